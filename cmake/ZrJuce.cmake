@@ -1,0 +1,46 @@
+# JUCE is compiled exactly once per build, into one static library, with only
+# the modules the native library uses. Its symbols stay hidden inside
+# ZrUSBTools; nothing above the native library sees JUCE.
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(zr_juce STATIC)
+target_link_libraries(zr_juce
+  PRIVATE
+    juce::juce_core
+    juce::juce_events
+    juce::juce_audio_basics
+    juce::juce_audio_devices
+    juce::juce_audio_formats
+)
+set(ZR_JUCE_DEFINITIONS
+  JUCE_STANDALONE_APPLICATION=0
+  JUCE_USE_CURL=0
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_FLAC=0
+  JUCE_USE_OGGVORBIS=0
+  JUCE_USE_MP3AUDIOFORMAT=0
+  JUCE_USE_LAME_AUDIO_FORMAT=0
+  JUCE_USE_WINDOWS_MEDIA_FORMAT=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_MODAL_LOOPS_PERMITTED=0
+  JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+  JUCE_CHECK_MEMORY_LEAKS=0
+)
+target_compile_definitions(zr_juce PUBLIC ${ZR_JUCE_DEFINITIONS})
+target_include_directories(zr_juce SYSTEM PUBLIC ${JUCE_MODULES_DIR})
+set_target_properties(zr_juce PROPERTIES
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+target_compile_options(zr_juce PRIVATE -w)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ZR_ALSA REQUIRED IMPORTED_TARGET alsa)
+target_link_libraries(zr_juce PUBLIC PkgConfig::ZR_ALSA Threads::Threads ${CMAKE_DL_LIBS})
+
+# Code that includes JUCE headers must see the same module set and options
+# as the compiled modules.
+foreach(_zr_mod juce_core juce_events juce_audio_basics juce_audio_devices juce_audio_formats)
+  target_compile_definitions(zr_juce PUBLIC
+    $<TARGET_PROPERTY:juce::${_zr_mod},INTERFACE_COMPILE_DEFINITIONS>)
+endforeach()

@@ -1,0 +1,20 @@
+#pragma once
+// The native library's per-user working folder ("ZrCache"): the log file and
+// the converted WAV live there.
+//
+// Thread safety: callable from any thread.
+
+#include <juce_core/juce_core.h>
+
+namespace zr {
+
+// The cache folder's path, created (mode 0700) when missing. Empty when the
+// folder cannot be used: it is a symlink, not a folder, owned by another
+// user, or cannot be created. Follows $XDG_CACHE_HOME (absolute paths only),
+// else ~/.cache.
+juce::String getCacheDicPath();
+
+// The same folder for the model converter.
+juce::String getNamCacheDicPath();
+
+}  // namespace zr

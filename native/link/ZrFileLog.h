@@ -1,0 +1,43 @@
+#pragma once
+// The native library's one process log, "logfile.txt" in the cache folder.
+//
+// Thread safety: instance() and every member may be called from any thread;
+// entries are serialised by the underlying file logger.
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace zr {
+
+class ZrFileLog {
+public:
+  // Created on the first call; the first creation in a process starts a fresh
+  // file (the previous run's log is deleted).
+  static ZrFileLog& instance();
+
+  // Writes one entry (time, mask line, text). The level selects nothing:
+  // every entry is written.
+  void Log(const juce::String& text, int level = 0);
+
+  // Writes `text` alone, for the audio code's logger name, which shares this
+  // file instead of starting it over.
+  void LogPlain(const juce::String& text);
+
+  juce::File file() const;
+
+  ZrFileLog(const ZrFileLog&) = delete;
+  ZrFileLog& operator=(const ZrFileLog&) = delete;
+
+private:
+  ZrFileLog();
+  ~ZrFileLog();
+
+  static constexpr int kMaskAll = 127;
+  static constexpr int kMaskInfo = 0x40;
+
+  int mask_ = kMaskAll;
+  std::unique_ptr<juce::FileLogger> logger_;
+};
+
+}  // namespace zr

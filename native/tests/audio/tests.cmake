@@ -1,0 +1,1 @@
+zr_add_native_test(SampleRateConversionTest SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleRateConversionTest.cpp)

@@ -1,0 +1,39 @@
+#include "TestWavFiles.h"
+
+#include <cmath>
+
+namespace zr::test {
+
+void writeSineWav(const juce::File& file, const WavSpec& spec) {
+  juce::AudioBuffer<float> buffer(spec.channels, spec.samples);
+  for (int ch = 0; ch < spec.channels; ++ch) {
+    const float amplitude = ch == 0 ? 0.5f : 0.1f;
+    for (int i = 0; i < spec.samples; ++i)
+      buffer.setSample(ch, i, amplitude * std::sin(2.0f * juce::MathConstants<float>::pi * 1000.0f *
+                                                   static_cast<float>(i / spec.sampleRate)));
+  }
+  file.deleteFile();
+  juce::WavAudioFormat wav;
+  std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+      new juce::FileOutputStream(file), spec.sampleRate, static_cast<unsigned>(spec.channels), spec.bitsPerSample, {}, 0));
+  writer->writeFromAudioSampleBuffer(buffer, 0, spec.samples);
+}
+
+std::optional<WavInfo> readWav(const juce::File& file) {
+  juce::WavAudioFormat wav;
+  std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(new juce::FileInputStream(file), true));
+  if (reader == nullptr) return std::nullopt;
+  WavInfo info;
+  info.sampleRate = reader->sampleRate;
+  info.channels = static_cast<int>(reader->numChannels);
+  info.bitsPerSample = static_cast<int>(reader->bitsPerSample);
+  info.samples = reader->lengthInSamples;
+  const int length = static_cast<int>(reader->lengthInSamples);
+  juce::AudioBuffer<float> buffer(info.channels, length);
+  reader->read(&buffer, 0, length, 0, true, true);
+  const int edge = std::min(length / 4, 2000);
+  if (length > 2 * edge) info.peak = buffer.getMagnitude(0, edge, length - 2 * edge);
+  return info;
+}
+
+}  // namespace zr::test

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "TestWavFiles.h"
+#include "ZrUSBTools.h"
+#include "link/CacheFolder.h"
+
+namespace zr {
+namespace {
+
+class NormalWav : public ::testing::Test {
+protected:
+  juce::TemporaryFile folderName;
+  juce::File folder;
+
+  void SetUp() override {
+    folder = folderName.getFile();
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+  }
+  void TearDown() override { folder.deleteRecursively(); }
+
+  juce::File wavFile(const test::WavSpec& spec, const char* name = "input.wav") {
+    const juce::File file = folder.getChildFile(name);
+    test::writeSineWav(file, spec);
+    return file;
+  }
+};
+
+struct WavCase {
+  double rate;
+  int channels;
+  int bits;
+};
+
+class NormalWavFormats : public NormalWav, public ::testing::WithParamInterface<WavCase> {};
+
+TEST_P(NormalWavFormats, GivesMono44100TwentyFourBitOfTheFirstChannelAtTheSameLevel) {
+  const WavCase c = GetParam();
+  const int samples = static_cast<int>(c.rate / 2);  // half a second
+  const juce::File input = wavFile({c.rate, c.channels, c.bits, samples});
+
+  const char* converted = getNormalWav(input.getFullPathName().toRawUTF8());
+  ASSERT_NE(converted, nullptr);
+  const juce::File output(juce::String::fromUTF8(converted));
+  EXPECT_EQ(output, juce::File(getCacheDicPath()).getChildFile("Temporary.wav"));
+
+  const auto info = test::readWav(output);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->sampleRate, 44100.0);
+  EXPECT_EQ(info->channels, 1);
+  EXPECT_EQ(info->bitsPerSample, 24);
+  EXPECT_EQ(info->samples, static_cast<juce::int64>(static_cast<float>(samples) * 44100.0f / static_cast<float>(c.rate)));
+  EXPECT_NEAR(info->peak, 0.5f, 0.01f);  // the first channel's level, not the second's 0.1
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndLayouts, NormalWavFormats,
+                         ::testing::Values(WavCase{44100, 1, 16}, WavCase{44100, 2, 24}, WavCase{48000, 1, 24},
+                                           WavCase{48000, 2, 16}, WavCase{96000, 1, 24}, WavCase{96000, 2, 16}),
+                         [](const auto& info) {
+                           return std::to_string(static_cast<int>(info.param.rate)) + "Hz" +
+                                  std::to_string(info.param.channels) + "ch" + std::to_string(info.param.bits) + "bit";
+                         });
+
+TEST_F(NormalWav, StereoAt48kGivesAbout0919TimesTheSamples) {
+  const juce::File input = wavFile({48000, 2, 16, 48000});
+  const char* converted = getNormalWav(input.getFullPathName().toRawUTF8());
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(test::readWav(juce::File(juce::String::fromUTF8(converted)))->samples, 44100);
+}
+
+TEST_F(NormalWav, UnusableInputsGiveNull) {
+  const juce::File text = folder.getChildFile("notes.wav");
+  ASSERT_TRUE(text.replaceWithText("this is not audio"));
+  const juce::File empty = folder.getChildFile("empty.wav");
+  ASSERT_TRUE(empty.create().wasOk());
+  const juce::File subfolder = folder.getChildFile("folder.wav");
+  ASSERT_TRUE(subfolder.createDirectory().wasOk());
+
+  EXPECT_EQ(getNormalWav(nullptr), nullptr);
+  EXPECT_EQ(getNormalWav(""), nullptr);
+  EXPECT_EQ(getNormalWav(folder.getChildFile("missing.wav").getFullPathName().toRawUTF8()), nullptr);
+  EXPECT_EQ(getNormalWav(subfolder.getFullPathName().toRawUTF8()), nullptr);
+  EXPECT_EQ(getNormalWav(text.getFullPathName().toRawUTF8()), nullptr);
+  EXPECT_EQ(getNormalWav(empty.getFullPathName().toRawUTF8()), nullptr);
+}
+
+TEST_F(NormalWav, ReadOnlyInputIsAccepted) {
+  const juce::File input = wavFile({48000, 1, 16, 4800});
+  ASSERT_EQ(::chmod(input.getFullPathName().toRawUTF8(), 0444), 0);
+  EXPECT_NE(getNormalWav(input.getFullPathName().toRawUTF8()), nullptr);
+}
+
+TEST_F(NormalWav, EachCallReplacesThePreviousFileUnderTheSamePath) {
+  const char* first = getNormalWav(wavFile({48000, 1, 16, 48000}, "long.wav").getFullPathName().toRawUTF8());
+  const char* second = getNormalWav(wavFile({44100, 1, 16, 441}, "short.wav").getFullPathName().toRawUTF8());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);  // the returned text stays valid and is reused
+  EXPECT_EQ(test::readWav(juce::File(juce::String::fromUTF8(second)))->samples, 441);
+}
+
+TEST_F(NormalWav, RelativePathsResolveAgainstTheWorkingDirectory) {
+  const juce::File input = wavFile({44100, 1, 16, 441});
+  const juce::File previous = juce::File::getCurrentWorkingDirectory();
+  ASSERT_TRUE(folder.setAsCurrentWorkingDirectory());
+  EXPECT_NE(getNormalWav("input.wav"), nullptr);
+  previous.setAsCurrentWorkingDirectory();
+}
+
+}  // namespace
+}  // namespace zr

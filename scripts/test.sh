@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what the project needs, then builds and runs every test twice:
+# once in a normal build and once under AddressSanitizer + UBSan.
+# Warnings are errors here, as in CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+}
+
+run_suite build/ci-normal
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build/ci-asan -DZR_SANITIZE=ON
