@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "TestWavFiles.h"
 #include "ZrUSBTools.h"
 #include "link/CacheFolder.h"
@@ -17,6 +19,9 @@ protected:
   void SetUp() override {
     folder = folderName.getFile();
     ASSERT_TRUE(folder.createDirectory().wasOk());
+    // The converted file has one fixed name: tests running side by side
+    // each need their own cache folder.
+    ::setenv("XDG_CACHE_HOME", folder.getChildFile("cache").getFullPathName().toRawUTF8(), 1);
   }
   void TearDown() override { folder.deleteRecursively(); }
 
