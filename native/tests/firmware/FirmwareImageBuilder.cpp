@@ -1,0 +1,107 @@
+#include "firmware/FirmwareImageBuilder.h"
+
+#include "link/ZrLzo.h"
+
+#include <algorithm>
+
+namespace zr::test {
+
+ByteVector patternBytes(std::size_t n, std::uint8_t seed) {
+  ByteVector out(n);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = static_cast<std::uint8_t>((i * 31 + seed * 7 + (i >> 5)) & 0xFF);
+  return out;
+}
+
+void putLe16(ByteVector& out, std::size_t at, std::uint16_t value) {
+  out[at] = static_cast<std::uint8_t>(value);
+  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void putLe32(ByteVector& out, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i)
+    out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void fixPlainChecksum(ByteVector& image) {
+  const std::uint32_t n = static_cast<std::uint32_t>(image[4] | (image[5] << 8) | (image[6] << 16) | (image[7] << 24));
+  std::uint8_t sum = 0;
+  for (std::size_t i = 48; i < 48 + std::size_t{n}; ++i)
+    sum = static_cast<std::uint8_t>(sum + image[i]);
+  image[14] = sum;
+}
+
+ByteVector buildPlainImage(const PlainImageSpec& spec) {
+  std::size_t total = 96;
+  for (const auto& s : spec.slots)
+    total += s.size();
+  ByteVector out(total, 0);
+  out[0] = 'F';
+  out[1] = 'R';
+  out[2] = 'M';
+  out[3] = 'W';
+  putLe32(out, 4, static_cast<std::uint32_t>(total - 48));
+  putLe16(out, 8, spec.versionMode);
+  out[10] = spec.byte10;
+  out[11] = spec.byte11;
+  std::copy_n(spec.identification.begin(), std::min<std::size_t>(16, spec.identification.size()), out.begin() + 16);
+  out[33] = spec.byte33;
+  std::size_t at = 96;
+  for (std::size_t slot = 0; slot < 6; ++slot) {
+    putLe32(out, 48 + slot * 8, static_cast<std::uint32_t>(at - 48));
+    putLe32(out, 48 + slot * 8 + 4, static_cast<std::uint32_t>(spec.slots[slot].size()));
+    std::copy(spec.slots[slot].begin(), spec.slots[slot].end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    at += spec.slots[slot].size();
+  }
+  fixPlainChecksum(out);
+  return out;
+}
+
+ByteVector buildContainer(const ContainerSpec& spec) {
+  ByteVector out(56 + 16 * spec.records.size(), 0);
+  out[0] = 'Z';
+  out[1] = 'R';
+  out[2] = 'F';
+  out[3] = 'W';
+  putLe16(out, 4, 0xBEEF);  // fields the reader must not care about
+  putLe32(out, 8, 0xDEADBEEF);
+  std::copy_n(spec.identification.begin(), std::min<std::size_t>(16, spec.identification.size()), out.begin() + 12);
+  out[28] = spec.byte28;
+  out[29] = spec.byte29;
+  out[32] = spec.versionMode;
+  out[33] = spec.compressed ? 1 : 0;
+  out[34] = static_cast<std::uint8_t>(spec.records.size());
+  out[40] = spec.byte40;
+  out[41] = spec.byte41;
+  for (std::size_t r = 0; r < spec.records.size(); ++r) {
+    const std::size_t at = 56 + 16 * r;
+    putLe16(out, at, 0x1234);
+    out[at + 2] = 0x99;
+    out[at + 3] = spec.records[r].type;
+    putLe32(out, at + 4, 0xCAFEF00D);
+    putLe32(out, at + 8, spec.records[r].offset);
+    putLe32(out, at + 12, spec.records[r].size);
+  }
+  if (spec.compressed) {
+    ByteVector prefix(4);
+    putLe32(prefix, 0, static_cast<std::uint32_t>(spec.body.size()));
+    out.insert(out.end(), prefix.begin(), prefix.end());
+    const auto packed = lzoCompress(spec.body);
+    out.insert(out.end(), packed.begin(), packed.end());
+  } else {
+    out.insert(out.end(), spec.body.begin(), spec.body.end());
+  }
+  return out;
+}
+
+ContainerSpec containerOf(const std::vector<TypedSection>& sections, bool compressed) {
+  ContainerSpec spec;
+  spec.compressed = compressed;
+  for (const auto& s : sections) {
+    spec.records.push_back({s.type, static_cast<std::uint32_t>(spec.body.size()), static_cast<std::uint32_t>(s.bytes.size())});
+    spec.body.insert(spec.body.end(), s.bytes.begin(), s.bytes.end());
+  }
+  return spec;
+}
+
+}  // namespace zr::test
