@@ -1,0 +1,11 @@
+zr_add_app_test(runtime_core_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/TaskQueueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TimerServiceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MessagePortsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ControllerRegistryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ObservableTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InstanceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreferencesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlatformServicesTest.cpp
+  LIBS app_core)
