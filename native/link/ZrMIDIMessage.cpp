@@ -1,0 +1,80 @@
+#include "link/ZrMIDIMessage.h"
+
+#include "link/SysExFrame.h"
+#include "link/ZrLzo.h"
+
+namespace zr {
+
+bool isBootAddress(std::uint32_t address) {
+  return address == 0x3800 || address == 0x3900 || (address >= 0x500000A && address <= 0x500000D);
+}
+
+bool isHandshakeAddress(std::uint32_t address) { return (address & ~std::uint32_t{0x2000}) == kHandshakeAddress; }
+
+bool isDeduplicationExempt(std::uint32_t address) {
+  return address == 0x1000001 || (address >= 0x1010000 && address <= 0x1010004) || address == 0x4000000 ||
+         address == 0x5000001;
+}
+
+namespace {
+
+void appendLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+constexpr std::size_t kValueSize = 4;
+constexpr std::size_t kStreamHeaderSize = 8;
+
+}  // namespace
+
+std::optional<ZrMIDIMessage> ZrMIDIMessage::make(std::uint32_t address, std::span<const std::uint8_t> body,
+                                                 std::uint8_t type, bool compressOn) {
+  ZrMIDIMessage message;
+  message.address = address;
+  message.messageType = type;
+  message.target.assign(body.begin(), body.size() > kValueSize ? body.end() - kValueSize : body.end());
+
+  std::vector<std::uint8_t> packed;
+  std::span<const std::uint8_t> payload = body;
+  if (compressOn && !body.empty()) {
+    packed = lzoCompress(body);
+    payload = packed;
+  }
+  if (payload.size() > sysex::kMaxStreamLength - kStreamHeaderSize) return std::nullopt;
+
+  message.encodedStream.reserve(kStreamHeaderSize + payload.size());
+  appendLittleEndian32(message.encodedStream, address);
+  appendLittleEndian32(message.encodedStream, static_cast<std::uint32_t>(payload.size()));
+  message.encodedStream.insert(message.encodedStream.end(), payload.begin(), payload.end());
+  message.streamLength = static_cast<std::uint16_t>(message.encodedStream.size());
+  return message;
+}
+
+bool ZrMIDIMessage::supersedes(const ZrMIDIMessage& older) const {
+  return address == older.address && messageType == older.messageType && target == older.target;
+}
+
+int ZrMIDIMessage::takeNextChunk(std::vector<std::uint8_t>& frame) {
+  frame.clear();
+  if (sendState == 2 || bytesSent >= streamLength) {
+    sendState = 2;
+    return SEND_LAST_CHUNK;
+  }
+  auto chunk = buildChunkFrame(messageType, encodedStream, bytesSent);
+  if (!chunk) {  // cannot happen for a message built by make()
+    sendState = 2;
+    return SEND_LAST_CHUNK;
+  }
+  frame = std::move(*chunk);
+  const std::size_t remaining = streamLength - bytesSent;
+  if (remaining > sysex::CHUNK_PAYLOAD_MAX) {
+    bytesSent = static_cast<std::uint16_t>(bytesSent + sysex::CHUNK_PAYLOAD_MAX);
+    sendState = 1;
+    return SEND_CHUNK_SENT;
+  }
+  bytesSent = streamLength;
+  sendState = 2;
+  return SEND_LAST_CHUNK;
+}
+
+}  // namespace zr

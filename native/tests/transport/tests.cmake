@@ -1,0 +1,4 @@
+set(_dir ${CMAKE_CURRENT_LIST_DIR})
+zr_add_native_test(ZrMIDIMessageTest SOURCES ${_dir}/ZrMIDIMessageTest.cpp)
+zr_add_native_test(SendQueueTest SOURCES ${_dir}/SendQueueTest.cpp)
+zr_add_native_test(ReplyAssemblerTest SOURCES ${_dir}/ReplyAssemblerTest.cpp)
