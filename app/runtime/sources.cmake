@@ -33,3 +33,16 @@ target_sources(app_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VirtualClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VirtualClock.h
 )
+
+# The parts that need widgets: the navigator with its routes and overlay
+# entries, and the desktop's file dialogs and browser.
+target_sources(app_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DesktopUrlLauncher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesktopUrlLauncher.h
+  ${CMAKE_CURRENT_LIST_DIR}/DialogFilePicker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogFilePicker.h
+  ${CMAKE_CURRENT_LIST_DIR}/Navigator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Navigator.h
+  ${CMAKE_CURRENT_LIST_DIR}/Route.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Route.h
+)

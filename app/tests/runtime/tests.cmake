@@ -9,3 +9,9 @@ zr_add_app_test(runtime_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/PreferencesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlatformServicesTest.cpp
   LIBS app_core)
+
+zr_add_app_test(runtime_ui_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/NavigatorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DialogFilePickerTest.cpp
+  LIBS app_ui Qt6::Test)

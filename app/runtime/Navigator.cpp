@@ -1,0 +1,127 @@
+#include "runtime/Navigator.h"
+
+#include <QApplication>
+
+#include <stdexcept>
+
+#include "runtime/Instance.h"
+
+namespace zr {
+
+namespace {
+
+struct NavigatorSlot {
+  QPointer<Navigator> navigator;
+};
+
+}  // namespace
+
+void OverlayEntry::remove() {
+  if (widget_) {
+    widget_->hide();
+    widget_->deleteLater();
+  }
+  widget_.clear();
+}
+
+Navigator::Navigator(QWidget* home, QWidget* parent) : QWidget(parent) {
+  RouteOptions options;
+  options.name = QStringLiteral("/");
+  options.placement = RouteOptions::Placement::Fill;
+  auto* first = new Route(*this, home, options);
+  first->setFocusPolicy(Qt::NoFocus);
+  routes_.push_back(first);
+  first->setGeometry(rect());
+}
+
+Navigator::~Navigator() = default;
+
+void Navigator::install(Instance& instance, Navigator* navigator) {
+  instance.singletons().get<NavigatorSlot>().navigator = navigator;
+}
+
+Navigator& Navigator::of(Instance& instance) {
+  auto* slot = instance.singletons().find<NavigatorSlot>();
+  if (slot == nullptr || slot->navigator.isNull()) {
+    throw std::logic_error("The window's navigator is used before the window has been built");
+  }
+  return *slot->navigator;
+}
+
+Route* Navigator::push(QWidget* content, RouteOptions options) {
+  auto* route = new Route(*this, content, std::move(options));
+  route->focusBefore_ = QApplication::focusWidget();
+  routes_.push_back(route);
+  route->setGeometry(rect());
+  route->placeContent();
+  route->show();
+  route->raise();
+  raiseOverlays();
+  route->setFocus(Qt::OtherFocusReason);
+  return route;
+}
+
+bool Navigator::pop() {
+  if (routes_.size() <= 1) return false;
+  detach(routes_.size() - 1);
+  return true;
+}
+
+bool Navigator::maybePop() {
+  if (routes_.size() <= 1 || currentRoute()->options().refusesBack) return false;
+  return pop();
+}
+
+void Navigator::popUntil(const std::function<bool(const Route&)>& keep) {
+  while (routes_.size() > 1 && !keep(*routes_.back())) detach(routes_.size() - 1);
+}
+
+bool Navigator::removeRoute(Route* route) {
+  const int index = indexOf(route);
+  if (index <= 0) return false;
+  detach(static_cast<std::size_t>(index));
+  return true;
+}
+
+int Navigator::indexOf(const Route* route) const {
+  for (std::size_t i = 0; i < routes_.size(); ++i) {
+    if (routes_[i] == route) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Navigator::detach(std::size_t index) {
+  Route* route = routes_[index];
+  const bool wasCurrent = index + 1 == routes_.size();
+  routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(index));
+  route->hide();
+  if (wasCurrent && route->focusBefore_) route->focusBefore_->setFocus(Qt::OtherFocusReason);
+  route->deleteLater();
+  if (auto onRemoved = std::move(route->onRemoved_)) onRemoved();
+}
+
+OverlayEntry Navigator::insertOverlay(QWidget* widget, bool takesMouse) {
+  widget->setParent(this);
+  widget->setAttribute(Qt::WA_TransparentForMouseEvents, !takesMouse);
+  widget->setGeometry(rect());
+  widget->show();
+  widget->raise();
+  std::erase_if(overlays_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+  overlays_.emplace_back(widget);
+  return OverlayEntry(widget);
+}
+
+void Navigator::raiseOverlays() {
+  for (const auto& overlay : overlays_) {
+    if (overlay) overlay->raise();
+  }
+}
+
+void Navigator::resizeEvent(QResizeEvent*) {
+  for (Route* route : routes_) route->setGeometry(rect());
+  for (const auto& overlay : overlays_) {
+    if (overlay) overlay->setGeometry(rect());
+  }
+}
+
+}  // namespace zr

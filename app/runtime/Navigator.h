@@ -1,0 +1,86 @@
+#pragma once
+// The route stack of one window: its home page as the first route and modal
+// overlays (dialogs, sheets, menus) pushed above it, with overlay entries
+// (toasts) above every route.
+//
+// pop() closes the top route whatever it is (what code and the global back
+// do); maybePop() is the system back and leaves a route that refuses back.
+// The first route is never popped. A popped route is hidden and its
+// onRemoved hook runs at once; the widget itself is deleted later, so a route
+// may pop itself from its own button handler.
+//
+// Each Instance has at most one navigator, installed by the window that
+// builds it; Navigator::of(instance) fails before that.
+//
+// Threads: GUI thread only.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "runtime/Route.h"
+
+namespace zr {
+
+class Instance;
+
+// Handle of a widget shown above every route. Removing it deletes the widget.
+class OverlayEntry {
+ public:
+  OverlayEntry() = default;
+  void remove();
+  bool isMounted() const { return !widget_.isNull(); }
+  QWidget* widget() const { return widget_; }
+
+ private:
+  friend class Navigator;
+  explicit OverlayEntry(QWidget* widget) : widget_(widget) {}
+  QPointer<QWidget> widget_;
+};
+
+class Navigator final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `home` becomes the first route, named "/".
+  explicit Navigator(QWidget* home, QWidget* parent = nullptr);
+  ~Navigator() override;
+
+  static void install(Instance& instance, Navigator* navigator);
+  // Throws std::logic_error when the instance has no navigator (yet).
+  static Navigator& of(Instance& instance);
+
+  // Takes ownership of `content`.
+  Route* push(QWidget* content, RouteOptions options = {});
+  bool pop();
+  bool maybePop();
+  // Pops routes from the top until `keep` holds for the top route (the first
+  // route always stops it).
+  void popUntil(const std::function<bool(const Route&)>& keep);
+  // Removes `route` wherever it stands; false for the first route or a route
+  // of another navigator.
+  bool removeRoute(Route* route);
+
+  int routeCount() const { return static_cast<int>(routes_.size()); }
+  Route* currentRoute() const { return routes_.back(); }
+  Route* routeAt(int index) const { return routes_.at(static_cast<std::size_t>(index)); }
+  int indexOf(const Route* route) const;
+
+  // Shows `widget` (owned from now on) above every route, covering the
+  // window; it lets the mouse through unless `takesMouse`.
+  OverlayEntry insertOverlay(QWidget* widget, bool takesMouse = false);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void detach(std::size_t index);
+  void raiseOverlays();
+
+  std::vector<Route*> routes_;
+  std::vector<QPointer<QWidget>> overlays_;
+};
+
+}  // namespace zr

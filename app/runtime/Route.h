@@ -1,0 +1,72 @@
+#pragma once
+// One modal overlay on a Navigator: a full-window layer painted in the
+// barrier colour, holding the route's content. The layer takes every mouse
+// event meant for what lies below it. A press and release on the barrier
+// (outside the content) pops a route whose barrier is dismissible; Escape pops
+// it too, unless the route refuses back.
+//
+// Threads: GUI thread only.
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace zr {
+
+class Navigator;
+
+struct RouteOptions {
+  enum class Placement {
+    Centered,  // content at its size hint, centred
+    Fill,      // content covers the whole layer
+    AsIs,      // content keeps the geometry its owner gives it (popups)
+  };
+
+  QString name;  // empty for an unnamed route; the first route is "/"
+  QColor barrierColor = Qt::transparent;
+  bool barrierDismissible = false;
+  // Escape and the system back (Navigator::maybePop) leave the route open;
+  // only code closes it.
+  bool refusesBack = false;
+  Placement placement = Placement::Centered;
+};
+
+class Route final : public QWidget {
+  Q_OBJECT
+
+ public:
+  const QString& name() const { return options_.name; }
+  const RouteOptions& options() const { return options_; }
+  QWidget* content() const { return content_; }
+  bool isFirst() const;
+  bool isCurrent() const;
+
+  // Runs once when the route leaves its navigator (pop or removal).
+  void setOnRemoved(std::function<void()> onRemoved) { onRemoved_ = std::move(onRemoved); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  friend class Navigator;
+  Route(Navigator& navigator, QWidget* content, RouteOptions options);
+  void placeContent();
+  bool isOnBarrier(const QPoint& position) const;
+
+  Navigator& navigator_;
+  QPointer<QWidget> content_;
+  RouteOptions options_;
+  std::function<void()> onRemoved_;
+  QPointer<QWidget> focusBefore_;
+  bool pressedOnBarrier_ = false;
+};
+
+}  // namespace zr

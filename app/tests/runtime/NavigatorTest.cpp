@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "QtTestApp.h"
+#include "runtime/Instance.h"
+#include "runtime/Navigator.h"
+#include "runtime/VirtualClock.h"
+
+using zr::Navigator;
+using zr::Route;
+using zr::RouteOptions;
+
+namespace {
+
+QWidget* panel(int w = 100, int h = 60) {
+  auto* label = new QLabel(QStringLiteral("panel"));
+  label->setFixedSize(w, h);
+  return label;
+}
+
+RouteOptions options(QString name = {}, bool dismissible = false, bool refusesBack = false) {
+  RouteOptions o;
+  o.name = std::move(name);
+  o.barrierColor = QColor(0, 0, 0, 128);
+  o.barrierDismissible = dismissible;
+  o.refusesBack = refusesBack;
+  return o;
+}
+
+struct NavigatorFixture : ::testing::Test {
+  NavigatorFixture() {
+    navigator.resize(800, 600);
+    navigator.show();
+  }
+  ~NavigatorFixture() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  QApplication& app = qtTestApp();  // before any widget
+  Navigator navigator{new QLabel(QStringLiteral("home"))};
+  std::vector<std::string> removed;
+
+  Route* push(const char* tag, RouteOptions o = options()) {
+    Route* route = navigator.push(panel(), std::move(o));
+    route->setOnRemoved([this, tag] { removed.push_back(tag); });
+    return route;
+  }
+};
+
+}  // namespace
+
+TEST_F(NavigatorFixture, PushStacksRoutesAboveTheHomeAndPopRemovesOnlyTheTop) {
+  EXPECT_EQ(navigator.routeCount(), 1);
+  EXPECT_EQ(navigator.currentRoute()->name(), "/");
+  Route* first = push("dialog");
+  Route* second = push("loading");
+  EXPECT_EQ(navigator.currentRoute(), second);
+  EXPECT_TRUE(navigator.pop());
+  EXPECT_EQ(navigator.currentRoute(), first);
+  EXPECT_FALSE(second->isVisible());
+  EXPECT_TRUE(navigator.pop());
+  EXPECT_FALSE(navigator.pop());  // the first route stays
+  EXPECT_EQ(navigator.routeCount(), 1);
+  EXPECT_EQ(removed, (std::vector<std::string>{"loading", "dialog"}));
+}
+
+TEST_F(NavigatorFixture, ContentIsCentredOnTheBarrier) {
+  Route* route = navigator.push(panel(200, 100), options());
+  EXPECT_EQ(route->geometry(), navigator.rect());
+  EXPECT_EQ(route->content()->geometry(), QRect(300, 250, 200, 100));
+}
+
+TEST_F(NavigatorFixture, TapOnTheBarrierPopsOnlyADismissibleRoute) {
+  struct Case {
+    const char* name;
+    bool dismissible;
+    QPoint where;
+    bool pops;
+  };
+  const Case cases[] = {
+      {"dismissible, on the barrier", true, QPoint(10, 10), true},
+      {"dismissible, on the content", true, QPoint(400, 300), false},
+      {"not dismissible, on the barrier", false, QPoint(10, 10), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Route* route = push("route", options({}, c.dismissible));
+    QTest::mouseClick(route, Qt::LeftButton, {}, c.where);
+    EXPECT_EQ(navigator.indexOf(route) < 0, c.pops);
+    navigator.popUntil([](const Route& r) { return r.isFirst(); });
+  }
+}
+
+TEST_F(NavigatorFixture, EscapeClosesADismissibleRouteUnlessItRefusesBack) {
+  struct Case {
+    const char* name;
+    bool dismissible;
+    bool refusesBack;
+    bool pops;
+  };
+  const Case cases[] = {
+      {"prompt", true, false, true},
+      {"warning (barrier not dismissible)", false, false, false},
+      {"loading (refuses back)", false, true, false},
+      {"dismissible but refusing back", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Route* route = push("route", options({}, c.dismissible, c.refusesBack));
+    QTest::keyClick(route, Qt::Key_Escape);
+    EXPECT_EQ(navigator.indexOf(route) < 0, c.pops);
+    navigator.popUntil([](const Route& r) { return r.isFirst(); });
+  }
+}
+
+TEST_F(NavigatorFixture, SystemBackRespectsRefusalButTheGlobalBackPopsAnyRoute) {
+  push("progress", options({}, false, true));
+  EXPECT_FALSE(navigator.maybePop());
+  EXPECT_EQ(navigator.routeCount(), 2);
+  EXPECT_TRUE(navigator.pop());
+  EXPECT_EQ(navigator.routeCount(), 1);
+  push("menu", options({}, true));
+  EXPECT_TRUE(navigator.maybePop());
+}
+
+TEST_F(NavigatorFixture, PopUntilStopsBelowANamedRouteOrAtTheFirst) {
+  const auto dismissTest = [](const Route& r) { return r.isFirst() || (!r.name().isEmpty() && r.name() != "/"); };
+  push("sheet", options(QStringLiteral("ImportAlert")));
+  push("dialog");
+  push("loading", options({}, false, true));
+  navigator.popUntil(dismissTest);
+  EXPECT_EQ(navigator.routeCount(), 2);
+  EXPECT_EQ(navigator.currentRoute()->name(), "ImportAlert");
+  EXPECT_EQ(removed, (std::vector<std::string>{"loading", "dialog"}));
+
+  navigator.popUntil([](const Route& r) { return r.isFirst(); });
+  EXPECT_EQ(navigator.routeCount(), 1);
+  navigator.popUntil(dismissTest);  // nothing to pop
+  EXPECT_EQ(navigator.routeCount(), 1);
+}
+
+TEST_F(NavigatorFixture, RemoveRouteTakesAGivenRouteOutOfTheMiddle) {
+  Route* bottom = push("bottom");
+  Route* middle = push("middle");
+  Route* top = push("top");
+  EXPECT_TRUE(navigator.removeRoute(middle));
+  EXPECT_FALSE(navigator.removeRoute(middle));
+  EXPECT_FALSE(navigator.removeRoute(navigator.routeAt(0)));
+  EXPECT_EQ(navigator.routeCount(), 3);
+  EXPECT_EQ(navigator.routeAt(1), bottom);
+  EXPECT_EQ(navigator.currentRoute(), top);
+  EXPECT_EQ(removed, (std::vector<std::string>{"middle"}));
+}
+
+TEST_F(NavigatorFixture, RoutePoppingItselfFromItsOwnHandlerIsSafe) {
+  Route* route = push("self");
+  route->setOnRemoved([this] { removed.push_back("self"); });
+  QObject::connect(route, &QObject::destroyed, [this] { removed.push_back("destroyed"); });
+  QTimer::singleShot(0, route, [this, route] { navigator.removeRoute(route); });
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(removed, (std::vector<std::string>{"self", "destroyed"}));
+}
+
+TEST_F(NavigatorFixture, OverlayEntriesStayAboveRoutesPushedLaterUntilRemoved) {
+  zr::OverlayEntry toast = navigator.insertOverlay(new QLabel(QStringLiteral("Copy Success")));
+  Route* route = push("dialog");
+  const QObjectList order = navigator.children();
+  EXPECT_GT(order.indexOf(toast.widget()), order.indexOf(route));
+  EXPECT_TRUE(toast.widget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_TRUE(toast.isMounted());
+  toast.remove();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(toast.isMounted());
+}
+
+TEST_F(NavigatorFixture, EachInstanceHasItsOwnNavigatorAndNoneBeforeItIsBuilt) {
+  QTemporaryDir dir;
+  zr::VirtualClock clock;
+  const auto config = [&] {
+    zr::InstanceConfig c;
+    c.clock = &clock;
+    c.preferencesFile = dir.filePath("p.ini");
+    c.folders = zr::Folders(dir.path(), dir.path());
+    c.assets = zr::AssetLoader({dir.path()});
+    return c;
+  };
+  zr::Instance main(config()), settings(config());
+  EXPECT_THROW(Navigator::of(main), std::logic_error);
+
+  Navigator mainNavigator(new QLabel);
+  Navigator settingsNavigator(new QLabel);
+  Navigator::install(main, &mainNavigator);
+  Navigator::install(settings, &settingsNavigator);
+  Navigator::of(main).push(panel(), options());
+  EXPECT_EQ(Navigator::of(main).routeCount(), 2);
+  EXPECT_EQ(Navigator::of(settings).routeCount(), 1);
+  EXPECT_EQ(&Navigator::of(settings), &settingsNavigator);
+}
