@@ -17,4 +17,5 @@ run_suite() {
 
 run_suite build/ci-normal
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
   run_suite build/ci-asan -DZR_SANITIZE=ON
