@@ -1,6 +1,21 @@
 #include "runtime/PortMessage.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace zr {
+
+namespace {
+
+// The type field comes from the other side of a C interface and may hold any
+// bits: it is read as its underlying integer, never as the enumeration.
+std::underlying_type_t<ZrCObjectType> rawType(const ZrCObject& object) {
+  std::underlying_type_t<ZrCObjectType> raw;
+  std::memcpy(&raw, &object.type, sizeof raw);
+  return raw;
+}
+
+}  // namespace
 
 std::optional<PortMessage> PortMessage::copyOf(const ZrCObject& object) {
   // Checked whole before anything is copied, so that a refused message has
@@ -10,7 +25,7 @@ std::optional<PortMessage> PortMessage::copyOf(const ZrCObject& object) {
 }
 
 bool PortMessage::isWellFormed(const ZrCObject& object, int depth) {
-  switch (object.type) {
+  switch (rawType(object)) {
     case ZrCObject_kNull:
     case ZrCObject_kInt32:
     case ZrCObject_kInt64:
@@ -34,7 +49,7 @@ bool PortMessage::isWellFormed(const ZrCObject& object, int depth) {
 
 PortMessage PortMessage::copyChecked(const ZrCObject& object) {
   PortMessage copy;
-  switch (object.type) {
+  switch (rawType(object)) {
     case ZrCObject_kNull:
       break;
     case ZrCObject_kInt32:

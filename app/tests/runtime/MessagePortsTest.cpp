@@ -196,7 +196,8 @@ TEST_F(PortsFixture, MalformedMessageIsRefusedWholeAndNothingIsTakenOver) {
   Finalised counter;
   ZrCObject bytes = bytesObject({1, 2, 3}, &counter);
   ZrCObject unknownType{};
-  unknownType.type = static_cast<ZrCObjectType>(99);
+  const int notAType = 99;  // bits a broken sender could leave there
+  std::memcpy(&unknownType.type, &notAType, sizeof notAType);
   ZrCObject negativeBytes = bytesObject({}, &counter);
   negativeBytes.value.as_external_bytes.length = -1;
 
