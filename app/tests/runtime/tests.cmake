@@ -14,5 +14,4 @@ zr_add_app_test(runtime_ui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/NavigatorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogFilePickerTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FontconfigLeakSuppression.cpp
   LIBS app_ui Qt6::Test)
