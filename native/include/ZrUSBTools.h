@@ -2,13 +2,94 @@
 // The C interface of the native device library ZrUSBTools.
 // Every function runs on the calling thread; nothing is thrown across it.
 
+#include <stdbool.h>
 #include <stdint.h>
 
 #include "ZrExport.h"
+#include "ZrPortApi.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// ---- device link ---------------------------------------------------------
+//
+// Calling order: InitDartApiDL once per receiving host context; scanInDevice
+// and scanOutDevice for port indices; connectDevice, then at once
+// registerSendPort and deviceProcessCallback; sends and updates as needed;
+// checkDeviceConnecting periodically; disConnectDevice to end a connection.
+//
+// A device handle is an opaque token, never an address. Every export checks
+// it: a null, stale (disconnected) or foreign handle gets the export's
+// failure value or does nothing. Messages go to the port given with
+// registerSendPort (none while it is 0); see ZrPortApi.h for their shapes.
+
+typedef struct ZrDeviceToken* ZrDeviceHandle;
+
+// Called once, during the scan, with the indices of the matching ports in
+// system order (count 0, indices possibly null, when none match). The array
+// is released when the callback returns.
+typedef void (*ZrScanCallback)(int* indices, int count);
+
+// Binds the host's post function from its table. 0, or -1 (nothing bound)
+// for a null table or a major version other than ZR_PORT_API_MAJOR.
+ZR_EXPORT intptr_t InitDartApiDL(const ZrApiData* data);
+
+// Sets the message port of the device's messages; 0 posts nothing.
+ZR_EXPORT void registerSendPort(ZrDeviceHandle device, int64_t port);
+
+// Reports the MIDI inputs (outputs) whose name contains `filter`, ignoring
+// case; a null or empty filter matches every port.
+ZR_EXPORT void scanInDevice(const char* filter, ZrScanCallback callback);
+ZR_EXPORT void scanOutDevice(const char* filter, ZrScanCallback callback);
+
+// Opens the input and output at these scan indices as one device. The
+// contexts come back as element 1 of the data and state messages (the
+// send-result context is kept and never posted). Null when a port does not
+// open or an index is outside the current lists.
+ZR_EXPORT ZrDeviceHandle connectDevice(int inputIndex, int outputIndex, const char* productId,
+                                       int64_t dataContext, int64_t stateContext, int64_t sendResultContext);
+
+// True while both ports are present. Otherwise posts state -1 once,
+// disconnects the device (its handle is stale from then on) and returns
+// false; false for an unknown handle.
+ZR_EXPORT bool checkDeviceConnecting(ZrDeviceHandle device);
+
+// Stops the device; its handle is stale from then on. Unknown handles: nothing.
+ZR_EXPORT void disConnectDevice(ZrDeviceHandle device);
+
+// Sets the context of the device's process messages and starts posting
+// them. 0, or -1 for an unknown handle.
+ZR_EXPORT int deviceProcessCallback(ZrDeviceHandle device, int64_t context);
+
+// Payload compression on (flag 1) or off (any other flag). 1, or 0 for an
+// unknown handle.
+ZR_EXPORT int setDeviceCompress(ZrDeviceHandle device, int flag);
+
+// Sends or queues one device message; the payload is copied. The message id
+// or 0 on success; -1 when it cannot be sent (unknown handle, no send path).
+ZR_EXPORT int sendMidiMessage(ZrDeviceHandle device, uint32_t address, const uint8_t* payload, int length, int type);
+
+// Runs the device's timer `id` once on the calling thread, for hosts that
+// drive the library's timers themselves. Unknown handles: nothing.
+ZR_EXPORT void timerCallback(ZrDeviceHandle device, int id);
+
+// Test hook: returns f(0, 1, 0, 1, 1); -1 for a null function.
+ZR_EXPORT long executeCallback(long (*f)(long, long, long, long, long));
+
+// Starts a firmware update from a ".bin" file. 0; -1 for an unknown handle,
+// a boot update running or an update that cannot start; -2 for an empty or
+// null path, a missing file or a folder.
+ZR_EXPORT int deviceStartUpdate(ZrDeviceHandle device, const char* path);
+
+// Starts a boot (new-protocol) update. Results as deviceStartUpdate.
+ZR_EXPORT int deviceStartBoot(ZrDeviceHandle device, const char* path);
+
+// Compares the boot file's versions with the device's eight version numbers:
+// true when the device needs the update; false for an unknown handle or a
+// file that cannot be read.
+ZR_EXPORT bool checkDeviceNeedUpdateBoot(ZrDeviceHandle device, const char* path, int v0, int v1, int v2, int v3,
+                                         int v4, int v5, int v6, int v7);
 
 // ---- tools ---------------------------------------------------------------
 

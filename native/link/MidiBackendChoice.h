@@ -1,0 +1,19 @@
+#pragma once
+// Which MIDI ports the library uses: the system's (JUCE) or, when the
+// environment variable ZR_MIDI_BACKEND is "virtual", an in-process virtual
+// device with the device's own ports plugged in, so that a host can run end
+// to end without hardware.
+//
+// Thread safety: callable from any thread.
+
+#include "link/MidiPortSeam.h"
+
+#include <memory>
+
+namespace zr {
+
+inline constexpr const char* kMidiBackendVariable = "ZR_MIDI_BACKEND";
+
+std::unique_ptr<ZrMidiBackend> makeMidiBackendFromEnvironment();
+
+}  // namespace zr

@@ -1,0 +1,138 @@
+// Device-link functions of the C interface. Each checks its device handle
+// against the live devices before doing anything; nothing is thrown across.
+
+#include "ZrUSBTools.h"
+#include "link/ZrFileLog.h"
+#include "link/ZrLibraryRuntime.h"
+#include "link/ZrMIDIDevice.h"
+#include "link/ZrPortBinding.h"
+#include "link/ZrPortMessages.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uint64_t tokenOf(ZrDeviceHandle device) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(device)); }
+
+ZrDeviceHandle handleOf(std::uint64_t token) { return reinterpret_cast<ZrDeviceHandle>(static_cast<std::uintptr_t>(token)); }
+
+zr::ZrMIDIManager& manager() { return zr::ZrLibraryRuntime::instance().manager(); }
+
+std::shared_ptr<zr::ZrMIDIDevice> liveDevice(ZrDeviceHandle device) {
+  if (device == nullptr) return nullptr;
+  return manager().find(tokenOf(device));
+}
+
+std::string textOf(const char* utf8) { return utf8 != nullptr ? std::string(utf8) : std::string(); }
+
+void answerScan(const std::vector<int>& indices, ZrScanCallback callback) {
+  if (callback == nullptr) return;
+  std::vector<int> copy = indices;  // the callback may write into the array
+  callback(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()));
+}
+
+// -2 for what cannot be a firmware file, 0 otherwise.
+int checkUpdatePath(const char* path) {
+  if (path == nullptr || *path == '\0') return -2;
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::u8path(path), error) ? 0 : -2;
+}
+
+}  // namespace
+
+extern "C" {
+
+intptr_t InitDartApiDL(const ZrApiData* data) { return zr::ZrPortBinding::bind(data); }
+
+void registerSendPort(ZrDeviceHandle device, int64_t port) {
+  if (auto live = liveDevice(device)) live->setSendPort(port);
+}
+
+void scanInDevice(const char* filter, ZrScanCallback callback) {
+  zr::ZrFileLog::instance().Log("scanInDevice-----");
+  answerScan(manager().scanInputs(textOf(filter)), callback);
+}
+
+void scanOutDevice(const char* filter, ZrScanCallback callback) {
+  answerScan(manager().scanOutputs(textOf(filter)), callback);
+}
+
+ZrDeviceHandle connectDevice(int inputIndex, int outputIndex, const char* productId, int64_t dataContext,
+                             int64_t stateContext, int64_t sendResultContext) {
+  const auto install = [&](zr::ZrMIDIDevice& device) {
+    device.setDataCallback(zr::makeDataPoster(dataContext));
+    // No send result reaches the host: the callback only keeps its context.
+    device.setSendResultCallback([sendResultContext](zr::ZrMIDIDevice&, int32_t, int32_t, int32_t) {
+      static_cast<void>(sendResultContext);
+    });
+    device.setStateCallback(zr::makeStatePoster(stateContext));
+  };
+  return handleOf(manager().connectDevice(inputIndex, outputIndex, textOf(productId), install));
+}
+
+bool checkDeviceConnecting(ZrDeviceHandle device) {
+  if (device == nullptr) return false;
+  return manager().checkDeviceConnecting(tokenOf(device));
+}
+
+void disConnectDevice(ZrDeviceHandle device) {
+  if (device == nullptr) return;
+  manager().disconnectDevice(tokenOf(device));
+}
+
+int deviceProcessCallback(ZrDeviceHandle device, int64_t context) {
+  auto live = liveDevice(device);
+  if (live == nullptr) return -1;
+  live->setProcessCallback(context, zr::makeProcessPoster(context));
+  return 0;
+}
+
+int setDeviceCompress(ZrDeviceHandle device, int flag) {
+  auto live = liveDevice(device);
+  if (live == nullptr) return 0;
+  live->setCompress(flag == 1);
+  return 1;
+}
+
+int sendMidiMessage(ZrDeviceHandle device, uint32_t /*address*/, const uint8_t* /*payload*/, int /*length*/,
+                    int /*type*/) {
+  // The send path is not in this build: nothing is sent, and the caller is
+  // told so for every handle.
+  static_cast<void>(device);
+  return -1;
+}
+
+void timerCallback(ZrDeviceHandle device, int id) {
+  zr::ZrFileLog::instance().Log("timerCallback");
+  if (auto live = liveDevice(device)) live->timerCallback(id);
+}
+
+long executeCallback(long (*f)(long, long, long, long, long)) {
+  if (f == nullptr) return -1;
+  return f(0, 1, 0, 1, 1);
+}
+
+int deviceStartUpdate(ZrDeviceHandle device, const char* path) {
+  if (liveDevice(device) == nullptr) return -1;
+  if (checkUpdatePath(path) != 0) return -2;
+  // No updater in this build: the update cannot start.
+  return -1;
+}
+
+int deviceStartBoot(ZrDeviceHandle device, const char* path) {
+  if (liveDevice(device) == nullptr) return -1;
+  if (checkUpdatePath(path) != 0) return -2;
+  // No boot updater in this build: the update cannot start.
+  return -1;
+}
+
+bool checkDeviceNeedUpdateBoot(ZrDeviceHandle device, const char* /*path*/, int, int, int, int, int, int, int, int) {
+  // No boot updater in this build: no file can be read as a boot image yet.
+  static_cast<void>(device);
+  return false;
+}
+
+}  // extern "C"

@@ -1,0 +1,124 @@
+#pragma once
+// One connected device: an opened input/output port pair, the callbacks
+// through which it reports to the host, its timers and its stop.
+//
+// Thread safety:
+// - openOutput, openInput and setProductId: only inside connectDevice,
+//   before the device is published to other threads.
+// - stopDevice: any thread, idempotent, the first call wins. When it
+//   returns no report reaches a callback any more, no timer tick or input
+//   callback is running, and the ports are closed. It must not be called
+//   from inside a report callback.
+// - Setters, getters, reports and sendFrame: any thread.
+// - handleIncomingSysEx: the backend's input thread; timerCallback: the
+//   scheduler's thread or a host driving the timers itself.
+
+#include "link/MidiPortSeam.h"
+#include "link/ZrMultiTimer.h"
+#include "ZrPortApi.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <span>
+#include <string>
+
+namespace zr {
+
+class ZrMIDIDevice final : public ZrMidiInputHandler, public ZrMultiTimer {
+public:
+  // A completed reply: the device's own copy of its bytes, handed over.
+  using DataCallback = std::function<void(ZrMIDIDevice& device, std::int32_t address,
+                                          std::unique_ptr<std::uint8_t[]> bytes, std::int32_t length,
+                                          std::int32_t type)>;
+  using SendResultCallback =
+      std::function<void(ZrMIDIDevice& device, std::int32_t messageId, std::int32_t code, std::int32_t address)>;
+  using StateCallback = std::function<void(ZrMIDIDevice& device, std::int32_t state)>;
+  using ProcessCallback =
+      std::function<void(ZrMIDIDevice& device, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)>;
+
+  // `handle` is the token the host knows the device by.
+  ZrMIDIDevice(std::uint64_t handle, ZrScheduler& scheduler);
+  ~ZrMIDIDevice() override;
+
+  ZrMIDIDevice(const ZrMIDIDevice&) = delete;
+  ZrMIDIDevice& operator=(const ZrMIDIDevice&) = delete;
+
+  std::uint64_t handle() const { return handle_; }
+
+  // ---- connection ---------------------------------------------------------
+  // Each returns false, and sets connectResult to -1, when the port does not
+  // open. A new input is started at once.
+  bool openOutput(ZrMidiBackend& backend, const std::string& identifier);
+  bool openInput(ZrMidiBackend& backend, const std::string& identifier);
+  int connectResult() const { return connectResult_; }
+  void setProductId(std::string productId) { productId_ = std::move(productId); }
+  const std::string& productId() const { return productId_; }
+  // Empty when that port did not open.
+  const std::string& inputIdentifier() const { return inputIdentifier_; }
+  const std::string& outputIdentifier() const { return outputIdentifier_; }
+  const std::string& outputName() const { return outputName_; }
+
+  void stopDevice();
+  bool isStopping() const { return stopping_.load(); }
+
+  // ---- host settings -------------------------------------------------------
+  void setSendPort(ZrPort port) { sendPort_ = port; }
+  ZrPort sendPort() const { return sendPort_.load(); }
+  void setCompress(bool on) { compress_ = on; }
+  bool compress() const { return compress_.load(); }
+  std::int64_t processContext() const { return processContext_.load(); }
+
+  void setDataCallback(DataCallback callback);
+  void setSendResultCallback(SendResultCallback callback);
+  void setStateCallback(StateCallback callback);
+  // Replaces both the process context and the process callback.
+  void setProcessCallback(std::int64_t context, ProcessCallback callback);
+
+  // ---- reports: each does nothing once the device is stopping --------------
+  // Hands one completed reply on (copying its bytes) to the data callback.
+  void reciveMidiData(std::int32_t address, std::span<const std::uint8_t> bytes, std::int32_t type);
+  void reportState(std::int32_t state);
+  void reportProcess(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
+  void reportSendResult(std::int32_t messageId, std::int32_t code, std::int32_t address);
+
+  // Sends one whole frame at once. False when the device is stopping or has
+  // no output.
+  bool sendFrame(std::span<const std::uint8_t> frame);
+
+  // ---- threads of the ports and the scheduler -------------------------------
+  void timerCallback(int id) override;
+  void handleIncomingSysEx(const ZrMidiInputPort& source, std::span<const std::uint8_t> frame) override;
+
+private:
+  const std::uint64_t handle_;
+  int connectResult_ = 0;
+  std::string productId_;
+  std::string inputIdentifier_;
+  std::string outputIdentifier_;
+  std::string outputName_;
+
+  std::atomic<ZrPort> sendPort_{0};
+  std::atomic<std::int64_t> processContext_{0};
+  std::atomic<bool> compress_{true};
+  std::atomic<bool> stopping_{false};
+
+  // Guards the callbacks. Reports hold it shared while they call out;
+  // stopDevice takes it exclusively to set `stopping_`, so no report that
+  // saw the device running is still under way once the stop has begun.
+  mutable std::shared_mutex callbackMutex_;
+  DataCallback dataCallback_;
+  SendResultCallback sendResultCallback_;
+  StateCallback stateCallback_;
+  ProcessCallback processCallback_;
+
+  // Guards the ports: a send in progress ends before the stop closes them.
+  std::mutex portMutex_;
+  std::unique_ptr<ZrMidiOutputPort> midiOutput_;
+  std::unique_ptr<ZrMidiInputPort> midiInput_;
+};
+
+}  // namespace zr

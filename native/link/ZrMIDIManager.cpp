@@ -1,0 +1,109 @@
+#include "link/ZrMIDIManager.h"
+
+#include "link/ZrFileLog.h"
+#include "link/ZrMIDIDevice.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zr {
+
+namespace {
+
+std::string identifierAt(const std::vector<MidiPortInfo>& ports, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= ports.size()) return {};
+  return ports[static_cast<std::size_t>(index)].identifier;
+}
+
+bool listsIdentifier(const std::vector<MidiPortInfo>& ports, const std::string& identifier) {
+  return !identifier.empty() &&
+         std::any_of(ports.begin(), ports.end(), [&](const MidiPortInfo& p) { return p.identifier == identifier; });
+}
+
+}  // namespace
+
+ZrMIDIManager::ZrMIDIManager(BackendSource backend, SchedulerSource scheduler)
+    : backend_(std::move(backend)), scheduler_(std::move(scheduler)) {}
+
+ZrMIDIManager::~ZrMIDIManager() { disconnectAll(); }
+
+std::vector<int> ZrMIDIManager::scanInputs(std::string_view filter) { return scan(true, filter); }
+
+std::vector<int> ZrMIDIManager::scanOutputs(std::string_view filter) { return scan(false, filter); }
+
+std::vector<int> ZrMIDIManager::scan(bool inputs, std::string_view filter) {
+  const auto ports = inputs ? backend_().inputs() : backend_().outputs();
+  const auto wanted = juce::String::fromUTF8(filter.data(), static_cast<int>(filter.size()));
+  std::vector<int> indices;
+  for (std::size_t k = 0; k < ports.size(); ++k) {
+    if (juce::String::fromUTF8(ports[k].name.c_str()).containsIgnoreCase(wanted)) indices.push_back(static_cast<int>(k));
+  }
+  return indices;
+}
+
+std::uint64_t ZrMIDIManager::connectDevice(int inputIndex, int outputIndex, const std::string& productId,
+                                           const CallbackInstaller& install) {
+  std::lock_guard lock(connectionMutex_);
+  ZrMidiBackend& backend = backend_();
+  const std::string inputId = identifierAt(backend.inputs(), inputIndex);
+  const std::string outputId = identifierAt(backend.outputs(), outputIndex);
+
+  const std::uint64_t token = registry_.reserveToken();
+  auto device = std::make_shared<ZrMIDIDevice>(token, scheduler_());
+  if (install) install(*device);
+  device->openOutput(backend, outputId);
+  device->openInput(backend, inputId);
+  if (device->connectResult() != 0) {
+    // The host treats a null handle as "no connection" and tries again
+    // later; a half-open device would only leak.
+    ZrFileLog::instance().Log("connectDevice: port did not open (input " + juce::String(inputIndex) + ", output " +
+                              juce::String(outputIndex) + ")");
+    device->stopDevice();
+    return 0;
+  }
+  device->setProductId(productId);
+  registry_.add(token, std::move(device));
+  std::fputs("\n connectDevice: ", stdout);
+  return token;
+}
+
+std::shared_ptr<ZrMIDIDevice> ZrMIDIManager::find(std::uint64_t token) const { return registry_.find(token); }
+
+std::vector<std::shared_ptr<ZrMIDIDevice>> ZrMIDIManager::devices() const { return registry_.devices(); }
+
+bool ZrMIDIManager::checkDeviceConnecting(std::uint64_t token) {
+  const auto device = registry_.find(token);
+  if (device == nullptr) return false;
+  ZrMidiBackend& backend = backend_();
+  if (listsIdentifier(backend.inputs(), device->inputIdentifier()) &&
+      listsIdentifier(backend.outputs(), device->outputIdentifier())) {
+    return true;
+  }
+  std::lock_guard lock(connectionMutex_);
+  // Another caller may have handled the loss meanwhile: report it once.
+  if (registry_.find(token) == nullptr) return false;
+  device->reportState(-1);
+  disconnectLocked(token);
+  return false;
+}
+
+void ZrMIDIManager::disconnectDevice(std::uint64_t token) {
+  std::lock_guard lock(connectionMutex_);
+  disconnectLocked(token);
+}
+
+void ZrMIDIManager::disconnectLocked(std::uint64_t token) {
+  auto device = registry_.remove(token);
+  if (device == nullptr) return;
+  device->stopDevice();
+  scheduler_().callAfter(kDeletionDelayMs, [device = std::move(device)]() mutable { device.reset(); });
+}
+
+void ZrMIDIManager::disconnectAll() {
+  std::lock_guard lock(connectionMutex_);
+  for (auto& device : registry_.removeAll()) device->stopDevice();
+}
+
+}  // namespace zr

@@ -1,0 +1,68 @@
+// The shared library as a host loads it: every export of the device link and
+// the tools is there, and an environment setting switches it to the virtual
+// device.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "ZrUSBTools.h"
+
+namespace {
+
+const std::vector<std::string> kExports = {
+    "InitDartApiDL",     "registerSendPort",      "scanInDevice",      "scanOutDevice",
+    "connectDevice",     "checkDeviceConnecting", "disConnectDevice",  "deviceProcessCallback",
+    "setDeviceCompress", "sendMidiMessage",       "timerCallback",     "executeCallback",
+    "deviceStartUpdate", "deviceStartBoot",       "checkDeviceNeedUpdateBoot",
+    "getNormalWav",      "toolStartCompress",     "toolStartDecompress",
+};
+
+template <typename F>
+F lookUp(void* library, const char* name) {
+  return reinterpret_cast<F>(dlsym(library, name));
+}
+
+std::vector<int> lastScan;
+void collect(int* indices, int count) { lastScan.assign(indices, indices + count); }
+
+TEST(ExportTable, EveryExportIsFoundByName) {
+  void* library = dlopen(ZR_USB_TOOLS_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  for (const auto& name : kExports) EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
+  EXPECT_EQ(dlsym(library, "_ZN2zr12ZrMIDIDevice10stopDeviceEv"), nullptr);
+  dlclose(library);
+}
+
+TEST(ExportTable, EnvironmentSwitchesTheLibraryToTheVirtualDevice) {
+  ASSERT_EQ(setenv("ZR_MIDI_BACKEND", "virtual", 1), 0);
+  void* library = dlopen(ZR_USB_TOOLS_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto scanIn = lookUp<decltype(&scanInDevice)>(library, "scanInDevice");
+  auto scanOut = lookUp<decltype(&scanOutDevice)>(library, "scanOutDevice");
+  auto connect = lookUp<decltype(&connectDevice)>(library, "connectDevice");
+  auto check = lookUp<decltype(&checkDeviceConnecting)>(library, "checkDeviceConnecting");
+  auto disconnect = lookUp<decltype(&disConnectDevice)>(library, "disConnectDevice");
+
+  scanIn("Korvane II PRO", &collect);
+  ASSERT_EQ(lastScan, std::vector<int>{0});
+  scanOut("korvane ii pro", &collect);
+  ASSERT_EQ(lastScan, std::vector<int>{0});
+  ZrDeviceHandle device = connect(0, 0, "97", 1, 2, 3);
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(check(device));
+  disconnect(device);
+  EXPECT_FALSE(check(device));
+
+  // Unloading with a device still connected stops it and joins the
+  // library's threads.
+  ASSERT_NE(connect(0, 0, "97", 1, 2, 3), nullptr);
+  EXPECT_EQ(dlclose(library), 0);
+  unsetenv("ZR_MIDI_BACKEND");
+}
+
+}  // namespace
