@@ -48,7 +48,8 @@ std::vector<VirtualOldUpdateResponder::Frame> VirtualOldUpdateResponder::receive
     out = handle(frame);
     if (!wasJumped && jumped_)
       hook = jumpHook_;
-    if (script_.silent)
+    const int seen = messagesSeen_++;
+    if (script_.silent || (script_.answerOnly >= 0 && seen >= script_.answerOnly))
       out.clear();
   }
   if (hook)

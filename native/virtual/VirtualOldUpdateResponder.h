@@ -28,6 +28,7 @@ struct OldUpdateScript {
 
   std::uint16_t frameDataSize = 128;
   bool silent = false;  // answers nothing at all
+  int answerOnly = -1;  // answers only the first n messages (-1: all)
   QueryAnswer queryAnswer = QueryAnswer::Normal;
   bool refuseLocation = false;
   bool refuseHeader = false;
@@ -80,6 +81,7 @@ private:
   std::uint32_t framesTaken_ = 0;
   std::vector<std::uint8_t> current_;
   int dataFramesSeen_ = 0;
+  int messagesSeen_ = 0;
   bool refusedOnce_ = false;
   bool jumped_ = false;
 };

@@ -1,0 +1,423 @@
+#include "link/ZrFirmware.h"
+
+#include "link/OldProtocolFrames.h"
+#include "link/SysExFrame.h"
+#include "link/ZrFileLog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace zr {
+
+namespace op = old_protocol;
+
+// One effect of a state change, carried out after the state lock is released.
+struct ZrFirmware::Action {
+  enum class Kind { Send, Pause, Report, StopTimer };
+  Kind kind = Kind::Send;
+  std::vector<std::uint8_t> frame;
+  int pauseMs = 0;
+  std::array<int, 4> report{};
+  ProgressCallback callback;
+
+  static Action send(std::vector<std::uint8_t> frame) {
+    Action a;
+    a.frame = std::move(frame);
+    return a;
+  }
+  static Action pause(int ms) {
+    Action a;
+    a.kind = Kind::Pause;
+    a.pauseMs = ms;
+    return a;
+  }
+  static Action stopTimer() {
+    Action a;
+    a.kind = Kind::StopTimer;
+    return a;
+  }
+};
+
+namespace {
+
+std::size_t kindIndexOf(int kind) {
+  for (std::size_t i = 0; i < 4; ++i)
+    if (op::kSectionKinds[i] == kind)
+      return i;
+  return 4;
+}
+
+int nextKind(int kind) {
+  const auto i = kindIndexOf(kind);
+  return i + 1 < 4 ? op::kSectionKinds[i + 1] : op::kAllSectionsDone;
+}
+
+}  // namespace
+
+ZrFirmware::ZrFirmware(ZrScheduler& scheduler, FrameSink output, Pause pause)
+    : ZrMultiTimer(scheduler), output_(std::move(output)), pause_(std::move(pause)) {
+  if (!pause_)
+    pause_ = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
+
+ZrFirmware::~ZrFirmware() {
+  shutdown();
+  stopAllTimers();
+}
+
+void ZrFirmware::setProgressCallback(ProgressCallback callback) {
+  std::lock_guard lock(mutex_);
+  progressCallback_ = std::move(callback);
+}
+
+bool ZrFirmware::startLoad(const juce::File& file) {
+  std::lock_guard threadLock(threadMutex_);
+  if (shutDown_.load())
+    return false;
+  // A previous load step ends quickly (it reads one file); its result is
+  // dropped because the generation moves on.
+  if (loadThread_ != nullptr)
+    loadThread_->join();
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    generation = ++generation_;
+  }
+  loadThread_ = std::make_unique<ZrWorkerThread>("FirmwareLoad", kLoadThreadStack,
+                                                  [this, generation, file] { loadStep(generation, file); });
+  if (!loadThread_->start()) {
+    ZrFileLog::instance().Log("firmware load thread did not start");
+    reset();
+    return false;
+  }
+  return true;
+}
+
+void ZrFirmware::waitForLoadStep() {
+  std::lock_guard threadLock(threadMutex_);
+  if (loadThread_ != nullptr)
+    loadThread_->join();
+}
+
+void ZrFirmware::loadStep(std::uint64_t generation, const juce::File& file) {
+  ZrFileLog::instance().Log("firmware load " + file.getFullPathName());
+  auto image = loadFirmwareImage(file);
+  const auto current = [&] { return generation == generation_ && !shutDown_.load(); };
+  if (!image) {
+    Actions actions;
+    {
+      std::lock_guard lock(mutex_);
+      if (!current())
+        return;
+      resetLocked(actions);
+    }
+    perform(actions);
+    return;
+  }
+
+  std::array<std::vector<std::uint8_t>, 4> encoded;
+  std::array<std::uint32_t, 4> sizes{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto section = image->section(static_cast<FirmwarePart>(i));
+    encoded[i] = op::encodeToSysEx(section);
+    sizes[i] = static_cast<std::uint32_t>(section.size());
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (!current())
+      return;
+    imageHeader_ = image->header;
+    fromContainer_ = image->fromContainer;
+    encodedSections_ = std::move(encoded);
+    sectionSizes_ = sizes;
+    sectionFrames_ = {};
+    frameDataSize_ = 0;
+    frameIndex_ = 0;
+    frameResends_ = 0;
+    sectionKind_ = 0;
+    locationKind_ = 0;
+    updateStep_ = Querying;
+    queryTicks_ = 0;
+    replyTicks_ = 0;
+    framesDone_ = 0;
+  }
+  ZrFileLog::instance().Log("firmware loaded, starting the update");
+  scheduler().callAfter(0, [this, generation, lifeline = lifeline_] {
+    lifeline->runIfAlive([&] {
+      {
+        std::lock_guard lock(mutex_);
+        if (generation != generation_ || updateStep_ == Idle)
+          return;
+      }
+      startTimer(kTimerId, kTimerIntervalMs);
+    });
+  });
+}
+
+void ZrFirmware::handleMessage(std::span<const std::uint8_t> message) {
+  if (!op::isOldProtocolMessage(message))
+    return;
+  Actions actions;
+  {
+    std::lock_guard lock(mutex_);
+    replyTicks_ = 0;
+    const bool ack = op::isAcknowledgement(message);
+    switch (updateStep_) {
+      case Querying: {
+        const auto h = op::queryAnswerFrameDataSize(message);
+        if (h == 0)
+          break;  // too short, or a size no frame can have: keep asking
+        frameDataSize_ = h;
+        for (std::size_t i = 0; i < 4; ++i)
+          sectionFrames_[i] = op::frameCountFor(sectionSizes_[i], h);
+        sectionKind_ = 0;
+        sendLocationLocked(0, actions);
+        break;
+      }
+      case LocationSent:
+        if (message.size() > op::kLocationReplyVerdictOffset &&
+            message[op::kLocationReplyVerdictOffset] == op::kNak)
+          resetLocked(actions);
+        else
+          sendHeaderLocked(actions);
+        break;
+      case HeaderSent:
+        if (!ack) {
+          resetLocked(actions);
+          break;
+        }
+        actions.push_back(Action::send(op::versionCheck(imageHeader_)));
+        actions.push_back(Action::pause(kVersionCheckPauseMs));
+        sendDataLocked(actions);
+        break;
+      case DataSent:
+        if (ack) {
+          ++frameIndex_;
+          replyTicks_ = 0;
+          frameResends_ = 0;
+          framesDone_ = framesBeforeLocked(static_cast<std::size_t>(kindIndexLocked())) + frameIndex_;
+          sendDataLocked(actions);
+        } else if (++frameResends_ > kMaxFrameResends) {
+          ZrFileLog::instance().Log("firmware frame refused too often, update ended");
+          resetLocked(actions);
+        } else {
+          replyTicks_ = 1;
+          sendDataLocked(actions);
+        }
+        break;
+      case SectionEndSent:
+        if (!ack)
+          resetLocked(actions);
+        else if (sectionKind_ == op::kAllSectionsDone) {
+          updateStep_ = McuIdRequested;
+          actions.push_back(Action::send(op::mcuIdRequest()));
+        } else {
+          sendLocationLocked(sectionKind_, actions);
+        }
+        break;
+      case McuIdRequested:
+        if (message.size() > op::kCommandOffset && message[op::kCommandOffset] == op::kCmdMcuId) {
+          updateStep_ = JumpSent;
+          actions.push_back(Action::send(op::jump()));
+          reportLocked(0, actions);
+        } else {
+          resetLocked(actions);
+        }
+        break;
+      case JumpSent:
+        reportLocked(0, actions);
+        break;
+      default:
+        break;
+    }
+  }
+  perform(actions);
+}
+
+void ZrFirmware::timerCallback(int id) {
+  if (id != kTimerId)
+    return;
+  Actions actions;
+  {
+    std::lock_guard lock(mutex_);
+    switch (updateStep_) {
+      case Querying:
+        if (queryTicks_ >= kTimeoutTicks) {
+          ZrFileLog::instance().Log("firmware update: no answer to the device query");
+          resetLocked(actions);
+          break;
+        }
+        if (queryTicks_ % kQueryEveryTicks == 0)
+          actions.push_back(Action::send(op::deviceQuery()));
+        ++queryTicks_;
+        break;
+      case LocationSent:
+      case HeaderSent:
+      case DataSent:
+      case SectionEndSent:
+      case McuIdRequested:
+        if (replyTicks_ >= kTimeoutTicks) {
+          ZrFileLog::instance().Log("firmware update: the device stopped answering");
+          resetLocked(actions);
+        } else {
+          ++replyTicks_;
+        }
+        break;
+      default:
+        break;
+    }
+    // The timer runs only while an update waits for the device.
+    if (updateStep_ == Idle || updateStep_ == JumpSent)
+      actions.push_back(Action::stopTimer());
+  }
+  perform(actions);
+}
+
+void ZrFirmware::reset() {
+  Actions actions;
+  {
+    std::lock_guard lock(mutex_);
+    resetLocked(actions);
+  }
+  perform(actions);
+}
+
+void ZrFirmware::shutdown() {
+  shutDown_ = true;
+  lifeline_->end();
+  stopTimer(kTimerId);
+  reset();
+  waitForLoadStep();
+}
+
+bool ZrFirmware::isSyncMessage(std::span<const std::uint8_t> message) { return zr::isSyncMessage(message); }
+
+void ZrFirmware::setDeviceVersions(const std::array<std::int32_t, 8>& versions) {
+  std::lock_guard lock(mutex_);
+  deviceVersions_ = versions;
+}
+
+std::array<std::int32_t, 8> ZrFirmware::deviceVersions() const {
+  std::lock_guard lock(mutex_);
+  return deviceVersions_;
+}
+
+ZrFirmware::Status ZrFirmware::status() const {
+  std::lock_guard lock(mutex_);
+  return {updateStep_, sectionKind_, frameDataSize_, frameIndex_, framesDone_, totalFramesLocked(), fromContainer_};
+}
+
+void ZrFirmware::perform(Actions& actions) {
+  for (auto& action : actions) {
+    switch (action.kind) {
+      case Action::Kind::Send:
+        if (output_)
+          output_(action.frame);
+        break;
+      case Action::Kind::Pause:
+        pause_(action.pauseMs);
+        break;
+      case Action::Kind::Report:
+        if (action.callback)
+          action.callback(action.report[0], action.report[1], action.report[2], action.report[3]);
+        break;
+      case Action::Kind::StopTimer:
+        stopTimer(kTimerId);
+        break;
+    }
+  }
+}
+
+// ---- under mutex_ ------------------------------------------------------------
+
+void ZrFirmware::resetLocked(Actions& out) {
+  updateStep_ = Idle;
+  sectionKind_ = 0;
+  reportLocked(-1, out);
+  frameIndex_ = 0;
+  frameResends_ = 0;
+  frameDataSize_ = 0;
+  sectionFrames_ = {};
+  for (auto& section : encodedSections_)
+    std::vector<std::uint8_t>().swap(section);
+}
+
+void ZrFirmware::sendLocationLocked(int kind, Actions& out) {
+  updateStep_ = LocationSent;
+  locationKind_ = kind;
+  out.push_back(Action::send(op::location(static_cast<std::uint8_t>(kind))));
+}
+
+void ZrFirmware::sendHeaderLocked(Actions& out) {
+  frameIndex_ = 0;
+  frameResends_ = 0;
+  for (auto i = kindIndexOf(sectionKind_); i < 4; ++i) {
+    if (sectionFrames_[i] == 0)
+      continue;
+    sectionKind_ = op::kSectionKinds[i];
+    // An empty section was skipped: the device learns where this one goes
+    // before its header, so that its data is not written to the empty one's
+    // place.
+    if (locationKind_ != sectionKind_) {
+      sendLocationLocked(sectionKind_, out);
+      return;
+    }
+    updateStep_ = HeaderSent;
+    out.push_back(Action::send(op::header(sectionSizes_[i], sectionFrames_[i])));
+    return;
+  }
+  sectionKind_ = op::kAllSectionsDone;
+  updateStep_ = SectionEndSent;
+  out.push_back(Action::send(op::sectionEnd()));
+}
+
+void ZrFirmware::sendDataLocked(Actions& out) {
+  const int index = kindIndexLocked();
+  if (index < 0) {
+    resetLocked(out);
+    return;
+  }
+  const auto i = static_cast<std::size_t>(index);
+  if (frameIndex_ >= sectionFrames_[i]) {
+    frameIndex_ = 0;
+    sectionKind_ = nextKind(sectionKind_);
+    updateStep_ = SectionEndSent;
+    out.push_back(Action::send(op::sectionEnd()));
+    out.push_back(Action::send(op::versionCheck(imageHeader_)));
+    out.push_back(Action::pause(kVersionCheckPauseMs));
+    return;
+  }
+  updateStep_ = DataSent;
+  out.push_back(Action::send(op::dataFrame(encodedSections_[i], frameIndex_, frameDataSize_)));
+  reportLocked(1, out);
+}
+
+void ZrFirmware::reportLocked(int status, Actions& out) const {
+  Action report;
+  report.kind = Action::Kind::Report;
+  report.report = {status, static_cast<int>(framesDone_), static_cast<int>(totalFramesLocked()), kProgressKind};
+  report.callback = progressCallback_;
+  out.push_back(std::move(report));
+}
+
+std::uint32_t ZrFirmware::totalFramesLocked() const {
+  std::uint32_t total = 0;
+  for (const auto frames : sectionFrames_)
+    total += frames;
+  return total;
+}
+
+std::uint32_t ZrFirmware::framesBeforeLocked(std::size_t kindIndex) const {
+  std::uint32_t before = 0;
+  for (std::size_t i = 0; i < kindIndex && i < 4; ++i)
+    before += sectionFrames_[i];
+  return before;
+}
+
+int ZrFirmware::kindIndexLocked() const {
+  const auto i = kindIndexOf(sectionKind_);
+  return i < 4 ? static_cast<int>(i) : -1;
+}
+
+}  // namespace zr
