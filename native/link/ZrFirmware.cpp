@@ -5,8 +5,6 @@
 #include "link/ZrFileLog.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace zr {
 
@@ -55,11 +53,8 @@ int nextKind(int kind) {
 
 }  // namespace
 
-ZrFirmware::ZrFirmware(ZrScheduler& scheduler, FrameSink output, Pause pause)
-    : ZrMultiTimer(scheduler), output_(std::move(output)), pause_(std::move(pause)) {
-  if (!pause_)
-    pause_ = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-}
+ZrFirmware::ZrFirmware(ZrScheduler& scheduler, FrameSink output)
+    : ZrMultiTimer(scheduler), output_(std::move(output)) {}
 
 ZrFirmware::~ZrFirmware() {
   shutdown();
@@ -135,6 +130,8 @@ void ZrFirmware::loadStep(std::uint64_t generation, const juce::File& file) {
     frameDataSize_ = 0;
     frameIndex_ = 0;
     frameResends_ = 0;
+    pausedBy_ = 0;
+    held_.clear();
     sectionKind_ = 0;
     locationKind_ = 0;
     updateStep_ = Querying;
@@ -161,6 +158,10 @@ void ZrFirmware::handleMessage(std::span<const std::uint8_t> message) {
   Actions actions;
   {
     std::lock_guard lock(mutex_);
+    if (pausedBy_ != 0) {
+      held_.emplace_back(message.begin(), message.end());
+      return;
+    }
     replyTicks_ = 0;
     const bool ack = op::isAcknowledgement(message);
     switch (updateStep_) {
@@ -309,15 +310,28 @@ ZrFirmware::Status ZrFirmware::status() const {
 }
 
 void ZrFirmware::perform(Actions& actions) {
-  for (auto& action : actions) {
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    auto& action = actions[i];
     switch (action.kind) {
       case Action::Kind::Send:
         if (output_)
           output_(action.frame);
         break;
-      case Action::Kind::Pause:
-        pause_(action.pauseMs);
-        break;
+      case Action::Kind::Pause: {
+        Actions rest(std::make_move_iterator(actions.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                     std::make_move_iterator(actions.end()));
+        std::uint64_t pause = 0;
+        {
+          std::lock_guard lock(mutex_);
+          if (updateStep_ == Idle)
+            return;  // ended meanwhile: nothing left to send
+          pause = pausedBy_ = ++pauses_;
+        }
+        scheduler().callAfter(action.pauseMs, [this, pause, rest = std::move(rest), lifeline = lifeline_]() mutable {
+          lifeline->runIfAlive([&] { resume(pause, std::move(rest)); });
+        });
+        return;
+      }
       case Action::Kind::Report:
         if (action.callback)
           action.callback(action.report[0], action.report[1], action.report[2], action.report[3]);
@@ -329,10 +343,32 @@ void ZrFirmware::perform(Actions& actions) {
   }
 }
 
+void ZrFirmware::resume(std::uint64_t pause, Actions actions) {
+  {
+    std::lock_guard lock(mutex_);
+    if (pausedBy_ != pause)
+      return;  // the update ended or started again during the pause
+  }
+  perform(actions);
+  std::vector<std::vector<std::uint8_t>> held;
+  {
+    std::lock_guard lock(mutex_);
+    if (pausedBy_ == pause)
+      pausedBy_ = 0;
+    held.swap(held_);
+  }
+  // In arrival order; one of them may start another pause, which holds the
+  // rest again.
+  for (const auto& message : held)
+    handleMessage(message);
+}
+
 // ---- under mutex_ ------------------------------------------------------------
 
 void ZrFirmware::resetLocked(Actions& out) {
   updateStep_ = Idle;
+  pausedBy_ = 0;
+  held_.clear();
   sectionKind_ = 0;
   reportLocked(-1, out);
   frameIndex_ = 0;

@@ -6,8 +6,10 @@
 //
 // Seams: frames leave through a sink (the device's output), progress through
 // a callback (status 1 progress, 0 done, -1 failed; values status,
-// frames done, total frames, 2), time through timer 2 on a scheduler, the
-// pause after a version check through an injectable function. The load step
+// frames done, total frames, 2), time through timer 2 on a scheduler. The
+// device gets 200 ms after every version check before the updater sends or
+// takes anything more: the rest of that step runs as a scheduler task and
+// messages arriving meanwhile wait for it, so no thread sleeps. The load step
 // reads and encodes the image on a thread of its own (4 MB stack) and hands
 // over to the scheduler thread through a lifeline, so a shut-down updater
 // never starts again.
@@ -18,8 +20,8 @@
 // - handleMessage: the MIDI input thread (one message at a time).
 // - timerCallback: the scheduler's thread, or a host driving timer 2.
 // - shutdown and the destructor: any thread but the updater's own callbacks.
-// One lock guards the update state; frames, pauses and reports go out after
-// it is released, so sinks and callbacks may take locks of their own.
+// One lock guards the update state; frames and reports go out after it is
+// released, so sinks and callbacks may take locks of their own.
 
 #include "link/FirmwareImage.h"
 #include "link/ZrLifeline.h"
@@ -66,10 +68,8 @@ public:
   // True when the frame reached the output.
   using FrameSink = std::function<bool(std::span<const std::uint8_t> frame)>;
   using ProgressCallback = std::function<void(int status, int a, int b, int c)>;
-  using Pause = std::function<void(int ms)>;
 
-  // Without `pause` the sending thread sleeps.
-  ZrFirmware(ZrScheduler& scheduler, FrameSink output, Pause pause = {});
+  ZrFirmware(ZrScheduler& scheduler, FrameSink output);
   ~ZrFirmware() override;
 
   void setProgressCallback(ProgressCallback callback);
@@ -114,6 +114,7 @@ private:
 
   void loadStep(std::uint64_t generation, const juce::File& file);
   void perform(Actions& actions);
+  void resume(std::uint64_t pause, Actions actions);
 
   // Everything below runs under mutex_.
   void resetLocked(Actions& out);
@@ -126,7 +127,6 @@ private:
   int kindIndexLocked() const;
 
   FrameSink output_;
-  Pause pause_;
   const std::shared_ptr<ZrLifeline> lifeline_ = ZrLifeline::make();
 
   std::mutex threadMutex_;
@@ -142,6 +142,11 @@ private:
   int replyTicks_ = 0;
   int queryTicks_ = 0;
   int frameResends_ = 0;
+  // A version check's pause: its number (0 none), and the device's messages
+  // that arrived during it.
+  std::uint64_t pausedBy_ = 0;
+  std::uint64_t pauses_ = 0;
+  std::vector<std::vector<std::uint8_t>> held_;
   std::uint16_t frameDataSize_ = 0;
   std::array<std::uint32_t, 4> sectionFrames_{};
   std::array<std::uint32_t, 4> sectionSizes_{};

@@ -89,8 +89,8 @@ public:
   std::deque<std::vector<std::uint8_t>> pending;
   std::vector<Report> reports;
   std::vector<std::int64_t> reportTimes;
-  std::vector<int> pauses;
-  int framesSent = 0;
+  std::vector<std::int64_t> sentTimes;
+  std::vector<std::vector<std::uint8_t>> sentFrames;
   bool sinkWorks = true;
   ZrFirmware firmware{scheduler,
                       [this](std::span<const std::uint8_t> frame) {
@@ -98,12 +98,12 @@ public:
                           return false;
                         auto answers = device.receive(frame);
                         std::lock_guard lock(mutex);
-                        ++framesSent;
+                        sentTimes.push_back(scheduler.nowMs());
+                        sentFrames.emplace_back(frame.begin(), frame.end());
                         for (auto& a : answers)
                           pending.push_back(std::move(a));
                         return true;
-                      },
-                      [this](int ms) { pauses.push_back(ms); }};
+                      }};
 };
 
 std::vector<std::string> sectionLines(int kind, std::size_t size, std::size_t frames) {
@@ -143,7 +143,7 @@ TEST_P(OldProtocolComplete, UpdateSendsEverySectionAndTheDeviceRebuildsThemExact
   OldHarness h;
   h.expect(image);
   h.start(file.file());
-  h.run(200);
+  h.run(2500);
 
   EXPECT_EQ(h.device.log(), completeExchange(image, 128));
   EXPECT_THAT(h.device.problems(), IsEmpty());
@@ -159,8 +159,16 @@ TEST_P(OldProtocolComplete, UpdateSendsEverySectionAndTheDeviceRebuildsThemExact
   for (int i = 0; i < total; ++i)
     EXPECT_EQ(reports[static_cast<std::size_t>(i)], (Report{1, i, total, 2}));
   EXPECT_EQ(reports.back(), (Report{0, total, total, 2}));
-  // Every version check is followed by the pause the device needs.
-  EXPECT_EQ(h.pauses, std::vector<int>(8, ZrFirmware::kVersionCheckPauseMs));
+  // After every version check the device gets 200 ms before anything more
+  // goes out.
+  int versionChecks = 0;
+  for (std::size_t i = 0; i + 1 < h.sentFrames.size(); ++i) {
+    if (h.sentFrames[i][3] != old_protocol::kCmdVersionCheck)
+      continue;
+    ++versionChecks;
+    EXPECT_EQ(h.sentTimes[i + 1] - h.sentTimes[i], ZrFirmware::kVersionCheckPauseMs) << "frame " << i;
+  }
+  EXPECT_EQ(versionChecks, 8);
   EXPECT_EQ(h.firmware.status().step, ZrFirmware::JumpSent);
   EXPECT_EQ(h.firmware.status().fromContainer, GetParam().container);
 
@@ -181,7 +189,7 @@ TEST(OldProtocolUpdater, OddFrameDataSizeStillRebuildsEverySection) {
   OldHarness h(script);
   h.expect(image);
   h.start(file.file());
-  h.run(200);
+  h.run(2500);
   EXPECT_EQ(h.device.log(), completeExchange(image, 37));
   EXPECT_THAT(h.device.problems(), IsEmpty());
   EXPECT_EQ(h.finalReports().back()[0], 0);
@@ -272,7 +280,7 @@ TEST(OldProtocolUpdater, RefusedFrameIsSentAgainAndTheUpdateCompletes) {
   OldHarness h(script);
   h.expect(image);
   h.start(file.file());
-  h.run(200);
+  h.run(2500);
   auto expected = completeExchange(image, 128);
   // "data 5" of the first section goes out twice.
   const auto at = std::find(expected.begin(), expected.end(), "data 5");
@@ -290,7 +298,7 @@ TEST(OldProtocolUpdater, EmptySectionIsSkippedAndTheNextOneGetsItsOwnLocation) {
   OldHarness h;
   h.expect(image);
   h.start(file.file());
-  h.run(200);
+  h.run(2500);
   // Location 0 is answered and found empty: the device is told where the
   // next section goes before its header.
   std::vector<std::string> expected{"query", "location 0"};
@@ -312,7 +320,7 @@ TEST(OldProtocolUpdater, ImageWithoutOldProtocolSectionsGoesStraightToTheJump) {
   TempFirmwareFile file(image.plain());
   OldHarness h;
   h.start(file.file());
-  h.run(200);
+  h.run(2500);
   EXPECT_THAT(h.device.log(), ElementsAre("query", "location 0", "end", "mcu", "jump"));
   EXPECT_EQ(h.finalReports(), (std::vector<Report>{{0, 0, 0, 2}}));
 }
