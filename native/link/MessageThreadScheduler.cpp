@@ -29,6 +29,10 @@ public:
     if (entry_->oneShot) {
       entry_->live = false;
       owner_.retire(entry_->id);
+      // What the task holds is released as soon as it has run.
+      const Task task = std::move(entry_->task);
+      task();
+      return;
     }
     entry_->task();
   }

@@ -1,6 +1,7 @@
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
 zr_add_native_test(VirtualFramesTest SOURCES ${_dir}/VirtualFramesTest.cpp)
 zr_add_native_test(VirtualMidiDeviceTest SOURCES ${_dir}/VirtualMidiDeviceTest.cpp)
+zr_add_native_test(JuceMidiBackendTest SOURCES ${_dir}/JuceMidiBackendTest.cpp)
 zr_add_native_test(TimerSeamTest SOURCES ${_dir}/TimerSeamTest.cpp)
 zr_add_native_test(MessageThreadTest SOURCES ${_dir}/MessageThreadTest.cpp)
 zr_add_native_test(ConnectionExportsTest
