@@ -1,0 +1,42 @@
+#include "main/MyApp.h"
+
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include "common/style/source_font.h"
+#include "pages/device_connection/ZrDeviceConnector.h"
+#include "runtime/Instance.h"
+#include "runtime/Navigator.h"
+#include "services/PlatformServices.h"
+#include "services/WindowManager.h"
+
+MyApp::MyApp(zr::Instance& instance, const QString& locale, QWidget* parent)
+    : QWidget(parent), instance_(instance), locale_(locale) {
+  // A language without a table reads English key by key (zrTr's fallback).
+  instance_.locale().set(locale);
+  PlatformServices::of(instance_).windowManager().setTitle(QString::fromLatin1(kTitle));
+  applyTheme();
+
+  home_ = new DeviceConnectorPage(instance_);
+  navigator_ = new zr::Navigator(home_, this);
+  zr::Navigator::install(instance_, navigator_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(navigator_);
+}
+
+void MyApp::applyTheme() {
+  const QColor page(0xFF050505u);
+  const QColor text(0xFFCCCCCCu);
+  QPalette palette;
+  palette.setColor(QPalette::Window, page);
+  palette.setColor(QPalette::Base, page);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::ButtonText, text);
+  setPalette(palette);
+  setAutoFillBackground(true);
+  setFont(sourceFont(locale_, 14));
+  setStyleSheet(QStringLiteral("QMenu { background: #1D1E1F; color: #CCCCCC; font-size: 12px; }"
+                               "QMenu::item { background: #1D1E1F; color: #CCCCCC; }"));
+}

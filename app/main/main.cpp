@@ -1,0 +1,48 @@
+#include "main/main.h"
+
+#include <QDebug>
+
+#include "main/MyApp.h"
+#include "runtime/Instance.h"
+#include "runtime/Navigator.h"
+#include "services/PlatformServices.h"
+#include "services/WindowManager.h"
+
+QString startLocaleName(zr::Instance& instance, const QLocale& system) {
+  zr::Preferences& preferences = instance.preferences();
+  const std::optional<QString> language = preferences.softwareLanguage();
+  if (!language || language->isEmpty()) return system.name();
+  const std::optional<QString> country = preferences.softwareLanguageCountry();
+  if (!country || country->isEmpty()) return *language;
+  return *language + '_' + *country;
+}
+
+QWidget* zrMain(zr::Instance& instance) {
+  if (instance.arguments().value(0) == QLatin1String(kMultiWindowArgument)) {
+    // Settings windows read no preferences and set no window options here.
+    qWarning() << "This build has no settings windows yet";
+    return nullptr;
+  }
+
+  zr::Preferences& preferences = instance.preferences();
+  const double width = preferences.windowWidth();
+  const double height = preferences.windowHeight();
+  const bool firstRun = preferences.firstInstallation();
+  const QString locale = startLocaleName(instance);
+
+  WindowManager& windowManager = PlatformServices::of(instance).windowManager();
+  windowManager.setMinimumSize(QSizeF(kMinimumWindowWidth, kMinimumWindowHeight));
+  windowManager.setSize(QSizeF(width, height), false);
+  windowManager.center();
+  windowManager.waitUntilReadyToShow([&windowManager, width, height, firstRun] {
+    windowManager.setSize(QSizeF(width, height), true);
+    windowManager.show();
+    windowManager.focus();
+    // The first-run tips lift this once the user has read them.
+    if (firstRun) windowManager.setResizable(false);
+  });
+
+  return new MyApp(instance, locale);
+}
+
+zr::Navigator& navigatorKey(zr::Instance& instance) { return zr::Navigator::of(instance); }

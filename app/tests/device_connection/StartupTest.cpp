@@ -1,0 +1,239 @@
+// Start-up of the main window's instance and the connection page, with a
+// recording window manager and a fake native library, in virtual time.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "../usb_tools/FakeNativeLibrary.h"
+#include "FakeWindowManager.h"
+#include "common/EventBus/ZrEvents.h"
+#include "common/usb_tools/ZrDeviceManager.h"
+#include "main/MyApp.h"
+#include "main/main.h"
+#include "pages/device_connection/ConnectionStatusController.h"
+#include "pages/device_connection/ZrDeviceConnector.h"
+#include "runtime/Instance.h"
+#include "runtime/Navigator.h"
+#include "runtime/VirtualClock.h"
+#include "services/PlatformServices.h"
+#include "services/QtWindowManager.h"
+#include "services/ServiceRegistrant.h"
+
+namespace {
+
+QApplication& qtApp() {
+  static int argc = 1;
+  static char name[] = "device_connection_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+struct Startup : ::testing::Test {
+  QTemporaryDir dir;
+  zr::VirtualClock clock;
+  FakeNativeLibrary& native = FakeNativeLibrary::reset();
+  std::shared_ptr<FakeWindowManager> window = std::make_shared<FakeWindowManager>();
+  std::unique_ptr<zr::Instance> instance;
+  std::unique_ptr<QWidget> root;
+
+  void SetUp() override { qtApp(); }
+
+  QString preferencesFile() const { return dir.filePath("preferences.ini"); }
+
+  void store(const char* key, const QVariant& value) {
+    QSettings settings(preferencesFile(), QSettings::IniFormat);
+    settings.setValue(QLatin1String(key), value);
+  }
+
+  void makeInstance(QStringList arguments = {}) {
+    zr::InstanceConfig config;
+    config.arguments = std::move(arguments);
+    config.clock = &clock;
+    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
+    config.preferencesFile = preferencesFile();
+    instance = std::make_unique<zr::Instance>(std::move(config));
+    instance->singletons().emplace<DeviceManager>(*instance, std::make_shared<ZrLibTools>(FakeNativeLibrary::lookup()));
+    PlatformServices::of(*instance).registerWindowManager(window);
+  }
+
+  void start(QStringList arguments = {}) {
+    makeInstance(std::move(arguments));
+    root.reset(zrMain(*instance));
+    if (window->ready) window->ready();
+  }
+
+  DeviceConnectorPage& page() { return static_cast<MyApp*>(root.get())->home(); }
+
+  void TearDown() override {
+    root.reset();
+    instance.reset();
+  }
+};
+
+TEST_F(Startup, WithoutStoredPreferencesTheWindowOpensAtTheMinimumSizeCentredAndFixed) {
+  start();
+  EXPECT_EQ(window->calls, (QStringList{"setMinimumSize 1400x740", "setSize 1400x740", "center", "setSize 1400x740",
+                                        "show", "focus", "setResizable 0"}));
+  EXPECT_EQ(window->title, "Korvane II PRO");
+  EXPECT_EQ(instance->locale().value(), QLocale::system().name());
+}
+
+TEST_F(Startup, AStoredSizeIsRestoredAndAKnownUserKeepsAResizableWindow) {
+  store("window_width", 1600.5);
+  store("window_height", 900.0);
+  store("firstInstallation", false);
+  start();
+  EXPECT_EQ(window->calls, (QStringList{"setMinimumSize 1400x740", "setSize 1600.5x900", "center",
+                                        "setSize 1600.5x900", "show", "focus"}));
+  EXPECT_TRUE(window->isResizable());
+}
+
+TEST_F(Startup, TheStoredLanguageWinsWithOrWithoutItsCountry) {
+  makeInstance();
+  instance->preferences().setSoftwareLanguage(QStringLiteral("ja"), {});
+  EXPECT_EQ(startLocaleName(*instance, QLocale(QStringLiteral("de_DE"))), "ja");
+  instance->preferences().setSoftwareLanguage(QStringLiteral("zh"), QStringLiteral("CN"));
+  EXPECT_EQ(startLocaleName(*instance, QLocale(QStringLiteral("de_DE"))), "zh_CN");
+  instance.reset();
+
+  store("software_language", "zh");
+  store("software_language_country", "CN");
+  start();
+  EXPECT_EQ(instance->locale().value(), "zh_CN");
+  QStringList texts;
+  for (const QLabel* label : page().findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("无设备连接"))) << texts.join('|').toStdString();
+}
+
+TEST_F(Startup, ASettingsWindowsInstanceReadsAndWritesNoPreferences) {
+  start({"multi_window", "1", "{}"});
+  EXPECT_EQ(root, nullptr);
+  EXPECT_TRUE(window->calls.isEmpty());
+  EXPECT_FALSE(QFile::exists(preferencesFile()));
+  clock.advance(5000);
+  EXPECT_TRUE(native.scanFilters.empty());
+}
+
+TEST_F(Startup, ThePageRegistersItsStatusPreventsCloseAndStartsTheWatch) {
+  start();
+  ASSERT_TRUE(instance->controllers().isRegistered<ConnectionStatusController>());
+  EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::notConnected);
+  EXPECT_TRUE(window->isPreventClose());
+  EXPECT_TRUE(page().firstRun());
+  clock.advance(1000);
+  EXPECT_EQ(native.scanFilters.size(), 2u);
+}
+
+TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
+  start();
+  native.inputs = {0};
+  native.outputs = {0};
+  clock.advance(1000);
+  EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::connecting);
+  EXPECT_EQ(page().currentView(), 0);  // the no-device view, while connecting too
+
+  zr::Navigator& navigator = navigatorKey(*instance);
+  navigator.push(new QWidget());
+  navigator.push(new QWidget());
+  ASSERT_EQ(navigator.routeCount(), 3);
+  native.present = false;
+  clock.advance(1000);
+  EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::notConnected);
+  EXPECT_EQ(navigator.routeCount(), 1);
+  EXPECT_EQ(page().currentView(), 0);
+}
+
+TEST_F(Startup, TheFontSizePreferenceShiftsTheTextScale) {
+  store("font_size", 2);
+  start();
+  EXPECT_EQ(instance->textSizeOffset().value(), -2);
+}
+
+TEST_F(Startup, ResizesAreStoredOnce500MsAfterTheLast) {
+  start();
+  window->userResizes(QSizeF(1500, 800));
+  clock.advance(300);
+  window->userResizes(QSizeF(1600, 820));
+  clock.advance(499);
+  EXPECT_FALSE(QSettings(preferencesFile(), QSettings::IniFormat).contains("window_width"));
+  clock.advance(1);
+  QSettings stored(preferencesFile(), QSettings::IniFormat);
+  EXPECT_EQ(stored.value("window_width").toDouble(), 1600.0);
+  EXPECT_EQ(stored.value("window_height").toDouble(), 820.0);
+}
+
+TEST_F(Startup, TheCloseButtonLiftsPreventCloseAndClosesTheWindow) {
+  start();
+  window->userCloses();
+  EXPECT_FALSE(window->isPreventClose());
+  EXPECT_TRUE(window->closed);
+}
+
+TEST(PlatformServicesRegistration, MainWindowAndSettingsWindowsGetTheirServicesInOrder) {
+  qtApp();
+  QTemporaryDir dir;
+  zr::VirtualClock clock;
+  auto config = [&] {
+    zr::InstanceConfig c;
+    c.clock = &clock;
+    c.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
+    c.preferencesFile = dir.filePath("preferences.ini");
+    return c;
+  };
+  zr::Instance main(config());
+  QWidget mainWindow;
+  registerMainWindowServices(main, mainWindow);
+  const PlatformServices& services = PlatformServices::of(main);
+  EXPECT_EQ(services.registrationOrder(),
+            (QStringList{"compression", "folders", "screen_info", "preferences", "url_opener", "window_manager"}));
+  ASSERT_TRUE(services.newWindowHook());
+
+  zr::Instance settings(config());
+  QWidget settingsWindow;
+  services.newWindowHook()(settings, settingsWindow);
+  EXPECT_EQ(PlatformServices::of(settings).registrationOrder(),
+            (QStringList{"window_manager", "screen_info", "preferences"}));
+  EXPECT_THROW(PlatformServices::of(settings).compression(), std::logic_error);
+}
+
+TEST(QtWindowManagerTest, NeverMakesTheWindowSmallerThanItsMinimumAndHonoursPreventClose) {
+  qtApp();
+  zr::VirtualClock clock;
+  zr::InstanceConfig c;
+  c.clock = &clock;
+  QTemporaryDir dir;
+  c.preferencesFile = dir.filePath("p.ini");
+  c.folders = zr::Folders(dir.filePath("s"), dir.filePath("t"));
+  zr::Instance instance(std::move(c));
+  QWidget window;
+  QtWindowManager manager(window, instance.timers());
+  manager.setMinimumSize(QSizeF(1400, 740));
+  manager.setSize(QSizeF(800, 600), false);
+  EXPECT_EQ(manager.size(), QSizeF(1400, 740));
+  manager.setResizable(false);
+  manager.setSize(QSizeF(1500, 800), false);
+  EXPECT_EQ(window.minimumSize(), QSize(1500, 800));
+  manager.setResizable(true);
+  EXPECT_EQ(window.minimumSize(), QSize(1400, 740));
+
+  int closeRequests = 0;
+  auto listening = manager.addListener({{}, [&] { ++closeRequests; }});
+  manager.setPreventClose(true);
+  window.show();
+  window.close();
+  EXPECT_EQ(closeRequests, 1);
+  EXPECT_TRUE(window.isVisible());
+  manager.setPreventClose(false);
+  manager.close();
+  EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace
