@@ -1,0 +1,212 @@
+// The device watch against the real native library (linked in-process) and
+// its virtual "Korvane II PRO", with both sides in virtual time.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ZrUSBTools.h"
+#include "common/EventBus/ZrEvents.h"
+#include "common/usb_tools/ZrDataModelLink.h"
+#include "common/usb_tools/ZrDeviceManager.h"
+#include "link/ZrLibraryRuntime.h"
+#include "link/ZrMIDIDevice.h"
+#include "runtime/Instance.h"
+#include "runtime/VirtualClock.h"
+#include "virtual/VirtualMidiDevice.h"
+#include "virtual/VirtualScheduler.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The library keeps its log in the user's cache folder: keep tests out of it.
+const QTemporaryDir& privateCacheFolder() {
+  static QTemporaryDir dir;
+  qputenv("XDG_CACHE_HOME", dir.path().toUtf8());
+  return dir;
+}
+
+// Counted pass-throughs of the two calls whose number matters.
+int connectCalls = 0;
+int portRegistrations = 0;
+
+ZrDeviceHandle countedConnect(int in, int out, const char* id, int64_t receive, int64_t state, int64_t send) {
+  ++connectCalls;
+  return connectDevice(in, out, id, receive, state, send);
+}
+
+void countedRegisterSendPort(ZrDeviceHandle handle, int64_t port) {
+  ++portRegistrations;
+  registerSendPort(handle, port);
+}
+
+void* linkedFunction(const char* name) {
+  static const std::map<std::string, void*> functions = {
+      {"InitDartApiDL", reinterpret_cast<void*>(&InitDartApiDL)},
+      {"scanInDevice", reinterpret_cast<void*>(&scanInDevice)},
+      {"scanOutDevice", reinterpret_cast<void*>(&scanOutDevice)},
+      {"connectDevice", reinterpret_cast<void*>(&countedConnect)},
+      {"registerSendPort", reinterpret_cast<void*>(&countedRegisterSendPort)},
+      {"disConnectDevice", reinterpret_cast<void*>(&disConnectDevice)},
+      {"checkDeviceConnecting", reinterpret_cast<void*>(&checkDeviceConnecting)},
+      {"sendMidiMessage", reinterpret_cast<void*>(&sendMidiMessage)},
+      {"deviceStartUpdate", reinterpret_cast<void*>(&deviceStartUpdate)},
+      {"deviceProcessCallback", reinterpret_cast<void*>(&deviceProcessCallback)},
+      {"toolStartCompress", reinterpret_cast<void*>(&toolStartCompress)},
+      {"toolStartDecompress", reinterpret_cast<void*>(&toolStartDecompress)},
+      {"getNormalWav", reinterpret_cast<void*>(&getNormalWav)},
+  };
+  const auto it = functions.find(name);
+  return it != functions.end() ? it->second : nullptr;
+}
+
+struct RealLibraryWatch : ::testing::Test {
+  const QTemporaryDir& cache = privateCacheFolder();
+  zr::virt::VirtualScheduler scheduler;
+  zr::virt::VirtualMidiDevice midi;
+  zr::ZrLibraryRuntime::ScopedSeams seams{scheduler, midi};
+  QTemporaryDir dir;
+  zr::VirtualClock clock;
+  std::unique_ptr<zr::Instance> instance;
+  std::vector<std::string> log;
+  std::vector<zr::Subscription> subscriptions;
+
+  void SetUp() override {
+    connectCalls = 0;
+    portRegistrations = 0;
+    zr::InstanceConfig config;
+    config.clock = &clock;
+    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
+    config.preferencesFile = dir.filePath("preferences.ini");
+    instance = std::make_unique<zr::Instance>(std::move(config));
+    instance->singletons().emplace<DeviceManager>(*instance, std::make_shared<ZrLibTools>(&linkedFunction));
+    instance->singletons().get<ZrDataModelLink>().install(
+        [this](uint32_t address, const Bytes& bytes) {
+          std::string text = "analysis " + std::to_string(address);
+          for (const uint8_t b : bytes) text += " " + std::to_string(b);
+          log.push_back(text);
+        },
+        [this] { log.push_back("cleanCache"); });
+    subscriptions.push_back(instance->eventBus().on<ZrDeviceStateChangeEvent>([this](const ZrDeviceStateChangeEvent& e) {
+      log.push_back(e.status == ConnectionStatus::connecting ? "connecting" : "notConnected");
+    }));
+    subscriptions.push_back(instance->eventBus().on<ZrMessageNoticeEvent>(
+        [this](const ZrMessageNoticeEvent& e) { log.push_back("notice " + std::to_string(e.cmd)); }));
+    subscriptions.push_back(instance->eventBus().on<ZrMessageProcessEvent>([this](const ZrMessageProcessEvent& e) {
+      log.push_back("process " + std::to_string(e.kind) + " " + std::to_string(e.current) + " " +
+                    std::to_string(e.total));
+    }));
+  }
+
+  void TearDown() override { instance.reset(); }
+
+  // Both sides' time moves together, in 10 ms steps.
+  void advance(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      scheduler.advance(10);
+      midi.flushInput();
+      clock.advance(10);
+    }
+  }
+
+  ZrDeviceManager& manager() { return ZrDeviceManager::of(*instance); }
+  std::shared_ptr<zr::ZrMIDIDevice> nativeDevice(const std::shared_ptr<ZrDevice>& device) {
+    return zr::ZrLibraryRuntime::instance().manager().find(
+        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(device->pointer())));
+  }
+};
+
+TEST_F(RealLibraryWatch, PlugConnectsOnceUnplugDisposesAndReplugMakesANewDevice) {
+  manager().startScanTimer();
+  advance(1000);
+  auto device = manager().getCurrentDevice();
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"connecting"}));
+  EXPECT_EQ(connectCalls, 1);
+  EXPECT_EQ(portRegistrations, 1);
+  ASSERT_NE(nativeDevice(device), nullptr);
+  EXPECT_EQ(nativeDevice(device)->sendPort(), device->receivePort());
+  EXPECT_EQ(midi.openInputCount(), 1u);
+  EXPECT_EQ(midi.openOutputCount(), 1u);
+
+  advance(3000);  // still there
+  EXPECT_EQ(connectCalls, 1);
+  EXPECT_EQ(manager().getCurrentDevice(), device);
+
+  log.clear();
+  midi.unplugDevice();
+  advance(1000);
+  EXPECT_EQ(log, (std::vector<std::string>{"cleanCache", "notConnected"}));
+  EXPECT_EQ(manager().getCurrentDevice(), nullptr);
+  EXPECT_EQ(device->pointer(), nullptr);
+  EXPECT_EQ(instance->singletons().get<DeviceManager>().contextCount(), 0u);
+  advance(200);  // the library frees the device object later
+  EXPECT_EQ(midi.openInputCount(), 0u);
+  EXPECT_EQ(midi.openOutputCount(), 0u);
+
+  log.clear();
+  midi.plugDevice();
+  advance(1000);
+  auto again = manager().getCurrentDevice();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, device);
+  EXPECT_EQ(log, (std::vector<std::string>{"connecting"}));
+  EXPECT_EQ(connectCalls, 2);
+  EXPECT_EQ(portRegistrations, 2);
+}
+
+TEST_F(RealLibraryWatch, APortThatRefusesToOpenIsAnnouncedNeverAndLeaksNothing) {
+  midi.setRefuseOpen(midi.deviceOutput(), true);
+  manager().startScanTimer();
+  advance(3000);
+  EXPECT_EQ(connectCalls, 3);  // tried again every second
+  EXPECT_EQ(portRegistrations, 0);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(manager().getCurrentDevice(), nullptr);
+  EXPECT_EQ(instance->singletons().get<DeviceManager>().contextCount(), 0u);
+  EXPECT_EQ(midi.openInputCount(), 0u);
+  EXPECT_EQ(midi.openOutputCount(), 0u);
+
+  midi.setRefuseOpen(midi.deviceOutput(), false);
+  advance(1000);
+  EXPECT_NE(manager().getCurrentDevice(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"connecting"}));
+}
+
+TEST_F(RealLibraryWatch, RepliesAndProgressReachTheApplicationInOrder) {
+  manager().startScanTimer();
+  advance(1000);
+  auto device = manager().getCurrentDevice();
+  ASSERT_NE(device, nullptr);
+  log.clear();
+
+  auto native = nativeDevice(device);
+  native->reciveMidiData(0x10000000, Bytes{9, 8, 7}, 0x12);
+  native->reportProcess(1, 5, 10, 2);
+  native->reciveMidiData(0x14000000, Bytes{}, 0x12);
+  native->reportState(-1);
+  EXPECT_TRUE(log.empty());
+  advance(10);
+  EXPECT_EQ(log, (std::vector<std::string>{"analysis 268435456 9 8 7", "notice 268435456", "process 1 5 10",
+                                           "analysis 335544320", "notice 335544320"}));
+}
+
+TEST_F(RealLibraryWatch, TheTaskListKeepsOneRecordPerRepeatedTarget) {
+  manager().startScanTimer();
+  advance(1000);
+  auto device = manager().getCurrentDevice();
+  ASSERT_NE(device, nullptr);
+  device->sendMessage(0x10010000, {{QStringLiteral("v"), ZrMapDataEle(4, "int", 1)}});
+  device->sendMessage(0x10010000, {{QStringLiteral("v"), ZrMapDataEle(4, "int", 2)}});
+  device->requestMessage(0x10010000);
+  ASSERT_EQ(device->taskList().size(), 2u);
+  EXPECT_EQ(device->taskList()[0].kind, MSG_KIND_WRITE);
+  EXPECT_EQ(device->taskList()[1].kind, MSG_KIND_REQUEST);
+}
+
+}  // namespace
