@@ -16,6 +16,8 @@ struct IntCase {
   int64_t expected;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.bytes.size() << " bytes read as " << c.n; }
+
 class ReadInt : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ReadInt, IsTheSignExtendedLittleEndianValue) {
@@ -70,6 +72,8 @@ struct TextCase {
   Bytes bytes;
   const char* expected;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.expected << '"'; }
 
 class ReadText : public testing::TestWithParam<TextCase> {};
 
