@@ -97,12 +97,10 @@ int setDeviceCompress(ZrDeviceHandle device, int flag) {
   return 1;
 }
 
-int sendMidiMessage(ZrDeviceHandle device, uint32_t /*address*/, const uint8_t* /*payload*/, int /*length*/,
-                    int /*type*/) {
-  // The send path is not in this build: nothing is sent, and the caller is
-  // told so for every handle.
-  static_cast<void>(device);
-  return -1;
+int sendMidiMessage(ZrDeviceHandle device, uint32_t address, const uint8_t* payload, int length, int type) {
+  auto live = liveDevice(device);
+  if (live == nullptr || length < 0 || (payload == nullptr && length > 0)) return -1;
+  return live->sendMidiMessage(address, {payload, static_cast<std::size_t>(length)}, type);
 }
 
 void timerCallback(ZrDeviceHandle device, int id) {

@@ -1,6 +1,9 @@
 #include "link/ZrMIDIDevice.h"
 
+#include "link/SysExFrame.h"
+#include "link/ZrDeviceConstants.h"
 #include "link/ZrFileLog.h"
+#include "link/ZrLzo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +59,10 @@ void ZrMIDIDevice::stopDevice() {
   ZrFileLog::instance().Log("stopDevice");
   // Timers first: a tick in progress finishes before the ports go.
   stopAllTimers();
+  {
+    std::lock_guard lock(pumpMutex_);
+    queueTimerRunning_ = false;
+  }
 
   std::unique_ptr<ZrMidiInputPort> input;
   std::unique_ptr<ZrMidiOutputPort> output;
@@ -75,6 +82,7 @@ void ZrMIDIDevice::stopDevice() {
     ZrFileLog::instance().Log("Stop_DelOutDevice");
     output.reset();
   }
+  sendQueue_.clear();
 }
 
 void ZrMIDIDevice::setDataCallback(DataCallback callback) {
@@ -135,13 +143,98 @@ bool ZrMIDIDevice::sendFrame(std::span<const std::uint8_t> frame) {
   return true;
 }
 
-void ZrMIDIDevice::timerCallback(int /*id*/) {
-  // The queue pump (timer 0) and the boot updater (timer 1) run here; a
-  // device without them has nothing to do on a tick.
+int ZrMIDIDevice::sendMidiMessage(std::uint32_t address, std::span<const std::uint8_t> payload, int type) {
+  if (address == kNibbleFrameAddress) return sendFrame(buildNibbleFrame(address, payload)) ? 0 : -1;
+  if (isHandshakeAddress(address))
+    return sendFrame(buildDirectFrame(address, static_cast<std::uint8_t>(type))) ? 0 : -1;
+  if (stopping_.load()) return -1;
+
+  auto message = ZrMIDIMessage::make(address, payload, static_cast<std::uint8_t>(type),
+                                     compress_.load() && !isBootAddress(address));
+  if (!message) {
+    // The chunk header counts a stream in 14 bits: a longer one would go out corrupt.
+    ZrFileLog::instance().Log("message too long for the chunk counters, address " +
+                              juce::String::toHexString(static_cast<juce::int64>(address)) + " length " +
+                              juce::String(static_cast<int>(payload.size())));
+    return -1;
+  }
+
+  std::lock_guard lock(pumpMutex_);
+  const std::int32_t id = sendQueue_.push(std::move(*message), [this](std::int32_t removedId, int code, std::uint32_t removed) {
+    reportSendResult(removedId, code, static_cast<std::int32_t>(removed));
+  });
+  const auto queued = juce::String(static_cast<int>(sendQueue_.size()));
+  ZrFileLog::instance().Log("messageQueue.size():" + queued);
+  ZrFileLog::instance().Log("startQueueTimer-----" + queued + "----" + (queueTimerRunning_ ? "true" : "false"));
+  if (!queueTimerRunning_) {
+    ZrFileLog::instance().Log("startQueueTimer-----1");
+    ZrFileLog::instance().Log(juce::String("isThisTheMessageThread-----") +
+                              (scheduler().isSchedulerThread() ? "true" : "false"));
+    queueTimerRunning_ = true;
+    startTimer(kQueueTimer, pumpIntervalMs());
+  }
+  return id;
 }
 
-void ZrMIDIDevice::handleIncomingSysEx(const ZrMidiInputPort& /*source*/, std::span<const std::uint8_t> /*frame*/) {
-  // Frames are read by the receive path; a device without it drops them.
+int ZrMIDIDevice::pumpIntervalMs() const {
+  return outputName_.find(deviceName_510) != std::string::npos ? 60 : 33;
+}
+
+bool ZrMIDIDevice::hasBothPorts() {
+  std::lock_guard lock(portMutex_);
+  return midiOutput_ != nullptr && midiInput_ != nullptr;
+}
+
+int ZrMIDIDevice::sendMessage(ZrMIDIMessage& message) {
+  if (stopping_.load() || !hasBothPorts()) return SEND_NOT_POSSIBLE;
+  if (message.sendState == 2) return SEND_LAST_CHUNK;
+  ZrFileLog::instance().Log("sendMessage----");
+  std::vector<std::uint8_t> frame;
+  const int result = message.takeNextChunk(frame);
+  if (!frame.empty()) sendFrame(frame);
+  return result;
+}
+
+void ZrMIDIDevice::pumpQueue() {
+  ZrFileLog::instance().Log("ZrMIDIDevice::timerCallback-----");
+  // A firmware or boot update owns the wire; the queue waits for it.
+  if (updateState_.load() != 0) return;
+  std::lock_guard lock(pumpMutex_);
+  const bool empty = sendQueue_.pumpOnce(
+      [this](ZrMIDIMessage& message) { return sendMessage(message); },
+      [this](std::int32_t id, int code, std::uint32_t address) {
+        reportSendResult(id, code, static_cast<std::int32_t>(address));
+      });
+  if (empty) {
+    queueTimerRunning_ = false;
+    stopTimer(kQueueTimer);
+  }
+}
+
+void ZrMIDIDevice::timerCallback(int id) {
+  if (id == kQueueTimer) pumpQueue();
+}
+
+void ZrMIDIDevice::handleIncomingSysEx(const ZrMidiInputPort& source, std::span<const std::uint8_t> frame) {
+  if (stopping_.load()) return;
+  ZrFileLog::instance().Log("handleIncomingMidiMessage");
+  if (!isDeviceFrame(frame)) return;
+  const bool compress = compress_.load();
+  if (compress) initLizo();
+  if (source.identifier() != inputIdentifier_) return;
+
+  const bool supported = std::find(SupportProductIds.begin(), SupportProductIds.end(), productId_) !=
+                         SupportProductIds.end();
+  const ReceiveResult result = assembler_.handle(frame, compress, supported);
+  if (const auto* reply = std::get_if<IncomingReply>(&result)) {
+    reciveMidiData(static_cast<std::int32_t>(reply->address), reply->bytes, reply->type);
+  } else if (const auto* ack = std::get_if<BootAcknowledgement>(&result)) {
+    handleAcknowledgement(*ack);
+  }
+}
+
+void ZrMIDIDevice::handleAcknowledgement(const BootAcknowledgement& ack) {
+  ZrFileLog::instance().Log("handleACK code:" + juce::String(ack.code) + " status:" + juce::String(ack.status));
 }
 
 }  // namespace zr

@@ -12,8 +12,12 @@
 // - Setters, getters, reports and sendFrame: any thread.
 // - handleIncomingSysEx: the backend's input thread; timerCallback: the
 //   scheduler's thread or a host driving the timers itself.
+// - sendMidiMessage: any thread. Direct frames go out on the calling
+//   thread; everything else is queued and leaves one frame per pump tick.
 
 #include "link/MidiPortSeam.h"
+#include "link/ReplyAssembler.h"
+#include "link/SendQueue.h"
 #include "link/ZrMultiTimer.h"
 #include "ZrPortApi.h"
 
@@ -89,11 +93,34 @@ public:
   // no output.
   bool sendFrame(std::span<const std::uint8_t> frame);
 
+  // ---- send path ------------------------------------------------------------
+  // The three direct-frame addresses go out at once (0, or -1 without an
+  // output); any other message is queued and its id returned (-1 when the
+  // device is stopping or the message is too long for the chunk counters).
+  int sendMidiMessage(std::uint32_t address, std::span<const std::uint8_t> payload, int type);
+  // Sends the next chunk of `message`: SEND_CHUNK_SENT, SEND_LAST_CHUNK or
+  // SEND_NOT_POSSIBLE (stopping, or a port missing).
+  int sendMessage(ZrMIDIMessage& message);
+  // Queue pump interval: slower for the sibling model's output.
+  int pumpIntervalMs() const;
+  std::size_t queuedMessageCount() const { return sendQueue_.size(); }
+
+  // 0 idle, 1 boot update, 2 old-protocol update: the queue waits while not 0.
+  int updateState() const { return updateState_.load(); }
+  void setUpdateState(int state) { updateState_ = state; }
+
   // ---- threads of the ports and the scheduler -------------------------------
   void timerCallback(int id) override;
   void handleIncomingSysEx(const ZrMidiInputPort& source, std::span<const std::uint8_t> frame) override;
 
+  static constexpr int kQueueTimer = 0;
+  static constexpr int kBootTimer = 1;
+
 private:
+  void pumpQueue();
+  bool hasBothPorts();
+  void handleAcknowledgement(const BootAcknowledgement& ack);
+
   const std::uint64_t handle_;
   int connectResult_ = 0;
   std::string productId_;
@@ -105,6 +132,16 @@ private:
   std::atomic<std::int64_t> processContext_{0};
   std::atomic<bool> compress_{true};
   std::atomic<bool> stopping_{false};
+  std::atomic<int> updateState_{0};
+
+  // Serialises appending with the pump's decision to stop when the queue is
+  // empty, so that no message is left behind a stopped pump.
+  std::mutex pumpMutex_;
+  bool queueTimerRunning_ = false;
+  SendQueue sendQueue_;
+
+  // Input thread only.
+  ReplyAssembler assembler_;
 
   // Guards the callbacks. Reports hold it shared while they call out;
   // stopDevice takes it exclusively to set `stopping_`, so no report that

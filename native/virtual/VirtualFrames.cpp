@@ -130,8 +130,12 @@ std::vector<std::vector<std::uint8_t>> makeChunkFrames(std::uint8_t type, std::u
   appendLe32(stream, address);
   appendLe32(stream, static_cast<std::uint32_t>(body.size()));
   stream.insert(stream.end(), body.begin(), body.end());
-  chunkSize = std::max<std::size_t>(1, chunkSize);
+  return makeStreamFrames(type, stream, chunkSize);
+}
 
+std::vector<std::vector<std::uint8_t>> makeStreamFrames(std::uint8_t type, std::span<const std::uint8_t> stream,
+                                                        std::size_t chunkSize) {
+  chunkSize = std::max<std::size_t>(1, chunkSize);
   std::vector<std::vector<std::uint8_t>> frames;
   for (std::size_t offset = 0; offset < stream.size(); offset += chunkSize) {
     const std::size_t n = std::min(chunkSize, stream.size() - offset);

@@ -65,5 +65,8 @@ std::vector<std::uint8_t> makeDirectFrame(std::uint8_t type, std::uint32_t addre
 std::vector<std::vector<std::uint8_t>> makeChunkFrames(std::uint8_t type, std::uint32_t address,
                                                        std::span<const std::uint8_t> body,
                                                        std::size_t chunkSize = 183);
+// A raw stream (its header already in front) split into chunked frames.
+std::vector<std::vector<std::uint8_t>> makeStreamFrames(std::uint8_t type, std::span<const std::uint8_t> stream,
+                                                        std::size_t chunkSize = 183);
 
 }  // namespace zr::virt

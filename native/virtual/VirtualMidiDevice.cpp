@@ -206,21 +206,41 @@ void VirtualMidiDevice::closeOutput() {
 // ---- host to device ------------------------------------------------------------
 
 void VirtualMidiDevice::receiveFromHost(const std::string& identifier, std::span<const std::uint8_t> frame) {
-  std::lock_guard lock(mutex_);
-  const auto it = std::find_if(ports_.begin(), ports_.end(), [&](const auto& entry) {
-    return !entry.second.isInput && entry.second.identifier == identifier;
-  });
-  if (it == ports_.end()) return;  // unplugged since it was opened: the frame is lost
-  ReceivedFrame record;
-  record.timeMs = clock_();
-  record.port = it->first;
-  record.portName = it->second.name;
-  record.bytes.assign(frame.begin(), frame.end());
-  record.read = readFrame(frame);
-  if (it->first == deviceOutput_ && record.read.kind == FrameKind::Chunk) {
-    if (auto message = assembler_.add(record.read)) messages_.push_back(std::move(*message));
+  std::optional<DeviceMessage> understood;
+  Responder responder;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = std::find_if(ports_.begin(), ports_.end(), [&](const auto& entry) {
+      return !entry.second.isInput && entry.second.identifier == identifier;
+    });
+    if (it == ports_.end()) return;  // unplugged since it was opened: the frame is lost
+    ReceivedFrame record;
+    record.timeMs = clock_();
+    record.port = it->first;
+    record.portName = it->second.name;
+    record.bytes.assign(frame.begin(), frame.end());
+    record.read = readFrame(frame);
+    if (it->first == deviceOutput_ && record.read.kind == FrameKind::Chunk) {
+      if (record.read.offset == 0) streamStartMs_ = record.timeMs;
+      if (auto message = assembler_.add(record.read)) {
+        understood = readStreamMessage(*message, compression_);
+        understood->firstFrameMs = streamStartMs_;
+        messages_.push_back(std::move(*message));
+      }
+    } else if (it->first == deviceOutput_ && record.read.kind == FrameKind::Direct) {
+      understood = readDirectMessage(record.read);
+      understood->firstFrameMs = record.timeMs;
+    }
+    if (understood) {
+      understood->lastFrameMs = record.timeMs;
+      deviceMessages_.push_back(*understood);
+      responder = responder_;
+    }
+    received_.push_back(std::move(record));
   }
-  received_.push_back(std::move(record));
+  if (understood && responder) {
+    for (const Reply& reply : responder(*understood)) push(reply);
+  }
 }
 
 std::vector<ReceivedFrame> VirtualMidiDevice::received() const {
@@ -245,6 +265,7 @@ void VirtualMidiDevice::clearReceived() {
   std::lock_guard lock(mutex_);
   received_.clear();
   messages_.clear();
+  deviceMessages_.clear();
   assembler_ = StreamAssembler();
 }
 
@@ -254,6 +275,32 @@ void VirtualMidiDevice::setClock(std::function<std::int64_t()> nowMs) {
 }
 
 // ---- device to host ------------------------------------------------------------
+
+std::vector<DeviceMessage> VirtualMidiDevice::deviceMessages() const {
+  std::lock_guard lock(mutex_);
+  return deviceMessages_;
+}
+
+void VirtualMidiDevice::setCompression(bool on) {
+  std::lock_guard lock(mutex_);
+  compression_ = on;
+}
+
+void VirtualMidiDevice::setResponder(Responder responder) {
+  std::lock_guard lock(mutex_);
+  responder_ = std::move(responder);
+}
+
+void VirtualMidiDevice::push(const Reply& reply) { push(deviceInput_, reply); }
+
+void VirtualMidiDevice::push(PortId input, const Reply& reply) {
+  bool compression = true;
+  {
+    std::lock_guard lock(mutex_);
+    compression = compression_;
+  }
+  for (auto& frame : encodeReply(reply, compression)) inject(input, std::move(frame));
+}
 
 void VirtualMidiDevice::inject(std::vector<std::uint8_t> frame) { inject(deviceInput_, std::move(frame)); }
 

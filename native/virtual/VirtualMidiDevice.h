@@ -14,6 +14,7 @@
 // injection order. The device must outlive every port it opened.
 
 #include "link/MidiPortSeam.h"
+#include "virtual/VirtualDeviceProtocol.h"
 #include "virtual/VirtualFrames.h"
 
 #include <condition_variable>
@@ -88,6 +89,21 @@ public:
   // Returns once every frame injected so far has been delivered or lost.
   void flushInput();
 
+  // ---- normal mode ----------------------------------------------------------
+  // Every whole message the device's output received, bodies decompressed
+  // by the device's address rule, with the times of its first and last frame.
+  std::vector<DeviceMessage> deviceMessages() const;
+  // The device's compression switch (on by default), for both directions.
+  void setCompression(bool on);
+  // Answers each whole message the device receives; called on the thread
+  // that sent the message's last frame, outside the device's lock.
+  using Responder = std::function<std::vector<Reply>(const DeviceMessage&)>;
+  void setResponder(Responder responder);
+  // Sends `reply` unasked, chunked and compressed as the device does, on the
+  // device's input or on another input port.
+  void push(const Reply& reply);
+  void push(PortId input, const Reply& reply);
+
   // ---- ZrMidiBackend ------------------------------------------------------
   std::vector<MidiPortInfo> inputs() override;
   std::vector<MidiPortInfo> outputs() override;
@@ -127,6 +143,10 @@ private:
   std::vector<ReceivedFrame> received_;
   std::vector<StreamMessage> messages_;
   StreamAssembler assembler_;
+  std::int64_t streamStartMs_ = 0;
+  bool compression_ = true;
+  std::vector<DeviceMessage> deviceMessages_;
+  Responder responder_;
 
   std::condition_variable inputChanged_;
   std::deque<std::pair<PortId, std::vector<std::uint8_t>>> pending_;

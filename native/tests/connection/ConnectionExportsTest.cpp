@@ -374,7 +374,6 @@ TEST_F(Connection, UpdateStartsCheckThePathBeforeAnythingElse) {
     // No updater is built in yet: the start fails rather than pretend.
     EXPECT_EQ(start(handle, file.c_str()), -1);
   }
-  EXPECT_EQ(sendMidiMessage(handle, 0x12000000, nullptr, 0, 0x11), -1);
   EXPECT_FALSE(checkDeviceNeedUpdateBoot(handle, file.c_str(), 1, 0, 0, 0, 1, 0, 0, 0));
   std::filesystem::remove(file);
 }

@@ -5,7 +5,7 @@ zr_add_native_test(JuceMidiBackendTest SOURCES ${_dir}/JuceMidiBackendTest.cpp)
 zr_add_native_test(TimerSeamTest SOURCES ${_dir}/TimerSeamTest.cpp)
 zr_add_native_test(MessageThreadTest SOURCES ${_dir}/MessageThreadTest.cpp)
 zr_add_native_test(ConnectionExportsTest
-  SOURCES ${_dir}/ConnectionExportsTest.cpp ${_dir}/PortMessageRecorder.cpp)
+  SOURCES ${_dir}/ConnectionExportsTest.cpp ${_dir}/../support/PortMessageRecorder.cpp)
 
 # The deliverable as a host loads it.
 zr_add_native_test(ExportTableTest SOURCES ${_dir}/ExportTableTest.cpp)
