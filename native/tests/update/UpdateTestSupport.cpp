@@ -54,7 +54,9 @@ UpdateImage multiSectionImage() {
 }
 
 TempFirmwareFile::TempFirmwareFile(const ByteVector& bytes) {
-  file_ = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zr-update-test", ".bin");
+  // Test processes run side by side: a name that is merely free now may be
+  // taken by another process before this one writes it.
+  file_ = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zr-update-test-" + juce::Uuid().toString(), ".bin");
   file_.replaceWithData(bytes.data(), bytes.size());
 }
 
