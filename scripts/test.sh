@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every test twice:
-# once in a normal build and once under AddressSanitizer + UBSan.
+# once in a normal build and once under AddressSanitizer + UBSan; the native
+# library's tests (its threads) run a third time under ThreadSanitizer.
 # Warnings are errors here, as in CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,3 +20,5 @@ run_suite build/ci-normal
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
   run_suite build/ci-asan -DZR_SANITIZE=ON
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  run_suite build/ci-tsan -DZR_TSAN=ON -DZR_BUILD_APP=OFF
