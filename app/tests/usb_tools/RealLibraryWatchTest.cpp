@@ -209,4 +209,28 @@ TEST_F(RealLibraryWatch, TheTaskListKeepsOneRecordPerRepeatedTarget) {
   EXPECT_EQ(device->taskList()[1].kind, MSG_KIND_REQUEST);
 }
 
+TEST_F(RealLibraryWatch, ARequestTravelsToTheDeviceAndItsReplyReachesTheDataModel) {
+  midi.setResponder([](const zr::virt::DeviceMessage& message) {
+    zr::virt::Reply reply;
+    reply.address = message.address;
+    reply.body = Bytes{5, 6, 7};
+    return std::vector<zr::virt::Reply>{reply};
+  });
+  manager().startScanTimer();
+  advance(1000);
+  auto device = manager().getCurrentDevice();
+  ASSERT_NE(device, nullptr);
+  log.clear();
+
+  device->requestMessage(0x14000000);
+  ASSERT_EQ(device->taskList().size(), 1u);
+  EXPECT_EQ(device->taskList()[0].handle, 0);  // the library's first queued message
+  advance(100);
+  const auto received = midi.deviceMessages();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].address, 0x14000000u);
+  EXPECT_EQ(received[0].type, MSG_KIND_REQUEST);
+  EXPECT_EQ(log, (std::vector<std::string>{"analysis 335544320 5 6 7", "notice 335544320"}));
+}
+
 }  // namespace
