@@ -31,9 +31,9 @@ void fixPlainChecksum(ByteVector& image) {
   image[14] = sum;
 }
 
-ByteVector buildPlainImage(const PlainImageSpec& spec) {
+ByteVector buildPlainImage(const PlainImageSpec& layout) {
   std::size_t total = 96;
-  for (const auto& s : spec.slots)
+  for (const auto& s : layout.slots)
     total += s.size();
   ByteVector out(total, 0);
   out[0] = 'F';
@@ -41,67 +41,67 @@ ByteVector buildPlainImage(const PlainImageSpec& spec) {
   out[2] = 'M';
   out[3] = 'W';
   putLe32(out, 4, static_cast<std::uint32_t>(total - 48));
-  putLe16(out, 8, spec.versionMode);
-  out[10] = spec.byte10;
-  out[11] = spec.byte11;
-  std::copy_n(spec.identification.begin(), std::min<std::size_t>(16, spec.identification.size()), out.begin() + 16);
-  out[33] = spec.byte33;
+  putLe16(out, 8, layout.versionMode);
+  out[10] = layout.byte10;
+  out[11] = layout.byte11;
+  std::copy_n(layout.identification.begin(), std::min<std::size_t>(16, layout.identification.size()), out.begin() + 16);
+  out[33] = layout.byte33;
   std::size_t at = 96;
   for (std::size_t slot = 0; slot < 6; ++slot) {
     putLe32(out, 48 + slot * 8, static_cast<std::uint32_t>(at - 48));
-    putLe32(out, 48 + slot * 8 + 4, static_cast<std::uint32_t>(spec.slots[slot].size()));
-    std::copy(spec.slots[slot].begin(), spec.slots[slot].end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-    at += spec.slots[slot].size();
+    putLe32(out, 48 + slot * 8 + 4, static_cast<std::uint32_t>(layout.slots[slot].size()));
+    std::copy(layout.slots[slot].begin(), layout.slots[slot].end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    at += layout.slots[slot].size();
   }
   fixPlainChecksum(out);
   return out;
 }
 
-ByteVector buildContainer(const ContainerSpec& spec) {
-  ByteVector out(56 + 16 * spec.records.size(), 0);
+ByteVector buildContainer(const ContainerSpec& layout) {
+  ByteVector out(56 + 16 * layout.records.size(), 0);
   out[0] = 'Z';
   out[1] = 'R';
   out[2] = 'F';
   out[3] = 'W';
   putLe16(out, 4, 0xBEEF);  // fields the reader must not care about
   putLe32(out, 8, 0xDEADBEEF);
-  std::copy_n(spec.identification.begin(), std::min<std::size_t>(16, spec.identification.size()), out.begin() + 12);
-  out[28] = spec.byte28;
-  out[29] = spec.byte29;
-  out[32] = spec.versionMode;
-  out[33] = spec.compressed ? 1 : 0;
-  out[34] = static_cast<std::uint8_t>(spec.records.size());
-  out[40] = spec.byte40;
-  out[41] = spec.byte41;
-  for (std::size_t r = 0; r < spec.records.size(); ++r) {
+  std::copy_n(layout.identification.begin(), std::min<std::size_t>(16, layout.identification.size()), out.begin() + 12);
+  out[28] = layout.byte28;
+  out[29] = layout.byte29;
+  out[32] = layout.versionMode;
+  out[33] = layout.compressed ? 1 : 0;
+  out[34] = static_cast<std::uint8_t>(layout.records.size());
+  out[40] = layout.byte40;
+  out[41] = layout.byte41;
+  for (std::size_t r = 0; r < layout.records.size(); ++r) {
     const std::size_t at = 56 + 16 * r;
     putLe16(out, at, 0x1234);
     out[at + 2] = 0x99;
-    out[at + 3] = spec.records[r].type;
+    out[at + 3] = layout.records[r].type;
     putLe32(out, at + 4, 0xCAFEF00D);
-    putLe32(out, at + 8, spec.records[r].offset);
-    putLe32(out, at + 12, spec.records[r].size);
+    putLe32(out, at + 8, layout.records[r].offset);
+    putLe32(out, at + 12, layout.records[r].size);
   }
-  if (spec.compressed) {
+  if (layout.compressed) {
     ByteVector prefix(4);
-    putLe32(prefix, 0, static_cast<std::uint32_t>(spec.body.size()));
+    putLe32(prefix, 0, static_cast<std::uint32_t>(layout.body.size()));
     out.insert(out.end(), prefix.begin(), prefix.end());
-    const auto packed = lzoCompress(spec.body);
+    const auto packed = lzoCompress(layout.body);
     out.insert(out.end(), packed.begin(), packed.end());
   } else {
-    out.insert(out.end(), spec.body.begin(), spec.body.end());
+    out.insert(out.end(), layout.body.begin(), layout.body.end());
   }
   return out;
 }
 
 ContainerSpec containerOf(const std::vector<TypedSection>& sections, bool compressed) {
-  ContainerSpec spec;
-  spec.compressed = compressed;
+  ContainerSpec layout;
+  layout.compressed = compressed;
   for (const auto& s : sections) {
-    spec.records.push_back({s.type, static_cast<std::uint32_t>(spec.body.size()), static_cast<std::uint32_t>(s.bytes.size())});
-    spec.body.insert(spec.body.end(), s.bytes.begin(), s.bytes.end());
+    layout.records.push_back({s.type, static_cast<std::uint32_t>(layout.body.size()), static_cast<std::uint32_t>(s.bytes.size())});
+    layout.body.insert(layout.body.end(), s.bytes.begin(), s.bytes.end());
   }
-  return spec;
+  return layout;
 }
 
 }  // namespace zr::test

@@ -27,7 +27,7 @@ struct PlainImageSpec {
   std::uint8_t byte10 = 4, byte11 = 2, byte33 = 7;
   std::string identification = "VEK-310 test";
 };
-ByteVector buildPlainImage(const PlainImageSpec& spec);
+ByteVector buildPlainImage(const PlainImageSpec& layout);
 
 // Recomputes byte 14 of a plain image from its N.
 void fixPlainChecksum(ByteVector& image);
@@ -48,7 +48,7 @@ struct ContainerSpec {
 };
 
 // Header, records and body; an LZO body gets its 32-bit length prefix.
-ByteVector buildContainer(const ContainerSpec& spec);
+ByteVector buildContainer(const ContainerSpec& layout);
 
 // One record per (type, bytes) pair, the sections stored one after the other
 // in the body in the given order.

@@ -44,10 +44,10 @@ ByteVector convertOrFail(const ByteVector& container) {
 // ---- plain image header ---------------------------------------------------------
 
 TEST(FirmwareHeader, KeepsOldProtocolSectionsInKindOrderThenBootParts) {
-  test::PlainImageSpec spec;
-  spec.slots = {patternBytes(11, 0), patternBytes(17, 1), patternBytes(23, 2),
+  test::PlainImageSpec layout;
+  layout.slots = {patternBytes(11, 0), patternBytes(17, 1), patternBytes(23, 2),
                 patternBytes(29, 3), patternBytes(31, 4), patternBytes(37, 5)};
-  const ByteVector image = test::buildPlainImage(spec);
+  const ByteVector image = test::buildPlainImage(layout);
 
   const auto header = streamGetFirmwareHeader(image);
   ASSERT_TRUE(header.ok()) << header.error();
@@ -94,10 +94,10 @@ struct PlainCase {
 };
 
 ByteVector twoSectionImage() {
-  test::PlainImageSpec spec;
-  spec.slots[0] = patternBytes(1001, 9);
-  spec.slots[4] = patternBytes(61, 3);
-  return test::buildPlainImage(spec);
+  test::PlainImageSpec layout;
+  layout.slots[0] = patternBytes(1001, 9);
+  layout.slots[4] = patternBytes(61, 3);
+  return test::buildPlainImage(layout);
 }
 
 TEST(PlainFirmwareImage, ValidityFollowsMagicChecksumAndBounds) {
@@ -209,14 +209,14 @@ TEST(FirmwareContainer, OldProtocolSectionsLandInTheirSlotsWithConsecutiveOffset
 }
 
 TEST(FirmwareContainer, HeaderFieldsAreCarriedOverIntoTheImage) {
-  ContainerSpec spec = test::containerOf({{0, patternBytes(5, 1)}}, false);
-  spec.versionMode = 3;
-  spec.byte28 = 0x21;
-  spec.byte29 = 0x22;
-  spec.byte40 = 0x40;
-  spec.byte41 = 0x41;
-  spec.identification = "VEK-310 ABCDEFGH";
-  const ByteVector image = convertOrFail(test::buildContainer(spec));
+  ContainerSpec layout = test::containerOf({{0, patternBytes(5, 1)}}, false);
+  layout.versionMode = 3;
+  layout.byte28 = 0x21;
+  layout.byte29 = 0x22;
+  layout.byte40 = 0x40;
+  layout.byte41 = 0x41;
+  layout.identification = "VEK-310 ABCDEFGH";
+  const ByteVector image = convertOrFail(test::buildContainer(layout));
   ASSERT_FALSE(image.empty());
   EXPECT_EQ(ByteVector(image.begin(), image.begin() + 4), (ByteVector{'F', 'R', 'M', 'W'}));
   EXPECT_EQ(image[8], 3);
@@ -240,12 +240,12 @@ TEST(FirmwareContainer, LaterRecordOfTheSameSlotWins) {
 }
 
 TEST(FirmwareContainer, UnknownTypesAndRecordsOutsideTheBodyAreSkipped) {
-  ContainerSpec spec = test::containerOf({{0, patternBytes(40, 1)}, {99, patternBytes(3, 2)}}, false);
-  spec.records.push_back({2, 33, 11});           // one byte past the 43-byte body
-  spec.records.push_back({33, 0xFFFFFFFF, 2});   // offset + size wraps in 32 bits
-  spec.records.push_back({32, 4, 0xFFFFFFFE});   // size alone past the body
-  spec.records.push_back({1, 43, 0});            // empty, at the very end: allowed
-  const auto image = convertFirmwareContainer(test::buildContainer(spec));
+  ContainerSpec layout = test::containerOf({{0, patternBytes(40, 1)}, {99, patternBytes(3, 2)}}, false);
+  layout.records.push_back({2, 33, 11});           // one byte past the 43-byte body
+  layout.records.push_back({33, 0xFFFFFFFF, 2});   // offset + size wraps in 32 bits
+  layout.records.push_back({32, 4, 0xFFFFFFFE});   // size alone past the body
+  layout.records.push_back({1, 43, 0});            // empty, at the very end: allowed
+  const auto image = convertFirmwareContainer(test::buildContainer(layout));
   ASSERT_TRUE(image.ok()) << image.error();
   EXPECT_EQ(image->skippedRecords.size(), 4u);
   EXPECT_THAT(image->skippedRecords[0], HasSubstr("section type 99"));
@@ -259,18 +259,18 @@ TEST(FirmwareContainer, UnknownTypesAndRecordsOutsideTheBodyAreSkipped) {
 
 TEST(FirmwareContainer, CompressedBodyIsCutAfterDecompressingToItsPrefixLength) {
   const ByteVector body = patternBytes(100, 4);
-  ContainerSpec spec;
-  spec.body = body;
-  spec.records = {{0, 10, 20}, {32, 40, 60}};
-  spec.compressed = true;
-  const ByteVector file = test::buildContainer(spec);
+  ContainerSpec layout;
+  layout.body = body;
+  layout.records = {{0, 10, 20}, {32, 40, 60}};
+  layout.compressed = true;
+  const ByteVector file = test::buildContainer(layout);
   ASSERT_EQ(le32(file, 56 + 32), 100u);
   const ByteVector image = convertOrFail(file);
   EXPECT_EQ(sectionOf(image, 0), ByteVector(body.begin() + 10, body.begin() + 30));
   EXPECT_EQ(sectionOf(image, 4), ByteVector(body.begin() + 40, body.end()));
 
-  spec.compressed = false;
-  EXPECT_EQ(convertOrFail(test::buildContainer(spec)), image);
+  layout.compressed = false;
+  EXPECT_EQ(convertOrFail(test::buildContainer(layout)), image);
 }
 
 struct VersionCase {
@@ -403,18 +403,18 @@ protected:
 };
 
 TEST_F(FirmwareFiles, BothLayoutsLoadAsTheSamePlainImage) {
-  test::PlainImageSpec spec;
-  spec.slots[0] = patternBytes(77, 1);
-  spec.slots[1] = patternBytes(5, 2);
-  spec.slots[5] = patternBytes(50, 3);  // too short for a version text
-  spec.versionMode = 3;
-  spec.byte10 = 4;
-  spec.byte11 = 2;
-  spec.byte33 = 7;
-  spec.identification = "VEK-310 cont";
-  ByteVector plain = test::buildPlainImage(spec);
+  test::PlainImageSpec layout;
+  layout.slots[0] = patternBytes(77, 1);
+  layout.slots[1] = patternBytes(5, 2);
+  layout.slots[5] = patternBytes(50, 3);  // too short for a version text
+  layout.versionMode = 3;
+  layout.byte10 = 4;
+  layout.byte11 = 2;
+  layout.byte33 = 7;
+  layout.identification = "VEK-310 cont";
+  ByteVector plain = test::buildPlainImage(layout);
   plain[32] = 0x5A;  // the container's byte 40
-  ContainerSpec cont = test::containerOf({{33, spec.slots[5]}, {0, spec.slots[0]}, {17, spec.slots[1]}}, true);
+  ContainerSpec cont = test::containerOf({{33, layout.slots[5]}, {0, layout.slots[0]}, {17, layout.slots[1]}}, true);
 
   const auto fromPlain = loadFirmwareImage(write("plain.bin", plain));
   const auto fromContainer = loadFirmwareImage(write("container.bin", test::buildContainer(cont)));
@@ -424,7 +424,7 @@ TEST_F(FirmwareFiles, BothLayoutsLoadAsTheSamePlainImage) {
   EXPECT_TRUE(fromContainer->fromContainer);
   EXPECT_EQ(fromContainer->bytes, fromPlain->bytes);
   const auto bootB = fromContainer->section(FirmwarePart::BootB);
-  EXPECT_EQ(ByteVector(bootB.begin(), bootB.end()), spec.slots[5]);
+  EXPECT_EQ(ByteVector(bootB.begin(), bootB.end()), layout.slots[5]);
 }
 
 TEST_F(FirmwareFiles, HeaderOfAFileIsItsOwnWhateverItsLayout) {

@@ -4,19 +4,19 @@
 
 namespace zr::test {
 
-void writeSineWav(const juce::File& file, const WavSpec& spec) {
-  juce::AudioBuffer<float> buffer(spec.channels, spec.samples);
-  for (int ch = 0; ch < spec.channels; ++ch) {
+void writeSineWav(const juce::File& file, const WavSpec& layout) {
+  juce::AudioBuffer<float> buffer(layout.channels, layout.samples);
+  for (int ch = 0; ch < layout.channels; ++ch) {
     const float amplitude = ch == 0 ? 0.5f : 0.1f;
-    for (int i = 0; i < spec.samples; ++i)
+    for (int i = 0; i < layout.samples; ++i)
       buffer.setSample(ch, i, amplitude * std::sin(2.0f * juce::MathConstants<float>::pi * 1000.0f *
-                                                   static_cast<float>(i / spec.sampleRate)));
+                                                   static_cast<float>(i / layout.sampleRate)));
   }
   file.deleteFile();
   juce::WavAudioFormat wav;
   std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-      new juce::FileOutputStream(file), spec.sampleRate, static_cast<unsigned>(spec.channels), spec.bitsPerSample, {}, 0));
-  writer->writeFromAudioSampleBuffer(buffer, 0, spec.samples);
+      new juce::FileOutputStream(file), layout.sampleRate, static_cast<unsigned>(layout.channels), layout.bitsPerSample, {}, 0));
+  writer->writeFromAudioSampleBuffer(buffer, 0, layout.samples);
 }
 
 std::optional<WavInfo> readWav(const juce::File& file) {

@@ -13,8 +13,8 @@ struct WavSpec {
   // Channel c carries a 1 kHz sine of amplitude amplitudes[c] (0.5, then 0.1).
 };
 
-// Writes the WAV described by `spec` to `file`.
-void writeSineWav(const juce::File& file, const WavSpec& spec);
+// Writes the WAV described by `layout` to `file`.
+void writeSineWav(const juce::File& file, const WavSpec& layout);
 
 struct WavInfo {
   double sampleRate = 0;

@@ -25,9 +25,9 @@ protected:
   }
   void TearDown() override { folder.deleteRecursively(); }
 
-  juce::File wavFile(const test::WavSpec& spec, const char* name = "input.wav") {
+  juce::File wavFile(const test::WavSpec& layout, const char* name = "input.wav") {
     const juce::File file = folder.getChildFile(name);
-    test::writeSineWav(file, spec);
+    test::writeSineWav(file, layout);
     return file;
   }
 };

@@ -20,13 +20,13 @@ int containerTypeOf(int kindOrPart) {
 }  // namespace
 
 PlainImageSpec UpdateImage::plainSpec() const {
-  PlainImageSpec spec;
+  PlainImageSpec layout;
   for (const auto& [key, slot] : kSlotOf) {
     const auto& source = key >= 0x80 ? bootParts : kinds;
     if (const auto it = source.find(key); it != source.end())
-      spec.slots[static_cast<std::size_t>(slot)] = it->second;
+      layout.slots[static_cast<std::size_t>(slot)] = it->second;
   }
-  return spec;
+  return layout;
 }
 
 ByteVector UpdateImage::plain() const { return buildPlainImage(plainSpec()); }
