@@ -77,12 +77,17 @@ ZR_EXPORT void timerCallback(ZrDeviceHandle device, int id);
 // Test hook: returns f(0, 1, 0, 1, 1); -1 for a null function.
 ZR_EXPORT long executeCallback(long (*f)(long, long, long, long, long));
 
-// Starts a firmware update from a ".bin" file. 0; -1 for an unknown handle,
-// a boot update running or an update that cannot start; -2 for an empty or
-// null path, a missing file or a folder.
+// Starts the firmware (old-protocol) update from a ".bin" file; a running one
+// starts again. 0; -1 for an unknown handle or a boot update running; -2 for
+// an empty or null path, a missing file or a folder. Progress, the end and a
+// file that turns out unusable arrive as process messages (status 1, 0, -1;
+// frames done; total; 2).
 ZR_EXPORT int deviceStartUpdate(ZrDeviceHandle device, const char* path);
 
-// Starts a boot (new-protocol) update. Results as deviceStartUpdate.
+// Starts the boot (new-protocol) update of the file's boot parts. 0; -1 for
+// an unknown handle or a firmware update running; -2 as deviceStartUpdate.
+// Progress and the end arrive as process messages (status 1, 0, -1; a; b; 1);
+// a file without usable boot parts is reported as -1.
 ZR_EXPORT int deviceStartBoot(ZrDeviceHandle device, const char* path);
 
 // Compares the boot file's versions with the device's eight version numbers:

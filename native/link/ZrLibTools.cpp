@@ -41,6 +41,12 @@ int checkUpdatePath(const char* path) {
   return std::filesystem::is_regular_file(std::filesystem::u8path(path), error) ? 0 : -2;
 }
 
+// A path of the C interface as a file; relative paths count from the
+// working folder.
+juce::File fileOf(const char* path) {
+  return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path));
+}
+
 }  // namespace
 
 extern "C" {
@@ -114,23 +120,26 @@ long executeCallback(long (*f)(long, long, long, long, long)) {
 }
 
 int deviceStartUpdate(ZrDeviceHandle device, const char* path) {
-  if (liveDevice(device) == nullptr) return -1;
+  auto live = liveDevice(device);
+  if (live == nullptr) return -1;
+  if (live->updateState() == zr::ZrBootUpdater::kStateBoot) return -1;
   if (checkUpdatePath(path) != 0) return -2;
-  // No updater in this build: the update cannot start.
-  return -1;
+  return live->startFirmwareUpdate(fileOf(path));
 }
 
 int deviceStartBoot(ZrDeviceHandle device, const char* path) {
-  if (liveDevice(device) == nullptr) return -1;
+  auto live = liveDevice(device);
+  if (live == nullptr) return -1;
   if (checkUpdatePath(path) != 0) return -2;
-  // No boot updater in this build: the update cannot start.
-  return -1;
+  return live->startBootUpdate(fileOf(path));
 }
 
-bool checkDeviceNeedUpdateBoot(ZrDeviceHandle device, const char* /*path*/, int, int, int, int, int, int, int, int) {
-  // No boot updater in this build: no file can be read as a boot image yet.
-  static_cast<void>(device);
-  return false;
+bool checkDeviceNeedUpdateBoot(ZrDeviceHandle device, const char* path, int modeA, int a1, int a2, int a3, int modeB,
+                               int b1, int b2, int b3) {
+  auto live = liveDevice(device);
+  if (live == nullptr) return false;
+  return live->checkNeedUpdateBoot(checkUpdatePath(path) == 0 ? fileOf(path) : juce::File(),
+                                   {modeA, a1, a2, a3, modeB, b1, b2, b3});
 }
 
 }  // extern "C"

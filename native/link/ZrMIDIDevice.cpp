@@ -12,7 +12,14 @@
 namespace zr {
 
 ZrMIDIDevice::ZrMIDIDevice(std::uint64_t handle, ZrScheduler& scheduler)
-    : ZrMultiTimer(scheduler), handle_(handle) {}
+    : ZrMultiTimer(scheduler), handle_(handle) {
+  firmware_ = std::make_unique<ZrFirmware>(scheduler, [this](std::span<const std::uint8_t> frame) {
+    return sendFrame(frame);
+  });
+  boot_ = std::make_unique<ZrBootUpdater>(
+      scheduler, *this, updateState_, [this](ZrMIDIMessage& message) { return sendMessage(message); },
+      [this](int status, int a, int b, int c) { reportProcess(status, a, b, c); });
+}
 
 ZrMIDIDevice::~ZrMIDIDevice() {
   stopDevice();
@@ -59,6 +66,10 @@ void ZrMIDIDevice::stopDevice() {
   ZrFileLog::instance().Log("stopDevice");
   // Timers first: a tick in progress finishes before the ports go.
   stopAllTimers();
+  // The updaters stop their timers and loader threads; nothing they report
+  // is posted any more.
+  firmware_->shutdown();
+  boot_->shutdown();
   {
     std::lock_guard lock(pumpMutex_);
     queueTimerRunning_ = false;
@@ -212,7 +223,45 @@ void ZrMIDIDevice::pumpQueue() {
 }
 
 void ZrMIDIDevice::timerCallback(int id) {
-  if (id == kQueueTimer) pumpQueue();
+  if (id == kQueueTimer)
+    pumpQueue();
+  else if (id == kBootTimer)
+    boot_->timerTick();
+  else if (id == kFirmwareTimer)
+    firmware_->timerCallback(id);
+}
+
+int ZrMIDIDevice::startFirmwareUpdate(const juce::File& file) {
+  if (stopping_.load()) return -1;
+  int previous = ZrBootUpdater::kStateIdle;
+  if (!updateState_.compare_exchange_strong(previous, ZrBootUpdater::kStateOldProtocol) &&
+      previous != ZrBootUpdater::kStateOldProtocol)
+    return -1;  // a boot update owns the wire
+  firmware_->setProgressCallback([this](int status, int a, int b, int c) {
+    // Any end of the update gives the wire back to the queue.
+    if (status != 1) {
+      int running = ZrBootUpdater::kStateOldProtocol;
+      updateState_.compare_exchange_strong(running, ZrBootUpdater::kStateIdle);
+    }
+    reportProcess(status, a, b, c);
+  });
+  if (!firmware_->startLoad(file)) {
+    int running = ZrBootUpdater::kStateOldProtocol;
+    updateState_.compare_exchange_strong(running, previous);
+    return -1;
+  }
+  return 0;
+}
+
+int ZrMIDIDevice::startBootUpdate(const juce::File& file) {
+  if (stopping_.load()) return -1;
+  return boot_->start(file);
+}
+
+bool ZrMIDIDevice::checkNeedUpdateBoot(const juce::File& file, const std::array<std::int32_t, 8>& versions) {
+  firmware_->setDeviceVersions(versions);
+  const auto header = readBootCheckHeader(file);
+  return header.has_value() && deviceNeedsBootUpdate(versions, *header);
 }
 
 void ZrMIDIDevice::handleIncomingSysEx(const ZrMidiInputPort& source, std::span<const std::uint8_t> frame) {
@@ -222,6 +271,11 @@ void ZrMIDIDevice::handleIncomingSysEx(const ZrMidiInputPort& source, std::span<
   const bool compress = compress_.load();
   if (compress) initLizo();
   if (source.identifier() != inputIdentifier_) return;
+  // During an old-protocol update every frame of the device is the updater's.
+  if (updateState_.load() == ZrBootUpdater::kStateOldProtocol) {
+    firmware_->handleMessage(frame);
+    return;
+  }
 
   const bool supported = std::find(SupportProductIds.begin(), SupportProductIds.end(), productId_) !=
                          SupportProductIds.end();
@@ -235,6 +289,7 @@ void ZrMIDIDevice::handleIncomingSysEx(const ZrMidiInputPort& source, std::span<
 
 void ZrMIDIDevice::handleAcknowledgement(const BootAcknowledgement& ack) {
   ZrFileLog::instance().Log("handleACK code:" + juce::String(ack.code) + " status:" + juce::String(ack.status));
+  boot_->handleACK(ack.code, ack.status);
 }
 
 }  // namespace zr

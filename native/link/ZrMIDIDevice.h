@@ -18,8 +18,12 @@
 #include "link/MidiPortSeam.h"
 #include "link/ReplyAssembler.h"
 #include "link/SendQueue.h"
+#include "link/ZrBootUpdater.h"
+#include "link/ZrFirmware.h"
 #include "link/ZrMultiTimer.h"
 #include "ZrPortApi.h"
+
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <cstdint>
@@ -109,12 +113,29 @@ public:
   int updateState() const { return updateState_.load(); }
   void setUpdateState(int state) { updateState_ = state; }
 
+  // ---- firmware updates -------------------------------------------------------
+  // The old-protocol update: -1 while a boot update runs or after the stop,
+  // else 0 (a running one starts again). Reports come as process messages
+  // (status, frames done, total, 2).
+  int startFirmwareUpdate(const juce::File& file);
+  // The boot update: -1 while an old-protocol update runs or after the stop,
+  // else 0. Reports come as process messages (status, a, b, 1).
+  int startBootUpdate(const juce::File& file);
+  // Keeps the device's eight version numbers and compares the file's boot
+  // versions with them (blocks while the file is read).
+  bool checkNeedUpdateBoot(const juce::File& file, const std::array<std::int32_t, 8>& versions);
+  ZrFirmware& firmware() { return *firmware_; }
+  ZrBootUpdater& bootUpdater() { return *boot_; }
+
   // ---- threads of the ports and the scheduler -------------------------------
   void timerCallback(int id) override;
   void handleIncomingSysEx(const ZrMidiInputPort& source, std::span<const std::uint8_t> frame) override;
 
   static constexpr int kQueueTimer = 0;
-  static constexpr int kBootTimer = 1;
+  static constexpr int kBootTimer = ZrBootUpdater::kTimerId;
+  // Timer 2 is the old-protocol updater's own; a host driving the timers
+  // reaches it through timerCallback(2).
+  static constexpr int kFirmwareTimer = ZrFirmware::kTimerId;
 
 private:
   void pumpQueue();
@@ -156,6 +177,11 @@ private:
   std::mutex portMutex_;
   std::unique_ptr<ZrMidiOutputPort> midiOutput_;
   std::unique_ptr<ZrMidiInputPort> midiInput_;
+
+  // Last: they stop (and join their loader threads) before anything they
+  // report through goes.
+  std::unique_ptr<ZrFirmware> firmware_;
+  std::unique_ptr<ZrBootUpdater> boot_;
 };
 
 }  // namespace zr

@@ -208,6 +208,8 @@ void VirtualMidiDevice::closeOutput() {
 void VirtualMidiDevice::receiveFromHost(const std::string& identifier, std::span<const std::uint8_t> frame) {
   std::optional<DeviceMessage> understood;
   Responder responder;
+  std::shared_ptr<VirtualOldUpdateResponder> oldUpdate;
+  std::shared_ptr<VirtualBootResponder> boot;
   {
     std::lock_guard lock(mutex_);
     const auto it = std::find_if(ports_.begin(), ports_.end(), [&](const auto& entry) {
@@ -236,7 +238,18 @@ void VirtualMidiDevice::receiveFromHost(const std::string& identifier, std::span
       deviceMessages_.push_back(*understood);
       responder = responder_;
     }
+    if (it->first == deviceOutput_) {
+      oldUpdate = oldUpdateResponder_;
+      if (record.read.kind == FrameKind::Chunk) boot = bootResponder_;
+    }
     received_.push_back(std::move(record));
+  }
+  // Outside the lock: a responder may re-plug the device.
+  if (oldUpdate) {
+    for (auto& answer : oldUpdate->receive(frame)) inject(std::move(answer));
+  }
+  if (boot) {
+    for (auto& answer : boot->receive(frame)) inject(std::move(answer));
   }
   if (understood && responder) {
     for (const Reply& reply : responder(*understood)) push(reply);
@@ -289,6 +302,16 @@ void VirtualMidiDevice::setCompression(bool on) {
 void VirtualMidiDevice::setResponder(Responder responder) {
   std::lock_guard lock(mutex_);
   responder_ = std::move(responder);
+}
+
+void VirtualMidiDevice::setOldUpdateResponder(std::shared_ptr<VirtualOldUpdateResponder> responder) {
+  std::lock_guard lock(mutex_);
+  oldUpdateResponder_ = std::move(responder);
+}
+
+void VirtualMidiDevice::setBootResponder(std::shared_ptr<VirtualBootResponder> responder) {
+  std::lock_guard lock(mutex_);
+  bootResponder_ = std::move(responder);
 }
 
 void VirtualMidiDevice::push(const Reply& reply) { push(deviceInput_, reply); }

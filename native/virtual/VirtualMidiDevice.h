@@ -14,8 +14,10 @@
 // injection order. The device must outlive every port it opened.
 
 #include "link/MidiPortSeam.h"
+#include "virtual/VirtualBootResponder.h"
 #include "virtual/VirtualDeviceProtocol.h"
 #include "virtual/VirtualFrames.h"
+#include "virtual/VirtualOldUpdateResponder.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -104,6 +106,15 @@ public:
   void push(const Reply& reply);
   void push(PortId input, const Reply& reply);
 
+  // ---- firmware updates -----------------------------------------------------
+  // Update mode: every frame the device's output receives also goes to the
+  // boot code's `responder`, whose answers come back on the device's input.
+  // Null ends update mode.
+  void setOldUpdateResponder(std::shared_ptr<VirtualOldUpdateResponder> responder);
+  // Boot acknowledgements: every chunked frame of the device's output also
+  // goes to `responder`, whose acknowledgements come back on the input.
+  void setBootResponder(std::shared_ptr<VirtualBootResponder> responder);
+
   // ---- ZrMidiBackend ------------------------------------------------------
   std::vector<MidiPortInfo> inputs() override;
   std::vector<MidiPortInfo> outputs() override;
@@ -147,6 +158,8 @@ private:
   bool compression_ = true;
   std::vector<DeviceMessage> deviceMessages_;
   Responder responder_;
+  std::shared_ptr<VirtualOldUpdateResponder> oldUpdateResponder_;
+  std::shared_ptr<VirtualBootResponder> bootResponder_;
 
   std::condition_variable inputChanged_;
   std::deque<std::pair<PortId, std::vector<std::uint8_t>>> pending_;

@@ -371,8 +371,6 @@ TEST_F(Connection, UpdateStartsCheckThePathBeforeAnythingElse) {
     EXPECT_EQ(start(handle, ""), -2);
     EXPECT_EQ(start(handle, (folder / "no-such-firmware.bin").c_str()), -2);
     EXPECT_EQ(start(handle, folder.c_str()), -2);
-    // No updater is built in yet: the start fails rather than pretend.
-    EXPECT_EQ(start(handle, file.c_str()), -1);
   }
   EXPECT_FALSE(checkDeviceNeedUpdateBoot(handle, file.c_str(), 1, 0, 0, 0, 1, 0, 0, 0));
   std::filesystem::remove(file);
