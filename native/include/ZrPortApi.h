@@ -76,4 +76,19 @@ enum {
 
 #ifdef __cplusplus
 }
+
+// Builders for the integer elements both sides put into messages.
+inline ZrCObject int32Object(int32_t value) {
+  ZrCObject object{};
+  object.type = ZrCObject_kInt32;
+  object.value.as_int32 = value;
+  return object;
+}
+
+inline ZrCObject int64Object(int64_t value) {
+  ZrCObject object{};
+  object.type = ZrCObject_kInt64;
+  object.value.as_int64 = value;
+  return object;
+}
 #endif

@@ -13,20 +13,6 @@ namespace zr {
 
 namespace {
 
-ZrCObject int32Object(std::int32_t v) {
-  ZrCObject o{};
-  o.type = ZrCObject_kInt32;
-  o.value.as_int32 = v;
-  return o;
-}
-
-ZrCObject int64Object(std::int64_t v) {
-  ZrCObject o{};
-  o.type = ZrCObject_kInt64;
-  o.value.as_int64 = v;
-  return o;
-}
-
 void releaseReplyBytes(std::uint8_t* data, void* /*peer*/) { delete[] data; }
 
 template <std::size_t N>

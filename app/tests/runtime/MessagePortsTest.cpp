@@ -19,20 +19,6 @@ using zr::VirtualClock;
 
 namespace {
 
-ZrCObject int32Object(int32_t v) {
-  ZrCObject o{};
-  o.type = ZrCObject_kInt32;
-  o.value.as_int32 = v;
-  return o;
-}
-
-ZrCObject int64Object(int64_t v) {
-  ZrCObject o{};
-  o.type = ZrCObject_kInt64;
-  o.value.as_int64 = v;
-  return o;
-}
-
 ZrCObject arrayObject(ZrCObject** values, intptr_t length) {
   ZrCObject o{};
   o.type = ZrCObject_kArray;

@@ -88,20 +88,6 @@ int fakeNamConvert(ZrDeviceHandle, const char*, const char*, const char*, int64_
 
 }  // extern "C"
 
-ZrCObject int32Object(int32_t v) {
-  ZrCObject o{};
-  o.type = ZrCObject_kInt32;
-  o.value.as_int32 = v;
-  return o;
-}
-
-ZrCObject int64Object(int64_t v) {
-  ZrCObject o{};
-  o.type = ZrCObject_kInt64;
-  o.value.as_int64 = v;
-  return o;
-}
-
 void freeBytes(uint8_t* data, void*) { delete[] data; }
 
 bool postArray(int64_t port, std::vector<ZrCObject> elements) {
