@@ -22,7 +22,7 @@ using test::UpdateImage;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-using Report = std::array<int, 4>;
+using test::Report;
 
 class TimerHost final : public ZrMultiTimer {
 public:
@@ -59,59 +59,36 @@ public:
   }
 
   void deliver() {
-    for (;;) {
-      std::vector<std::uint8_t> frame;
-      {
-        std::lock_guard lock(mutex);
-        if (pending.empty())
-          return;
-        frame = std::move(pending.front());
-        pending.pop_front();
-      }
+    recorder.deliver([this](const std::vector<std::uint8_t>& frame) {
       const auto result = assembler.handle(frame, true, true);
       if (const auto* ack = std::get_if<BootAcknowledgement>(&result))
         boot.handleACK(ack->code, ack->status);
-    }
+    });
   }
 
-  std::vector<Report> reportsCopy() {
-    std::lock_guard lock(mutex);
-    return reports;
-  }
-  std::vector<Report> finalReports() {
-    std::vector<Report> out;
-    for (const auto& r : reportsCopy())
-      if (r[0] != 1)
-        out.push_back(r);
-    return out;
-  }
+  std::vector<Report> reportsCopy() const { return recorder.reports(); }
+  std::vector<Report> finalReports() const { return recorder.finalReports(); }
 
   virt::VirtualScheduler scheduler;
   TimerHost timers{scheduler};
   std::atomic<int> updateState{0};
   virt::VirtualBootResponder device;
   ReplyAssembler assembler;
-  std::mutex mutex;
-  std::deque<std::vector<std::uint8_t>> pending;
-  std::vector<Report> reports;
+  test::UpdateRecorder recorder;
+  std::mutex mutex;  // guards frameTimes
   std::vector<std::int64_t> frameTimes;
   ZrBootUpdater boot{scheduler, timers, updateState,
                      [this](ZrMIDIMessage& message) {
                        std::vector<std::uint8_t> frame;
                        const int result = message.takeNextChunk(frame);
                        if (!frame.empty()) {
-                         auto answers = device.receive(frame);
+                         recorder.queueAnswers(device.receive(frame));
                          std::lock_guard lock(mutex);
                          frameTimes.push_back(scheduler.nowMs());
-                         for (auto& a : answers)
-                           pending.push_back(std::move(a));
                        }
                        return result;
                      },
-                     [this](int s, int a, int b, int c) {
-                       std::lock_guard lock(mutex);
-                       reports.push_back({s, a, b, c});
-                     }};
+                     [this](int s, int a, int b, int c) { recorder.report({s, a, b, c}, scheduler.nowMs()); }};
 };
 
 const std::vector<std::string> kCompleteLog{"info 128 2 1025", "block 0", "block 1", "end 2",

@@ -24,17 +24,14 @@ using test::UpdateImage;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-using Report = std::array<int, 4>;
+using test::Report;
 const std::string kVersion = "version V 2 4 7";
 
 class OldHarness {
 public:
   explicit OldHarness(virt::OldUpdateScript script = {}) : device(script) {
-    firmware.setProgressCallback([this](int s, int a, int b, int c) {
-      std::lock_guard lock(mutex);
-      reports.push_back({s, a, b, c});
-      reportTimes.push_back(scheduler.nowMs());
-    });
+    firmware.setProgressCallback(
+        [this](int s, int a, int b, int c) { recorder.report({s, a, b, c}, scheduler.nowMs()); });
   }
 
   void expect(const UpdateImage& image) {
@@ -57,38 +54,16 @@ public:
   }
 
   void deliver() {
-    for (;;) {
-      std::vector<std::uint8_t> frame;
-      {
-        std::lock_guard lock(mutex);
-        if (pending.empty())
-          return;
-        frame = std::move(pending.front());
-        pending.pop_front();
-      }
-      firmware.handleMessage(frame);
-    }
+    recorder.deliver([this](const std::vector<std::uint8_t>& frame) { firmware.handleMessage(frame); });
   }
 
-  std::vector<Report> reportsCopy() {
-    std::lock_guard lock(mutex);
-    return reports;
-  }
-
-  std::vector<Report> finalReports() {
-    std::vector<Report> out;
-    for (const auto& r : reportsCopy())
-      if (r[0] != 1)
-        out.push_back(r);
-    return out;
-  }
+  std::vector<Report> reportsCopy() const { return recorder.reports(); }
+  std::vector<Report> finalReports() const { return recorder.finalReports(); }
 
   virt::VirtualScheduler scheduler;
   virt::VirtualOldUpdateResponder device;
-  std::mutex mutex;
-  std::deque<std::vector<std::uint8_t>> pending;
-  std::vector<Report> reports;
-  std::vector<std::int64_t> reportTimes;
+  test::UpdateRecorder recorder;
+  std::mutex mutex;  // guards what the sink records
   std::vector<std::int64_t> sentTimes;
   std::vector<std::vector<std::uint8_t>> sentFrames;
   bool sinkWorks = true;
@@ -96,12 +71,10 @@ public:
                       [this](std::span<const std::uint8_t> frame) {
                         if (!sinkWorks)
                           return false;
-                        auto answers = device.receive(frame);
+                        recorder.queueAnswers(device.receive(frame));
                         std::lock_guard lock(mutex);
                         sentTimes.push_back(scheduler.nowMs());
                         sentFrames.emplace_back(frame.begin(), frame.end());
-                        for (auto& a : answers)
-                          pending.push_back(std::move(a));
                         return true;
                       }};
 };
@@ -206,7 +179,7 @@ TEST(OldProtocolUpdater, SilentDeviceGetsTenQueriesAndTheUpdateFailsAfterThreePo
   EXPECT_THAT(h.reportsCopy(), IsEmpty());
   h.run(100);
   EXPECT_THAT(h.reportsCopy(), ElementsAre(Report{-1, 0, 0, 2}));
-  EXPECT_EQ(h.reportTimes.front(), 101 * 33);
+  EXPECT_EQ(h.recorder.reportTimes().front(), 101 * 33);
   EXPECT_EQ(h.firmware.status().step, ZrFirmware::Idle);
   // The timer does not tick on after the failure.
   EXPECT_FALSE(h.firmware.isTimerRunning(ZrFirmware::kTimerId));
@@ -338,7 +311,7 @@ TEST(OldProtocolUpdater, DeviceFallingSilentMidUpdateFailsOneHundredTicksAfterIt
   EXPECT_THAT(h.finalReports(), IsEmpty());
   h.run(40);
   EXPECT_THAT(h.finalReports(), ElementsAre(Report{-1, 0, 3, 2}));
-  EXPECT_EQ(h.reportTimes.back(), 33 + 101 * 33);
+  EXPECT_EQ(h.recorder.reportTimes().back(), 33 + 101 * 33);
 }
 
 TEST(OldProtocolUpdater, UnusableFileFailsWithoutTalkingToTheDevice) {

@@ -69,4 +69,45 @@ std::vector<std::string> dataLines(std::size_t frames) {
   return lines;
 }
 
+void UpdateRecorder::queueAnswers(std::vector<std::vector<std::uint8_t>> answers) {
+  std::lock_guard lock(mutex_);
+  for (auto& answer : answers) pending_.push_back(std::move(answer));
+}
+
+void UpdateRecorder::deliver(const std::function<void(const std::vector<std::uint8_t>&)>& take) {
+  for (;;) {
+    std::vector<std::uint8_t> frame;
+    {
+      std::lock_guard lock(mutex_);
+      if (pending_.empty()) return;
+      frame = std::move(pending_.front());
+      pending_.pop_front();
+    }
+    take(frame);
+  }
+}
+
+void UpdateRecorder::report(const Report& values, std::int64_t timeMs) {
+  std::lock_guard lock(mutex_);
+  reports_.push_back(values);
+  reportTimes_.push_back(timeMs);
+}
+
+std::vector<Report> UpdateRecorder::reports() const {
+  std::lock_guard lock(mutex_);
+  return reports_;
+}
+
+std::vector<std::int64_t> UpdateRecorder::reportTimes() const {
+  std::lock_guard lock(mutex_);
+  return reportTimes_;
+}
+
+std::vector<Report> UpdateRecorder::finalReports() const {
+  std::vector<Report> out;
+  for (const auto& r : reports())
+    if (r[0] != 1) out.push_back(r);
+  return out;
+}
+
 }  // namespace zr::test

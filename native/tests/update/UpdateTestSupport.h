@@ -6,7 +6,11 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,33 @@ public:
 
 private:
   juce::File file_;
+};
+
+// Progress values (status, done, total, protocol) of one report.
+using Report = std::array<int, 4>;
+
+// What passes between an updater and a device responder in a test: the
+// device's answers waiting to be handed to the updater, and the updater's
+// progress reports with their virtual times.
+//
+// Thread safety: any thread (the updaters report from their load threads).
+class UpdateRecorder {
+public:
+  void queueAnswers(std::vector<std::vector<std::uint8_t>> answers);
+  // Hands every waiting answer to `take`, in order, outside the lock.
+  void deliver(const std::function<void(const std::vector<std::uint8_t>&)>& take);
+
+  void report(const Report& values, std::int64_t timeMs);
+  std::vector<Report> reports() const;
+  std::vector<std::int64_t> reportTimes() const;
+  // The reports that end an update (every status but progress).
+  std::vector<Report> finalReports() const;
+
+private:
+  mutable std::mutex mutex_;
+  std::deque<std::vector<std::uint8_t>> pending_;
+  std::vector<Report> reports_;
+  std::vector<std::int64_t> reportTimes_;
 };
 
 // The protocol lines the device logs for `frames` data frames.
