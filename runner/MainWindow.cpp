@@ -3,10 +3,10 @@
 #include <QVBoxLayout>
 
 #include "main/main.h"
-#include "runtime/DesktopUrlLauncher.h"
-#include "runtime/DialogFilePicker.h"
+#include "runtime/ui/DesktopUrlLauncher.h"
+#include "runtime/ui/DialogFilePicker.h"
 #include "runtime/Instance.h"
-#include "services/ServiceRegistrant.h"
+#include "services/ui/ServiceRegistrant.h"
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   zr::InstanceConfig config;

@@ -3,10 +3,10 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-#include "common/style/source_font.h"
+#include "common/style/ui/SourceFont.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
 #include "runtime/Instance.h"
-#include "runtime/Navigator.h"
+#include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "main/MyApp.h"
 #include "runtime/Instance.h"
-#include "runtime/Navigator.h"
+#include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
 

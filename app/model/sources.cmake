@@ -1,4 +1,4 @@
-target_sources(app_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/ZrBaseDefine.h
-  ${CMAKE_CURRENT_LIST_DIR}/ZrBaseDefine.cpp
+zr_app_sources(core
+  ZrBaseDefine.h
+  ZrBaseDefine.cpp
 )

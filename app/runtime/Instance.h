@@ -6,7 +6,7 @@
 //
 // The instance owns its task queue and timers (its event loop), its message
 // ports, event bus, controller registry, per-instance singletons (the
-// navigator among them, see Navigator::of), locale and text-size offset, and
+// navigator among them, see Navigator::of), locale and text-size scale, and
 // its platform services. close() shuts all of it down: ports first, then the
 // queue (pending work is dropped), timers, controllers (close hooks run) and
 // singletons.
@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "common/EventBus/GlobalEventBus.h"
+#include "common/style/TextSizeScale.h"
 #include "runtime/AssetLoader.h"
 #include "runtime/Clock.h"
 #include "runtime/ControllerRegistry.h"
@@ -68,11 +69,11 @@ class Instance {
   ControllerRegistry& controllers() { return controllers_; }
   Singletons& singletons() { return singletons_; }
 
-  // Language of the window's texts, e.g. "en_US", "zh_CN", "ja"; and the
-  // offset added to every step of the text-size scale (0 until the font-size
-  // preference has been applied).
+  // Language of the window's texts, e.g. "en_US", "zh_CN", "ja".
   Observable<QString>& locale() { return locale_; }
-  Observable<int>& textSizeOffset() { return textSizeOffset_; }
+  // The window's text sizes (base sizes until the font-size preference has
+  // been applied).
+  TextSizeScale& textSizeScale() { return textSizeScale_; }
 
   // Opened at the first use: a window that never asks reads nothing.
   Preferences& preferences();
@@ -96,7 +97,7 @@ class Instance {
   ControllerRegistry controllers_;
   Singletons singletons_;
   Observable<QString> locale_{QString::fromLatin1(kDefaultLocale)};
-  Observable<int> textSizeOffset_{0};
+  TextSizeScale textSizeScale_;
   Folders folders_;
   AssetLoader assets_;
   QString preferencesFile_;

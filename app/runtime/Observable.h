@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 #include <utility>
-#include <vector>
 
+#include "runtime/ListenerList.h"
 #include "runtime/Subscription.h"
 
 namespace zr {
@@ -41,36 +41,18 @@ class Observable {
 
   void refresh() { notify(); }
 
-  [[nodiscard]] Subscription onChanged(Listener listener) {
-    auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
-    state_->entries.push_back(entry);
-    std::weak_ptr<State> weakState = state_;
-    std::weak_ptr<Entry> weakEntry = entry;
-    return Subscription([weakState, weakEntry] {
-      auto e = weakEntry.lock();
-      if (!e) return;
-      e->active = false;
-      if (auto s = weakState.lock()) std::erase(s->entries, e);
-    });
-  }
+  [[nodiscard]] Subscription onChanged(Listener listener) { return state_->listeners.add(std::move(listener)); }
 
  private:
-  struct Entry {
-    Listener listener;
-    bool active;
-  };
   struct State {
     T value{};
-    std::vector<std::shared_ptr<Entry>> entries;
+    ListenerList<Listener> listeners;
   };
 
   void notify() {
-    // A copy of the value and of the list: listeners may change both.
+    // Listeners may change the value or drop this object: keep the state.
     const auto state = state_;
-    const std::vector<std::shared_ptr<Entry>> entries = state->entries;
-    for (const auto& entry : entries) {
-      if (entry->active) entry->listener(state->value);
-    }
+    state->listeners.forEach([&state](const Listener& listener) { listener(state->value); });
   }
 
   std::shared_ptr<State> state_;

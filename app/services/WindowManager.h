@@ -13,9 +13,8 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
-#include <vector>
 
+#include "runtime/ListenerList.h"
 #include "runtime/Subscription.h"
 
 class WindowManager {
@@ -52,9 +51,5 @@ class WindowManager {
   void notifyClose();
 
  private:
-  struct Entry {
-    Listener listener;
-    bool active = true;
-  };
-  std::vector<std::shared_ptr<Entry>> listeners_;
+  zr::ListenerList<Listener> listeners_;
 };

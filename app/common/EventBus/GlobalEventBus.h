@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "common/EventBus/BusEvent.h"
+#include "runtime/ListenerList.h"
 #include "runtime/Subscription.h"
 
 namespace zr {
@@ -65,13 +66,11 @@ class GlobalEventBus {
     });
   }
 
-  // Opaque; named here only so the implementation's helpers can reach it.
-  struct State;
-
  private:
   using Deliver = std::function<void(const BusEvent&)>;
   void fireShared(std::shared_ptr<const BusEvent> event);
   zr::Subscription listen(Deliver deliver);
 
-  std::shared_ptr<State> state_;
+  zr::TaskQueue& queue_;
+  zr::ListenerList<Deliver> listeners_;
 };

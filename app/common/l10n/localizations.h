@@ -13,19 +13,19 @@
 // guarded by a function-local static, so every function here may be called
 // from any thread.
 class ZrLocalizations {
-public:
-    using Table = QHash<QString, QString>;
+ public:
+  using Table = QHash<QString, QString>;
 
-    // Locale every window falls back to when its own table lacks a key.
-    static constexpr QStringView kFallbackLocale = u"en_US";
+  // Locale every window falls back to when its own table lacks a key.
+  static constexpr QStringView kFallbackLocale = u"en_US";
 
-    // All tables by locale name.
-    static const QHash<QString, Table> &keys();
+  // All tables by locale name.
+  static const QHash<QString, Table>& keys();
 
-    // The table a locale reads from: the one named language_COUNTRY, else one
-    // of the same language ("zh_TW" and "zh" read "zh_CN"), else none.
-    // Accepts "ll_CC", "ll-CC", "ll_Script_CC" and a bare "ll".
-    static const Table *tableFor(QStringView localeName);
+  // The table a locale reads from: the one named language_COUNTRY, else one
+  // of the same language ("zh_TW" and "zh" read "zh_CN"), else none.
+  // Accepts "ll_CC", "ll-CC", "ll_Script_CC" and a bare "ll".
+  static const Table* tableFor(QStringView localeName);
 };
 
 // The language code of a locale name: "zh" of "zh_CN", "zh-CN" and "zh".

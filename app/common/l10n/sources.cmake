@@ -1,7 +1,7 @@
-target_sources(app_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/localizations.h
-  ${CMAKE_CURRENT_LIST_DIR}/localizations.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/localizations.qrc
-  ${CMAKE_CURRENT_LIST_DIR}/strings.h
-  ${CMAKE_CURRENT_LIST_DIR}/strings.cpp
+zr_app_sources(core
+  localizations.h
+  localizations.cpp
+  localizations.qrc
+  strings.h
+  strings.cpp
 )

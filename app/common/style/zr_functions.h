@@ -14,17 +14,17 @@
 // One function a footswitch can be given: the name the pages show and the
 // number the device stores.
 struct FsFunction {
-    QString name;
-    int value;
+  QString name;
+  int value;
 };
 
 // The footswitch functions in the order lookups visit them. Each value
 // occurs once; names compare exactly.
-const QList<FsFunction> &kFSMapFunc();
+const QList<FsFunction>& kFSMapFunc();
 
 // The ten style names a preset can carry, in the order the preset list
 // offers them.
-const QStringList &styleNameList();
+const QStringList& styleNameList();
 
 // Name of the first footswitch function with this number, or "error" when
 // no function has it.

@@ -8,12 +8,12 @@
 
 #include "common/EventBus/ZrEvents.h"
 #include "common/l10n/localizations.h"
-#include "common/style/source_font.h"
-#include "common/style/text_size_scale.h"
+#include "common/style/ui/SourceFont.h"
+#include "common/style/TextSizeScale.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "runtime/Instance.h"
-#include "runtime/Navigator.h"
+#include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
 
@@ -67,7 +67,7 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
 
   subscriptions_.push_back(status_->status.onChanged([this](const ConnectionStatus& s) { showStatus(s); }));
   subscriptions_.push_back(instance_.locale().onChanged([this](const QString&) { applyTexts(); }));
-  subscriptions_.push_back(instance_.textSizeOffset().onChanged([this](const int&) { applyTexts(); }));
+  subscriptions_.push_back(instance_.textSizeScale().onChanged([this] { applyTexts(); }));
   applyTexts();
   start();
 }
@@ -95,8 +95,7 @@ void DeviceConnectorPage::start() {
   // 4. First-run flag and text size.
   zr::Preferences& preferences = instance_.preferences();
   firstRun_ = preferences.firstInstallation();
-  const double offset = TextSizeScale::offsetForPreference(preferences.fontSize());
-  instance_.textSizeOffset().set(static_cast<int>(offset));
+  instance_.textSizeScale().applyFontSizePreference(preferences.fontSize());
 
   // 5. The device watch.
   ZrDeviceManager::of(instance_).startScanTimer();
@@ -186,10 +185,10 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
 
 void DeviceConnectorPage::applyTexts() {
   const QString locale = instance_.locale().value();
-  const double offset = instance_.textSizeOffset().value();
+  const TextSizeScale& textSize = instance_.textSizeScale();
   noDeviceTitle_->setText(zrTr(locale, u"No Device Connected"));
-  noDeviceTitle_->setFont(sourceFont(locale, 22 + offset));
+  noDeviceTitle_->setFont(sourceFont(locale, textSize.size(TextSizeScale::Step::s22)));
   noDeviceHint_->setText(
       zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software."));
-  noDeviceHint_->setFont(sourceFont(locale, 20 + offset));
+  noDeviceHint_->setFont(sourceFont(locale, textSize.size(TextSizeScale::Step::s20)));
 }

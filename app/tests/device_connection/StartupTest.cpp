@@ -20,11 +20,11 @@
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
 #include "runtime/Instance.h"
-#include "runtime/Navigator.h"
+#include "runtime/ui/Navigator.h"
 #include "runtime/VirtualClock.h"
 #include "services/PlatformServices.h"
-#include "services/QtWindowManager.h"
-#include "services/ServiceRegistrant.h"
+#include "services/ui/QtWindowManager.h"
+#include "services/ui/ServiceRegistrant.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
 TEST_F(Startup, TheFontSizePreferenceShiftsTheTextScale) {
   store("font_size", 2);
   start();
-  EXPECT_EQ(instance->textSizeOffset().value(), -2);
+  EXPECT_EQ(instance->textSizeScale().offset(), -2);
 }
 
 TEST_F(Startup, ResizesAreStoredOnce500MsAfterTheLast) {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "QtTestApp.h"
-#include "runtime/DialogFilePicker.h"
+#include "runtime/ui/DialogFilePicker.h"
 
 namespace {
 

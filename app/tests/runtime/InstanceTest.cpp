@@ -65,9 +65,9 @@ TEST_F(InstanceFixture, TwoInstancesShareNoBusRegistrySingletonLocaleOrQueue) {
   EXPECT_EQ(&main.singletons().get<PresetControl>().owner, &main);
 
   main.locale().set(QStringLiteral("zh_CN"));
-  main.textSizeOffset().set(2);
+  main.textSizeScale().applyFontSizePreference(0);
   EXPECT_EQ(settings.locale().value(), "en_US");
-  EXPECT_EQ(settings.textSizeOffset().value(), 0);
+  EXPECT_EQ(settings.textSizeScale().offset(), 0);
 
   main.close();
   int ran = 0;

@@ -10,7 +10,7 @@
 
 #include "QtTestApp.h"
 #include "runtime/Instance.h"
-#include "runtime/Navigator.h"
+#include "runtime/ui/Navigator.h"
 #include "runtime/VirtualClock.h"
 
 using zr::Navigator;

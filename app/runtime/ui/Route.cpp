@@ -1,10 +1,10 @@
-#include "runtime/Route.h"
+#include "runtime/ui/Route.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "runtime/Navigator.h"
+#include "runtime/ui/Navigator.h"
 
 namespace zr {
 

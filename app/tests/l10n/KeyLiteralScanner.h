@@ -9,13 +9,13 @@
 // whose key is not a literal are not reported. Comments are skipped,
 // literals are decoded (escapes, adjacent-literal joining, raw strings).
 struct KeyLiteral {
-    QString key;
-    int line = 0; // 1-based line of the zrTr call
+  QString key;
+  int line = 0;  // 1-based line of the zrTr call
 };
 
 struct KeyLiteralScan {
-    QList<KeyLiteral> keys;
-    QString error; // non-empty when the source could not be read (for example an unknown escape)
+  QList<KeyLiteral> keys;
+  QString error;  // non-empty when the source could not be read (for example an unknown escape)
 };
 
 KeyLiteralScan findTranslationKeyLiterals(QStringView source);

@@ -1,4 +1,4 @@
-#include "runtime/DialogFilePicker.h"
+#include "runtime/ui/DialogFilePicker.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "services/QtWindowManager.h"
+#include "services/ui/QtWindowManager.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

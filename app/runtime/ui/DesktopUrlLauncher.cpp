@@ -1,4 +1,4 @@
-#include "runtime/DesktopUrlLauncher.h"
+#include "runtime/ui/DesktopUrlLauncher.h"
 
 #include <QDesktopServices>
 

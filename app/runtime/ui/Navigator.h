@@ -20,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/Route.h"
+#include "runtime/ui/Route.h"
 
 namespace zr {
 

@@ -1,4 +1,4 @@
-#include "services/QtScreenInfo.h"
+#include "services/ui/QtScreenInfo.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,9 +1,9 @@
-#include "services/ServiceRegistrant.h"
+#include "services/ui/ServiceRegistrant.h"
 
 #include "runtime/Instance.h"
 #include "services/PlatformServices.h"
-#include "services/QtScreenInfo.h"
-#include "services/QtWindowManager.h"
+#include "services/ui/QtScreenInfo.h"
+#include "services/ui/QtWindowManager.h"
 #include "services/ZrCompressionService.h"
 
 void registerMainWindowServices(zr::Instance& instance, QWidget& window) {

@@ -1,4 +1,4 @@
-#include "runtime/Navigator.h"
+#include "runtime/ui/Navigator.h"
 
 #include <QApplication>
 

@@ -1,0 +1,5 @@
+zr_app_sources(ui
+  zr_font.h
+  SourceFont.h
+  SourceFont.cpp
+)

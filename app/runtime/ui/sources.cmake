@@ -1,0 +1,12 @@
+# The runtime parts that need widgets: the navigator with its routes and
+# overlay entries, and the desktop's file dialogs and browser.
+zr_app_sources(ui
+  DesktopUrlLauncher.cpp
+  DesktopUrlLauncher.h
+  DialogFilePicker.cpp
+  DialogFilePicker.h
+  Navigator.cpp
+  Navigator.h
+  Route.cpp
+  Route.h
+)
