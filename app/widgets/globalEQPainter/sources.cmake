@@ -1,0 +1,11 @@
+zr_app_sources(core
+  GlobalEQFilters.h
+  EqFrequencyGrid.h
+  EqFrequencyGrid.cpp
+  GlobalEQFilter.h
+  GlobalEQFilter.cpp
+  GlobalEQCurve.h
+  GlobalEQCurve.cpp
+  GlobalEQHandles.h
+  GlobalEQHandles.cpp
+)
