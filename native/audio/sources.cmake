@@ -1,2 +1,21 @@
-file(GLOB ZR_AUDIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+include(${PROJECT_SOURCE_DIR}/cmake/ZrCpuKernels.cmake)
+
+# Every source under native/audio, subfolders included. Files named
+# *Kernels.cpp are hot kernels: they are compiled once per CPU path and
+# chosen at run time (audio/CpuDispatch.h).
+file(GLOB_RECURSE ZR_AUDIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+set(ZR_AUDIO_KERNEL_SOURCES ${ZR_AUDIO_SOURCES})
+list(FILTER ZR_AUDIO_KERNEL_SOURCES INCLUDE REGEX "Kernels\\.cpp$")
+list(FILTER ZR_AUDIO_SOURCES EXCLUDE REGEX "Kernels\\.cpp$")
+
+# The same results in every build: g++ fuses a*b+c into one rounding whenever
+# the target has FMA, so contraction stays off and the code says where it
+# wants std::fma. -O2 in every build type (sanitizers stay on): numerical code
+# at -O0 is too slow for the tests and would not be what ships.
+set_source_files_properties(${ZR_AUDIO_SOURCES} ${ZR_AUDIO_KERNEL_SOURCES}
+  PROPERTIES COMPILE_OPTIONS "-O2;-ffp-contract=off")
+
 target_sources(zr_native PRIVATE ${ZR_AUDIO_SOURCES})
+if(ZR_AUDIO_KERNEL_SOURCES)
+  zr_add_cpu_kernels(zr_native NAME audio_kernels SOURCES ${ZR_AUDIO_KERNEL_SOURCES})
+endif()
