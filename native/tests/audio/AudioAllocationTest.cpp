@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "KernelPaths.h"
 #include "audio/HalfBandIir.h"
+#include "audio/PartitionedConvolver.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -65,3 +67,22 @@ TEST_P(AudioAllocation, FourTimesMapNeverAllocates) {
 }  // namespace
 }  // namespace zr
 
+namespace zr {
+namespace {
+
+TEST_P(AudioAllocation, ConvolverProcessNeverAllocates) {
+  auto convolver = std::make_unique<vmo_ir_instance_f32>();
+  std::vector<float> ir(kConvolverMaxIrLength, 0.001f);
+  ASSERT_TRUE(convolverInit(convolver.get(), ir.data(), static_cast<int>(ir.size())));
+  float block[kConvolverBlockLength] = {};
+  block[0] = 1.0f;
+  const auto process = ZR_PICK_KERNEL(path(), convolverProcessMono);
+  EXPECT_EQ(allocationsDuring([&] {
+              for (int i = 0; i < 100; ++i) process(convolver.get(), block);
+            }),
+            0);
+  convolverFree(convolver.get());
+}
+
+}  // namespace
+}  // namespace zr

@@ -1,0 +1,99 @@
+// The clone capture's building blocks. Kernels compiled per CPU path run on
+// each path the machine has (argument 0: baseline, 1: x86-64-v3).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "audio/CpuDispatch.h"
+#include "audio/HalfBandIir.h"
+#include "audio/PartitionedConvolver.h"
+
+namespace {
+
+using zr::cpu::KernelPath;
+
+std::vector<float> noise(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  std::vector<float> v(n);
+  for (float& x : v) x = dist(rng);
+  return v;
+}
+
+// The path named by the benchmark's first argument, or false (and the
+// benchmark skipped) when this machine cannot run it.
+bool choosePath(benchmark::State& state, KernelPath& path) {
+  path = zr::cpu::kAllKernelPaths[state.range(0)];
+  if (zr::cpu::canRun(path)) {
+    state.SetLabel(zr::cpu::pathName(path));
+    return true;
+  }
+  state.SkipWithError("this machine cannot run this path");
+  return false;
+}
+
+// One forward 128-point transform.
+void BM_Fft128(benchmark::State& state) {
+  KernelPath path;
+  if (!choosePath(state, path)) return;
+  zr::arm_rfft_instance_f32 fft;
+  zr::arm_rfft_init_f32(&fft, 0);
+  const std::vector<float> input = noise(zr::kConvolverFftLength, 4);
+  float re[zr::kConvolverFftLength];
+  float im[zr::kConvolverFftLength];
+  const auto transform = ZR_PICK_KERNEL(path, PXQFFT_Float_Process);
+  for (auto _ : state) {
+    std::copy(input.begin(), input.end(), re);
+    std::fill(im, im + zr::kConvolverFftLength, 0.0f);
+    transform(re, im, 0, &fft);
+    benchmark::DoNotOptimize(re);
+    benchmark::DoNotOptimize(im);
+  }
+  zr::arm_rfft_free_f32(&fft);
+}
+BENCHMARK(BM_Fft128)->Arg(0)->Arg(1);
+
+// One 64-sample block through a convolver of range(1) taps.
+void BM_ConvolverBlock(benchmark::State& state) {
+  KernelPath path;
+  if (!choosePath(state, path)) return;
+  const int taps = static_cast<int>(state.range(1));
+  auto convolver = std::make_unique<zr::vmo_ir_instance_f32>();
+  const std::vector<float> ir = noise(static_cast<std::size_t>(taps), 1);
+  zr::convolverInit(convolver.get(), ir.data(), taps);
+  const std::vector<float> input = noise(zr::kConvolverBlockLength, 2);
+  float block[zr::kConvolverBlockLength];
+  const auto process = ZR_PICK_KERNEL(path, convolverProcessMono);
+  for (auto _ : state) {
+    std::copy(input.begin(), input.end(), block);
+    process(convolver.get(), block);
+    benchmark::DoNotOptimize(block);
+  }
+  zr::convolverFree(convolver.get());
+}
+BENCHMARK(BM_ConvolverBlock)->ArgsProduct({{0, 1}, {128, 2048}});
+
+// The 4x map, per input sample.
+void BM_OverSample4x(benchmark::State& state) {
+  KernelPath path;
+  if (!choosePath(state, path)) return;
+  zr::OverSampler overSampler;
+  overSampler.reset();
+  std::vector<float> samples = noise(4096, 3);
+  const auto overSample = ZR_PICK_KERNEL(path, overSample4x);
+  for (auto _ : state) {
+    overSample(overSampler, samples.data(), static_cast<int>(samples.size()));
+    benchmark::DoNotOptimize(samples.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(samples.size()));
+}
+BENCHMARK(BM_OverSample4x)->Arg(0)->Arg(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
