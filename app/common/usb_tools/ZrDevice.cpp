@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <exception>
+
 #include "common/EventBus/ZrEvents.h"
 #include "common/usb_tools/ZrDataModelLink.h"
 #include "runtime/Instance.h"
@@ -51,7 +53,17 @@ const ZrMIDIMessageTask& ZrDevice::sendMIDIMessage(uint32_t address, std::shared
 
 void ZrDevice::receiveMessage(uint32_t address, std::span<const uint8_t> data) {
   const std::vector<uint8_t> bytes(data.begin(), data.end());
-  instance_.singletons().get<ZrDataModelLink>().analysisData(address, bytes);
+  // The notice goes out whatever the parse does: requests wait for it, and a
+  // reply the model cannot read (too short for its readers) must not leave
+  // them waiting until their time-out.
+  try {
+    instance_.singletons().get<ZrDataModelLink>().analysisData(address, bytes);
+  } catch (const std::exception& error) {
+    qWarning().noquote() << QStringLiteral("Reply 0x%1 (%2 bytes) not read: %3")
+                                .arg(QString::number(address, 16))
+                                .arg(bytes.size())
+                                .arg(QString::fromUtf8(error.what()));
+  }
   instance_.eventBus().fire(ZrMessageNoticeEvent(static_cast<int64_t>(address)));
 }
 

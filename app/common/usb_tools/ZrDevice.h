@@ -48,7 +48,8 @@ class ZrDevice {
   // ZrEncodingError, sending and recording nothing, for a malformed map.
   const ZrMIDIMessageTask& sendMIDIMessage(uint32_t address, std::shared_ptr<const ZrFieldMap> fields, int kind);
 
-  // One reply: the data model parses a copy, then its notice is fired.
+  // One reply: the data model parses a copy, then its notice is fired, also
+  // when the parse throws (the error is logged).
   void receiveMessage(uint32_t address, std::span<const uint8_t> data);
   void deviceStateChange();
   void sendMessageOver(int messageId, int unused);

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <concepts>
 #include <cstdint>
 #include <utility>
 #include <variant>
@@ -34,8 +35,17 @@ class ZrMapDataEle {
 
   ZrMapDataEle(int length, QString type, ZrFieldValue value)
       : length_(length), type_(std::move(type)), value_(std::move(value)) {}
-  // Integers of any width, so that builders can pass their own types.
-  ZrMapDataEle(int length, QString type, int value) : ZrMapDataEle(length, std::move(type), ZrFieldValue{int64_t{value}}) {}
+  // Integers of any width and signedness, so that builders can pass their
+  // own types: each is kept whole as a 64-bit value (an unsigned 64-bit one
+  // by its two's-complement bits, which encode the same bytes).
+  template <std::integral Integer>
+  ZrMapDataEle(int length, QString type, Integer value)
+      : ZrMapDataEle(length, std::move(type), ZrFieldValue{static_cast<int64_t>(value)}) {}
+  // Floating-point numbers stay floating-point: a "float" field encodes them,
+  // an "int" field adds no bytes for them.
+  template <std::floating_point Real>
+  ZrMapDataEle(int length, QString type, Real value)
+      : ZrMapDataEle(length, std::move(type), ZrFieldValue{static_cast<double>(value)}) {}
 
   // "length: 4 --- type: int --- value: 258"
   QString toString() const;

@@ -13,6 +13,7 @@
 #include "common/usb_tools/ZrCompressData.h"
 #include "common/usb_tools/ZrDataModelLink.h"
 #include "common/usb_tools/ZrDeviceManager.h"
+#include "model/ZrBaseDefine.h"
 #include "runtime/Instance.h"
 #include "runtime/PortMessage.h"
 #include "runtime/VirtualClock.h"
@@ -185,6 +186,22 @@ TEST_F(DeviceWatch, RepliesReachTheDataModelBeforeTheirNoticeInArrivalOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"analysis 268435456 4", "notice 268435456", "analysis 285212673 2",
                                            "notice 8961", "notice 285212673", "analysis 268435456 0",
                                            "notice 268435456"}));
+}
+
+TEST_F(DeviceWatch, AReplyTheDataModelCannotReadIsStillAnnounced) {
+  auto device = connected();
+  // A reader that needs four bytes, as the model's readers do for an integer.
+  instance->singletons().get<ZrDataModelLink>().install(
+      [this](uint32_t address, const Bytes& bytes) {
+        log.push_back("analysis " + std::to_string(address) + " " + std::to_string(CoverCharListToInt(bytes, 4)));
+      },
+      {});
+  log.clear();
+  const int64_t receive = native.connects[0].receive;
+  ASSERT_TRUE(native.postData(device->receivePort(), receive, device->pointer(), 0x10000000, {1, 2}, 0x12));
+  ASSERT_TRUE(native.postData(device->receivePort(), receive, device->pointer(), 0x10000001, {1, 0, 0, 0}, 0x12));
+  clock.runPending();
+  EXPECT_EQ(log, (std::vector<std::string>{"notice 268435456", "analysis 268435457 1", "notice 268435457"}));
 }
 
 TEST_F(DeviceWatch, AnAddressWithTheTopBitSetIsAnnouncedUnsigned) {

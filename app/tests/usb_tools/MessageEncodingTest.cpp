@@ -11,15 +11,10 @@ using List = std::vector<ZrFieldNumber>;
 
 Bytes encode(const ZrFieldMap& fields) { return ZrMessageManager::sharedInstance().makeDataList(fields); }
 
-Bytes encodeOne(int length, const char* type, ZrFieldValue value) {
-  return encode({{QStringLiteral("f"), ZrMapDataEle(length, QString::fromLatin1(type), std::move(value))}});
-}
-
+// Each field goes through the constructor the data model's builders use.
 struct FieldCase {
   const char* what;
-  int length;
-  const char* type;
-  ZrFieldValue value;
+  ZrMapDataEle field;
   Bytes expected;
 };
 
@@ -29,7 +24,7 @@ class FieldEncoding : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldEncoding, GivesTheExpectedBytes) {
   const FieldCase& c = GetParam();
-  EXPECT_EQ(encodeOne(c.length, c.type, c.value), c.expected) << c.what;
+  EXPECT_EQ(encode({{QStringLiteral("f"), c.field}}), c.expected) << c.what;
 }
 
 const Bytes nineFF{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -37,35 +32,52 @@ const Bytes nineFF{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 INSTANTIATE_TEST_SUITE_P(
     MessageEncoding, FieldEncoding,
     testing::Values(
-        FieldCase{"int 4 bytes little-endian", 4, "int", int64_t{258}, {0x02, 0x01, 0x00, 0x00}},
-        FieldCase{"int 2 bytes of -1", 2, "int", int64_t{-1}, {0xFF, 0xFF}},
-        FieldCase{"int 10 bytes repeats the sign after the eighth", 10, "int", int64_t{-2}, nineFF},
-        FieldCase{"int positive beyond eight bytes pads with zero", 9, "int", int64_t{1},
+        FieldCase{"int 4 bytes little-endian", ZrMapDataEle(4, "int", int64_t{258}), {0x02, 0x01, 0x00, 0x00}},
+        FieldCase{"int 2 bytes of -1", ZrMapDataEle(2, "int", int64_t{-1}), {0xFF, 0xFF}},
+        FieldCase{"int 10 bytes repeats the sign after the eighth", ZrMapDataEle(10, "int", int64_t{-2}), nineFF},
+        FieldCase{"int positive beyond eight bytes pads with zero",
+                  ZrMapDataEle(9, "int", int64_t{1}),
                   {0x01, 0, 0, 0, 0, 0, 0, 0, 0}},
-        FieldCase{"int of length 0 adds nothing", 0, "int", int64_t{7}, {}},
-        FieldCase{"int holding a float adds nothing", 4, "int", 1.5, {}},
-        FieldCase{"string padded with zeros", 17, "string", QStringLiteral("Clean"),
+        FieldCase{"int of length 0 adds nothing", ZrMapDataEle(0, "int", int64_t{7}), {}},
+        FieldCase{"int holding a float adds nothing", ZrMapDataEle(4, "int", 1.5), {}},
+        FieldCase{"int keeps the high word of a 64-bit value",
+                  ZrMapDataEle(8, "int", int64_t{0x100000001}),
+                  {0x01, 0, 0, 0, 0x01, 0, 0, 0}},
+        FieldCase{"int keeps an unsigned 32-bit value unsigned",
+                  ZrMapDataEle(8, "int", uint32_t{0x80000000}),
+                  {0, 0, 0, 0x80, 0, 0, 0, 0}},
+        FieldCase{"string padded with zeros",
+                  ZrMapDataEle(17, "string", QStringLiteral("Clean")),
                   {'C', 'l', 'e', 'a', 'n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        FieldCase{"string cut after length bytes", 3, "string", QStringLiteral("Clean"), {'C', 'l', 'e'}},
-        FieldCase{"string is UTF-8 and a cut may split a character", 2, "string", QStringLiteral("\u00e9x"),
+        FieldCase{"string cut after length bytes", ZrMapDataEle(3, "string", QStringLiteral("Clean")), {'C', 'l', 'e'}},
+        FieldCase{"string is UTF-8 and a cut may split a character",
+                  ZrMapDataEle(2, "string", QStringLiteral("\u00e9x")),
                   {0xC3, 0xA9}},
-        FieldCase{"string holding an integer adds nothing", 4, "string", int64_t{5}, {}},
-        FieldCase{"float is single precision whatever its length", 9, "float", 1.0, {0x00, 0x00, 0x80, 0x3F}},
-        FieldCase{"float rounds to the nearest single", 4, "float", 0.1, {0xCD, 0xCC, 0xCC, 0x3D}},
-        FieldCase{"charArray padded with zeros", 4, "charArray", List{int64_t{1}, int64_t{2}}, {0x01, 0x02, 0, 0}},
-        FieldCase{"charArray of length 0 is empty", 0, "charArray", List{}, {}},
-        FieldCase{"charArray truncates floats and keeps the low byte", 3, "charArray",
-                  List{2.9, int64_t{300}, -1.5}, {0x02, 0x2C, 0xFF}},
-        FieldCase{"charArray cut at its length", 1, "charArray", List{int64_t{9}, int64_t{8}}, {0x09}},
-        FieldCase{"int8Array low bytes", 3, "int8Array", List{int64_t{1}, int64_t{-1}, int64_t{0x1FF}},
+        FieldCase{"string holding an integer adds nothing", ZrMapDataEle(4, "string", int64_t{5}), {}},
+        FieldCase{
+            "float is single precision whatever its length", ZrMapDataEle(9, "float", 1.0), {0x00, 0x00, 0x80, 0x3F}},
+        FieldCase{"float rounds to the nearest single", ZrMapDataEle(4, "float", 0.1), {0xCD, 0xCC, 0xCC, 0x3D}},
+        FieldCase{"charArray padded with zeros",
+                  ZrMapDataEle(4, "charArray", List{int64_t{1}, int64_t{2}}),
+                  {0x01, 0x02, 0, 0}},
+        FieldCase{"charArray of length 0 is empty", ZrMapDataEle(0, "charArray", List{}), {}},
+        FieldCase{"charArray truncates floats and keeps the low byte",
+                  ZrMapDataEle(3, "charArray", List{2.9, int64_t{300}, -1.5}),
+                  {0x02, 0x2C, 0xFF}},
+        FieldCase{"charArray cut at its length", ZrMapDataEle(1, "charArray", List{int64_t{9}, int64_t{8}}), {0x09}},
+        FieldCase{"int8Array low bytes",
+                  ZrMapDataEle(3, "int8Array", List{int64_t{1}, int64_t{-1}, int64_t{0x1FF}}),
                   {0x01, 0xFF, 0xFF}},
-        FieldCase{"int16Array with an odd length takes one element more", 3, "int16Array",
-                  List{int64_t{0x1234}, int64_t{0x5678}}, {0x34, 0x12, 0x78, 0x56}},
-        FieldCase{"intArray 4 bytes each", 8, "intArray", List{int64_t{-2}, int64_t{0x01020304}},
+        FieldCase{"int16Array with an odd length takes one element more",
+                  ZrMapDataEle(3, "int16Array", List{int64_t{0x1234}, int64_t{0x5678}}),
+                  {0x34, 0x12, 0x78, 0x56}},
+        FieldCase{"intArray 4 bytes each",
+                  ZrMapDataEle(8, "intArray", List{int64_t{-2}, int64_t{0x01020304}}),
                   {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01}},
-        FieldCase{"floatArray single precision each", 8, "floatArray", List{1.0, -2.0},
+        FieldCase{"floatArray single precision each",
+                  ZrMapDataEle(8, "floatArray", List{1.0, -2.0}),
                   {0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0}},
-        FieldCase{"unknown type adds nothing", 4, "uint", int64_t{1}, {}}));
+        FieldCase{"unknown type adds nothing", ZrMapDataEle(4, "uint", int64_t{1}), {}}));
 
 TEST(MessageEncoding, KeepsTheFieldsInInsertionOrder) {
   ZrFieldMap fields{{QStringLiteral("z"), ZrMapDataEle(1, "int", 1)},
