@@ -23,9 +23,12 @@ struct PortTable {
   std::atomic<ZrPort> lastId{0};
 };
 
+// Never destroyed: the native library stops its devices, which may post
+// until they have stopped, in its own static destructors, and those may run
+// after this file's.
 PortTable& portTable() {
-  static PortTable table;
-  return table;
+  static PortTable* const table = new PortTable;
+  return *table;
 }
 
 bool postCObject(ZrPort port, ZrCObject* message) { return MessagePorts::post(port, message); }

@@ -13,7 +13,8 @@
 // post() is the ZrPostCObjectFn listed in apiData(), the table handed to the
 // native library's InitDartApiDL. The table of open ports behind it is the one
 // process-wide structure of the runtime layer: a plain C function pointer
-// carries no context, so routing by port id needs it.
+// carries no context, so routing by port id needs it. It lives until the
+// process ends, so that the library may post until it has stopped.
 //
 // Threads: post() and apiData() from any thread; everything else on the GUI
 // thread. Handlers run on the GUI thread.

@@ -8,9 +8,21 @@
 #include "common/usb_tools/ZrDataModelLink.h"
 #include "runtime/Instance.h"
 
-ZrDeviceManager::ZrDeviceManager(zr::Instance& instance) : instance_(instance) {}
+ZrDeviceManager::ZrDeviceManager(zr::Instance& instance) : instance_(instance) {
+  // The binding first, so that it is still there when this manager goes.
+  instance_.singletons().get<DeviceManager>();
+}
 
-ZrDeviceManager::~ZrDeviceManager() = default;
+ZrDeviceManager::~ZrDeviceManager() {
+  // The instance is closing: the devices it connected leave with it, in the
+  // library too, so that nothing is posted for them any more. Nothing is
+  // announced: the bus is going as well.
+  DeviceManager* deviceManager = instance_.singletons().find<DeviceManager>();
+  for (const std::shared_ptr<ZrDevice>& device : devices_) {
+    if (deviceManager != nullptr) deviceManager->disconnectDevice(device->pointer());
+    device->dispose();
+  }
+}
 
 ZrDeviceManager& ZrDeviceManager::of(zr::Instance& instance) { return instance.singletons().get<ZrDeviceManager>(); }
 

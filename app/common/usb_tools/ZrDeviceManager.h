@@ -3,7 +3,10 @@
 // device it looks for the device's MIDI input and output and connects; with
 // one it asks the library whether the device is still there and
 // disconnects it when it is not. Connections and losses are announced on
-// the instance's event bus (connecting, notConnected).
+// the instance's event bus (connecting, notConnected). The manager lives
+// in the main window's instance only, and the devices it connected are
+// disconnected when that instance closes; a settings window borrows the
+// handle (ZrDevice around it) and never disconnects it.
 //
 // Threads: GUI thread of the owning instance only (ticks, scan answers and
 // posted messages all run there).

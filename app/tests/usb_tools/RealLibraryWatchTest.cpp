@@ -5,8 +5,10 @@
 
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZrUSBTools.h"
@@ -16,6 +18,7 @@
 #include "link/ZrLibraryRuntime.h"
 #include "link/ZrMIDIDevice.h"
 #include "runtime/Instance.h"
+#include "runtime/MessagePorts.h"
 #include "runtime/VirtualClock.h"
 #include "virtual/VirtualMidiDevice.h"
 #include "virtual/VirtualScheduler.h"
@@ -64,6 +67,31 @@ void* linkedFunction(const char* name) {
   const auto it = functions.find(name);
   return it != functions.end() ? it->second : nullptr;
 }
+
+zr::virt::Reply pushedReply() {
+  zr::virt::Reply reply;
+  reply.address = 0x10000001;
+  reply.body = Bytes{1, 2, 3, 4};
+  return reply;
+}
+
+// A static built after the library's runtime and before the port table: it
+// is destroyed after the table and before the runtime, while the library
+// still runs its devices. Its destructor makes the device talk once more and
+// checks that the port is still there for the library to post to.
+struct LateTraffic {
+  zr::virt::VirtualMidiDevice* midi = nullptr;
+  int64_t port = 0;
+  ~LateTraffic() {
+    if (midi == nullptr) return;
+    midi->push(pushedReply());
+    midi->flushInput();
+    ZrCObject message{};
+    message.type = ZrCObject_kInt64;
+    message.value.as_int64 = 1;
+    if (!zr::MessagePorts::post(port, &message)) std::_Exit(3);
+  }
+};
 
 struct RealLibraryWatch : ::testing::Test {
   const QTemporaryDir& cache = privateCacheFolder();
@@ -115,6 +143,29 @@ struct RealLibraryWatch : ::testing::Test {
   }
 
   ZrDeviceManager& manager() { return ZrDeviceManager::of(*instance); }
+  bool isListed(ZrDeviceHandle handle) {
+    return zr::ZrLibraryRuntime::instance().manager().find(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle))) !=
+           nullptr;
+  }
+
+  // Connects, keeps the device talking and ends the process without closing
+  // anything, as exit() does wherever it is called.
+  [[noreturn]] void endTheProcessWithTrafficFlowing() {
+    static LateTraffic late;
+    manager().startScanTimer();
+    advance(1000);
+    const auto device = manager().getCurrentDevice();
+    if (!device) std::_Exit(2);
+    late.midi = &midi;
+    late.port = device->receivePort();
+    std::thread([this] {
+      for (int i = 0; i < 100000; ++i) {
+        midi.push(pushedReply());
+        midi.flushInput();
+      }
+    }).detach();
+    std::exit(0);
+  }
   std::shared_ptr<zr::ZrMIDIDevice> nativeDevice(const std::shared_ptr<ZrDevice>& device) {
     return zr::ZrLibraryRuntime::instance().manager().find(
         static_cast<uint64_t>(reinterpret_cast<uintptr_t>(device->pointer())));
@@ -231,6 +282,40 @@ TEST_F(RealLibraryWatch, ARequestTravelsToTheDeviceAndItsReplyReachesTheDataMode
   EXPECT_EQ(received[0].address, 0x14000000u);
   EXPECT_EQ(received[0].type, MSG_KIND_REQUEST);
   EXPECT_EQ(log, (std::vector<std::string>{"analysis 335544320 5 6 7", "notice 335544320"}));
+}
+
+TEST_F(RealLibraryWatch, ClosingTheMainWindowDisconnectsItsDeviceAndClosingASettingsWindowDoesNot) {
+  manager().startScanTimer();
+  advance(1000);
+  const auto device = manager().getCurrentDevice();
+  ASSERT_NE(device, nullptr);
+  const ZrDeviceHandle handle = device->pointer();
+
+  {
+    zr::InstanceConfig config;
+    config.arguments = {QStringLiteral("multi_window")};
+    config.clock = &clock;
+    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
+    config.preferencesFile = dir.filePath("preferences.ini");
+    zr::Instance settings(std::move(config));
+    settings.singletons().emplace<DeviceManager>(settings, std::make_shared<ZrLibTools>(&linkedFunction));
+    ZrDevice borrowed(settings, handle);
+    borrowed.sendMessage(0x11000001, {{QStringLiteral("v"), ZrMapDataEle(4, "int", 1)}});
+    settings.close();
+  }
+  EXPECT_TRUE(isListed(handle));
+  EXPECT_EQ(midi.openInputCount(), 1u);
+
+  instance->close();
+  EXPECT_FALSE(isListed(handle));
+  advance(200);  // the library frees the device object later
+  EXPECT_EQ(midi.openInputCount(), 0u);
+  EXPECT_EQ(midi.openOutputCount(), 0u);
+}
+
+TEST_F(RealLibraryWatch, TheProcessEndsCleanlyWithADeviceConnectedAndTrafficFlowing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endTheProcessWithTrafficFlowing(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
