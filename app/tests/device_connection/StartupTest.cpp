@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
@@ -234,6 +237,30 @@ TEST(QtWindowManagerTest, NeverMakesTheWindowSmallerThanItsMinimumAndHonoursPrev
   manager.setPreventClose(false);
   manager.close();
   EXPECT_FALSE(window.isVisible());
+}
+
+// The close button as the window system reports it: a close event to the
+// native window (QWindow::close() would not do: on the offscreen platform
+// Qt's re-entry guard swallows the close the page makes inside it).
+TEST_F(Startup, TheWindowSystemsCloseRunsThePageAndClosesTheWindow) {
+  makeInstance();
+  QWidget top;
+  auto manager = std::make_shared<QtWindowManager>(top, instance->timers());
+  PlatformServices::of(*instance).registerWindowManager(manager);
+  root.reset(zrMain(*instance));
+  (new QVBoxLayout(&top))->addWidget(root.get());
+  clock.runPending();
+  ASSERT_TRUE(top.isVisible());
+  ASSERT_TRUE(manager->isPreventClose());
+  QWindow* nativeWindow = top.windowHandle();
+  ASSERT_NE(nativeWindow, nullptr);
+
+  QCloseEvent close;
+  QCoreApplication::sendEvent(nativeWindow, &close);
+  EXPECT_FALSE(manager->isPreventClose());
+  EXPECT_FALSE(top.isVisible());
+  EXPECT_FALSE(nativeWindow->isVisible());
+  root.release();  // owned by `top` now
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 zr_add_app_test(runtime_core_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/TaskQueueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SystemClockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TimerServiceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessagePortsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControllerRegistryTest.cpp
