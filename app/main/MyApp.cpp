@@ -25,9 +25,15 @@ MyApp::MyApp(zr::Instance& instance, const QString& locale, QWidget* parent)
   layout->addWidget(navigator_);
 }
 
+namespace {
+
+QString cssColour(QRgb argb) { return QColor(argb).name(QColor::HexRgb); }
+
+}  // namespace
+
 void MyApp::applyTheme() {
-  const QColor page(0xFF050505u);
-  const QColor text(0xFFCCCCCCu);
+  const QColor page(kPageColour);
+  const QColor text(kTextColour);
   QPalette palette;
   palette.setColor(QPalette::Window, page);
   palette.setColor(QPalette::Base, page);
@@ -37,6 +43,12 @@ void MyApp::applyTheme() {
   setPalette(palette);
   setAutoFillBackground(true);
   setFont(sourceFont(locale_, 14));
-  setStyleSheet(QStringLiteral("QMenu { background: #1D1E1F; color: #CCCCCC; font-size: 12px; }"
-                               "QMenu::item { background: #1D1E1F; color: #CCCCCC; }"));
+  // Menus are windows of their own: a style sheet reaches them, a palette or
+  // a font set here would not.
+  QStringList families;
+  for (const QString& family : sourceFontFamilies(locale_)) families << '"' + family + '"';
+  const QString menu = QStringLiteral("background: %1; color: %2; font-family: %3; font-size: %4px;")
+                           .arg(cssColour(kMenuColour), cssColour(kTextColour), families.join(QStringLiteral(", ")))
+                           .arg(kMenuFontPixels);
+  setStyleSheet(QStringLiteral("QMenu { %1 } QMenu::item { %1 }").arg(menu));
 }

@@ -4,6 +4,7 @@
 //
 // Threads: GUI thread only.
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +20,15 @@ class MyApp final : public QWidget {
 
  public:
   static constexpr const char* kTitle = "Korvane II PRO";
+
+  // The dark theme. Qt has no palette role for the text cursor or for menu
+  // icons: the toolkit's text fields and menus draw them in these colours.
+  static constexpr QRgb kPageColour = 0xFF050505;
+  static constexpr QRgb kTextColour = 0xFFCCCCCC;
+  static constexpr QRgb kMenuColour = 0xFF1D1E1F;
+  static constexpr QRgb kMenuIconColour = 0xFFFFFFFF;
+  static constexpr QRgb kTextCursorColour = 0xFFF4B755;
+  static constexpr int kMenuFontPixels = 12;
 
   MyApp(zr::Instance& instance, const QString& locale, QWidget* parent = nullptr);
 

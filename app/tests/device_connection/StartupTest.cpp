@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -18,6 +19,7 @@
 #include "FakeWindowManager.h"
 #include "common/EventBus/ZrEvents.h"
 #include "common/usb_tools/ZrDeviceManager.h"
+#include "common/style/ui/SourceFont.h"
 #include "main/MyApp.h"
 #include "main/main.h"
 #include "pages/device_connection/ConnectionStatusController.h"
@@ -261,6 +263,18 @@ TEST_F(Startup, TheWindowSystemsCloseRunsThePageAndClosesTheWindow) {
   EXPECT_FALSE(top.isVisible());
   EXPECT_FALSE(nativeWindow->isVisible());
   root.release();  // owned by `top` now
+}
+
+TEST_F(Startup, MenusOfTheWindowTakeTheThemesColoursAndTheSourceFontAtTwelvePixels) {
+  store("software_language", "ja");
+  start();
+  QMenu menu(root.get());
+  menu.addAction(QStringLiteral("item"));
+  menu.ensurePolished();
+  EXPECT_EQ(menu.font().families(), sourceFontFamilies(u"ja"));
+  EXPECT_EQ(menu.font().pixelSize(), MyApp::kMenuFontPixels);
+  EXPECT_EQ(menu.palette().color(QPalette::Window), QColor(MyApp::kMenuColour));
+  EXPECT_EQ(menu.palette().color(QPalette::WindowText), QColor(MyApp::kTextColour));
 }
 
 }  // namespace

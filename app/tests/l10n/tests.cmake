@@ -7,6 +7,8 @@ zr_add_app_test(l10n_tests
     ${CMAKE_CURRENT_LIST_DIR}/KeyLiteralScannerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TranslationKeysInCodeTest.cpp
   LIBS app_core)
-# The application's sources are scanned for translation keys written in code.
-target_compile_definitions(l10n_tests PRIVATE
-  ZR_APP_SOURCE_DIR="${PROJECT_SOURCE_DIR}/app")
+if(TARGET l10n_tests)
+  # The application's sources are scanned for translation keys written in code.
+  target_compile_definitions(l10n_tests PRIVATE
+    ZR_APP_SOURCE_DIR="${PROJECT_SOURCE_DIR}/app")
+endif()

@@ -20,6 +20,6 @@ zr_add_app_test(usb_tools_real_library_tests
 zr_add_app_test(usb_tools_process_binding_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProcessBindingTest.cpp
   LIBS app_core ZrUSBTools)
-if(UNIX AND NOT APPLE)
+if(TARGET usb_tools_process_binding_tests AND UNIX AND NOT APPLE)
   target_link_options(usb_tools_process_binding_tests PRIVATE "LINKER:--no-as-needed")
 endif()
