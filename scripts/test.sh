@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every test twice:
 # once in a normal build and once under AddressSanitizer + UBSan; the native
-# library's tests (its threads) run a third time under ThreadSanitizer.
+# library's tests and the application's threaded tests (runtime layer,
+# device link) run a third time under ThreadSanitizer.
 # Warnings are errors here, as in CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,5 +21,8 @@ run_suite build/ci-normal
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
   run_suite build/ci-asan -DZR_SANITIZE=ON
+# The third run: the native library's tests and the application's threaded
+# ones (runtime layer, device link), without the rest of the application.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_suite build/ci-tsan -DZR_TSAN=ON -DZR_BUILD_APP=OFF
+  run_suite build/ci-tsan -DZR_TSAN=ON \
+  -DZR_APP_TESTS="runtime_core_tests;usb_tools_device_watch_tests;usb_tools_real_library_tests;usb_tools_process_binding_tests"
