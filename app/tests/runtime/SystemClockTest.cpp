@@ -66,14 +66,20 @@ TEST_F(SystemClockOnQtLoop, AWakeWhoseTimeHasPassedRunsInALaterTurn) {
   EXPECT_EQ(log, (std::vector<std::string>{"late"}));
 }
 
+// Scheduled in different milliseconds: a clock that turned each due time into
+// a timer interval from its own "now" would order them by chance.
 TEST_F(SystemClockOnQtLoop, WakesRunInDueOrderAndThoseDueTogetherInSchedulingOrder) {
-  const qint64 now = clock.nowMs();
-  clock.wakeAt(now + 30, record("later"));
-  clock.wakeAt(now + 10, record("first"));
-  clock.wakeAt(now + 10, record("second"));
-  clock.wakeAt(now + 10, record("third"));
-  ASSERT_TRUE(turnUntil([&] { return log.size() == 4; }));
-  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third", "later"}));
+  const qint64 due = clock.nowMs() + 30;
+  clock.wakeAt(due + 20, record("later"));
+  const std::vector<std::string> together{"w1", "w2", "w3", "w4", "w5"};
+  for (const std::string& name : together) {
+    const qint64 scheduledAt = clock.nowMs();
+    while (clock.nowMs() == scheduledAt) {
+    }
+    clock.wakeAt(due, record(name));
+  }
+  ASSERT_TRUE(turnUntil([&] { return log.size() == 6; }));
+  EXPECT_EQ(log, (std::vector<std::string>{"w1", "w2", "w3", "w4", "w5", "later"}));
 }
 
 TEST_F(SystemClockOnQtLoop, ACancelledWakeNeverRunsEvenWhenItIsDue) {
