@@ -12,6 +12,7 @@ target_link_libraries(zr_juce
     juce::juce_audio_basics
     juce::juce_audio_devices
     juce::juce_audio_formats
+    juce::juce_dsp
 )
 set(ZR_JUCE_DEFINITIONS
   JUCE_STANDALONE_APPLICATION=0
@@ -27,6 +28,9 @@ set(ZR_JUCE_DEFINITIONS
   JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
   JUCE_CHECK_MEMORY_LEAKS=0
 )
+# juce_dsp's FFT runs on its own portable engine: the FFTW switches
+# (JUCE_DSP_USE_SHARED_FFTW, JUCE_DSP_USE_STATIC_FFTW) stay unset, because
+# FFTW's GPL would bind the shipped library whatever JUCE licence is held.
 target_compile_definitions(zr_juce PUBLIC ${ZR_JUCE_DEFINITIONS})
 target_include_directories(zr_juce SYSTEM PUBLIC ${JUCE_MODULES_DIR})
 set_target_properties(zr_juce PROPERTIES
@@ -40,7 +44,7 @@ target_link_libraries(zr_juce PUBLIC PkgConfig::ZR_ALSA Threads::Threads ${CMAKE
 
 # Code that includes JUCE headers must see the same module set and options
 # as the compiled modules.
-foreach(_zr_mod juce_core juce_events juce_audio_basics juce_audio_devices juce_audio_formats)
+foreach(_zr_mod juce_core juce_events juce_audio_basics juce_audio_devices juce_audio_formats juce_dsp)
   target_compile_definitions(zr_juce PUBLIC
     $<TARGET_PROPERTY:juce::${_zr_mod},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()

@@ -12,6 +12,7 @@
 #include "audio/CpuDispatch.h"
 #include "audio/HalfBandIir.h"
 #include "audio/PartitionedConvolver.h"
+#include "audio/SpectralTools.h"
 
 namespace {
 
@@ -93,6 +94,35 @@ void BM_OverSample4x(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(samples.size()));
 }
 BENCHMARK(BM_OverSample4x)->Arg(0)->Arg(1);
+
+// The transfer estimate of a 20 s window at 48 kHz, as the capture runs it
+// (125 ms segments folded into 2048 points).
+void BM_TfEstimate20sAt48k(benchmark::State& state) {
+  constexpr float kRate = 48000.0f;
+  constexpr int kFft = 2048;
+  const std::vector<float> x = noise(20 * static_cast<std::size_t>(kRate), 5);
+  const std::vector<float> y = noise(x.size(), 6);
+  std::vector<float> magnitude(kFft / 2 + 1), frequency(kFft / 2 + 1);
+  for (auto _ : state) {
+    zr::tfestimate(x.data(), y.data(), static_cast<int>(x.size()), static_cast<int>(kRate * 0.125f + 0.5f), kFft,
+                   kFft / 2 + 1, magnitude.data(), frequency.data(), kRate);
+    benchmark::DoNotOptimize(magnitude.data());
+  }
+}
+BENCHMARK(BM_TfEstimate20sAt48k)->Unit(benchmark::kMillisecond);
+
+// The post filter's minimum-phase response: 1025 bins to 2048 taps.
+void BM_MinPhaseIR1025To2048(benchmark::State& state) {
+  std::vector<float> magnitude(1025);
+  for (std::size_t k = 0; k < magnitude.size(); ++k)
+    magnitude[k] = 1.0f + 0.5f * std::cos(static_cast<float>(k) * 0.01f);
+  std::vector<float> ir(2048);
+  for (auto _ : state) {
+    zr::minPhaseIR(magnitude.data(), 1025, 2048, ir.data());
+    benchmark::DoNotOptimize(ir.data());
+  }
+}
+BENCHMARK(BM_MinPhaseIR1025To2048)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

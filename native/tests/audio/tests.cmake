@@ -3,3 +3,5 @@ zr_add_native_test(SampleRateConversionTest SOURCES ${_dir}/SampleRateConversion
 zr_add_native_test(HalfBandIirTest SOURCES ${_dir}/HalfBandIirTest.cpp)
 zr_add_native_test(AudioAllocationTest SOURCES ${_dir}/AudioAllocationTest.cpp)
 zr_add_native_test(PartitionedConvolverTest SOURCES ${_dir}/PartitionedConvolverTest.cpp)
+zr_add_native_test(RealFftTest SOURCES ${_dir}/RealFftTest.cpp)
+zr_add_native_test(SpectralToolsTest SOURCES ${_dir}/SpectralToolsTest.cpp)
