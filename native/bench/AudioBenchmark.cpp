@@ -6,25 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "audio/CpuDispatch.h"
 #include "audio/HalfBandIir.h"
 #include "audio/PartitionedConvolver.h"
 #include "audio/SpectralTools.h"
+#include "TestSignals.h"
 
 namespace {
 
 using zr::cpu::KernelPath;
-
-std::vector<float> noise(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = dist(rng);
-  return v;
-}
+using zr::test::noise;
 
 // The path named by the benchmark's first argument, or false (and the
 // benchmark skipped) when this machine cannot run it.

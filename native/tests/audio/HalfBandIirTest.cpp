@@ -6,15 +6,16 @@
 #include <complex>
 #include <cstring>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "KernelPaths.h"
+#include "TestSignals.h"
 
 namespace zr {
 namespace {
 
 using cpu::KernelPath;
+using test::noise;
 
 struct Stage {
   const char* name;
@@ -47,14 +48,6 @@ std::vector<float> runStage(KernelPath path, const Stage& stage, const std::vect
 std::vector<float> runOverSampler(KernelPath path, OverSampler& overSampler, std::vector<float> samples) {
   ZR_PICK_KERNEL(path, overSample4x)(overSampler, samples.data(), static_cast<int>(samples.size()));
   return samples;
-}
-
-std::vector<float> noise(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = dist(rng);
-  return v;
 }
 
 using HalfBandIir = test::KernelPathTest;

@@ -7,25 +7,18 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "KernelPaths.h"
+#include "TestSignals.h"
 
 namespace zr {
 namespace {
 
 using cpu::KernelPath;
+using test::noise;
 constexpr int kN = kConvolverFftLength;
 constexpr int kBlock = kConvolverBlockLength;
-
-std::vector<float> noise(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (float& x : v) x = dist(rng);
-  return v;
-}
 
 // A decaying noise burst, like a cabinet's response.
 std::vector<float> impulseResponse(int length, unsigned seed) {

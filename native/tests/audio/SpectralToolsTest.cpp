@@ -6,11 +6,14 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <random>
 #include <vector>
+
+#include "TestSignals.h"
 
 namespace zr {
 namespace {
+
+using test::noise;
 
 std::vector<float> unitDelta(int count, int at) {
   std::vector<float> v(static_cast<std::size_t>(count), 0.0f);
@@ -22,14 +25,6 @@ std::vector<float> smooth(const std::vector<float>& in, int width) {
   std::vector<float> out(in.size());
   smoothdata(in.data(), out.data(), static_cast<int>(in.size()), width);
   return out;
-}
-
-std::vector<float> noise(std::size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<float> dist(0.0f, 0.3f);
-  std::vector<float> v(n);
-  for (float& x : v) x = dist(rng);
-  return v;
 }
 
 // --- smoothdata ---
