@@ -2,8 +2,8 @@
 // A real-input forward FFT of 2^order points on JUCE's transform, for the
 // spectral estimates (one spectrum per segment, not a real-time path).
 //
-// Thread safety: `forward` may run on several threads at once on one object
-// (it keeps no state between calls); construction allocates.
+// Thread safety: an object is used by one thread at a time; separate objects
+// may run on separate threads. Construction allocates.
 
 #include <memory>
 
