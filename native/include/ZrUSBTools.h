@@ -120,6 +120,51 @@ ZR_EXPORT int toolStartDecompress(const uint8_t* in, int length, uint8_t* out);
 // for the rest of the process) or null when the file is unusable.
 ZR_EXPORT const char* getNormalWav(const char* path);
 
+// ---- drum player -----------------------------------------------------------
+//
+// One player per process plays a standard MIDI file through a kit of WAV
+// samples on the default audio output (0 inputs, 2 outputs). A host calls an
+// init export first; before that the other exports do nothing and return 0
+// (getVelocity 100). Paths are UTF-8, absolute or relative to the working
+// folder. The exports are serialised with each other and with the audio
+// callback.
+
+// Makes the player with the built-in kit of `folder` ("Kick.wav" on note 36
+// and so on); a sample that cannot be used is skipped. Once a player exists,
+// later init calls change nothing.
+ZR_EXPORT void initWithWaveDicPath(const char* folder);
+
+// The same with the kit that `folder`'s "sounds.json" describes:
+// {"wavs": [{"wavName": "<file in folder>", "note": 0..127}, ...]}.
+ZR_EXPORT void initWithWaveDicPathJson(const char* folder);
+
+// Stops, then loads the MIDI file as the pattern (it does not start). A file
+// that cannot be read, is over 4 MiB or is not timed in ticks per quarter
+// note leaves the previous pattern loaded (logged). 1, or 0 without a player.
+ZR_EXPORT int openMidiFilePath(const char* path);
+
+// Starts the pattern from its beginning at the device's rate (44100 without
+// a device); it loops when the low byte of `loop` is not 0. 1, or 0 without a
+// player.
+ZR_EXPORT int playDrum(int loop);
+
+// Stops, releases every note and unloads the pattern: playDrum is then
+// silent until a file is opened again. 1, or 0 without a player.
+ZR_EXPORT int stopDrum(void);
+// Exactly as stopDrum.
+ZR_EXPORT int pauseDrum(void);
+
+// Tempo in beats per minute from the next tick on (the file's tempo events
+// are not used); 0 or less is ignored.
+ZR_EXPORT void setBpm(int bpm);
+
+// 0..99: note velocities still to come this pass become the file's own
+// velocities times velocity / 100. Any other value is ignored.
+ZR_EXPORT void setVelocity(int velocity);
+
+// The velocity percentage; 100 until setVelocity changed it.
+ZR_EXPORT int getVelocity(void);
+
 #ifdef __cplusplus
 }
 #endif

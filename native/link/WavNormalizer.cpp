@@ -3,17 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "audio/SampleRateConversion.h"
+#include "link/UserPath.h"
 
 namespace zr {
-
-namespace {
-
-juce::File fileFromUserPath(const juce::String& path) {
-  return juce::File::isAbsolutePath(path) ? juce::File(path)
-                                          : juce::File::getCurrentWorkingDirectory().getChildFile(path);
-}
-
-}  // namespace
 
 std::optional<juce::File> normalizeWav(const juce::String& path, const juce::File& targetFolder) {
   if (path.isEmpty()) return std::nullopt;

@@ -1,6 +1,6 @@
-// The shared library as a host loads it: every export of the device link and
-// the tools is there, and an environment setting switches it to the virtual
-// device.
+// The shared library as a host loads it: every export of the device link,
+// the tools and the drum player is there, and an environment setting
+// switches it to the virtual device.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@ const std::vector<std::string> kExports = {
     "setDeviceCompress", "sendMidiMessage",       "timerCallback",     "executeCallback",
     "deviceStartUpdate", "deviceStartBoot",       "checkDeviceNeedUpdateBoot",
     "getNormalWav",      "toolStartCompress",     "toolStartDecompress",
+    "initWithWaveDicPath", "initWithWaveDicPathJson", "openMidiFilePath", "playDrum", "pauseDrum",
+    "stopDrum",          "setBpm",                "setVelocity",       "getVelocity",
 };
 
 template <typename F>
@@ -63,6 +65,16 @@ TEST(ExportTable, EnvironmentSwitchesTheLibraryToTheVirtualDevice) {
   ASSERT_NE(connect(0, 0, "97", 1, 2, 3), nullptr);
   EXPECT_EQ(dlclose(library), 0);
   unsetenv("ZR_MIDI_BACKEND");
+}
+
+TEST(ExportTable, UnloadingClosesTheDrumPlayersAudioDevice) {
+  void* library = dlopen(ZR_USB_TOOLS_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto init = lookUp<decltype(&initWithWaveDicPath)>(library, "initWithWaveDicPath");
+  auto play = lookUp<decltype(&playDrum)>(library, "playDrum");
+  init("/nonexistent kit folder");
+  EXPECT_EQ(play(1), 1);
+  EXPECT_EQ(dlclose(library), 0);
 }
 
 }  // namespace

@@ -12,11 +12,16 @@ void writeSineWav(const juce::File& file, const WavSpec& layout) {
       buffer.setSample(ch, i, amplitude * std::sin(2.0f * juce::MathConstants<float>::pi * 1000.0f *
                                                    static_cast<float>(i / layout.sampleRate)));
   }
+  writeWav(file, buffer, layout.sampleRate, layout.bitsPerSample);
+}
+
+void writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample) {
   file.deleteFile();
   juce::WavAudioFormat wav;
-  std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-      new juce::FileOutputStream(file), layout.sampleRate, static_cast<unsigned>(layout.channels), layout.bitsPerSample, {}, 0));
-  writer->writeFromAudioSampleBuffer(buffer, 0, layout.samples);
+  std::unique_ptr<juce::AudioFormatWriter> writer(
+      wav.createWriterFor(new juce::FileOutputStream(file), sampleRate,
+                          static_cast<unsigned>(buffer.getNumChannels()), bitsPerSample, {}, 0));
+  writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
 }
 
 std::optional<WavInfo> readWav(const juce::File& file) {

@@ -16,6 +16,10 @@ struct WavSpec {
 // Writes the WAV described by `layout` to `file`.
 void writeSineWav(const juce::File& file, const WavSpec& layout);
 
+// Writes `buffer` to `file` as a WAV (32 bits: IEEE float, exact), replacing
+// what was there.
+void writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample);
+
 struct WavInfo {
   double sampleRate = 0;
   int channels = 0;

@@ -1,0 +1,15 @@
+#pragma once
+// Paths handed to the C interface by a host: absolute, or relative to the
+// process's working folder.
+//
+// Thread safety: callable from any thread.
+
+#include <juce_core/juce_core.h>
+
+namespace zr {
+
+// The file a host's UTF-8 path names; a relative path is taken from the
+// working folder (JUCE's File wants absolute paths).
+juce::File fileFromUserPath(const juce::String& path);
+
+}  // namespace zr
