@@ -1,5 +1,6 @@
 #include "audio/drum/DrumKit.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "link/ZrFileLog.h"
@@ -58,11 +59,10 @@ std::vector<DrumKitEntry> parseKitDescription(const juce::String& jsonText) {
     const juce::var name = item.getProperty("wavName", {});
     const juce::var note = item.getProperty("note", {});
     if (!name.isString() || !(note.isInt() || note.isInt64())) continue;
-    const auto value = static_cast<juce::int64>(note);
-    // Out-of-range notes are kept here so that loading names them in the log.
-    const int clamped = static_cast<int>(juce::jlimit<juce::int64>(std::numeric_limits<int>::min(),
-                                                                    std::numeric_limits<int>::max(), value));
-    entries.push_back({name.toString(), clamped});
+    // Out-of-range notes stay out of range, so that loading names them in the log.
+    const auto value = std::clamp<juce::int64>(static_cast<juce::int64>(note), std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max());
+    entries.push_back({name.toString(), static_cast<int>(value)});
   }
   return entries;
 }

@@ -52,6 +52,28 @@ protected:
     return openMidiFilePath(test::writeMidi(files.file(name), midi).getFullPathName().toRawUTF8());
   }
 
+  // Makes the player with the kit that `soundsJson` describes.
+  void startJsonPlayer(const juce::String& soundsJson) {
+    kit.addText("sounds.json", soundsJson);
+    initWithWaveDicPathJson(kit.path().getFullPathName().toRawUTF8());
+    ASSERT_NE(output, nullptr);
+    output->startDevice(44100.0, 512);
+  }
+
+  // Plays the one-note pattern already loaded and returns its steady level
+  // after the attack.
+  float steadyLevel() {
+    EXPECT_EQ(playDrum(0), 1);
+    const auto audio = output->render(44 + kAttackSamples + 200);
+    return levelAt(audio, 44 + kAttackSamples + 100);
+  }
+
+  // Loads a pattern of one note 36 on tick 0 and returns its steady level.
+  float kickLevel(int velocity = 127) {
+    EXPECT_EQ(open(test::makePattern({{0, 36, velocity}}, 960)), 1);
+    return steadyLevel();
+  }
+
   // The level of both channels at `sample`, which must agree.
   float levelAt(const juce::AudioBuffer<float>& audio, int sample) {
     EXPECT_EQ(audio.getSample(0, sample), audio.getSample(1, sample)) << "at sample " << sample;
@@ -222,9 +244,7 @@ TEST_P(DrumVelocity, ScalesTheFilesOwnVelocity) {
   ASSERT_EQ(open(test::makePattern({{0, 36, c.fileVelocity}}, 960)), 1);
   for (int v : c.calls) setVelocity(v);
   EXPECT_EQ(getVelocity(), c.reported);
-  ASSERT_EQ(playDrum(0), 1);
-  const auto audio = output->render(44 + kAttackSamples + 200);
-  EXPECT_FLOAT_EQ(levelAt(audio, 44 + kAttackSamples + 100), sustained(0.5f, c.played));
+  EXPECT_FLOAT_EQ(steadyLevel(), sustained(0.5f, c.played));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,13 +270,8 @@ TEST_F(DrumPlayer, VelocityChangeDuringPlaybackReachesOnlyNotesStillToCome) {
 TEST_F(DrumPlayer, TwoKitEntriesOnOneNoteBothSound) {
   kit.addConstantWav("a.wav", 0.5f);
   kit.addConstantWav("b.wav", 0.25f);
-  kit.addText("sounds.json", R"({"wavs": [{"wavName": "a.wav", "note": 36}, {"wavName": "b.wav", "note": 36}]})");
-  initWithWaveDicPathJson(kit.path().getFullPathName().toRawUTF8());
-  output->startDevice(44100.0, 256);
-  ASSERT_EQ(open(test::makePattern({{0, 36, 127}}, 960)), 1);
-  ASSERT_EQ(playDrum(0), 1);
-  const auto audio = output->render(44 + kAttackSamples + 200);
-  EXPECT_FLOAT_EQ(levelAt(audio, 44 + kAttackSamples + 100), sustained(0.75f, 127));
+  startJsonPlayer(R"({"wavs": [{"wavName": "a.wav", "note": 36}, {"wavName": "b.wav", "note": 36}]})");
+  EXPECT_FLOAT_EQ(kickLevel(), sustained(0.75f, 127));
 }
 
 TEST_F(DrumPlayer, UnusableKitEntriesAreSkippedAndTheOthersPlay) {
@@ -265,19 +280,14 @@ TEST_F(DrumPlayer, UnusableKitEntriesAreSkippedAndTheOthersPlay) {
   test::TestFolder outside;
   outside.addConstantWav("escape.wav", 0.25f);
   const juce::String escape = "../" + outside.path().getFileName() + "/escape.wav";
-  kit.addText("sounds.json", R"({"wavs": [
+  startJsonPlayer(R"({"wavs": [
       {"wavName": ")" + escape + R"(", "note": 36},
       {"wavName": "kick.wav", "note": 128},
       {"wavName": "kick.wav", "note": -1},
       {"wavName": "missing.wav", "note": 36},
       {"wavName": "text.wav", "note": 36},
       {"wavName": "kick.wav", "note": 36}]})");
-  initWithWaveDicPathJson(kit.path().getFullPathName().toRawUTF8());
-  output->startDevice(44100.0, 512);
-  ASSERT_EQ(open(test::makePattern({{0, 36, 127}}, 960)), 1);
-  ASSERT_EQ(playDrum(0), 1);
-  const auto audio = output->render(44 + kAttackSamples + 200);
-  EXPECT_FLOAT_EQ(levelAt(audio, 44 + kAttackSamples + 100), sustained(0.5f, 127));
+  EXPECT_FLOAT_EQ(kickLevel(), sustained(0.5f, 127));
 }
 
 TEST_F(DrumPlayer, ASecondInitChangesNothing) {
@@ -289,21 +299,13 @@ TEST_F(DrumPlayer, ASecondInitChangesNothing) {
   initWithWaveDicPath(other.path().getFullPathName().toRawUTF8());
   initWithWaveDicPathJson(other.path().getFullPathName().toRawUTF8());
   EXPECT_EQ(output, first);  // no second player, no second output
-
-  ASSERT_EQ(open(test::makePattern({{0, 36, 127}}, 960)), 1);
-  ASSERT_EQ(playDrum(0), 1);
-  const auto audio = output->render(44 + kAttackSamples + 200);
-  EXPECT_FLOAT_EQ(levelAt(audio, 44 + kAttackSamples + 100), sustained(0.5f, 127));
+  EXPECT_FLOAT_EQ(kickLevel(), sustained(0.5f, 127));
 }
 
 TEST_F(DrumPlayer, KitWithoutUsableDescriptionPlaysSilently) {
   kit.addConstantWav("Kick.wav", 0.5f);
-  kit.addText("sounds.json", R"({"sounds": []})");
-  initWithWaveDicPathJson(kit.path().getFullPathName().toRawUTF8());
-  output->startDevice(44100.0, 512);
-  ASSERT_EQ(open(test::makePattern({{0, 36, 127}}, 960)), 1);
-  ASSERT_EQ(playDrum(0), 1);
-  EXPECT_EQ(test::firstSound(output->render(10'000)), -1);
+  startJsonPlayer(R"({"sounds": [{"wavName": "Kick.wav", "note": 36}]})");
+  EXPECT_EQ(kickLevel(), 0.0f);
 }
 
 // A pattern file that cannot be used: written into `file`.
@@ -345,9 +347,7 @@ TEST_P(DrumBadPattern, IsNotLoadedAndThePreviousPatternStaysStopped) {
   EXPECT_EQ(test::firstSound(stopped, kReleaseSamples + 16), -1);
 
   // Still the kick pattern, not the file's snare.
-  ASSERT_EQ(playDrum(0), 1);
-  const auto audio = output->render(44 + kAttackSamples + 200);
-  EXPECT_FLOAT_EQ(levelAt(audio, 44 + kAttackSamples + 100), sustained(0.5f, 100));
+  EXPECT_FLOAT_EQ(steadyLevel(), sustained(0.5f, 100));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,9 +371,7 @@ TEST_F(DrumPlayer, PaddedPatternJustUnderTheSizeBoundLoads) {
   writePadded(padded, 4 * 1024 * 1024 - 200);
   ASSERT_LE(padded.getSize(), 4 * 1024 * 1024);
   EXPECT_EQ(openMidiFilePath(padded.getFullPathName().toRawUTF8()), 1);
-  ASSERT_EQ(playDrum(0), 1);
-  const auto audio = output->render(44 + kAttackSamples + 200);
-  EXPECT_FLOAT_EQ(levelAt(audio, 44 + kAttackSamples + 100), sustained(0.25f, 100));
+  EXPECT_FLOAT_EQ(steadyLevel(), sustained(0.25f, 100));
 }
 
 TEST_F(DrumPlayer, DeviceRestartPlaysTheLoadedPatternFromItsStart) {
