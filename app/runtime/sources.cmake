@@ -1,6 +1,8 @@
 # The application's runtime layer: one Instance per window with its event
 # loop, timers, message ports, controllers and platform services.
 zr_app_sources(core
+  Animation.cpp
+  Animation.h
   AssetLoader.cpp
   AssetLoader.h
   Clock.h

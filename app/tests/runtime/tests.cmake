@@ -3,6 +3,7 @@ zr_add_app_test(runtime_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/TaskQueueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SystemClockTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TimerServiceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnimationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessagePortsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControllerRegistryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ObservableTest.cpp
