@@ -21,6 +21,9 @@ class TextSizeScale {
   enum class Step { s12, s13, s14, s16, s20, s22, s26 };
 
   static constexpr std::array<double, 7> kBaseSizes{12, 13, 14, 16, 20, 22, 26};
+  // The theme's default size, for a text that names no step of the scale; it
+  // does not follow the offset.
+  static constexpr double kThemeTextSize = 14;
 
   // `fontSizePreference` as Preferences::fontSize() reads it.
   void applyFontSizePreference(int fontSizePreference);

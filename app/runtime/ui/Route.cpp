@@ -18,6 +18,16 @@ bool Route::isFirst() const { return navigator_.indexOf(this) == 0; }
 
 bool Route::isCurrent() const { return navigator_.currentRoute() == this; }
 
+bool Route::isActive() const { return navigator_.indexOf(this) >= 0; }
+
+bool Route::remove() { return navigator_.removeRoute(this); }
+
+bool Route::event(QEvent* event) {
+  // A child's geometry change reaches its parent as a layout request.
+  if (event->type() == QEvent::LayoutRequest) placeContent();
+  return QWidget::event(event);
+}
+
 void Route::paintEvent(QPaintEvent*) {
   if (options_.barrierColor.alpha() == 0) return;
   QPainter painter(this);
@@ -33,7 +43,10 @@ void Route::placeContent() {
       content_->setGeometry(rect());
       break;
     case RouteOptions::Placement::Centered: {
-      const QSize size = content_->sizeHint().boundedTo(this->size()).expandedTo(QSize(0, 0));
+      // Within the content's own limits (a fixed-size box), then the layer's.
+      const QSize wanted =
+          content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
+      const QSize size = wanted.boundedTo(this->size()).expandedTo(QSize(0, 0));
       content_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
       break;
     }

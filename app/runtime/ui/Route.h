@@ -3,7 +3,8 @@
 // barrier colour, holding the route's content. The layer takes every mouse
 // event meant for what lies below it. A press and release on the barrier
 // (outside the content) pops a route whose barrier is dismissible; Escape pops
-// it too, unless the route refuses back.
+// it too, unless the route refuses back. When the content asks for a new
+// size (its layout changed), the route places it again.
 //
 // Threads: GUI thread only.
 
@@ -43,11 +44,18 @@ class Route final : public QWidget {
   QWidget* content() const { return content_; }
   bool isFirst() const;
   bool isCurrent() const;
+  // False once the route has left its navigator (its widget may live on
+  // until the event loop deletes it).
+  bool isActive() const;
+  // Removes this route wherever it stands (what a dialog's own buttons do);
+  // false for the first route or a route already gone.
+  bool remove();
 
   // Runs once when the route leaves its navigator (pop or removal).
   void setOnRemoved(std::function<void()> onRemoved) { onRemoved_ = std::move(onRemoved); }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -1,6 +1,9 @@
 # The runtime parts that need widgets: the navigator with its routes and
-# overlay entries, and the desktop's file dialogs and browser.
+# overlay entries, image assets as pixmaps, and the desktop's file dialogs
+# and browser.
 zr_app_sources(ui
+  AssetPixmap.cpp
+  AssetPixmap.h
   DesktopUrlLauncher.cpp
   DesktopUrlLauncher.h
   DialogFilePicker.cpp

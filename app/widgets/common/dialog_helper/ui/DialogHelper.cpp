@@ -1,0 +1,61 @@
+#include "widgets/common/dialog_helper/ui/DialogHelper.h"
+
+#include "runtime/Instance.h"
+#include "runtime/ui/Navigator.h"
+#include "widgets/common/dialog_helper/ui/LinearProgressDialog.h"
+#include "widgets/common/dialog_helper/ui/LoadingDialog.h"
+#include "widgets/common/dialog_helper/ui/PromptDialog.h"
+#include "widgets/common/dialog_helper/ui/WarningDialog.h"
+
+// The dialogs' pictures are compiled into the library; a static build must
+// ask for them explicitly (outside any namespace).
+static void initDialogResources() { Q_INIT_RESOURCE(dialog_helper); }
+
+namespace {
+
+const QColor kDimmedBarrier(0, 0, 0, 128);
+
+zr::RouteOptions modal(QColor barrier, bool dismissible, bool refusesBack) {
+  zr::RouteOptions options;
+  options.barrierColor = barrier;
+  options.barrierDismissible = dismissible;
+  options.refusesBack = refusesBack;
+  return options;
+}
+
+}  // namespace
+
+zr::Route* DialogHelper::showLoading(zr::Instance& instance, const QString& text) {
+  zr::Navigator& navigator = zr::Navigator::of(instance);
+  return navigator.push(new LoadingDialog(instance, text), modal(Qt::transparent, false, true));
+}
+
+void DialogHelper::dismiss(zr::Instance& instance) {
+  zr::Navigator::of(instance).popUntil(
+      [](const zr::Route& route) { return !route.name().isEmpty() && route.name() != QLatin1String("/"); });
+}
+
+zr::Route* DialogHelper::showWarningDialog(zr::Instance& instance, const QString& content,
+                                           std::function<void()> onConfirm, const QString& title,
+                                           WarningDialogOptions options) {
+  initDialogResources();
+  zr::Navigator& navigator = zr::Navigator::of(instance);
+  auto* dialog = new WarningDialog(instance, title, content, std::move(onConfirm), std::move(options.onCancel),
+                                   std::move(options.confirmTitle));
+  return navigator.push(dialog, modal(kDimmedBarrier, false, false));
+}
+
+zr::Route* DialogHelper::linearProgressDialog(zr::Instance& instance, zr::Observable<double>& progress,
+                                              zr::Observable<QString>& message, const QString& title,
+                                              std::function<void()> onFinish) {
+  zr::Navigator& navigator = zr::Navigator::of(instance);
+  auto* dialog = new LinearProgressDialog(instance, title, progress, message, std::move(onFinish));
+  return navigator.push(dialog, modal(kDimmedBarrier, false, true));
+}
+
+zr::Route* DialogHelper::textPromptDialog(zr::Instance& instance, std::function<void()> onOk, const QString& message,
+                                          const QString& title) {
+  initDialogResources();
+  zr::Navigator& navigator = zr::Navigator::of(instance);
+  return navigator.push(new PromptDialog(instance, title, message, std::move(onOk)), modal(kDimmedBarrier, true, false));
+}

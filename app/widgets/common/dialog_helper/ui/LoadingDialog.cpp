@@ -1,0 +1,43 @@
+#include "widgets/common/dialog_helper/ui/LoadingDialog.h"
+
+#include <QDebug>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "common/style/TextSizeScale.h"
+#include "common/style/ui/SourceFont.h"
+#include "runtime/Instance.h"
+#include "widgets/common/ui/StyledLabel.h"
+#include "widgets/common/dialog_helper/ui/FadingCircleSpinner.h"
+
+namespace {
+
+constexpr int kSpinnerSize = 50;
+const QColor kSpinnerColour(0xFFE2AA50u);
+const QColor kTextColour(0xB3FFFFFFu);
+
+}  // namespace
+
+LoadingDialog::LoadingDialog(zr::Instance& instance, const QString& text, QWidget* parent) : QWidget(parent) {
+  qInfo().noquote() << "object LoadingDialog";
+  setFixedSize(kWidth, kHeight);
+
+  auto* spinner = new FadingCircleSpinner(instance, kSpinnerSize, kSpinnerColour, this);
+  const QFont font = sourceFont(instance.locale().value(), instance.textSizeScale().size(TextSizeScale::Step::s26));
+  text_ = styledLabel(text, font, kTextColour, this);
+  text_->setAlignment(Qt::AlignCenter);
+  // An empty text still takes its line, so the spinner sits where it does
+  // with a text.
+  text_->setMinimumHeight(QFontMetrics(font).height());
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(20);
+  column->addStretch(1);
+  column->addWidget(spinner, 0, Qt::AlignHCenter);
+  column->addWidget(text_);
+  column->addStretch(1);
+}
+
+QString LoadingDialog::text() const { return text_->text(); }

@@ -1,0 +1,29 @@
+#pragma once
+// The spinner dialog of a long step: a box of fixed size in the middle of a
+// transparent layer, holding the spinner and, below it, a text (which may be
+// empty). Only code closes it.
+//
+// Threads: GUI thread only.
+
+#include <QWidget>
+
+namespace zr {
+class Instance;
+}
+
+class QLabel;
+
+class LoadingDialog final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 180;
+  static constexpr int kHeight = 300;
+
+  LoadingDialog(zr::Instance& instance, const QString& text, QWidget* parent = nullptr);
+
+  QString text() const;
+
+ private:
+  QLabel* text_ = nullptr;
+};

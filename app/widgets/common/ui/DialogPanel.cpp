@@ -1,0 +1,54 @@
+#include "widgets/common/ui/DialogPanel.h"
+
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include "runtime/ui/Route.h"
+
+DialogPanel::DialogPanel(Look look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
+  setFixedWidth(look_.width);
+  setAttribute(Qt::WA_StyledBackground, false);
+}
+
+QSize DialogPanel::sizeHint() const {
+  const QLayout* column = layout();
+  if (column == nullptr) return {look_.width, 0};
+  const int height =
+      column->hasHeightForWidth() ? column->totalHeightForWidth(look_.width) : column->totalSizeHint().height();
+  return {look_.width, height};
+}
+
+bool DialogPanel::isOpen() const {
+  const auto* route = qobject_cast<const zr::Route*>(parentWidget());
+  return route != nullptr && route->isActive();
+}
+
+void DialogPanel::closeRoute() {
+  if (auto* route = qobject_cast<zr::Route*>(parentWidget())) route->remove();
+}
+
+void DialogPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal inset = look_.borderWidth / 2;
+  const QRectF area = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+  QPainterPath shape;
+  shape.addRoundedRect(area, look_.radius, look_.radius);
+  painter.fillPath(shape, look_.background);
+  if (look_.borderWidth > 0 && look_.border.alpha() > 0) {
+    painter.setPen(QPen(look_.border, look_.borderWidth));
+    painter.drawPath(shape);
+  }
+}
+
+QWidget* dividerLine(QColor colour, QWidget* parent) {
+  auto* line = new QWidget(parent);
+  line->setFixedHeight(1);
+  line->setAutoFillBackground(true);
+  QPalette palette = line->palette();
+  palette.setColor(QPalette::Window, colour);
+  line->setPalette(palette);
+  return line;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The views the gallery can render, each under the name of its screenshot
+// (docs/screenshots/NAME.png). To add one, add an entry to a list below (or
+// a new list for a new area, joined in main.cpp): the view builds its
+// content on the stage and lets time pass until the moment worth showing.
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class GalleryStage;
+
+struct GalleryView {
+  QString name;
+  // Views that run the device link set the native library's MIDI backend
+  // ("" for the system's ports, "virtual" for the virtual device); others
+  // need no device link at all.
+  bool usesDeviceLink = false;
+  QString midiBackend;
+  std::function<void(GalleryStage&)> show;
+};
+
+std::vector<GalleryView> connectionViews();
+std::vector<GalleryView> dialogViews();
