@@ -164,6 +164,19 @@ ZR_EXPORT void setVelocity(int velocity);
 
 // The velocity percentage; 100 until setVelocity changed it.
 ZR_EXPORT int getVelocity(void);
+// ---- model files -----------------------------------------------------------
+
+// Converts a ".nam" model file into a ".namb" file beside it (the path up to
+// its last "." in the file name, else the whole path, followed by ".namb");
+// a file already there is replaced only once the new one is complete.
+// Returns the constant text ".namb" (not to be freed), or null when the
+// conversion failed; the reason is logged with the prefix
+// "[NAMB] convertNamToNamb failed: ". Inputs over 64 MiB are refused.
+ZR_EXPORT const char* convertNamToNamb(const char* path);
+
+// The same; a "SlimmableContainer" model gives its first submodel whose
+// "max_value" is greater than `slim`, else its last.
+ZR_EXPORT const char* convertNamToNambWithSlim(const char* path, double slim);
 
 #ifdef __cplusplus
 }

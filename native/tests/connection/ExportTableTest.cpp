@@ -22,6 +22,7 @@ const std::vector<std::string> kExports = {
     "getNormalWav",      "toolStartCompress",     "toolStartDecompress",
     "initWithWaveDicPath", "initWithWaveDicPathJson", "openMidiFilePath", "playDrum", "pauseDrum",
     "stopDrum",          "setBpm",                "setVelocity",       "getVelocity",
+    "convertNamToNamb",  "convertNamToNambWithSlim",
 };
 
 template <typename F>

@@ -1,0 +1,116 @@
+#include "audio/nam/NamActivation.h"
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace nam {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, ActivationType>, 12> kNames = {{
+    {"Tanh", ActivationType::Tanh},
+    {"Hardtanh", ActivationType::Hardtanh},
+    {"Fasttanh", ActivationType::Fasttanh},
+    {"ReLU", ActivationType::ReLU},
+    {"LeakyReLU", ActivationType::LeakyReLU},
+    {"PReLU", ActivationType::PReLU},
+    {"Sigmoid", ActivationType::Sigmoid},
+    {"SiLU", ActivationType::SiLU},
+    {"Hardswish", ActivationType::Hardswish},
+    {"LeakyHardtanh", ActivationType::LeakyHardtanh},
+    {"LeakyHardTanh", ActivationType::LeakyHardtanh},
+    {"Softsign", ActivationType::Softsign},
+}};
+
+ActivationType typeFromName(const std::string& name) {
+  for (const auto& [known, type] : kNames)
+    if (known == name) return type;
+  throw std::runtime_error("Unknown activation type: " + name);
+}
+
+float floatOr(const Json& object, const char* key, float fallback) {
+  return object.contains(key) ? object.at(key).get<float>() : fallback;
+}
+
+std::vector<float> leakyHardtanhParams(const Json& object) {
+  return {floatOr(object, "min_val", -1.0f), floatOr(object, "max_val", 1.0f),
+          floatOr(object, "min_slope", kDefaultNegativeSlope), floatOr(object, "max_slope", kDefaultNegativeSlope)};
+}
+
+// Element `index` of a per-layer array, or the value itself for all layers.
+const Json& perLayer(const Json& value, std::size_t index) { return value.is_array() ? value.at(index) : value; }
+
+void checkPerLayerCount(const Json& value, const char* key, std::size_t layerCount, bool atLeast) {
+  if (!value.is_array()) return;
+  const bool fits = atLeast ? value.size() >= layerCount : value.size() == layerCount;
+  if (!fits)
+    throw std::runtime_error(std::string("'") + key + "' has " + std::to_string(value.size()) + " entries for " +
+                             std::to_string(layerCount) + " layers");
+}
+
+}  // namespace
+
+ActivationConfig readActivation(const Json& value) {
+  ActivationConfig config;
+  if (value.is_string()) {
+    config.type = typeFromName(value.get<std::string>());
+    if (config.type == ActivationType::LeakyHardtanh) config.params = leakyHardtanhParams(Json::object());
+    return config;
+  }
+  if (!value.is_object()) throw std::runtime_error("Invalid activation config: expected string or object");
+  config.type = typeFromName(value.at("type").get<std::string>());
+  switch (config.type) {
+    case ActivationType::LeakyReLU:
+      config.params = {floatOr(value, "negative_slope", kDefaultNegativeSlope)};
+      break;
+    case ActivationType::PReLU:
+      if (value.contains("negative_slope")) {
+        config.params = {value.at("negative_slope").get<float>()};
+      } else if (value.contains("negative_slopes")) {
+        for (const Json& slope : value.at("negative_slopes")) config.params.push_back(slope.get<float>());
+      }
+      break;
+    case ActivationType::LeakyHardtanh:
+      config.params = leakyHardtanhParams(value);
+      break;
+    default:
+      break;
+  }
+  return config;
+}
+
+GatingMode gating_mode_from_string(const std::string& text) {
+  if (text == "none") return GatingMode::None;
+  if (text == "gated") return GatingMode::Gated;
+  if (text == "blended") return GatingMode::Blended;
+  throw std::runtime_error("Invalid gating_mode: " + text);
+}
+
+std::vector<LayerActivation> readLayerActivations(const Json& layerArray, std::size_t layerCount) {
+  const Json& activation = layerArray.at("activation");
+  checkPerLayerCount(activation, "activation", layerCount, false);
+  const bool hasGatingMode = layerArray.contains("gating_mode");
+  if (hasGatingMode) checkPerLayerCount(layerArray.at("gating_mode"), "gating_mode", layerCount, false);
+  const bool hasSecondary = layerArray.contains("secondary_activation");
+  if (hasSecondary)
+    checkPerLayerCount(layerArray.at("secondary_activation"), "secondary_activation", layerCount, true);
+  const bool legacyGated = !hasGatingMode && layerArray.contains("gated") && layerArray.at("gated").get<bool>();
+
+  std::vector<LayerActivation> layers(layerCount);
+  for (std::size_t i = 0; i < layerCount; ++i) {
+    LayerActivation& layer = layers[i];
+    layer.primary = readActivation(perLayer(activation, i));
+    if (hasGatingMode)
+      layer.gating = gating_mode_from_string(perLayer(layerArray.at("gating_mode"), i).get<std::string>());
+    else
+      layer.gating = legacyGated ? GatingMode::Gated : GatingMode::None;
+    if (layer.gating == GatingMode::None) continue;
+    layer.secondary = hasSecondary ? readActivation(perLayer(layerArray.at("secondary_activation"), i))
+                                   : ActivationConfig{ActivationType::Sigmoid, {}};
+  }
+  return layers;
+}
+
+}  // namespace nam

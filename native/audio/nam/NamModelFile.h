@@ -1,0 +1,67 @@
+#pragma once
+// Reading ".nam" model files, shared by the renderer and the ".namb" writer
+// so that both take a file the same way: the document (bounded in size and
+// nesting), its version, a slimmable container's choice of submodel and the
+// weights as 32-bit floats.
+//
+// Thread safety: free functions without shared state; any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace nam {
+
+using Json = nlohmann::json;
+
+// A ".nam" file is read whole into memory; anything larger is refused before
+// it is read.
+inline constexpr std::uint64_t kMaxModelFileBytes = 64ull << 20;
+// Nesting of JSON values. The document's own structure is a few levels deep;
+// the bound keeps the parser's and the copies' recursion off the stack's end.
+inline constexpr int kMaxJsonDepth = 256;
+// "condition_dsp" models inside "condition_dsp" models.
+inline constexpr int kMaxConditionDepth = 4;
+
+// Reads and parses a ".nam" file (UTF-8 path). Throws std::runtime_error:
+// "cannot open <path>", "<path> is larger than 64 MiB", "Error parsing JSON:
+// <parser text>", "JSON nested deeper than 256 levels".
+Json readModelDocument(const std::string& path);
+
+// Parses a document held in memory, with the same errors.
+Json parseModelDocument(std::string_view text);
+
+struct ModelVersion {
+  int major = 0;
+  int minor = 0;
+  int patch = 0;
+};
+
+// "%d.%d.%d": parts that are missing or unreadable are 0 ("0.5" is 0.5.0).
+ModelVersion parseVersion(const std::string& text);
+
+struct SubmodelChoice {
+  std::size_t index = 0;
+  double maxValue = 0.0;
+  Json model;  // the submodel with the container's version, metadata and sample rate where it lacks them
+};
+
+// The submodel a "SlimmableContainer" gives for `slim`: the first whose
+// "max_value" is greater than slim, else the last. Throws when "config",
+// "submodels" (a non-empty array), "max_value" or "model" is missing.
+SubmodelChoice chooseSubmodel(const Json& container, double slim);
+
+// Appends the model's own "weights" (none when the key is absent), each
+// converted to float32; a value that is not a number fails with the JSON
+// library's type error.
+void appendWeights(const Json& model, std::vector<float>& out);
+
+// Throws unless `depth` (0 for the top-level model) is within
+// kMaxConditionDepth.
+void checkConditionDepth(int depth);
+
+}  // namespace nam

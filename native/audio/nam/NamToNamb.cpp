@@ -1,0 +1,116 @@
+#include "audio/nam/NamToNamb.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "audio/nam/NamModelFile.h"
+#include "audio/nam/NambWriter.h"
+#include "link/ZrFileLog.h"
+
+namespace nam {
+
+namespace {
+
+std::filesystem::path pathFromUtf8(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string randomSuffix() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device device;
+  std::string suffix;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned bits = device();
+    for (int nibble = 0; nibble < 8; ++nibble) suffix += kHex[(bits >> (4 * nibble)) & 0xF];
+  }
+  return suffix;
+}
+
+// Creates a file of this name that did not exist before ("x": exclusive), so
+// that another process's file is never written through.
+std::FILE* createTemporaryBeside(const std::string& output, std::string& temporary) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temporary = output + "." + randomSuffix() + ".tmp";
+    if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) return file;
+    std::error_code ignored;
+    if (!std::filesystem::exists(pathFromUtf8(temporary), ignored)) break;
+  }
+  throw std::runtime_error("cannot create " + output);
+}
+
+// Writes the whole file beside the target and renames it over the target,
+// so a failure leaves the target as it was.
+void replaceFile(const std::string& output, std::span<const std::uint8_t> bytes) {
+  std::string temporary;
+  std::FILE* file = createTemporaryBeside(output, temporary);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  std::error_code error;
+  if (!written || !closed) {
+    std::filesystem::remove(pathFromUtf8(temporary), error);
+    throw std::runtime_error("cannot write " + output);
+  }
+  std::filesystem::rename(pathFromUtf8(temporary), pathFromUtf8(output), error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(pathFromUtf8(temporary), ignored);
+    throw std::runtime_error("cannot write " + output);
+  }
+}
+
+void logFailure(const std::string& reason) {
+  zr::ZrFileLog::instance().Log(juce::String::fromUTF8(("[NAMB] convertNamToNamb failed: " + reason).c_str()));
+}
+
+}  // namespace
+
+std::string nambPathFor(const std::string& input) {
+  const std::size_t separator = input.find_last_of("/\\");
+  const std::size_t dot = input.find_last_of('.');
+  if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+    return input.substr(0, dot) + ".namb";
+  return input + ".namb";
+}
+
+std::string convertNamFileToNambFile(const std::string& input, const std::string& output, double slim) {
+  if (input.empty()) throw std::runtime_error("input path is empty");
+  const std::string target = output.empty() ? nambPathFor(input) : output;
+
+  Json document = readModelDocument(input);
+  // A missing key reads as null and fails as a text of the wrong type.
+  const std::string architecture =
+      (document.contains("architecture") ? document.at("architecture") : Json()).get<std::string>();
+  if (architecture == "SlimmableContainer") {
+    SubmodelChoice choice = chooseSubmodel(document, slim);
+    std::cerr << "SlimmableContainer: slim=" << slim << " -> submodel[" << choice.index << "]"
+              << " (max_value=" << choice.maxValue << ")\n";
+    document = std::move(choice.model);
+  }
+  const std::vector<std::uint8_t> bytes = namb::build_namb(document);
+  replaceFile(target, bytes);
+  return target;
+}
+
+const char* convertNamToNambInternal(const char* path, double slim) {
+  static constexpr char kSuffix[] = ".namb";
+  if (path == nullptr) {
+    logFailure("null path");
+    return nullptr;
+  }
+  try {
+    convertNamFileToNambFile(path, std::string(), slim);
+    return kSuffix;
+  } catch (const std::exception& e) {
+    logFailure(e.what());
+  } catch (...) {
+    logFailure("unknown exception");
+  }
+  return nullptr;
+}
+
+}  // namespace nam
