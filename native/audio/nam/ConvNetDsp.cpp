@@ -1,0 +1,63 @@
+#include "audio/nam/ConvNetDsp.h"
+
+namespace nam {
+
+ConvNetDsp::ConvNetDsp(const ConvNetSpec& spec, std::span<const float> weights, const RenderOptions& options)
+    : channels_(spec.channels), activation_(spec.activation, options) {
+  WeightCursor cursor(weights);
+  const int c = spec.channels;
+  for (std::size_t i = 0; i < spec.dilations.size(); ++i) {
+    Block block;
+    block.dilation = spec.dilations[i];
+    const int in = i == 0 ? 1 : c;
+    block.older.resize(c, in);
+    block.newer.resize(c, in);
+    for (int o = 0; o < c; ++o)
+      for (int j = 0; j < in; ++j) {
+        block.older(o, j) = cursor.next();
+        block.newer(o, j) = cursor.next();
+      }
+    if (spec.batchnorm) {
+      const Vector mean = cursor.vector(c);
+      const Vector variance = cursor.vector(c);
+      const Vector weight = cursor.vector(c);
+      const Vector bias = cursor.vector(c);
+      const float eps = cursor.next();
+      block.scale = weight.array() / (variance.array() + eps).sqrt();
+      block.shift = bias.array() - block.scale.array() * mean.array();
+    } else {
+      block.scale = Vector::Ones(c);
+      block.shift = cursor.vector(c);
+    }
+    blocks_.push_back(std::move(block));
+  }
+  headWeights_ = cursor.matrix(1, c);
+  headBias_ = cursor.next();
+}
+
+void ConvNetDsp::prepare(int maxBlock) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i)
+    blocks_[i].input.prepare(i == 0 ? 1 : channels_, blocks_[i].dilation, maxBlock);
+  last_.setZero(channels_, maxBlock);
+}
+
+void ConvNetDsp::process(const float* in, float* out, int n) noexcept {
+  blocks_.front().input.makeRoom(n);
+  blocks_.front().input.next(n) = Eigen::Map<const Matrix>(in, 1, n);
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    Block& block = blocks_[i];
+    const bool lastBlock = i + 1 == blocks_.size();
+    if (!lastBlock) blocks_[i + 1].input.makeRoom(n);
+    Columns z = lastBlock ? last_.leftCols(n) : blocks_[i + 1].input.next(n);
+    z.noalias() = block.older * block.input.delayed(block.dilation, n);
+    z.noalias() += block.newer * block.input.delayed(0, n);
+    z.array().colwise() *= block.scale.array();
+    z.colwise() += block.shift;
+    activation_.apply(z);
+    block.input.advance(n);
+  }
+  Eigen::Map<Matrix>(out, 1, n).noalias() = headWeights_ * last_.leftCols(n);
+  Eigen::Map<Matrix>(out, 1, n).array() += headBias_;
+}
+
+}  // namespace nam

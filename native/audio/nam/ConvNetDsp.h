@@ -1,0 +1,35 @@
+#pragma once
+// "ConvNet": blocks of a kernel-2 dilated convolution, batch norm (or a
+// bias), and an activation, then a linear head.
+// Real-time contract as Dsp.
+
+#include <vector>
+
+#include "audio/nam/NamActivationKernel.h"
+#include "audio/nam/NamDsp.h"
+
+namespace nam {
+
+class ConvNetDsp final : public Dsp {
+public:
+  ConvNetDsp(const ConvNetSpec& spec, std::span<const float> weights, const RenderOptions& options);
+  void prepare(int maxBlock) override;
+  void process(const float* in, float* out, int n) noexcept override;
+
+private:
+  struct Block {
+    int dilation = 1;
+    Matrix older, newer;  // taps on x[t - d] and x[t]
+    Vector scale, shift;  // batch norm folded, or scale 1 and the conv bias
+    HistoryBuffer input;
+  };
+
+  int channels_ = 1;
+  std::vector<Block> blocks_;
+  ActivationKernel activation_;
+  Matrix last_;
+  Matrix headWeights_;
+  float headBias_ = 0.0f;
+};
+
+}  // namespace nam

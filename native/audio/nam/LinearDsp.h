@@ -1,0 +1,21 @@
+#pragma once
+// "Linear": an impulse response, y[t] = bias + sum over k of h[k] x[t - k].
+// Real-time contract as Dsp.
+
+#include "audio/nam/NamDsp.h"
+
+namespace nam {
+
+class LinearDsp final : public Dsp {
+public:
+  LinearDsp(const LinearSpec& spec, std::span<const float> weights);
+  void prepare(int maxBlock) override;
+  void process(const float* in, float* out, int n) noexcept override;
+
+private:
+  Vector reversed_;  // h[rf - 1] .. h[0], oldest frame first
+  float bias_ = 0.0f;
+  HistoryBuffer input_;
+};
+
+}  // namespace nam

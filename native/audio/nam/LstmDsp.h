@@ -1,0 +1,33 @@
+#pragma once
+// "LSTM": stacked LSTM layers (gates i, f, g, o) and a linear head on the
+// last hidden state; the initial hidden and cell states are weights.
+// Real-time contract as Dsp.
+
+#include <vector>
+
+#include "audio/nam/NamDsp.h"
+
+namespace nam {
+
+class LstmDsp final : public Dsp {
+public:
+  LstmDsp(const LstmSpec& spec, std::span<const float> weights);
+  void prepare(int maxBlock) override;
+  void process(const float* in, float* out, int n) noexcept override;
+
+private:
+  struct Layer {
+    int inputSize = 1;
+    Matrix weights;  // 4H x (input + H), over [x; h]
+    Vector bias;
+    Vector initialHidden, initialCell;
+    Vector hidden, cell, stacked, gates;
+  };
+
+  int hiddenSize_ = 1;
+  std::vector<Layer> layers_;
+  Vector headWeights_;
+  float headBias_ = 0.0f;
+};
+
+}  // namespace nam

@@ -1,0 +1,64 @@
+#include "audio/nam/NamDsp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "audio/nam/ConvNetDsp.h"
+#include "audio/nam/LinearDsp.h"
+#include "audio/nam/LstmDsp.h"
+#include "audio/nam/WaveNetDsp.h"
+
+namespace nam {
+
+float WeightCursor::next() {
+  if (position_ >= weights_.size()) throw std::logic_error("model weights read past their end");
+  return weights_[position_++];
+}
+
+Vector WeightCursor::vector(int size) {
+  Vector v(size);
+  for (int i = 0; i < size; ++i) v(i) = next();
+  return v;
+}
+
+Matrix WeightCursor::matrix(int rows, int cols) {
+  Matrix m(rows, cols);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) m(r, c) = next();
+  return m;
+}
+
+void HistoryBuffer::prepare(int channels, int history, int maxBlock) {
+  history_ = history;
+  data_.setZero(channels, history + std::max(maxBlock, history));
+  position_ = history;
+}
+
+void HistoryBuffer::makeRoom(int n) noexcept {
+  if (position_ + n <= data_.cols()) return;
+  // Columns are contiguous: the last `history_` frames move to the front.
+  const Eigen::Index rows = data_.rows();
+  std::memmove(data_.data(), data_.data() + (position_ - history_) * rows,
+               static_cast<std::size_t>(history_ * rows) * sizeof(float));
+  position_ = history_;
+}
+
+std::unique_ptr<Dsp> makeDsp(const ModelSpec& spec, const RenderOptions& options) {
+  std::unique_ptr<Dsp> dsp = std::visit(
+      [&](const auto& architecture) -> std::unique_ptr<Dsp> {
+        using T = std::decay_t<decltype(architecture)>;
+        if constexpr (std::is_same_v<T, LinearSpec>)
+          return std::make_unique<LinearDsp>(architecture, spec.weights);
+        else if constexpr (std::is_same_v<T, ConvNetSpec>)
+          return std::make_unique<ConvNetDsp>(architecture, spec.weights, options);
+        else if constexpr (std::is_same_v<T, LstmSpec>)
+          return std::make_unique<LstmDsp>(architecture, spec.weights);
+        else
+          return std::make_unique<WaveNetDsp>(architecture, spec.weights, options);
+      },
+      spec.architecture);
+  return dsp;
+}
+
+}  // namespace nam

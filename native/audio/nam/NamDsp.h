@@ -1,0 +1,80 @@
+#pragma once
+// The renderer's building blocks: one model's signal path, built from its
+// checked description, and the pieces the architectures share.
+//
+// Real-time contract: prepare() allocates and clears the state; process()
+// never allocates, locks or throws. One thread at a time.
+
+#include <Eigen/Core>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "audio/nam/NamModelSpec.h"
+
+namespace nam {
+
+// Column j holds frame j's channels.
+using Matrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic>;
+using Vector = Eigen::Matrix<float, Eigen::Dynamic, 1>;
+using MatrixRef = Eigen::Ref<Matrix>;
+using ConstMatrixRef = Eigen::Ref<const Matrix>;
+// Whole columns (frames) of a Matrix.
+using Columns = Eigen::Block<Matrix, Eigen::Dynamic, Eigen::Dynamic, true>;
+
+struct RenderOptions {
+  // "Tanh" activations use the fast rational approximation ("Fasttanh"
+  // always does).
+  bool fastTanh = false;
+};
+
+class Dsp {
+public:
+  virtual ~Dsp() = default;
+  // Sizes every buffer for blocks of up to maxBlock frames and clears the
+  // state to the model's initial one.
+  virtual void prepare(int maxBlock) = 0;
+  // n <= maxBlock of the last prepare(); `in` and `out` may be the same.
+  virtual void process(const float* in, float* out, int n) noexcept = 0;
+};
+
+std::unique_ptr<Dsp> makeDsp(const ModelSpec& spec, const RenderOptions& options);
+
+// Hands out a model's weights in file order.
+class WeightCursor {
+public:
+  explicit WeightCursor(std::span<const float> weights) : weights_(weights) {}
+  float next();
+  Vector vector(int size);
+  // rows x cols, stored row by row in the file.
+  Matrix matrix(int rows, int cols);
+  bool finished() const { return position_ == weights_.size(); }
+
+private:
+  std::span<const float> weights_;
+  std::size_t position_ = 0;
+};
+
+// The recent past of a signal: channels x frames, the newest block at the
+// write position preceded by at least `history` older frames. Frames move to
+// the front only when the end is reached, about once every
+// max(maxBlock, history) frames.
+class HistoryBuffer {
+public:
+  void prepare(int channels, int history, int maxBlock);
+  // Makes room for the next n frames; call before writing them.
+  void makeRoom(int n) noexcept;
+  // The next n frames, to be written.
+  Columns next(int n) noexcept { return data_.middleCols(position_, n); }
+  // n frames starting `delay` frames before the next block (delay <= history).
+  Columns delayed(int delay, int n) noexcept { return data_.middleCols(position_ - delay, n); }
+  void advance(int n) noexcept { position_ += n; }
+
+private:
+  Matrix data_;
+  int history_ = 0;
+  int position_ = 0;
+};
+
+}  // namespace nam

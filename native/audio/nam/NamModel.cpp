@@ -1,0 +1,47 @@
+#include "audio/nam/NamModel.h"
+
+#include <algorithm>
+
+#include "audio/nam/NamModelSpec.h"
+
+namespace nam {
+
+NamModel::NamModel(const ModelSpec& spec, const Options& options)
+    : dsp_(makeDsp(spec, options)), sampleRate_(spec.sampleRate), prewarmFrames_(nam::prewarmFrames(spec)) {}
+
+NamModel::~NamModel() = default;
+
+std::unique_ptr<NamModel> NamModel::load(const std::string& path, Options options) {
+  return fromDocument(readModelDocument(path), options);
+}
+
+std::unique_ptr<NamModel> NamModel::fromDocument(const Json& document, Options options) {
+  return std::unique_ptr<NamModel>(new NamModel(readModelSpec(document), options));
+}
+
+void NamModel::reset(double sampleRate, int maxBlock) {
+  resetRate_ = sampleRate;
+  blockSize_ = std::clamp(maxBlock, 1, kMaxBlock);
+  dsp_->prepare(blockSize_);
+  silence_.assign(static_cast<std::size_t>(blockSize_), 0.0f);
+  discard_.assign(static_cast<std::size_t>(blockSize_), 0.0f);
+  for (std::int64_t done = 0; done < prewarmFrames_;) {
+    const int n = static_cast<int>(std::min<std::int64_t>(blockSize_, prewarmFrames_ - done));
+    dsp_->process(silence_.data(), discard_.data(), n);
+    done += n;
+  }
+}
+
+void NamModel::process(const float* in, float* out, int n) noexcept {
+  if (blockSize_ == 0) {
+    std::fill(out, out + std::max(n, 0), 0.0f);
+    return;
+  }
+  for (int done = 0; done < n;) {
+    const int count = std::min(blockSize_, n - done);
+    dsp_->process(in + done, out + done, count);
+    done += count;
+  }
+}
+
+}  // namespace nam

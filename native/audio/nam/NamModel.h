@@ -1,0 +1,65 @@
+#pragma once
+// A ".nam" neural amp model, loaded and ready to render: our own renderer of
+// the format's architectures ("Linear", "ConvNet", "LSTM", "WaveNet" of
+// versions 0.5 to 0.7, and "SlimmableContainer" at its full size).
+//
+// Use: load() (reads and checks the file, builds the model), then
+// reset(rate, maxBlock) (allocates and pre-warms), then process() on blocks.
+//
+// Real-time contract: load() and reset() allocate and may throw; process()
+// never allocates, locks or throws.
+// Thread safety: one thread at a time per model; models share nothing, so
+// different models may run on different threads at once.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/nam/NamDsp.h"
+#include "audio/nam/NamModelFile.h"
+
+namespace nam {
+
+class NamModel {
+public:
+  using Options = RenderOptions;
+
+  // Blocks longer than this are rendered in pieces of this size.
+  static constexpr int kMaxBlock = 8192;
+
+  // Throws std::runtime_error naming the cause: the file cannot be read, is
+  // over 64 MiB or not JSON, or the model is one the renderer refuses.
+  static std::unique_ptr<NamModel> load(const std::string& path, Options options = {});
+  static std::unique_ptr<NamModel> fromDocument(const Json& document, Options options = {});
+
+  ~NamModel();
+
+  // The file's "sample_rate", or -1 when it gives none.
+  double expectedSampleRate() const noexcept { return sampleRate_; }
+
+  // Frames of silence that reset() runs through the model.
+  std::int64_t prewarmFrames() const noexcept { return prewarmFrames_; }
+
+  // Clears the state for blocks of up to maxBlock frames and pre-warms the
+  // model with silence. The model renders at whatever rate it is fed; the
+  // rate is kept for the caller.
+  void reset(double sampleRate, int maxBlock);
+
+  // Renders n frames; `in` and `out` may be the same buffer. Before the
+  // first reset() the output is silence.
+  void process(const float* in, float* out, int n) noexcept;
+
+private:
+  NamModel(const ModelSpec& spec, const Options& options);
+
+  std::unique_ptr<Dsp> dsp_;
+  double sampleRate_ = -1.0;
+  double resetRate_ = 0.0;
+  std::int64_t prewarmFrames_ = 0;
+  int blockSize_ = 0;
+  std::vector<float> silence_;
+  std::vector<float> discard_;
+};
+
+}  // namespace nam

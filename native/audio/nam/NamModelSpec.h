@@ -1,0 +1,85 @@
+#pragma once
+// What the renderer builds from a ".nam" document: the architecture with its
+// sizes, activations and weights, checked before anything is allocated.
+// Sizes are bounded (channels 256, LSTM hidden size 512, kernel 64, layers
+// per array 64, layer arrays 16, condition models 4 deep, receptive field
+// 2^18 frames) and computed in 64-bit arithmetic; the weight count must match
+// the sizes exactly. A model that uses something the renderer does not
+// implement (a WaveNet "head", a bottleneck, groups, an inactive layer1x1, an
+// active head1x1 or FiLM, several input or output channels) is refused rather
+// than rendered wrongly.
+//
+// Thread safety: free functions without shared state; any thread.
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "audio/nam/NamActivation.h"
+#include "audio/nam/NamModelFile.h"
+
+namespace nam {
+
+inline constexpr std::int64_t kMaxChannels = 256;
+inline constexpr std::int64_t kMaxHiddenSize = 512;
+inline constexpr std::int64_t kMaxKernelSize = 64;
+inline constexpr std::int64_t kMaxLayersPerArray = 64;
+inline constexpr std::int64_t kMaxLayerArrays = 16;
+inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
+
+struct LinearSpec {
+  int receptiveField = 1;
+  bool bias = false;
+};
+
+struct ConvNetSpec {
+  int channels = 1;
+  bool batchnorm = false;
+  std::vector<int> dilations;
+  ActivationConfig activation;
+};
+
+struct LstmSpec {
+  int layers = 1;
+  int inputSize = 1;
+  int hiddenSize = 1;
+};
+
+struct WaveNetLayerSpec {
+  int dilation = 1;
+  int kernelSize = 1;
+  LayerActivation activation;
+};
+
+struct LayerArraySpec {
+  int inputSize = 1;
+  int conditionSize = 1;
+  int headSize = 1;
+  int channels = 1;
+  bool headBias = false;
+  std::vector<WaveNetLayerSpec> layers;
+};
+
+struct ModelSpec;
+
+struct WaveNetSpec {
+  std::vector<LayerArraySpec> arrays;
+  std::shared_ptr<const ModelSpec> condition;  // the "condition_dsp" model, a WaveNet, or null
+};
+
+struct ModelSpec {
+  std::variant<LinearSpec, ConvNetSpec, LstmSpec, WaveNetSpec> architecture;
+  std::vector<float> weights;
+  double sampleRate = -1.0;  // -1 when the file gives none
+};
+
+// Reads and checks a model document (a "SlimmableContainer" gives its last
+// submodel). Throws std::runtime_error naming the cause.
+ModelSpec readModelSpec(const Json& document);
+
+// Frames of silence that bring the model's state to rest (its receptive
+// field, the condition model's added).
+std::int64_t prewarmFrames(const ModelSpec& spec);
+
+}  // namespace nam

@@ -1,0 +1,53 @@
+// The model renderer's speed: 10 s of audio at 48 kHz through the standard
+// WaveNet in blocks of 1024 frames, one thread, exact tanh (the target is
+// 0.6 s).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/nam/NamModel.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kSeconds = 10;
+constexpr int kBlock = 1024;
+
+std::vector<float> testSignal() {
+  std::vector<float> signal(static_cast<std::size_t>(kRate) * kSeconds);
+  for (std::size_t i = 0; i < signal.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    signal[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * (50.0 + 500.0 * t) * t));
+  }
+  return signal;
+}
+
+void renderTenSeconds(benchmark::State& state, const char* model, bool fastTanh) {
+  auto nam = nam::NamModel::load(std::string(ZR_NAM_FIXTURES) + "/" + model, {.fastTanh = fastTanh});
+  const std::vector<float> input = testSignal();
+  std::vector<float> output(input.size());
+  for (auto _ : state) {
+    nam->reset(kRate, kBlock);
+    for (std::size_t done = 0; done < input.size(); done += kBlock) {
+      const int n = static_cast<int>(std::min<std::size_t>(kBlock, input.size() - done));
+      nam->process(input.data() + done, output.data() + done, n);
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+}
+
+void BM_StandardWaveNetTenSeconds(benchmark::State& state) {
+  renderTenSeconds(state, "wavenet_a1_standard.nam", false);
+}
+BENCHMARK(BM_StandardWaveNetTenSeconds)->Unit(benchmark::kMillisecond);
+
+void BM_StandardWaveNetTenSecondsFastTanh(benchmark::State& state) {
+  renderTenSeconds(state, "wavenet_a1_standard.nam", true);
+}
+BENCHMARK(BM_StandardWaveNetTenSecondsFastTanh)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();

@@ -1,0 +1,87 @@
+#include "AllocationCounter.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZR_COUNT_MALLOC 0
+#else
+#define ZR_COUNT_MALLOC 1
+#endif
+
+namespace nam::test {
+namespace {
+thread_local long* activeCount = nullptr;
+}  // namespace
+
+AllocationCounter::AllocationCounter() : previous_(activeCount) { activeCount = &count_; }
+
+AllocationCounter::~AllocationCounter() { activeCount = previous_; }
+
+bool AllocationCounter::countsMalloc() { return ZR_COUNT_MALLOC != 0; }
+
+void noteAllocation() {
+  if (activeCount != nullptr) ++*activeCount;
+}
+
+}  // namespace nam::test
+
+#if ZR_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t size) {
+  nam::test::noteAllocation();
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  nam::test::noteAllocation();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, std::size_t size) {
+  nam::test::noteAllocation();
+  return __libc_realloc(pointer, size);
+}
+int posix_memalign(void** pointer, std::size_t alignment, std::size_t size) {
+  nam::test::noteAllocation();
+  *pointer = __libc_memalign(alignment, size);
+  return *pointer != nullptr ? 0 : ENOMEM;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  nam::test::noteAllocation();
+  return __libc_memalign(alignment, size);
+}
+}
+#endif
+
+namespace {
+// Where malloc is counted, operator new is counted through it.
+void* allocate(std::size_t size) {
+  if (!ZR_COUNT_MALLOC) nam::test::noteAllocation();
+  if (void* pointer = std::malloc(size == 0 ? 1 : size)) return pointer;
+  throw std::bad_alloc();
+}
+void* allocateAligned(std::size_t size, std::align_val_t alignment) {
+  if (!ZR_COUNT_MALLOC) nam::test::noteAllocation();
+  const auto align = static_cast<std::size_t>(alignment);
+  if (void* pointer = std::aligned_alloc(align, (size + align - 1) / align * align)) return pointer;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAligned(size, alignment); }
+void operator delete(void* pointer) noexcept { std::free(pointer); }
+void operator delete[](void* pointer) noexcept { std::free(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { std::free(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { std::free(pointer); }
+void operator delete(void* pointer, std::align_val_t) noexcept { std::free(pointer); }
+void operator delete[](void* pointer, std::align_val_t) noexcept { std::free(pointer); }
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { std::free(pointer); }
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept { std::free(pointer); }

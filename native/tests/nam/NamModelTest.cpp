@@ -1,0 +1,168 @@
+// The renderer against the reference renders of every fixture, across block
+// sizes, without allocating while it renders.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "AllocationCounter.h"
+#include "NamTestSupport.h"
+#include "audio/nam/NamModel.h"
+
+namespace nam {
+namespace {
+
+const char* const kFixtures[] = {
+    "linear",          "convnet",           "lstm",          "wavenet",
+    "wavenet_a1_standard", "wavenet_gated", "wavenet_blended", "wavenet_activations",
+    "wavenet_condition_dsp", "slimmable_wavenet", "slimmable_container",
+};
+
+std::vector<float> render(NamModel& model, const std::vector<float>& input, int blockSize) {
+  std::vector<float> output(input.size());
+  for (std::size_t done = 0; done < input.size();) {
+    const int n = static_cast<int>(std::min<std::size_t>(blockSize, input.size() - done));
+    model.process(input.data() + done, output.data() + done, n);
+    done += static_cast<std::size_t>(n);
+  }
+  return output;
+}
+
+float maxDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  float worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+float peak(const std::vector<float>& samples) {
+  float p = 0;
+  for (float s : samples) p = std::max(p, std::abs(s));
+  return p;
+}
+
+class NamFixture : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NamFixture, MatchesTheReferenceRender) {
+  const std::string name = GetParam();
+  auto model = NamModel::load(test::fixture(name + ".nam").string());
+  const double rate = model->expectedSampleRate() > 0 ? model->expectedSampleRate() : 48000.0;
+  model->reset(rate, 1024);
+  const std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  const std::vector<float> reference = test::readFloats(test::fixture("ref_" + name + ".f32"));
+  ASSERT_EQ(probe.size(), reference.size());
+  const std::vector<float> output = render(*model, probe, 1024);
+  std::size_t worstAt = 0;
+  for (std::size_t i = 0; i < output.size(); ++i)
+    if (std::abs(output[i] - reference[i]) > std::abs(output[worstAt] - reference[worstAt])) worstAt = i;
+  const float difference = maxDifference(output, reference);
+  EXPECT_LE(difference, 1e-5f * std::max(1.0f, peak(reference)))
+      << "worst at sample " << worstAt << ": " << output[worstAt] << " against " << reference[worstAt];
+}
+
+// Every stage's history survives block edges: any split of the input renders
+// the same. The first 12,000 frames cross every history buffer's wrap.
+TEST_P(NamFixture, RendersTheSameInBlocksOfAnySize) {
+  const std::string name = GetParam();
+  auto model = NamModel::load(test::fixture(name + ".nam").string());
+  std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  probe.resize(12000);
+  model->reset(48000, 1024);
+  const std::vector<float> whole = render(*model, probe, 1024);
+  for (int blockSize : {1, 7, 1000}) {
+    model->reset(48000, 1024);
+    EXPECT_LE(maxDifference(render(*model, probe, blockSize), whole), 1e-6f) << "blocks of " << blockSize;
+  }
+}
+
+TEST_P(NamFixture, ProcessAllocatesNothing) {
+  auto model = NamModel::load(test::fixture(std::string(GetParam()) + ".nam").string());
+  model->reset(48000, 1024);
+  std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  std::vector<float> output(probe.size());
+  test::AllocationCounter allocations;
+  for (std::size_t done = 0; done + 1024 <= 24 * 1024; done += 1024) {
+    model->process(probe.data() + done, output.data() + done, static_cast<int>(std::min<std::size_t>(1024, done / 8 + 1)));
+    model->process(probe.data() + done, output.data() + done, 1024);
+  }
+  model->process(probe.data(), output.data(), 3 * NamModel::kMaxBlock / 2);  // longer than the largest block
+  EXPECT_EQ(allocations.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, NamFixture, ::testing::ValuesIn(kFixtures),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST(NamModel, AllocationCounterSeesAllocations) {
+  test::AllocationCounter allocations;
+  auto* vector = new std::vector<float>(100);
+  delete vector;
+  EXPECT_EQ(allocations.count(), 2);
+  if (!test::AllocationCounter::countsMalloc()) return;
+  void* volatile block = std::malloc(64);
+  std::free(block);
+  EXPECT_EQ(allocations.count(), 3);
+}
+
+TEST(NamModel, FastTanhIsAnOptionOfOneModel) {
+  const std::string path = test::fixture("wavenet_a1_standard.nam").string();
+  auto exact = NamModel::load(path);
+  auto fast = NamModel::load(path, {.fastTanh = true});
+  exact->reset(48000, 1024);
+  fast->reset(48000, 1024);
+  const std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  const std::vector<float> reference = test::readFloats(test::fixture("ref_wavenet_a1_standard.f32"));
+  std::vector<float> exactOut(probe.size()), fastOut(probe.size());
+  for (std::size_t done = 0; done < probe.size(); done += 1024) {
+    const int n = static_cast<int>(std::min<std::size_t>(1024, probe.size() - done));
+    fast->process(probe.data() + done, fastOut.data() + done, n);
+    exact->process(probe.data() + done, exactOut.data() + done, n);
+  }
+  EXPECT_LE(maxDifference(exactOut, reference), 1e-5f);
+  const float moved = maxDifference(fastOut, reference);
+  EXPECT_GT(moved, 1e-4f);
+  EXPECT_LT(moved, 1e-2f);
+}
+
+TEST(NamModel, ResetStartsAgainFromRest) {
+  auto model = NamModel::load(test::fixture("wavenet_gated.nam").string());
+  std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  probe.resize(4096);
+  model->reset(48000, 256);
+  const std::vector<float> first = render(*model, probe, 256);
+  model->reset(48000, 256);
+  EXPECT_EQ(render(*model, probe, 256), first);
+}
+
+TEST(NamModel, RendersInPlace) {
+  auto model = NamModel::load(test::fixture("convnet.nam").string());
+  std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  probe.resize(5000);
+  model->reset(48000, 1024);
+  const std::vector<float> apart = render(*model, probe, 1024);
+  model->reset(48000, 1024);
+  for (std::size_t done = 0; done < probe.size(); done += 1024)
+    model->process(probe.data() + done, probe.data() + done, static_cast<int>(std::min<std::size_t>(1024, probe.size() - done)));
+  EXPECT_EQ(probe, apart);
+}
+
+TEST(NamModel, IsSilentBeforeItsFirstReset) {
+  auto model = NamModel::load(test::fixture("linear.nam").string());
+  std::vector<float> samples(64, 0.5f);
+  model->process(samples.data(), samples.data(), 64);
+  EXPECT_EQ(samples, std::vector<float>(64, 0.0f));
+}
+
+TEST(NamModel, ExpectedRateIsTheFilesOrMinusOne) {
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet.nam").string())->expectedSampleRate(), 48000.0);
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_a1_standard.nam").string())->expectedSampleRate(), -1.0);
+}
+
+TEST(NamModel, PrewarmCoversTheReceptiveFieldAndTheConditionModels) {
+  // 1 + (3 - 1) * (1 + 2) + (3 - 1) * 8
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet.nam").string())->prewarmFrames(), 23);
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_condition_dsp.nam").string())->prewarmFrames(), 46);
+  EXPECT_EQ(NamModel::load(test::fixture("convnet.nam").string())->prewarmFrames(), 16);
+}
+
+}  // namespace
+}  // namespace nam
