@@ -164,6 +164,7 @@ ZR_EXPORT void setVelocity(int velocity);
 
 // The velocity percentage; 100 until setVelocity changed it.
 ZR_EXPORT int getVelocity(void);
+
 // ---- model files -----------------------------------------------------------
 
 // Converts a ".nam" model file into a ".namb" file beside it (the path up to
