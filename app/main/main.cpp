@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "main/MyApp.h"
+#include "model/ZrConnectionLifecycle.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
@@ -23,6 +24,9 @@ QWidget* zrMain(zr::Instance& instance) {
     qWarning() << "This build has no settings windows yet";
     return nullptr;
   }
+
+  // The data model's entry points in the device link, before the watch starts.
+  installDataModel(instance);
 
   zr::Preferences& preferences = instance.preferences();
   const double width = preferences.windowWidth();

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,6 +25,10 @@ int64_t CoverCharListToInt(ZrBytes bytes, int n);
 // The first 4 bytes as a single-precision number; FF FF FF FF reads -1.0
 // (the device's "no value"), not NaN.
 double CoverCharListToFloat(ZrBytes bytes);
+
+// What a model stores for a number from the device: NaN and the infinities
+// become 0.0, since the models' JSON forms cannot carry them.
+inline double zrFiniteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
 // `count` consecutive 4-byte groups read by CoverCharListToFloat.
 std::vector<double> CoverCharListToFloatList(ZrBytes bytes, int count);

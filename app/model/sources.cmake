@@ -1,4 +1,35 @@
+# The device data model: the preset and its block list, the preset
+# controller's state, the global settings and EQ models with their JSON
+# forms, the ".prst" decoder, value display and the common helpers.
 zr_app_sources(core
   ZrBaseDefine.h
   ZrBaseDefine.cpp
+  ZrPresetDimensions.h
+  ZrPresetListModel.h
+  ZrModelPreset.h
+  ZrModelPreset.cpp
+  ZrModelPresetJson.cpp
+  ZrModelPresetControl.h
+  ZrModelPresetControl.cpp
+  ZrPrstDecoder.h
+  ZrPrstDecoder.cpp
+  ZrJsonForm.h
+  ZrJsonForm.cpp
+  ZrModelSender.h
+  ZrModelSender.cpp
+  ZrGlobalModel.h
+  ZrGlobalModel.cpp
+  ZrGlobalEQModel.h
+  ZrGlobalEQModel.cpp
+  NumberText.h
+  NumberText.cpp
+  ValueDisplayKeys.h
+  ValueDisplayKeys.cpp
+  ValueDisplay.h
+  ValueDisplay.cpp
+  ZrEnumText.h
+  ZrCommonHelpers.h
+  ZrCommonHelpers.cpp
+  ZrConnectionLifecycle.h
+  ZrConnectionLifecycle.cpp
 )

@@ -11,6 +11,8 @@
 #include "common/style/ui/SourceFont.h"
 #include "common/style/TextSizeScale.h"
 #include "common/usb_tools/ZrDeviceManager.h"
+#include "model/ZrCommonHelpers.h"
+#include "model/ZrConnectionLifecycle.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
@@ -26,20 +28,6 @@ namespace {
 constexpr int kNoDeviceViewIndex = 0;
 constexpr int kConnectedViewIndex = 1;
 constexpr int kFirmwareViewIndex = 2;
-
-const char* statusName(ConnectionStatus status) {
-  switch (status) {
-    case ConnectionStatus::notConnected:
-      return "ConnectionStatus.notConnected";
-    case ConnectionStatus::connecting:
-      return "ConnectionStatus.connecting";
-    case ConnectionStatus::connected:
-      return "ConnectionStatus.connected";
-    case ConnectionStatus::connected_Firmware:
-      return "ConnectionStatus.connected_Firmware";
-  }
-  return "";
-}
 
 QLabel* greyText(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -106,10 +94,11 @@ void DeviceConnectorPage::start() {
 }
 
 void DeviceConnectorPage::onStateChange(ConnectionStatus status) {
-  qInfo().noquote() << QStringLiteral("ZrDeviceStateChangeEvent status:") + QLatin1String(statusName(status));
+  qInfo().noquote() << QStringLiteral("ZrDeviceStateChangeEvent status:") + toString(status);
   status_->status.set(status);
   if (status == ConnectionStatus::connecting) {
     firmwareProgressMarker_ = 0.0;
+    lazyPutGetxController(instance_);
   } else if (status == ConnectionStatus::notConnected) {
     firmwareProgressMarker_ = 0.0;
     showStatus(status);

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "../support/PrivateCacheFolder.h"
 #include "common/EventBus/ZrEvents.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "common/usb_tools/lib_tools.h"
@@ -13,15 +14,8 @@
 
 namespace {
 
-// The library keeps its log in the user's cache folder: keep tests out of it.
-const QTemporaryDir& privateCacheFolder() {
-  static QTemporaryDir dir;
-  qputenv("XDG_CACHE_HOME", dir.path().toUtf8());
-  return dir;
-}
-
 struct ProcessBinding : ::testing::Test {
-  const QTemporaryDir& cache = privateCacheFolder();
+  const QTemporaryDir& cache = zr::test::privateCacheFolder();
   QTemporaryDir dir;
   zr::VirtualClock clock;
   std::unique_ptr<zr::Instance> instance;

@@ -3,36 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/RealLibraryHarness.h"
 #include "ZrUSBTools.h"
 #include "common/EventBus/ZrEvents.h"
 #include "common/usb_tools/ZrDataModelLink.h"
 #include "common/usb_tools/ZrDeviceManager.h"
-#include "link/ZrLibraryRuntime.h"
 #include "link/ZrMIDIDevice.h"
-#include "runtime/Instance.h"
 #include "runtime/MessagePorts.h"
-#include "runtime/VirtualClock.h"
-#include "virtual/VirtualMidiDevice.h"
-#include "virtual/VirtualScheduler.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The library keeps its log in the user's cache folder: keep tests out of it.
-const QTemporaryDir& privateCacheFolder() {
-  static QTemporaryDir dir;
-  qputenv("XDG_CACHE_HOME", dir.path().toUtf8());
-  return dir;
-}
 
 // Counted pass-throughs of the two calls whose number matters.
 int connectCalls = 0;
@@ -46,26 +32,6 @@ ZrDeviceHandle countedConnect(int in, int out, const char* id, int64_t receive, 
 void countedRegisterSendPort(ZrDeviceHandle handle, int64_t port) {
   ++portRegistrations;
   registerSendPort(handle, port);
-}
-
-void* linkedFunction(const char* name) {
-  static const std::map<std::string, void*> functions = {
-      {"InitDartApiDL", reinterpret_cast<void*>(&InitDartApiDL)},
-      {"scanInDevice", reinterpret_cast<void*>(&scanInDevice)},
-      {"scanOutDevice", reinterpret_cast<void*>(&scanOutDevice)},
-      {"connectDevice", reinterpret_cast<void*>(&countedConnect)},
-      {"registerSendPort", reinterpret_cast<void*>(&countedRegisterSendPort)},
-      {"disConnectDevice", reinterpret_cast<void*>(&disConnectDevice)},
-      {"checkDeviceConnecting", reinterpret_cast<void*>(&checkDeviceConnecting)},
-      {"sendMidiMessage", reinterpret_cast<void*>(&sendMidiMessage)},
-      {"deviceStartUpdate", reinterpret_cast<void*>(&deviceStartUpdate)},
-      {"deviceProcessCallback", reinterpret_cast<void*>(&deviceProcessCallback)},
-      {"toolStartCompress", reinterpret_cast<void*>(&toolStartCompress)},
-      {"toolStartDecompress", reinterpret_cast<void*>(&toolStartDecompress)},
-      {"getNormalWav", reinterpret_cast<void*>(&getNormalWav)},
-  };
-  const auto it = functions.find(name);
-  return it != functions.end() ? it->second : nullptr;
 }
 
 zr::virt::Reply pushedReply() {
@@ -93,56 +59,36 @@ struct LateTraffic {
   }
 };
 
-struct RealLibraryWatch : ::testing::Test {
-  const QTemporaryDir& cache = privateCacheFolder();
-  zr::virt::VirtualScheduler scheduler;
-  zr::virt::VirtualMidiDevice midi;
-  zr::ZrLibraryRuntime::ScopedSeams seams{scheduler, midi};
-  QTemporaryDir dir;
-  zr::VirtualClock clock;
-  std::unique_ptr<zr::Instance> instance;
+struct RealLibraryWatch : ::testing::Test, zr::test::RealLibraryHarness {
   std::vector<std::string> log;
   std::vector<zr::Subscription> subscriptions;
+
+  RealLibraryWatch()
+      : RealLibraryHarness({{"connectDevice", reinterpret_cast<void*>(&countedConnect)},
+                            {"registerSendPort", reinterpret_cast<void*>(&countedRegisterSendPort)}}) {}
 
   void SetUp() override {
     connectCalls = 0;
     portRegistrations = 0;
-    zr::InstanceConfig config;
-    config.clock = &clock;
-    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
-    config.preferencesFile = dir.filePath("preferences.ini");
-    instance = std::make_unique<zr::Instance>(std::move(config));
-    instance->singletons().emplace<DeviceManager>(*instance, std::make_shared<ZrLibTools>(&linkedFunction));
-    instance->singletons().get<ZrDataModelLink>().install(
+    instance().singletons().get<ZrDataModelLink>().install(
         [this](uint32_t address, const Bytes& bytes) {
           std::string text = "analysis " + std::to_string(address);
           for (const uint8_t b : bytes) text += " " + std::to_string(b);
           log.push_back(text);
         },
         [this] { log.push_back("cleanCache"); });
-    subscriptions.push_back(instance->eventBus().on<ZrDeviceStateChangeEvent>([this](const ZrDeviceStateChangeEvent& e) {
+    subscriptions.push_back(instance().eventBus().on<ZrDeviceStateChangeEvent>([this](const ZrDeviceStateChangeEvent& e) {
       log.push_back(e.status == ConnectionStatus::connecting ? "connecting" : "notConnected");
     }));
-    subscriptions.push_back(instance->eventBus().on<ZrMessageNoticeEvent>(
+    subscriptions.push_back(instance().eventBus().on<ZrMessageNoticeEvent>(
         [this](const ZrMessageNoticeEvent& e) { log.push_back("notice " + std::to_string(e.cmd)); }));
-    subscriptions.push_back(instance->eventBus().on<ZrMessageProcessEvent>([this](const ZrMessageProcessEvent& e) {
+    subscriptions.push_back(instance().eventBus().on<ZrMessageProcessEvent>([this](const ZrMessageProcessEvent& e) {
       log.push_back("process " + std::to_string(e.kind) + " " + std::to_string(e.current) + " " +
                     std::to_string(e.total));
     }));
   }
 
-  void TearDown() override { instance.reset(); }
-
-  // Both sides' time moves together, in 10 ms steps.
-  void advance(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-      scheduler.advance(10);
-      midi.flushInput();
-      clock.advance(10);
-    }
-  }
-
-  ZrDeviceManager& manager() { return ZrDeviceManager::of(*instance); }
+  ZrDeviceManager& manager() { return ZrDeviceManager::of(instance()); }
   bool isListed(ZrDeviceHandle handle) {
     return zr::ZrLibraryRuntime::instance().manager().find(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle))) !=
            nullptr;
@@ -165,10 +111,6 @@ struct RealLibraryWatch : ::testing::Test {
       }
     }).detach();
     std::exit(0);
-  }
-  std::shared_ptr<zr::ZrMIDIDevice> nativeDevice(const std::shared_ptr<ZrDevice>& device) {
-    return zr::ZrLibraryRuntime::instance().manager().find(
-        static_cast<uint64_t>(reinterpret_cast<uintptr_t>(device->pointer())));
   }
 };
 
@@ -195,7 +137,7 @@ TEST_F(RealLibraryWatch, PlugConnectsOnceUnplugDisposesAndReplugMakesANewDevice)
   EXPECT_EQ(log, (std::vector<std::string>{"cleanCache", "notConnected"}));
   EXPECT_EQ(manager().getCurrentDevice(), nullptr);
   EXPECT_EQ(device->pointer(), nullptr);
-  EXPECT_EQ(instance->singletons().get<DeviceManager>().contextCount(), 0u);
+  EXPECT_EQ(instance().singletons().get<DeviceManager>().contextCount(), 0u);
   advance(200);  // the library frees the device object later
   EXPECT_EQ(midi.openInputCount(), 0u);
   EXPECT_EQ(midi.openOutputCount(), 0u);
@@ -219,7 +161,7 @@ TEST_F(RealLibraryWatch, APortThatRefusesToOpenIsAnnouncedNeverAndLeaksNothing) 
   EXPECT_EQ(portRegistrations, 0);
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(manager().getCurrentDevice(), nullptr);
-  EXPECT_EQ(instance->singletons().get<DeviceManager>().contextCount(), 0u);
+  EXPECT_EQ(instance().singletons().get<DeviceManager>().contextCount(), 0u);
   EXPECT_EQ(midi.openInputCount(), 0u);
   EXPECT_EQ(midi.openOutputCount(), 0u);
 
@@ -294,11 +236,11 @@ TEST_F(RealLibraryWatch, ClosingTheMainWindowDisconnectsItsDeviceAndClosingASett
   {
     zr::InstanceConfig config;
     config.arguments = {QStringLiteral("multi_window")};
-    config.clock = &clock;
-    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
-    config.preferencesFile = dir.filePath("preferences.ini");
+    config.clock = &window.clock;
+    config.folders = zr::Folders(window.dir.filePath("support"), window.dir.filePath("tmp"));
+    config.preferencesFile = window.dir.filePath("preferences.ini");
     zr::Instance settings(std::move(config));
-    settings.singletons().emplace<DeviceManager>(settings, std::make_shared<ZrLibTools>(&linkedFunction));
+    settings.singletons().emplace<DeviceManager>(settings, std::make_shared<ZrLibTools>(zr::test::linkedLibrary()));
     ZrDevice borrowed(settings, handle);
     borrowed.sendMessage(0x11000001, {{QStringLiteral("v"), ZrMapDataEle(4, "int", 1)}});
     settings.close();
@@ -306,7 +248,7 @@ TEST_F(RealLibraryWatch, ClosingTheMainWindowDisconnectsItsDeviceAndClosingASett
   EXPECT_TRUE(isListed(handle));
   EXPECT_EQ(midi.openInputCount(), 1u);
 
-  instance->close();
+  instance().close();
   EXPECT_FALSE(isListed(handle));
   advance(200);  // the library frees the device object later
   EXPECT_EQ(midi.openInputCount(), 0u);

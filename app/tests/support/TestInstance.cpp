@@ -1,0 +1,15 @@
+#include "TestInstance.h"
+
+namespace zr::test {
+
+TestInstance::TestInstance() {
+  zr::InstanceConfig config;
+  config.clock = &clock;
+  config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
+  config.preferencesFile = dir.filePath("preferences.ini");
+  instance = std::make_unique<zr::Instance>(std::move(config));
+}
+
+TestInstance::~TestInstance() { instance.reset(); }
+
+}  // namespace zr::test
