@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <exception>
 
 #include "common/usb_tools/ZrCompressData.h"
 
@@ -87,7 +88,12 @@ ZrPrstDecoder::Result ZrPrstDecoder::decodeText(QByteArrayView fileText, const D
   QString error;
   const std::optional<std::vector<uint8_t>> compressed = decodeByteList(*utf8, &error);
   if (!compressed) return failure(error);
-  std::vector<uint8_t> blockList = decompress(*compressed);
+  std::vector<uint8_t> blockList;
+  try {
+    blockList = decompress(*compressed);
+  } catch (const std::exception& error) {
+    return failure(QStringLiteral("the byte list cannot be decompressed: %1").arg(QString::fromUtf8(error.what())));
+  }
   if (blockList.empty()) return failure(QStringLiteral("the byte list is not LZO data"));
   return {std::move(blockList), {}};
 }

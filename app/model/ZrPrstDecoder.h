@@ -34,7 +34,8 @@ class ZrPrstDecoder {
   static constexpr qint64 kMaxFileSize = 300'000;
 
   // LZO1X decompression: the bytes, or an empty list when they are not
-  // valid data.
+  // valid data. A decompressor that throws fails the decoding with its
+  // message.
   using Decompress = std::function<std::vector<uint8_t>(std::span<const uint8_t>)>;
 
   // The block list, or what failed.

@@ -9,4 +9,21 @@ zr_add_app_test(model_tests
     ${CMAKE_CURRENT_LIST_DIR}/GlobalModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GlobalEQModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PrstDecoderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NumberTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ValueDisplayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CommonHelpersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConnectionLifecycleTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetFileCheckTest.cpp
   LIBS app_core)
+
+# Writes and preset files through the real library, linked in-process with
+# its virtual device.
+zr_add_app_test(model_real_library_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../support/PrivateCacheFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetBlockListBuilder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelWritesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetFileLzoTest.cpp
+  LIBS app_core zr_native)
