@@ -14,7 +14,8 @@ constexpr std::size_t kFixedBufferSize = 320 + kMaxValuePrecision;
 
 std::string fixed(double value, int decimals) {
   std::array<char, kFixedBufferSize> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
   return {buffer.data(), result.ptr};
 }
 

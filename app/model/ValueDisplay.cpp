@@ -15,9 +15,7 @@ constexpr double kMillisecondsPerSecond = 1000;
 // Seconds are shown with one decimal when no precision is given.
 constexpr int kSecondsPrecision = 1;
 
-QString word(const Rule& rule, QStringView locale) {
-  return rule.translated ? zrTr(locale, u"Mute") : rule.word;
-}
+QString word(const Rule& rule, QStringView locale) { return rule.translated ? zrTr(locale, u"Mute") : rule.word; }
 
 QString removeAll(QStringView text, const QString& part) { return text.toString().remove(part); }
 

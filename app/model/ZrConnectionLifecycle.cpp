@@ -11,8 +11,8 @@
 namespace {
 
 std::array<const ZrPageControllerEntry*, 4> inOrder(const ZrPageControllers& controllers) {
-  return {&controllers.effectController, &controllers.presetListSourceController,
-          &controllers.listSelectedController, &controllers.algorithmController};
+  return {&controllers.effectController, &controllers.presetListSourceController, &controllers.listSelectedController,
+          &controllers.algorithmController};
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ struct ZrPageControllerEntry {
   // T built by `make` at its first look-up, registered by type, no tag.
   template <class T>
   static ZrPageControllerEntry of(std::function<std::unique_ptr<T>(zr::Instance&)> make) {
-    return {[make](zr::Instance& instance) { registryOf(instance).lazyPut<T>([&instance, make] { return make(instance); }); },
+    return {[make](zr::Instance& instance) {
+              registryOf(instance).lazyPut<T>([&instance, make] { return make(instance); });
+            },
             [](zr::Instance& instance) { registryOf(instance).remove<T>(); }};
   }
 

@@ -7,24 +7,23 @@
 // order, the value write and push carry one index); indices 3-6 and 23-26
 // have no field here and are still written.
 //
-// JSON form (for the Global EQ window): the 25 fields' names as keys, in
-// field order; the switch and the output as integers, everything else as
-// numbers with a fraction. Reading requires every key and the right kind.
+// JSON form (for the Global EQ window, ZrRecordForm): the 25 fields' names
+// as keys, in field order; the switch and the output as integers,
+// everything else as numbers with a fraction. Reading requires every key
+// and the right kind.
 //
 // Threads: plain values; the writes run on the GUI thread of the owning
 // instance.
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "model/ZrRecordForm.h"
 
 namespace zr {
 class Instance;
 }
 
-class ZrGlobalEQModel {
+class ZrGlobalEQModel : public ZrRecordForm<ZrGlobalEQModel> {
  public:
   static constexpr uint32_t kSwitchAddress = 0x16000001;
   static constexpr uint32_t kValueAddress = 0x16000002;
@@ -36,12 +35,6 @@ class ZrGlobalEQModel {
   bool setEQValue(zr::Instance& instance, int index, double value, bool send);
   // Stores the EQ switch; with `send` writes {type: 0x16000001, value}.
   bool setEQSwitch(zr::Instance& instance, int value, bool send);
-
-  nlohmann::ordered_json toMap() const;
-  std::string toJson() const;
-  // Throw ZrJsonFormError naming the key on any fault.
-  static ZrGlobalEQModel fromMap(const nlohmann::ordered_json& map);
-  static ZrGlobalEQModel fromJson(std::string_view text);
 
   int globalEQSwitch = 0;
   int globalEQOutput = 0;

@@ -14,29 +14,21 @@
 // Threads: plain values; the writes run on the GUI thread of the owning
 // instance.
 
+#include <cstdint>
+
 #include <nlohmann/json_fwd.hpp>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "model/ZrRecordForm.h"
 
 namespace zr {
 class Instance;
 }
 
-// toMap / toJson / fromMap / fromJson of a record, from its field table.
-template <class Record>
-struct GlobalRecordForm {
-  nlohmann::ordered_json toMap() const;
-  std::string toJson() const;
-  // Throw ZrJsonFormError naming the key on any fault.
-  static Record fromMap(const nlohmann::ordered_json& map);
-  static Record fromJson(std::string_view text);
-  bool operator==(const GlobalRecordForm&) const = default;
-};
-
-struct GlobalDataDevice : GlobalRecordForm<GlobalDataDevice> {
+struct GlobalDataDevice : ZrRecordForm<GlobalDataDevice> {
   int version = 0;
   int runMode = 0;
   int masterVol = 0;
@@ -46,7 +38,7 @@ struct GlobalDataDevice : GlobalRecordForm<GlobalDataDevice> {
   bool operator==(const GlobalDataDevice&) const = default;
 };
 
-struct GlobalDataIO : GlobalRecordForm<GlobalDataIO> {
+struct GlobalDataIO : ZrRecordForm<GlobalDataIO> {
   int inputMode = 0;
   int inputLevel = 0;
   std::vector<int> noCabModel = std::vector<int>(2);
@@ -54,7 +46,7 @@ struct GlobalDataIO : GlobalRecordForm<GlobalDataIO> {
   bool operator==(const GlobalDataIO&) const = default;
 };
 
-struct GlobalDataUSBAudio : GlobalRecordForm<GlobalDataUSBAudio> {
+struct GlobalDataUSBAudio : ZrRecordForm<GlobalDataUSBAudio> {
   int recLevel = 0;
   int outLevel = 0;
   int monitorLevel = 0;
@@ -63,13 +55,13 @@ struct GlobalDataUSBAudio : GlobalRecordForm<GlobalDataUSBAudio> {
   bool operator==(const GlobalDataUSBAudio&) const = default;
 };
 
-struct GlobalDataEXP : GlobalRecordForm<GlobalDataEXP> {
+struct GlobalDataEXP : ZrRecordForm<GlobalDataEXP> {
   std::vector<int> exp2Mode = std::vector<int>(2);
   std::vector<int> exp2FsFun = std::vector<int>(2);
   bool operator==(const GlobalDataEXP&) const = default;
 };
 
-struct GlobalDataFS : GlobalRecordForm<GlobalDataFS> {
+struct GlobalDataFS : ZrRecordForm<GlobalDataFS> {
   std::vector<int> recMode = std::vector<int>(2);
   int group = 0;
   std::vector<std::vector<int>> fsFun = std::vector<std::vector<int>>(2, std::vector<int>(26));
@@ -79,7 +71,7 @@ struct GlobalDataFS : GlobalRecordForm<GlobalDataFS> {
   bool operator==(const GlobalDataFS&) const = default;
 };
 
-struct GlobalDataMIDI : GlobalRecordForm<GlobalDataMIDI> {
+struct GlobalDataMIDI : ZrRecordForm<GlobalDataMIDI> {
   int inSource = 0;
   int clkSource = 0;
   int clkOut = 0;
@@ -87,7 +79,7 @@ struct GlobalDataMIDI : GlobalRecordForm<GlobalDataMIDI> {
   bool operator==(const GlobalDataMIDI&) const = default;
 };
 
-struct GlobalDataDisplay : GlobalRecordForm<GlobalDataDisplay> {
+struct GlobalDataDisplay : ZrRecordForm<GlobalDataDisplay> {
   int displayLanguage = 0;
   int displayTheme = 0;
   std::vector<int> displayMode = std::vector<int>(2);
@@ -96,7 +88,7 @@ struct GlobalDataDisplay : GlobalRecordForm<GlobalDataDisplay> {
   bool operator==(const GlobalDataDisplay&) const = default;
 };
 
-struct GlobalDataDrum : GlobalRecordForm<GlobalDataDrum> {
+struct GlobalDataDrum : ZrRecordForm<GlobalDataDrum> {
   int drumState = 0;
   int drumBPM = 120;
   int drumVol = 80;

@@ -1,6 +1,7 @@
 #include "model/ZrJsonForm.h"
 
 #include <limits>
+#include <string>
 
 namespace zr::json {
 
@@ -15,20 +16,9 @@ const Json& arrayOf(const Json& value, std::string_view key) {
   return value;
 }
 
-}  // namespace
-
-Json parseObject(std::string_view text, std::string_view what) {
-  Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded()) throw ZrJsonFormError(std::string(what) + " is not JSON");
-  if (!json.is_object()) throw ZrJsonFormError(std::string(what) + " is not a JSON object");
-  return json;
-}
-
-namespace {
-
 // The member, null included, or nullptr when it is missing.
 const Json* findMember(const Json& object, std::string_view key) {
-  if (!object.is_object()) throw ZrJsonFormError("the form holding \"" + std::string(key) + "\" is not an object");
+  if (!object.is_object()) fail(key, "is in something that is not an object");
   const auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
 }
@@ -41,6 +31,13 @@ const Json* presentMember(const Json& object, std::string_view key) {
 }
 
 }  // namespace
+
+Json parseObject(std::string_view text, std::string_view what) {
+  Json json = Json::parse(text, nullptr, false);
+  if (json.is_discarded()) throw ZrJsonFormError(std::string(what) + " is not JSON");
+  if (!json.is_object()) throw ZrJsonFormError(std::string(what) + " is not a JSON object");
+  return json;
+}
 
 const Json* memberOrNull(const Json& object, std::string_view key) {
   const Json* value = findMember(object, key);
@@ -55,12 +52,11 @@ const Json& member(const Json& object, std::string_view key) {
 
 int intOf(const Json& value, std::string_view key) {
   if (!value.is_number_integer()) fail(key, "is not an integer");
-  if (value.is_number_unsigned()) {
-    if (value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) fail(key, "is out of range");
-  } else {
-    const int64_t v = value.get<int64_t>();
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) fail(key, "is out of range");
-  }
+  const bool fits = value.is_number_unsigned()
+                        ? value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                        : value.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                              value.get<int64_t>() <= std::numeric_limits<int>::max();
+  if (!fits) fail(key, "is out of range");
   return value.get<int>();
 }
 

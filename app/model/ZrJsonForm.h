@@ -1,10 +1,10 @@
 #pragma once
 // Strict reading of the models' JSON forms (preset, global settings, EQ),
 // kept in nlohmann's ordered_json so that key order and the difference
-// between 20 and 20.0 survive: an integer field takes only a JSON integer,
-// a fraction field only a JSON number written with a fraction or exponent.
-// Every reader throws ZrJsonFormError naming the key and what was wrong, so
-// a form reads whole or not at all.
+// between 20 and 20.0 survive: an integer field takes only a JSON integer
+// that fits an int, a fraction field only a JSON number written with a
+// fraction or an exponent. Every reader throws ZrJsonFormError naming the
+// key and what was wrong, so a form reads whole or not at all.
 //
 // Threads: pure functions; any thread.
 
@@ -12,7 +12,6 @@
 
 #include <optional>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,21 +32,12 @@ const Json& member(const Json& object, std::string_view key);
 // The member, or null when missing or null.
 const Json* memberOrNull(const Json& object, std::string_view key);
 
+// One value, `key` naming it in the message.
 int intOf(const Json& value, std::string_view key);
 double doubleOf(const Json& value, std::string_view key);
 std::vector<int> intListOf(const Json& value, std::string_view key);
 std::vector<double> doubleListOf(const Json& value, std::string_view key);
 std::vector<std::vector<int>> intRowsOf(const Json& value, std::string_view key);
-
-// Required members.
-inline int requireInt(const Json& object, std::string_view key) { return intOf(member(object, key), key); }
-inline double requireDouble(const Json& object, std::string_view key) { return doubleOf(member(object, key), key); }
-inline std::vector<int> requireIntList(const Json& object, std::string_view key) {
-  return intListOf(member(object, key), key);
-}
-inline std::vector<std::vector<int>> requireIntRows(const Json& object, std::string_view key) {
-  return intRowsOf(member(object, key), key);
-}
 
 // A member that may be missing or null: absent.
 std::optional<int> optionalInt(const Json& object, std::string_view key);

@@ -87,8 +87,7 @@ std::size_t count(int dimension) { return static_cast<std::size_t>(dimension); }
 
 }  // namespace
 
-std::shared_ptr<ZrModelPreset> ZrModelPreset::read(zr::Instance& instance, ZrBytes bytes, int index,
-                                                   bool makeCurrent) {
+std::shared_ptr<ZrModelPreset> ZrModelPreset::read(zr::Instance& instance, ZrBytes bytes, int index, bool makeCurrent) {
   ZrModelPresetControl& control = instance.singletons().get<ZrModelPresetControl>();
   auto preset = std::make_shared<ZrModelPreset>(control.presetDimensions());
   if (bytes.empty()) return preset;
@@ -260,7 +259,8 @@ int ZrModelPreset::checkFilePathisOldPresetVersion(const QString& path) {
     if (piece.isEmpty()) return -1;
     for (const char byte : piece) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(byte));
   }
-  const bool matches = bytes(kOldPresetHighNibbleOffset) == (sum >> 4) && bytes(kOldPresetLowNibbleOffset) == (sum & 0x0F);
+  const bool matches =
+      bytes(kOldPresetHighNibbleOffset) == (sum >> 4) && bytes(kOldPresetLowNibbleOffset) == (sum & 0x0F);
   return matches ? kind : -1;
 }
 

@@ -24,10 +24,11 @@
 
 #include <QString>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <memory>
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@
 
 #include "model/ZrBaseDefine.h"
 #include "model/ZrPresetDimensions.h"
+#include "model/ZrRecordForm.h"
 
 namespace zr {
 class Instance;
@@ -57,63 +59,48 @@ struct ZrModelPresetScene {
   bool operator==(const ZrModelPresetScene&) const = default;
 };
 
-// The JSON form of each assignment part: `toMap` gives its object with the
-// keys in the order written, `toJson` that object's text, `fromMap` reads
-// such an object strictly (ZrJsonFormError naming the key on any fault).
-struct ZrModelPresetQKnob {
+// The assignment parts carry a JSON form each (ZrRecordForm): lists as
+// arrays, absent ones as null; reading requires every list's key (null
+// reads as absent), while the mode and the added slot may be missing.
+struct ZrModelPresetQKnob : ZrRecordForm<ZrModelPresetQKnob> {
   ZrIntList quickAccessKnobTargetObject;
   ZrIntList quickAccessKnobTargetAlgorParam;
 
-  nlohmann::ordered_json toMap() const;
-  std::string toJson() const;
-  static ZrModelPresetQKnob fromMap(const nlohmann::ordered_json& map);
   bool operator==(const ZrModelPresetQKnob&) const = default;
 };
 
-struct ZrModelPresetFS {
+struct ZrModelPresetFS : ZrRecordForm<ZrModelPresetFS> {
   ZrIntList stompFSClick;
   ZrIntList stompFSHold;
   ZrIntList stompFSABClick;
 
-  nlohmann::ordered_json toMap() const;
-  std::string toJson() const;
-  static ZrModelPresetFS fromMap(const nlohmann::ordered_json& map);
   bool operator==(const ZrModelPresetFS&) const = default;
 };
 
-struct ZrModelPresetSlot {
+struct ZrModelPresetSlot : ZrRecordForm<ZrModelPresetSlot> {
   ZrIntList effectSlotSequence;  // slot id at each chain position, -1 empty
   ZrIntList effectSlotModule;    // module category per slot id
   ZrIntList effectSlotAlgro;     // algorithm number per slot id
   ZrIntList effectSlotState;     // 1 on, per slot id
   std::optional<int> effectAddedSlotId;
 
-  nlohmann::ordered_json toMap() const;
-  std::string toJson() const;
-  static ZrModelPresetSlot fromMap(const nlohmann::ordered_json& map);
   bool operator==(const ZrModelPresetSlot&) const = default;
 };
 
-struct ZrModelPresetExp {
+struct ZrModelPresetExp : ZrRecordForm<ZrModelPresetExp> {
   std::optional<int> expABMode;  // a raw byte
   ZrIntList expTargetAlgorObjectList;
   ZrIntList expTargetAlgorEffectNum;
   ZrDoubleList expTargetAlgorMin;
   ZrDoubleList expTargetAlgorMax;
 
-  nlohmann::ordered_json toMap() const;
-  std::string toJson() const;
-  static ZrModelPresetExp fromMap(const nlohmann::ordered_json& map);
   bool operator==(const ZrModelPresetExp&) const = default;
 };
 
-struct ZrModelPresetCtrl {
+struct ZrModelPresetCtrl : ZrRecordForm<ZrModelPresetCtrl> {
   ZrIntList ctrlLED;         // raw bytes
   ZrIntList ctrlTargetSlot;  // raw bytes; switch d, slot s at d * C + s
 
-  nlohmann::ordered_json toMap() const;
-  std::string toJson() const;
-  static ZrModelPresetCtrl fromMap(const nlohmann::ordered_json& map);
   bool operator==(const ZrModelPresetCtrl&) const = default;
 };
 

@@ -2,76 +2,62 @@
 // expression pedal, CTRL, signal chain), as the Preset Settings window
 // receives it.
 
-#include "model/ZrJsonForm.h"
 #include "model/ZrModelPreset.h"
+#include "model/ZrRecordFormImpl.h"
 
 using zr::json::Json;
-using zr::json::nullableDoubleList;
-using zr::json::nullableIntList;
-using zr::json::optionalInt;
-using zr::json::orNull;
 
-Json ZrModelPresetQKnob::toMap() const {
-  return Json{{"quickAccessKnobTargetObject", orNull(quickAccessKnobTargetObject)},
-              {"quickAccessKnobTargetAlgorParam", orNull(quickAccessKnobTargetAlgorParam)}};
+template <>
+const std::vector<ZrRecordField<ZrModelPresetQKnob>>& zrRecordFields<ZrModelPresetQKnob>() {
+  using R = ZrModelPresetQKnob;
+  static const std::vector<ZrRecordField<R>> fields{
+      {"quickAccessKnobTargetObject", &R::quickAccessKnobTargetObject},
+      {"quickAccessKnobTargetAlgorParam", &R::quickAccessKnobTargetAlgorParam}};
+  return fields;
 }
 
-ZrModelPresetQKnob ZrModelPresetQKnob::fromMap(const Json& map) {
-  return {nullableIntList(map, "quickAccessKnobTargetObject"), nullableIntList(map, "quickAccessKnobTargetAlgorParam")};
+template <>
+const std::vector<ZrRecordField<ZrModelPresetFS>>& zrRecordFields<ZrModelPresetFS>() {
+  using R = ZrModelPresetFS;
+  static const std::vector<ZrRecordField<R>> fields{
+      {"stompFSClick", &R::stompFSClick}, {"stompFSHold", &R::stompFSHold}, {"stompFSABClick", &R::stompFSABClick}};
+  return fields;
 }
 
-Json ZrModelPresetFS::toMap() const {
-  return Json{{"stompFSClick", orNull(stompFSClick)},
-              {"stompFSHold", orNull(stompFSHold)},
-              {"stompFSABClick", orNull(stompFSABClick)}};
+template <>
+const std::vector<ZrRecordField<ZrModelPresetExp>>& zrRecordFields<ZrModelPresetExp>() {
+  using R = ZrModelPresetExp;
+  static const std::vector<ZrRecordField<R>> fields{{"expABMode", &R::expABMode},
+                                                    {"expTargetAlgorObjectList", &R::expTargetAlgorObjectList},
+                                                    {"expTargetAlgorEffectNum", &R::expTargetAlgorEffectNum},
+                                                    {"expTargetAlgorMin", &R::expTargetAlgorMin},
+                                                    {"expTargetAlgorMax", &R::expTargetAlgorMax}};
+  return fields;
 }
 
-ZrModelPresetFS ZrModelPresetFS::fromMap(const Json& map) {
-  return {nullableIntList(map, "stompFSClick"), nullableIntList(map, "stompFSHold"),
-          nullableIntList(map, "stompFSABClick")};
+template <>
+const std::vector<ZrRecordField<ZrModelPresetCtrl>>& zrRecordFields<ZrModelPresetCtrl>() {
+  using R = ZrModelPresetCtrl;
+  static const std::vector<ZrRecordField<R>> fields{{"ctrlLED", &R::ctrlLED}, {"ctrlTargetSlot", &R::ctrlTargetSlot}};
+  return fields;
 }
 
-Json ZrModelPresetExp::toMap() const {
-  return Json{{"expABMode", orNull(expABMode)},
-              {"expTargetAlgorObjectList", orNull(expTargetAlgorObjectList)},
-              {"expTargetAlgorEffectNum", orNull(expTargetAlgorEffectNum)},
-              {"expTargetAlgorMin", orNull(expTargetAlgorMin)},
-              {"expTargetAlgorMax", orNull(expTargetAlgorMax)}};
+template <>
+const std::vector<ZrRecordField<ZrModelPresetSlot>>& zrRecordFields<ZrModelPresetSlot>() {
+  using R = ZrModelPresetSlot;
+  static const std::vector<ZrRecordField<R>> fields{{"effectSlotSequence", &R::effectSlotSequence},
+                                                    {"effectSlotModule", &R::effectSlotModule},
+                                                    {"effectSlotAlgro", &R::effectSlotAlgro},
+                                                    {"effectSlotState", &R::effectSlotState},
+                                                    {"effectAddedSlotId", &R::effectAddedSlotId}};
+  return fields;
 }
 
-ZrModelPresetExp ZrModelPresetExp::fromMap(const Json& map) {
-  return {optionalInt(map, "expABMode"), nullableIntList(map, "expTargetAlgorObjectList"),
-          nullableIntList(map, "expTargetAlgorEffectNum"), nullableDoubleList(map, "expTargetAlgorMin"),
-          nullableDoubleList(map, "expTargetAlgorMax")};
-}
-
-Json ZrModelPresetCtrl::toMap() const {
-  return Json{{"ctrlLED", orNull(ctrlLED)}, {"ctrlTargetSlot", orNull(ctrlTargetSlot)}};
-}
-
-ZrModelPresetCtrl ZrModelPresetCtrl::fromMap(const Json& map) {
-  return {nullableIntList(map, "ctrlLED"), nullableIntList(map, "ctrlTargetSlot")};
-}
-
-Json ZrModelPresetSlot::toMap() const {
-  return Json{{"effectSlotSequence", orNull(effectSlotSequence)},
-              {"effectSlotModule", orNull(effectSlotModule)},
-              {"effectSlotAlgro", orNull(effectSlotAlgro)},
-              {"effectSlotState", orNull(effectSlotState)},
-              {"effectAddedSlotId", orNull(effectAddedSlotId)}};
-}
-
-ZrModelPresetSlot ZrModelPresetSlot::fromMap(const Json& map) {
-  return {nullableIntList(map, "effectSlotSequence"), nullableIntList(map, "effectSlotModule"),
-          nullableIntList(map, "effectSlotAlgro"), nullableIntList(map, "effectSlotState"),
-          optionalInt(map, "effectAddedSlotId")};
-}
-
-std::string ZrModelPresetQKnob::toJson() const { return toMap().dump(); }
-std::string ZrModelPresetFS::toJson() const { return toMap().dump(); }
-std::string ZrModelPresetExp::toJson() const { return toMap().dump(); }
-std::string ZrModelPresetCtrl::toJson() const { return toMap().dump(); }
-std::string ZrModelPresetSlot::toJson() const { return toMap().dump(); }
+template struct ZrRecordForm<ZrModelPresetQKnob>;
+template struct ZrRecordForm<ZrModelPresetFS>;
+template struct ZrRecordForm<ZrModelPresetExp>;
+template struct ZrRecordForm<ZrModelPresetCtrl>;
+template struct ZrRecordForm<ZrModelPresetSlot>;
 
 Json ZrModelPreset::toMap() const {
   return Json{{"qKnob", qKnob.toMap()},

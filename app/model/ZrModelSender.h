@@ -10,8 +10,6 @@
 //
 // Threads: GUI thread of the owning instance only.
 
-#include <QStringView>
-
 #include <cstdint>
 #include <optional>
 

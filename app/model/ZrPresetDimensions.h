@@ -19,12 +19,12 @@ struct ZrPresetDimensions {
   // Bytes of a header block's payload that the dimensions come from.
   static constexpr std::size_t kHeaderSize = 7;
 
-  int presetFsCount = 7;     // A: entries of the tap and hold footswitch lists
-  int presetFsABCount = 3;   // B: entries of the combo footswitch list
-  int presetSlotCount = 12;  // C: slots of the signal chain
-  int presetCtrlCount = 5;   // D: CTRL switches
-  int presetSceneCount = 1;  // E: scenes of the parameter block
-  int presetParamCount = 16; // F: parameter values per slot
+  int presetFsCount = 7;      // A: entries of the tap and hold footswitch lists
+  int presetFsABCount = 3;    // B: entries of the combo footswitch list
+  int presetSlotCount = 12;   // C: slots of the signal chain
+  int presetCtrlCount = 5;    // D: CTRL switches
+  int presetSceneCount = 1;   // E: scenes of the parameter block
+  int presetParamCount = 16;  // F: parameter values per slot
 
   // Bytes 0, 1, 2, 4, 5 and 6 of a header payload, each taken unchanged
   // (byte 3 is not a dimension). `header` holds at least kHeaderSize bytes.

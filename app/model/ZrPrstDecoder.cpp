@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <exception>
+
+#include <nlohmann/json.hpp>
 
 #include "common/usb_tools/ZrCompressData.h"
 

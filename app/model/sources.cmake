@@ -15,6 +15,8 @@ zr_app_sources(core
   ZrPrstDecoder.cpp
   ZrJsonForm.h
   ZrJsonForm.cpp
+  ZrRecordForm.h
+  ZrRecordFormImpl.h
   ZrModelSender.h
   ZrModelSender.cpp
   ZrGlobalModel.h

@@ -9,8 +9,10 @@
 namespace {
 
 TEST(PresetNumber, IsTheBankInTwoDigitsAndALetter) {
-  const std::pair<int, const char*> cases[] = {{0, "01-A"}, {3, "01-D"}, {4, "02-A"}, {5, "02-B"}, {39, "10-D"}, {239, "60-D"}};
-  for (const auto& [index, text] : cases) EXPECT_EQ(getPresetNumberWithIndex(index), QString::fromLatin1(text)) << index;
+  const std::pair<int, const char*> cases[] = {{0, "01-A"}, {3, "01-D"},  {4, "02-A"},
+                                               {5, "02-B"}, {39, "10-D"}, {239, "60-D"}};
+  for (const auto& [index, text] : cases)
+    EXPECT_EQ(getPresetNumberWithIndex(index), QString::fromLatin1(text)) << index;
 }
 
 TEST(ModuleColours, ComeInPairsByExactTypeAndThreeFallbacks) {
@@ -27,11 +29,10 @@ TEST(ModuleColours, ComeInPairsByExactTypeAndThreeFallbacks) {
 // A stand-in for the settings-window kinds.
 enum class WindowKind { globalSettings, globalEQ, globalFW };
 
-const ZrEnumTable<WindowKind> kWindowKinds{
-    QStringLiteral("WindowKey"),
-    {{WindowKind::globalSettings, QStringLiteral("globalSettings")},
-     {WindowKind::globalEQ, QStringLiteral("globalEQ")},
-     {WindowKind::globalFW, QStringLiteral("globalFW")}}};
+const ZrEnumTable<WindowKind> kWindowKinds{QStringLiteral("WindowKey"),
+                                           {{WindowKind::globalSettings, QStringLiteral("globalSettings")},
+                                            {WindowKind::globalEQ, QStringLiteral("globalEQ")},
+                                            {WindowKind::globalFW, QStringLiteral("globalFW")}}};
 
 TEST(EnumFromString, FindsAValueByItsNameOrItsTextForm) {
   EXPECT_EQ(enumFromString(kWindowKinds, u"globalFW"), WindowKind::globalFW);

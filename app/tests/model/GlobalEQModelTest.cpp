@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
-#include <limits>
 #include <string>
 
 #include "../support/TestInstance.h"
@@ -77,17 +78,17 @@ struct Stored {
 TEST(GlobalEQValue, EachDeviceIndexStoresIntoItsField) {
   zr::test::TestInstance instance;
   const Stored table[] = {
-      {0, &ZrGlobalEQModel::globalEQLowCutSwitch},   {1, &ZrGlobalEQModel::globalEQLowCutFreq},
-      {2, &ZrGlobalEQModel::globalEQLowCutQ},        {7, &ZrGlobalEQModel::globalEQBand1Switch},
-      {8, &ZrGlobalEQModel::globalEQBand1Freq},      {9, &ZrGlobalEQModel::globalEQBand1Q},
-      {10, &ZrGlobalEQModel::globalEQBand1Gain},     {11, &ZrGlobalEQModel::globalEQBand2Switch},
-      {12, &ZrGlobalEQModel::globalEQBand2Freq},     {13, &ZrGlobalEQModel::globalEQBand2Q},
-      {14, &ZrGlobalEQModel::globalEQBand2Gain},     {15, &ZrGlobalEQModel::globalEQBand3Switch},
-      {16, &ZrGlobalEQModel::globalEQBand3Freq},     {17, &ZrGlobalEQModel::globalEQBand3Q},
-      {18, &ZrGlobalEQModel::globalEQBand3Gain},     {19, &ZrGlobalEQModel::globalEQBand4Switch},
-      {20, &ZrGlobalEQModel::globalEQBand4Freq},     {21, &ZrGlobalEQModel::globalEQBand4Q},
-      {22, &ZrGlobalEQModel::globalEQBand4Gain},     {27, &ZrGlobalEQModel::globalEQHighCutSwitch},
-      {28, &ZrGlobalEQModel::globalEQHighCutFreq},   {29, &ZrGlobalEQModel::globalEQHighCutQ},
+      {0, &ZrGlobalEQModel::globalEQLowCutSwitch}, {1, &ZrGlobalEQModel::globalEQLowCutFreq},
+      {2, &ZrGlobalEQModel::globalEQLowCutQ},      {7, &ZrGlobalEQModel::globalEQBand1Switch},
+      {8, &ZrGlobalEQModel::globalEQBand1Freq},    {9, &ZrGlobalEQModel::globalEQBand1Q},
+      {10, &ZrGlobalEQModel::globalEQBand1Gain},   {11, &ZrGlobalEQModel::globalEQBand2Switch},
+      {12, &ZrGlobalEQModel::globalEQBand2Freq},   {13, &ZrGlobalEQModel::globalEQBand2Q},
+      {14, &ZrGlobalEQModel::globalEQBand2Gain},   {15, &ZrGlobalEQModel::globalEQBand3Switch},
+      {16, &ZrGlobalEQModel::globalEQBand3Freq},   {17, &ZrGlobalEQModel::globalEQBand3Q},
+      {18, &ZrGlobalEQModel::globalEQBand3Gain},   {19, &ZrGlobalEQModel::globalEQBand4Switch},
+      {20, &ZrGlobalEQModel::globalEQBand4Freq},   {21, &ZrGlobalEQModel::globalEQBand4Q},
+      {22, &ZrGlobalEQModel::globalEQBand4Gain},   {27, &ZrGlobalEQModel::globalEQHighCutSwitch},
+      {28, &ZrGlobalEQModel::globalEQHighCutFreq}, {29, &ZrGlobalEQModel::globalEQHighCutQ},
       {30, &ZrGlobalEQModel::globalEQVolume},
   };
   for (const Stored& row : table) {

@@ -51,8 +51,7 @@ TEST(GlobalSettingsJson, ReadsBackEqualWithADrumRecordAtItsValuesAtCreation) {
 TEST(GlobalSettingsJson, TheDrumRecordHasAFormOfItsOwn) {
   GlobalDataDrum drum;
   drum.drumSync = 1;
-  EXPECT_EQ(drum.toJson(),
-            R"({"drumState":0,"drumBPM":120,"drumVol":80,"drumSync":1,"drumGenre":0,"drumstyle":0})");
+  EXPECT_EQ(drum.toJson(), R"({"drumState":0,"drumBPM":120,"drumVol":80,"drumSync":1,"drumGenre":0,"drumstyle":0})");
   EXPECT_EQ(GlobalDataDrum::fromJson(drum.toJson()), drum);
 }
 
@@ -109,7 +108,8 @@ TEST_P(RefusedGlobalSettings, ReadNothing) { EXPECT_THROW(GlobalDataStructFromJs
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedGlobalSettings,
     ::testing::Values(Refused{"NotAMap", Json::array()},
-                      Refused{"MissingRecord", [] {
+                      Refused{"MissingRecord",
+                              [] {
                                 Json map = Json::parse(kNewStructureJson);
                                 map.erase("globalDataUSBAudio");
                                 return map;

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Write{"SettingInARow", settingInRow, 0x11000001, {0x01, 0x23, 0, 0, 0x01, 0, 0, 0}},
                       Write{"SettingByTypeCode", settingByCode, 0x11000001, {0x02, 0x61, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
                       Write{"EQValueOfAField", eqStoredValue, 0x16000002, {0x10, 0, 0, 0, 0x00, 0x40, 0x1C, 0x45}},
-                      Write{"EQValueWithoutAField", eqUnstoredValue, 0x16000002, {0x04, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F}},
+                      Write{
+                          "EQValueWithoutAField", eqUnstoredValue, 0x16000002, {0x04, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F}},
                       Write{"EQSwitch", eqSwitch, 0x16000001, {0x01, 0x00, 0x00, 0x16, 0x01, 0, 0, 0}}),
     [](const ::testing::TestParamInfo<Write>& info) { return std::string(info.param.what); });
 

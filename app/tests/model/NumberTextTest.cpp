@@ -31,19 +31,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, FixedDecimals,
                                            Fixed{0.0, -1, "0"}, Fixed{0.05, 1, "0.1"}, Fixed{0.15, 1, "0.1"},
                                            Fixed{-2.5, 0, "-3"}, Fixed{0.5, 0, "1"}, Fixed{-0.5, 0, "-1"},
                                            Fixed{9.5, 0, "10"}, Fixed{-9.95, 1, "-9.9"}, Fixed{99.75, 1, "99.8"},
-                                           Fixed{0.125, 2, "0.13"}, Fixed{1.005, 2, "1.00"},
-                                           Fixed{3.14159, 2, "3.14"}, Fixed{1e21, 0, "1000000000000000000000"},
-                                           Fixed{kNaN, 2, "NaN"}, Fixed{kInf, 1, "Infinity"},
-                                           Fixed{-kInf, 1, "-Infinity"}));
+                                           Fixed{0.125, 2, "0.13"}, Fixed{1.005, 2, "1.00"}, Fixed{3.14159, 2, "3.14"},
+                                           Fixed{1e21, 0, "1000000000000000000000"}, Fixed{kNaN, 2, "NaN"},
+                                           Fixed{kInf, 1, "Infinity"}, Fixed{-kInf, 1, "-Infinity"}));
 
 TEST(FixedDecimals, ManyDecimalsAreCappedAtAHundred) {
   EXPECT_EQ(setValuePrecision(1.5, 1000).size(), 102);  // "1." and 100 decimals
 }
 
 TEST(StepPrecision, CountsTheDecimalsOfAStepsText) {
-  const std::pair<const char*, int> cases[] = {{"1.0", -1}, {"0.5", 1}, {"0.01", 2}, {"0.05", 2}, {"5", -1},
-                                               {"2.0", 1},  {"10.0", 1}, {"1", -1},  {"1.2.3", 1}, {"", -1}};
-  for (const auto& [step, precision] : cases) EXPECT_EQ(getValuePrecision(QString::fromLatin1(step)), precision) << step;
+  const std::pair<const char*, int> cases[] = {{"1.0", -1}, {"0.5", 1},  {"0.01", 2}, {"0.05", 2},  {"5", -1},
+                                               {"2.0", 1},  {"10.0", 1}, {"1", -1},   {"1.2.3", 1}, {"", -1}};
+  for (const auto& [step, precision] : cases)
+    EXPECT_EQ(getValuePrecision(QString::fromLatin1(step)), precision) << step;
 }
 
 TEST(StepPrecision, AStepsTextIsItsShortestDigitsWithAFractionOnWholeNumbers) {
@@ -67,16 +67,14 @@ TEST_P(StrictNumber, ReadsOnlyAFiniteDecimalNumber) {
   EXPECT_EQ(parseNumber(QString::fromUtf8(GetParam().text)), GetParam().value) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StrictNumber,
-                         ::testing::Values(Typed{" 12.5 ", 12.5}, Typed{"+3", 3.0}, Typed{"-3", -3.0},
-                                           Typed{".5", 0.5}, Typed{"5.", 5.0}, Typed{"1e3", 1000.0},
-                                           Typed{"-1E-2", -0.01}, Typed{"\t7\n", 7.0}, Typed{"0x10", std::nullopt},
-                                           Typed{"inf", std::nullopt}, Typed{"nan", std::nullopt},
-                                           Typed{"Infinity", std::nullopt}, Typed{"1e999", std::nullopt},
-                                           Typed{"", std::nullopt}, Typed{"  ", std::nullopt},
-                                           Typed{"1 2", std::nullopt}, Typed{"+-1", std::nullopt},
-                                           Typed{"1e", std::nullopt}, Typed{".", std::nullopt},
-                                           Typed{"12abc", std::nullopt}, Typed{"١٢", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrictNumber,
+    ::testing::Values(Typed{" 12.5 ", 12.5}, Typed{"+3", 3.0}, Typed{"-3", -3.0}, Typed{".5", 0.5}, Typed{"5.", 5.0},
+                      Typed{"1e3", 1000.0}, Typed{"-1E-2", -0.01}, Typed{"\t7\n", 7.0}, Typed{"0x10", std::nullopt},
+                      Typed{"inf", std::nullopt}, Typed{"nan", std::nullopt}, Typed{"Infinity", std::nullopt},
+                      Typed{"1e999", std::nullopt}, Typed{"", std::nullopt}, Typed{"  ", std::nullopt},
+                      Typed{"1 2", std::nullopt}, Typed{"+-1", std::nullopt}, Typed{"1e", std::nullopt},
+                      Typed{".", std::nullopt}, Typed{"12abc", std::nullopt}, Typed{"١٢", std::nullopt}));
 
 TEST(StrictNumber, AWholeNumberTakesDigitsAndASignOnly) {
   EXPECT_EQ(parseWholeNumber(u" +3 "), 3);

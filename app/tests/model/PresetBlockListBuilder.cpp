@@ -34,7 +34,8 @@ PresetBlockListBuilder& PresetBlockListBuilder::block(int type, const Bytes& pay
 }
 
 PresetBlockListBuilder& PresetBlockListBuilder::blockWithLength(int type, int64_t length, const Bytes& payload) {
-  return raw(concat({int32le(0x5A5A5A5A), int32le(length), int32le(static_cast<int64_t>(type) << 16 | 0x0001), payload}));
+  return raw(
+      concat({int32le(0x5A5A5A5A), int32le(length), int32le(static_cast<int64_t>(type) << 16 | 0x0001), payload}));
 }
 
 PresetBlockListBuilder& PresetBlockListBuilder::raw(const Bytes& bytes) {
@@ -43,14 +44,15 @@ PresetBlockListBuilder& PresetBlockListBuilder::raw(const Bytes& bytes) {
 }
 
 Bytes PresetBlockListBuilder::headerPayload(const ZrPresetDimensions& d) {
-  return {static_cast<uint8_t>(d.presetFsCount),    static_cast<uint8_t>(d.presetFsABCount),
-          static_cast<uint8_t>(d.presetSlotCount),  0x00,
-          static_cast<uint8_t>(d.presetCtrlCount),  static_cast<uint8_t>(d.presetSceneCount),
+  return {static_cast<uint8_t>(d.presetFsCount),   static_cast<uint8_t>(d.presetFsABCount),
+          static_cast<uint8_t>(d.presetSlotCount), 0x00,
+          static_cast<uint8_t>(d.presetCtrlCount), static_cast<uint8_t>(d.presetSceneCount),
           static_cast<uint8_t>(d.presetParamCount)};
 }
 
 Bytes PresetBlockListBuilder::infoPayload(const std::string& name, const std::string& style) {
-  return concat({int32le(77), textField(name, 17), textField("Author", 20), textField("A note", 50), textField(style, 10)});
+  return concat(
+      {int32le(77), textField(name, 17), textField("Author", 20), textField("A note", 50), textField(style, 10)});
 }
 
 Bytes PresetBlockListBuilder::complete(const ZrPresetDimensions& d) {
@@ -80,7 +82,8 @@ Bytes PresetBlockListBuilder::complete(const ZrPresetDimensions& d) {
   Bytes parameters;
   for (std::size_t i = 0; i < e * c * f; ++i) parameters = concat({parameters, float32le(static_cast<float>(i) / 4)});
   parameters.insert(parameters.end(), e * c, 1);
-  parameters = concat({parameters, int16le(80), Bytes(2 * e - 2, 0), int16le(120), Bytes(2 * e - 2, 0), Bytes(2 * e, 9)});
+  parameters =
+      concat({parameters, int16le(80), Bytes(2 * e - 2, 0), int16le(120), Bytes(2 * e - 2, 0), Bytes(2 * e, 9)});
 
   // Expression: mode 1; targets 0..8 and effects -1; minimum -1.0 (the
   // device's FF FF FF FF) and 0.5; maximum 100.0.

@@ -76,7 +76,7 @@ TEST(PresetBlockList, LaterBlocksAreLaidOutWithTheHeadersDimensions) {
   EXPECT_EQ(preset.slot.effectSlotSequence, (Ints{0, 1, -1}));
   ASSERT_TRUE(preset.scene.paramValues);
   EXPECT_EQ(preset.scene.paramValues->size(), 2u * 3u * 2u);  // every scene's values
-  EXPECT_EQ(preset.slot.effectSlotState, Ints(6, 1));        // E * C states
+  EXPECT_EQ(preset.slot.effectSlotState, Ints(6, 1));         // E * C states
   EXPECT_EQ(preset.ctrl.ctrlTargetSlot->size(), 6u);
 }
 
@@ -122,28 +122,26 @@ TEST_P(MalformedBlockList, ReadsFalse) {
   EXPECT_FALSE(preset.readData(GetParam().bytes));
 }
 
-Bytes oneBlock(int type, std::size_t payloadSize) { return PresetBlockListBuilder().block(type, Bytes(payloadSize, 0)).bytes(); }
+Bytes oneBlock(int type, std::size_t payloadSize) {
+  return PresetBlockListBuilder().block(type, Bytes(payloadSize, 0)).bytes();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedBlockList,
     ::testing::Values(
-        Malformed{"Empty", {}},
-        Malformed{"ShortHead", Bytes(11, 0)},
+        Malformed{"Empty", {}}, Malformed{"ShortHead", Bytes(11, 0)},
         Malformed{"ShortHeadAfterABlock", concat({oneBlock(6, 0), Bytes(11, 0)})},
         Malformed{"NegativeLength", PresetBlockListBuilder().blockWithLength(6, -1, {}).bytes()},
         Malformed{"LengthBelowFour", PresetBlockListBuilder().blockWithLength(6, 3, {}).bytes()},
         Malformed{"LengthPastTheEnd", PresetBlockListBuilder().blockWithLength(6, 5, {}).bytes()},
-        Malformed{"HugeLength", PresetBlockListBuilder().blockWithLength(6, std::numeric_limits<int32_t>::max(), {}).bytes()},
-        Malformed{"ShortHeader", oneBlock(0, 6)},
-        Malformed{"ShortInfo", oneBlock(1, 100)},
-        Malformed{"ShortKnobs", oneBlock(2, 5)},
-        Malformed{"ShortFootswitches", oneBlock(3, 2 * 7 + 3 - 1)},
+        Malformed{"HugeLength",
+                  PresetBlockListBuilder().blockWithLength(6, std::numeric_limits<int32_t>::max(), {}).bytes()},
+        Malformed{"ShortHeader", oneBlock(0, 6)}, Malformed{"ShortInfo", oneBlock(1, 100)},
+        Malformed{"ShortKnobs", oneBlock(2, 5)}, Malformed{"ShortFootswitches", oneBlock(3, 2 * 7 + 3 - 1)},
         Malformed{"ShortChain", oneBlock(4, 7 * 12)},
         Malformed{"ShortParameters", oneBlock(5, 4 * 12 * 16 + 12 + 6 - 1)},
-        Malformed{"ShortExpression", oneBlock(7, 90)},
-        Malformed{"ShortCtrl", oneBlock(8, 5 + 5 * 12 - 1)},
-        Malformed{"ShortVersion", oneBlock(9, 7)},
-        Malformed{"TypeTen", oneBlock(10, 8)},
+        Malformed{"ShortExpression", oneBlock(7, 90)}, Malformed{"ShortCtrl", oneBlock(8, 5 + 5 * 12 - 1)},
+        Malformed{"ShortVersion", oneBlock(9, 7)}, Malformed{"TypeTen", oneBlock(10, 8)},
         Malformed{"TypeAboveNineInTheIdsThirdByte", oneBlock(0xFF, 8)}),
     [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.what); });
 
@@ -151,8 +149,8 @@ TEST(PresetBlockList, AChainBlockFillsItsListsAndAPushReplacesOnlyThree) {
   ZrModelPreset preset;
   Bytes chain(85, 0);
   for (int i = 0; i < 12; ++i) chain[static_cast<std::size_t>(i)] = static_cast<uint8_t>(11 - i);  // sequence
-  chain[72] = 1;                                                                                     // slot 0 on
-  chain[84] = 0xFE;                                                                                  // added -2
+  chain[72] = 1;                                                                                   // slot 0 on
+  chain[84] = 0xFE;                                                                                // added -2
   ASSERT_TRUE(preset.readEffectData(chain));
   EXPECT_EQ(preset.slot.effectSlotSequence->front(), 11);
   EXPECT_EQ(preset.slot.effectSlotState->size(), 12u);

@@ -51,17 +51,17 @@ TEST_P(OldPresetFile, IsToldApart) {
   EXPECT_EQ(ZrModelPreset::checkData(*instance, path), GetParam().result != -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OldPresetFile,
-    ::testing::Values(OldFormat{"NotTsrp", Bytes("PRST") + Bytes(40, 'x'), -1},
-                      OldFormat{"KindTwoUnchecked", oldPresetFile(1, false, Bytes(30, '\x7f')), 2},
-                      OldFormat{"KindOneUnchecked", oldPresetFile(3, false, {}), 1},
-                      OldFormat{"ChecksumMatches", oldPresetFile(0, true, Bytes(300, '\xab')), 1},
-                      OldFormat{"ChecksumMatchesKindTwo", oldPresetFile(1, true, Bytes("abc")), 2},
-                      OldFormat{"ChecksumWrong", oldPresetFile(1, true, Bytes(300, '\xab'), 1), -1},
-                      OldFormat{"ShorterThanItsHead", oldPresetFile(1, false, {}).first(16), -1},
-                      OldFormat{"TagAlone", Bytes("TSRP"), -1}, OldFormat{"Empty", Bytes(), -1}),
-    [](const ::testing::TestParamInfo<OldFormat>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, OldPresetFile,
+                         ::testing::Values(OldFormat{"NotTsrp", Bytes("PRST") + Bytes(40, 'x'), -1},
+                                           OldFormat{"KindTwoUnchecked", oldPresetFile(1, false, Bytes(30, '\x7f')), 2},
+                                           OldFormat{"KindOneUnchecked", oldPresetFile(3, false, {}), 1},
+                                           OldFormat{"ChecksumMatches", oldPresetFile(0, true, Bytes(300, '\xab')), 1},
+                                           OldFormat{"ChecksumMatchesKindTwo", oldPresetFile(1, true, Bytes("abc")), 2},
+                                           OldFormat{"ChecksumWrong", oldPresetFile(1, true, Bytes(300, '\xab'), 1),
+                                                     -1},
+                                           OldFormat{"ShorterThanItsHead", oldPresetFile(1, false, {}).first(16), -1},
+                                           OldFormat{"TagAlone", Bytes("TSRP"), -1}, OldFormat{"Empty", Bytes(), -1}),
+                         [](const ::testing::TestParamInfo<OldFormat>& info) { return std::string(info.param.what); });
 
 TEST(PresetFileCheck, AnUnreadableOrUndecodableFileIsRefusedWithoutAnException) {
   QTemporaryDir dir;

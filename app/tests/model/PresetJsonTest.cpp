@@ -109,16 +109,13 @@ struct Refused {
 
 class RefusedPresetJson : public ::testing::TestWithParam<Refused> {};
 
-TEST_P(RefusedPresetJson, ReadsNothing) {
-  EXPECT_THROW(ZrModelPreset::fromJson(GetParam().text), ZrJsonFormError);
-}
+TEST_P(RefusedPresetJson, ReadsNothing) { EXPECT_THROW(ZrModelPreset::fromJson(GetParam().text), ZrJsonFormError); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedPresetJson,
     ::testing::Values(Refused{"NotJson", "{\"qKnob\":"}, Refused{"NotAnObject", "[1,2]"},
                       Refused{"MissingPart", R"({"qKnob":{},"fs":{},"exp":{},"ctrl":{}})"},
-                      Refused{"PartNotAnObject", withPart("fs", "[1]")},
-                      Refused{"NullPart", withPart("exp", "null")},
+                      Refused{"PartNotAnObject", withPart("fs", "[1]")}, Refused{"NullPart", withPart("exp", "null")},
                       Refused{"MissingRequiredList", withMember("fs", "stompFSHold", "")},
                       Refused{"IntegersForFractions", withMember("exp", "expTargetAlgorMin", "[-1,0.5]")},
                       Refused{"FractionForAnInteger", withMember("slot", "effectSlotState", "[1.0]")},

@@ -41,7 +41,9 @@ struct Base64Case {
 
 class Base64Layer : public ::testing::TestWithParam<Base64Case> {};
 
-TEST_P(Base64Layer, DecodesPaddedStandardBase64Only) { EXPECT_EQ(ZrPrstDecoder::decodeBase64(GetParam().text), GetParam().decoded); }
+TEST_P(Base64Layer, DecodesPaddedStandardBase64Only) {
+  EXPECT_EQ(ZrPrstDecoder::decodeBase64(GetParam().text), GetParam().decoded);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Base64Layer,
@@ -50,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Base64Case{"AllSixtyFourSymbols", "+/+/", QByteArray("\xfb\xff\xbf")},
                       Base64Case{"MissingPadding", "TWE", std::nullopt},
                       Base64Case{"PadInsideTheText", "TQ==TWFu", std::nullopt},
-                      Base64Case{"PadBeforeAData", "TQ=u", std::nullopt},
-                      Base64Case{"ThreePads", "T===", std::nullopt},
+                      Base64Case{"PadBeforeAData", "TQ=u", std::nullopt}, Base64Case{"ThreePads", "T===", std::nullopt},
                       Base64Case{"UrlAlphabet", "-_-_", std::nullopt},
                       Base64Case{"LineBreakInside", "TW\nFu", std::nullopt},
                       Base64Case{"BlankAround", " TWFu", std::nullopt}),
@@ -73,12 +74,12 @@ TEST_P(RefusedPrstText, SaysWhatFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedPrstText,
-    ::testing::Values(Refused{"NotBase64", "[1,2]"}, Refused{"EmptyFile", ""},
-                      Refused{"NotUtf8", base64("[1,\xff]")}, Refused{"NotJson", base64("[1,2")},
-                      Refused{"NotAnArray", base64("{\"a\":1}")}, Refused{"EmptyArray", base64("[]")},
-                      Refused{"AFraction", base64("[1.0]")}, Refused{"AText", base64("[\"1\"]")},
-                      Refused{"ANegativeByte", base64("[-1]")}, Refused{"AByteAbove255", base64("[256]")},
-                      Refused{"NestedArray", base64("[[1]]")}, Refused{"NotLzoData", base64("[238,1]")}),
+    ::testing::Values(Refused{"NotBase64", "[1,2]"}, Refused{"EmptyFile", ""}, Refused{"NotUtf8", base64("[1,\xff]")},
+                      Refused{"NotJson", base64("[1,2")}, Refused{"NotAnArray", base64("{\"a\":1}")},
+                      Refused{"EmptyArray", base64("[]")}, Refused{"AFraction", base64("[1.0]")},
+                      Refused{"AText", base64("[\"1\"]")}, Refused{"ANegativeByte", base64("[-1]")},
+                      Refused{"AByteAbove255", base64("[256]")}, Refused{"NestedArray", base64("[[1]]")},
+                      Refused{"NotLzoData", base64("[238,1]")}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.what); });
 
 TEST(PrstDecoder, RefusesAFileOverItsLimitUnreadAndAMissingFile) {

@@ -29,35 +29,37 @@ class ValueShown : public ::testing::TestWithParam<Shown> {};
 
 TEST_P(ValueShown, AsItsKeySays) {
   const Shown& c = GetParam();
-  EXPECT_EQ(getControlsConversionValue(QString::fromLatin1(c.key), c.value, c.precision, kEnglish).toStdString(), c.text);
+  EXPECT_EQ(getControlsConversionValue(QString::fromLatin1(c.key), c.value, c.precision, kEnglish).toStdString(),
+            c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueShown,
-    ::testing::Values(
-        Shown{"ValToStr_022", 19, -1, "Off"}, Shown{"ValToStr_022", 20, -1, "20Hz"},
-        Shown{"ValToStr_023", 20001, -1, "Off"}, Shown{"ValToStr_152", 0.09, -1, "Off"},
-        Shown{"ValToStr_152", 0.1, 2, "0.10Hz"}, Shown{"ValToStr_191", 999, -1, "999ms"},
-        Shown{"ValToStr_191", 1000, -1, "1.0s"}, Shown{"ValToStr_191", 1000, 0, "1s"},
-        Shown{"ValToStr_191", 999.6, -1, "1000ms"}, Shown{"ValToStr_191", 1500, -1, "1.5s"},
-        Shown{"ValToStr_207", 1500, -1, "1500"}, Shown{"ValToStr_117", -20, -1, "L-20"},
-        Shown{"ValToStr_117", 0, -1, "Center"}, Shown{"ValToStr_117", 35, -1, "R35"},
-        Shown{"ValToStr_116", -60.5, 1, "-60.5dB"}, Shown{"ValToStr_047", 0, -1, "1"},
-        Shown{"ValToStr_047", 3.9, -1, "4"}, Shown{"ValToStr_043", 0.7, -1, "Off"}, Shown{"ValToStr_043", 1, -1, "1"},
-        Shown{"ValToStr_076", 2.9, -1, "Square"}, Shown{"ValToStr_203", 9, -1, "9"},
-        Shown{"ValToStr_209", 0, -1, "20Hz"}, Shown{"ValToStr_209", 1000, -1, "20000Hz"},
-        Shown{"ValToStr_209", 500, -1, "2013Hz"}, Shown{"ValToStr_208", 0, -1, "0.1"},
-        Shown{"ValToStr_208", 50, 3, "1.0"}, Shown{"ValToStr_208", 100, -1, "10.0"},
-        Shown{"ValToStr_212", 0, -1, "1.0"}, Shown{"ValToStr_212", 50, -1, "8.0"},
-        Shown{"ValToStr_212", 100, -1, "64.0"}, Shown{"ValToStr_211", 100, -1, "20000Hz"},
-        Shown{"ValToStr_999", 3.14159, 2, "3.14"}, Shown{"valtostr_022", 19, -1, "19"},
-        Shown{"ValToStr_088", 5, -1, "5 cents"}, Shown{"ValToStr_030", 50, -1, "50%"},
-        Shown{"ValToStr_164", 90, -1, "90°"}, Shown{"ValToStr_059", 20.1, -1, "Limit"},
-        Shown{"ValToStr_060", 4, -1, "4:1"}, Shown{"ValToStr_072", 250, 1, "250.0Hz"},
-        // A label index outside its list, and values that are no numbers.
-        Shown{"ValToStr_000", 2, -1, "2"}, Shown{"ValToStr_000", -0.5, -1, "Off"},
-        Shown{"ValToStr_000", -1, -1, "-1"}, Shown{"ValToStr_076", std::numeric_limits<double>::quiet_NaN(), 1, "NaN"},
-        Shown{"ValToStr_040", -std::numeric_limits<double>::infinity(), 0, "-Infinityms"}));
+    ::testing::Values(Shown{"ValToStr_022", 19, -1, "Off"}, Shown{"ValToStr_022", 20, -1, "20Hz"},
+                      Shown{"ValToStr_023", 20001, -1, "Off"}, Shown{"ValToStr_152", 0.09, -1, "Off"},
+                      Shown{"ValToStr_152", 0.1, 2, "0.10Hz"}, Shown{"ValToStr_191", 999, -1, "999ms"},
+                      Shown{"ValToStr_191", 1000, -1, "1.0s"}, Shown{"ValToStr_191", 1000, 0, "1s"},
+                      Shown{"ValToStr_191", 999.6, -1, "1000ms"}, Shown{"ValToStr_191", 1500, -1, "1.5s"},
+                      Shown{"ValToStr_207", 1500, -1, "1500"}, Shown{"ValToStr_117", -20, -1, "L-20"},
+                      Shown{"ValToStr_117", 0, -1, "Center"}, Shown{"ValToStr_117", 35, -1, "R35"},
+                      Shown{"ValToStr_116", -60.5, 1, "-60.5dB"}, Shown{"ValToStr_047", 0, -1, "1"},
+                      Shown{"ValToStr_047", 3.9, -1, "4"}, Shown{"ValToStr_043", 0.7, -1, "Off"},
+                      Shown{"ValToStr_043", 1, -1, "1"}, Shown{"ValToStr_076", 2.9, -1, "Square"},
+                      Shown{"ValToStr_203", 9, -1, "9"}, Shown{"ValToStr_209", 0, -1, "20Hz"},
+                      Shown{"ValToStr_209", 1000, -1, "20000Hz"}, Shown{"ValToStr_209", 500, -1, "2013Hz"},
+                      Shown{"ValToStr_208", 0, -1, "0.1"}, Shown{"ValToStr_208", 50, 3, "1.0"},
+                      Shown{"ValToStr_208", 100, -1, "10.0"}, Shown{"ValToStr_212", 0, -1, "1.0"},
+                      Shown{"ValToStr_212", 50, -1, "8.0"}, Shown{"ValToStr_212", 100, -1, "64.0"},
+                      Shown{"ValToStr_211", 100, -1, "20000Hz"}, Shown{"ValToStr_999", 3.14159, 2, "3.14"},
+                      Shown{"valtostr_022", 19, -1, "19"}, Shown{"ValToStr_088", 5, -1, "5 cents"},
+                      Shown{"ValToStr_030", 50, -1, "50%"}, Shown{"ValToStr_164", 90, -1, "90°"},
+                      Shown{"ValToStr_059", 20.1, -1, "Limit"}, Shown{"ValToStr_060", 4, -1, "4:1"},
+                      Shown{"ValToStr_072", 250, 1, "250.0Hz"},
+                      // A label index outside its list, and values that are no numbers.
+                      Shown{"ValToStr_000", 2, -1, "2"}, Shown{"ValToStr_000", -0.5, -1, "Off"},
+                      Shown{"ValToStr_000", -1, -1, "-1"},
+                      Shown{"ValToStr_076", std::numeric_limits<double>::quiet_NaN(), 1, "NaN"},
+                      Shown{"ValToStr_040", -std::numeric_limits<double>::infinity(), 0, "-Infinityms"}));
 
 struct Read {
   const char* key;
@@ -169,12 +171,15 @@ TEST_P(EveryKey, ShowsAnInRangeValueThatReadsBackAsIt) {
   }
   // Every label reads as its own value.
   for (qsizetype i = 0; i < rule.labels.size(); ++i) {
-    EXPECT_EQ(getControlsConversionValueNumber(rule.key, rule.labels[i], kEnglish), static_cast<double>(i + rule.offset))
+    EXPECT_EQ(getControlsConversionValueNumber(rule.key, rule.labels[i], kEnglish),
+              static_cast<double>(i + rule.offset))
         << rule.labels[i].toStdString();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EveryKey, ::testing::ValuesIn(valueDisplayRules()),
-                         [](const ::testing::TestParamInfo<ValueDisplayRule>& info) { return info.param.key.toStdString(); });
+                         [](const ::testing::TestParamInfo<ValueDisplayRule>& info) {
+                           return info.param.key.toStdString();
+                         });
 
 }  // namespace

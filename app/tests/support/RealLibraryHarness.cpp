@@ -1,7 +1,5 @@
 #include "RealLibraryHarness.h"
 
-#include <QTemporaryDir>
-
 #include "ZrUSBTools.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "common/usb_tools/device_manager.h"

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "common/usb_tools/ZrDevice.h"
-#include "common/usb_tools/lib_tools.h"
 #include "PrivateCacheFolder.h"
 #include "TestInstance.h"
+#include "common/usb_tools/ZrDevice.h"
+#include "common/usb_tools/lib_tools.h"
 #include "link/ZrLibraryRuntime.h"
 #include "virtual/VirtualMidiDevice.h"
 #include "virtual/VirtualScheduler.h"
