@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "../support/CaseName.h"
 #include "../support/TestInstance.h"
 #include "model/ZrGlobalEQModel.h"
 #include "model/ZrJsonForm.h"
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedGlobalEQ,
                                            Refused{"NullValue", withMember("globalEQOutput", "null")},
                                            Refused{"TextValue", withMember("globalEQVolume", R"("0.0")")},
                                            Refused{"NotAnObject", "[0.0]"}),
-                         [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.what); });
+                         zr::test::CaseName());
 
 // Index -> the field it stores into.
 struct Stored {

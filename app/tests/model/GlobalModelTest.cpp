@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../support/CaseName.h"
 #include "model/ZrGlobalModel.h"
 #include "model/ZrJsonForm.h"
 
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"IntegerForAList", withRecordMember("globalDataIO", "noCabModel", "0")},
                       Refused{"FlatListForRows", withRecordMember("globalDataFS", "fsCtrlColor", "[0,0]")},
                       Refused{"FractionForTheTempo", withRecordMember("globalDataFS", "globalBpm", "120.0")}),
-    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.what); });
+    zr::test::CaseName());
 
 TEST(GlobalSettingTypeCode, IsTheGroupOrTheRowThenPlusTheElement) {
   EXPECT_EQ(GlobalDataStruct::typeCode(GlobalDataStruct::kMIDIGroup, 0, 2), 0x6102);

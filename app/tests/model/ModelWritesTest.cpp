@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "../support/CaseName.h"
 #include "../support/RealLibraryHarness.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "common/usb_tools/ZrMIDIMessage.h"
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Write{
                           "EQValueWithoutAField", eqUnstoredValue, 0x16000002, {0x04, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F}},
                       Write{"EQSwitch", eqSwitch, 0x16000001, {0x01, 0x00, 0x00, 0x16, 0x01, 0, 0, 0}}),
-    [](const ::testing::TestParamInfo<Write>& info) { return std::string(info.param.what); });
+    zr::test::CaseName());
 
 struct ModelWriteEffects : ::testing::Test, zr::test::RealLibraryHarness {};
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "../support/CaseName.h"
 #include "PresetBlockListBuilder.h"
 #include "model/ZrModelPreset.h"
 #include "model/ZrPresetListModel.h"
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"ShortExpression", oneBlock(7, 90)}, Malformed{"ShortCtrl", oneBlock(8, 5 + 5 * 12 - 1)},
         Malformed{"ShortVersion", oneBlock(9, 7)}, Malformed{"TypeTen", oneBlock(10, 8)},
         Malformed{"TypeAboveNineInTheIdsThirdByte", oneBlock(0xFF, 8)}),
-    [](const ::testing::TestParamInfo<Malformed>& info) { return std::string(info.param.what); });
+    zr::test::CaseName());
 
 TEST(PresetBlockList, AChainBlockFillsItsListsAndAPushReplacesOnlyThree) {
   ZrModelPreset preset;

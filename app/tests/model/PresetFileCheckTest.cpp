@@ -8,6 +8,7 @@
 #include <numeric>
 #include <string>
 
+#include "../support/CaseName.h"
 #include "../support/TestInstance.h"
 #include "model/ZrModelPreset.h"
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OldPresetFile,
                                                      -1},
                                            OldFormat{"ShorterThanItsHead", oldPresetFile(1, false, {}).first(16), -1},
                                            OldFormat{"TagAlone", Bytes("TSRP"), -1}, OldFormat{"Empty", Bytes(), -1}),
-                         [](const ::testing::TestParamInfo<OldFormat>& info) { return std::string(info.param.what); });
+                         zr::test::CaseName());
 
 TEST(PresetFileCheck, AnUnreadableOrUndecodableFileIsRefusedWithoutAnException) {
   QTemporaryDir dir;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../support/CaseName.h"
 #include "PresetBlockListBuilder.h"
 #include "model/ZrJsonForm.h"
 #include "model/ZrModelPreset.h"
@@ -123,6 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"ListElementNotANumber", withMember("qKnob", "quickAccessKnobTargetObject", "[null]")},
                       Refused{"FractionForTheMode", withMember("exp", "expABMode", "1.0")},
                       Refused{"IntegerOutOfRange", withMember("slot", "effectSlotAlgro", "[4294967296]")}),
-    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.what); });
+    zr::test::CaseName());
 
 }  // namespace

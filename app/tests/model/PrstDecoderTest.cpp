@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "../support/CaseName.h"
 #include "model/ZrPrstDecoder.h"
 
 namespace {
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Base64Case{"UrlAlphabet", "-_-_", std::nullopt},
                       Base64Case{"LineBreakInside", "TW\nFu", std::nullopt},
                       Base64Case{"BlankAround", " TWFu", std::nullopt}),
-    [](const ::testing::TestParamInfo<Base64Case>& info) { return std::string(info.param.what); });
+    zr::test::CaseName());
 
 struct Refused {
   const char* what;
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"AText", base64("[\"1\"]")}, Refused{"ANegativeByte", base64("[-1]")},
                       Refused{"AByteAbove255", base64("[256]")}, Refused{"NestedArray", base64("[[1]]")},
                       Refused{"NotLzoData", base64("[238,1]")}),
-    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.what); });
+    zr::test::CaseName());
 
 TEST(PrstDecoder, RefusesAFileOverItsLimitUnreadAndAMissingFile) {
   QTemporaryDir dir;
