@@ -26,7 +26,7 @@ class ZrModelPresetControl {
   ZrModelPresetControl(const ZrModelPresetControl&) = delete;
   ZrModelPresetControl& operator=(const ZrModelPresetControl&) = delete;
 
-  // Makes `preset` current at `index`: it takes the edited flag of the
+  // Makes `preset` (not null) current at `index`: it takes the edited flag of the
   // preset it replaces (when there is one), and the instance adopts its
   // dimensions.
   void setCurrentPreset(std::shared_ptr<ZrModelPreset> preset, int index);
