@@ -2,6 +2,7 @@
 
 #include "link/ZrFileLog.h"
 #include "link/ZrLzo.h"
+#include "common/ByteOrder.h"
 
 #include <algorithm>
 #include <numeric>
@@ -9,30 +10,14 @@
 namespace zr {
 
 namespace L = firmware_layout;
+using byte_order::readLe16;
+using byte_order::readLe32;
+using byte_order::writeLe16;
+using byte_order::writeLe32;
 
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-// Callers check that the read lies inside `bytes`.
-std::uint16_t readLe16(Bytes bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-std::uint32_t readLe32(Bytes bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-void writeLe16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void writeLe32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i)
-    out[at + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
-}
 
 // True when [offset, offset + size) lies inside a buffer of `total` bytes;
 // 64-bit arithmetic, so a 32-bit offset + size cannot wrap.

@@ -49,11 +49,7 @@ std::vector<std::uint8_t> jump() { return framed({kCmdJump}); }
 
 std::vector<std::uint8_t> encodeToSysEx(std::span<const std::uint8_t> bytes) {
   std::vector<std::uint8_t> out;
-  out.reserve(bytes.size() * 2);
-  for (const auto b : bytes) {
-    out.push_back(static_cast<std::uint8_t>(b >> 4));
-    out.push_back(static_cast<std::uint8_t>(b & 0x0F));
-  }
+  appendNibbles(out, bytes);
   return out;
 }
 
@@ -79,8 +75,7 @@ std::vector<std::uint8_t> dataFrame(std::span<const std::uint8_t> nibbles, std::
   for (std::size_t i = 5; i < out.size(); ++i)
     sum += out[i];
   const auto s = static_cast<std::uint8_t>(sum & 0xFF);
-  out.push_back(static_cast<std::uint8_t>(s >> 4));
-  out.push_back(static_cast<std::uint8_t>(s & 0x0F));
+  appendNibbles(out, {&s, 1});
   out.push_back(sysex::kEnd);
   return out;
 }

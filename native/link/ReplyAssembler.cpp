@@ -1,6 +1,7 @@
 #include "link/ReplyAssembler.h"
 
 #include "link/SysExFrame.h"
+#include "common/ByteOrder.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrLzo.h"
 #include "link/ZrMIDIMessage.h"
@@ -8,14 +9,6 @@
 namespace zr {
 
 namespace {
-
-constexpr std::size_t kStreamHeaderSize = 8;
-constexpr std::int64_t kMaxBodyLength = sysex::kMaxStreamLength - kStreamHeaderSize;
-
-std::uint32_t readLittleEndian32(std::span<const std::uint8_t> bytes) {
-  return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) | (std::uint32_t{bytes[2]} << 16) |
-         (std::uint32_t{bytes[3]} << 24);
-}
 
 juce::String low16(std::uint32_t address) { return juce::String(static_cast<int>(address & 0xFFFF)); }
 
@@ -49,24 +42,24 @@ ReceiveResult ReplyAssembler::handleChunk(std::span<const std::uint8_t> message,
 
   if (chunk->offset != 0) {
     if (!reassembly_) return {};
-    const int result = reassembly_->putData(chunk->bytes, std::int64_t{chunk->offset} - std::int64_t{kStreamHeaderSize});
+    const int result = reassembly_->putData(chunk->bytes, std::int64_t{chunk->offset} - static_cast<std::int64_t>(sysex::kStreamHeaderSize));
     log(result == 0 ? "ret == 0 -----1111" : "ret != 0 -----");
   } else {
-    if (chunk->bytes.size() < kStreamHeaderSize) {
+    if (chunk->bytes.size() < sysex::kStreamHeaderSize) {
       log("first chunk without a stream header: " + juce::String(static_cast<int>(chunk->bytes.size())) + " bytes");
       return {};
     }
     const std::span<const std::uint8_t> bytes(chunk->bytes);
-    const auto length = static_cast<std::int32_t>(readLittleEndian32(bytes.subspan(4, 4)));
-    if (length < 0 || length > kMaxBodyLength) {
+    const auto length = static_cast<std::int32_t>(byte_order::readLe32(bytes.subspan(4, 4)));
+    if (length < 0 || static_cast<std::size_t>(length) > sysex::kMaxStreamBody) {
       log("reply length out of range: " + juce::String(length));
       return {};
     }
     reassembly_.emplace();
-    reassembly_->address = readLittleEndian32(bytes.first(4));
+    reassembly_->address = byte_order::readLe32(bytes.first(4));
     reassembly_->type = chunk->type;
     reassembly_->totalLength = length;
-    reassembly_->putData(bytes.subspan(kStreamHeaderSize), 0);
+    reassembly_->putData(bytes.subspan(sysex::kStreamHeaderSize), 0);
   }
 
   if (!reassembly_->complete()) {
@@ -100,7 +93,7 @@ ReceiveResult ReplyAssembler::complete(bool compress) {
       log("boot acknowledgement too short");
       return {};
     }
-    const std::uint32_t word = readLittleEndian32(data.bytes);
+    const std::uint32_t word = byte_order::readLe32(data.bytes);
     return BootAcknowledgement{static_cast<std::uint16_t>(word & 0xFFFF), static_cast<std::uint16_t>(word >> 16)};
   }
   return IncomingReply{data.address, std::move(data.bytes), data.type};

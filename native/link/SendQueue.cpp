@@ -8,7 +8,7 @@ std::int32_t SendQueue::push(ZrMIDIMessage message, const ResultCallback& onResu
   if (queue_.size() >= 2 && !isDeduplicationExempt(message.address)) {
     for (std::size_t i = queue_.size() - 1; i >= 1; --i) {
       if (message.supersedes(queue_[i])) {
-        if (onResult) onResult(queue_[i].messageId, SEND_NOT_POSSIBLE, queue_[i].address);
+        if (onResult) onResult(queue_[i].messageId, SEND_RESULT_REPLACED, queue_[i].address);
         queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
         break;
       }
@@ -25,7 +25,7 @@ bool SendQueue::pumpOnce(const ChunkSender& send, const ResultCallback& onResult
   if (!queue_.empty()) {
     ZrMIDIMessage& head = queue_.front();
     if (head.sendState == 2) {
-      if (onResult) onResult(head.messageId, SEND_LAST_CHUNK, head.address);
+      if (onResult) onResult(head.messageId, SEND_RESULT_RETIRED, head.address);
       queue_.pop_front();
     } else {
       send(head);

@@ -17,10 +17,14 @@
 
 namespace zr {
 
+// Send results of a queued message, reported through the device's
+// send-result callback.
+inline constexpr int SEND_RESULT_RETIRED = 2;   // fully sent and removed from the queue
+inline constexpr int SEND_RESULT_REPLACED = 3;  // removed because a newer message supersedes it
+
 class SendQueue {
 public:
-  // (message id, code, address): code 3 when a message was replaced, 2 when
-  // a fully sent message was retired.
+  // (message id, code, address), code a SEND_RESULT_* value.
   using ResultCallback = std::function<void(std::int32_t id, int code, std::uint32_t address)>;
   // Sends the next chunk of the head; returns a SEND_* code.
   using ChunkSender = std::function<int(ZrMIDIMessage&)>;

@@ -2,20 +2,31 @@
 
 #include <algorithm>
 
+#include "common/ByteOrder.h"
+
 namespace zr {
 
 using namespace sysex;
 
-int EncodeToMIDSysEx(std::uint8_t* dst, const std::uint8_t* src, std::uint16_t n) {
+unsigned writeNibbles(std::uint8_t* dst, std::span<const std::uint8_t> bytes) {
   unsigned sum = 0;
-  for (std::uint16_t i = 0; i < n; ++i) {
-    const std::uint8_t high = src[i] >> 4;
-    const std::uint8_t low = src[i] & 0x0F;
-    dst[2 * i] = high;
-    dst[2 * i + 1] = low;
-    sum += high + low;
+  for (const std::uint8_t byte : bytes) {
+    *dst++ = byte >> 4;
+    *dst++ = byte & 0x0F;
+    sum += (byte >> 4) + (byte & 0x0Fu);
   }
-  return static_cast<int>(sum & 0x7F);
+  return sum;
+}
+
+unsigned appendNibbles(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+  const std::size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  return writeNibbles(out.data() + at, bytes);
+}
+
+int EncodeToMIDSysEx(std::uint8_t* dst, const std::uint8_t* src, std::uint16_t n) {
+  if (n == 0) return 0;
+  return static_cast<int>(writeNibbles(dst, {src, n}) & 0x7F);
 }
 
 int DecodeToMIDSysEx(std::uint8_t* dst, std::uint16_t capacity, const std::uint8_t* src, std::uint16_t n) {
@@ -34,12 +45,7 @@ void appendDirectHeader(std::vector<std::uint8_t>& frame, std::uint32_t address,
   frame.push_back(kStart);
   frame.insert(frame.end(), kDirectHeader.begin(), kDirectHeader.end());
   frame.push_back(type & 0x7F);
-  for (int shift = 24; shift >= 0; shift -= 8) frame.push_back(static_cast<std::uint8_t>(address >> shift));
-}
-
-std::uint32_t readBigEndian32(std::span<const std::uint8_t> bytes) {
-  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
-         std::uint32_t{bytes[3]};
+  byte_order::appendBe32(frame, address);
 }
 
 }  // namespace
@@ -56,16 +62,12 @@ std::vector<std::uint8_t> buildNibbleFrame(std::uint32_t address, std::span<cons
   std::vector<std::uint8_t> frame;
   frame.reserve(2 * payload.size() + kDirectFrameSize + 2);
   appendDirectHeader(frame, address, kNibbleFrameType);
-  for (std::uint8_t byte : payload) {
-    frame.push_back(byte >> 4);
-    frame.push_back(byte & 0x0F);
-  }
+  appendNibbles(frame, payload);
   // Checksum: each covered byte counts one more than its value.
   unsigned sum = 0;
   for (std::size_t i = 1; i < frame.size(); ++i) sum += frame[i] + 1u;
   const std::uint8_t checksum = static_cast<std::uint8_t>(sum);
-  frame.push_back(checksum >> 4);
-  frame.push_back(checksum & 0x0F);
+  appendNibbles(frame, {&checksum, 1});
   frame.push_back(kEnd);
   return frame;
 }
@@ -103,7 +105,7 @@ std::optional<DirectFrame> parseDirectFrame(std::span<const std::uint8_t> messag
   if (message.size() < kDirectFrameSize || !isSyncMessage(message)) return std::nullopt;
   DirectFrame frame;
   frame.type = message[kDirectTypeOffset];
-  frame.address = readBigEndian32(message.subspan(kDirectAddressOffset, 4));
+  frame.address = byte_order::readBe32(message, kDirectAddressOffset);
   frame.payload = message.subspan(kDirectPayloadOffset, message.size() - kDirectFrameSize);
   return frame;
 }

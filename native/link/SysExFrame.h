@@ -47,11 +47,27 @@ inline constexpr std::size_t CHUNK_PAYLOAD_MAX = 183;
 inline constexpr std::size_t kFullChunkFrameSize = kChunkDataOffset + 2 * CHUNK_PAYLOAD_MAX + 1;  // 380
 // The chunk header counts stream bytes in 14 bits.
 inline constexpr std::size_t kMaxStreamLength = 0x3FFF;
+// A stream starts with the message's address and body length, 4 bytes each,
+// little-endian; the body fills the rest.
+inline constexpr std::size_t kStreamHeaderSize = 8;
+inline constexpr std::size_t kMaxStreamBody = kMaxStreamLength - kStreamHeaderSize;
+// Type bytes travel between F0 and F7, so they are 7-bit.
+inline constexpr int kMaxFrameType = 0x7F;
 
 // The smallest message the device can send that carries a header.
 inline constexpr std::size_t kMinDeviceFrameSize = 5;
 
 }  // namespace sysex
+
+// The one nibble splitter of the protocols: writes each byte of `bytes` as
+// two nibbles, high first, to 2 * bytes.size() bytes at dst, and returns the
+// sum of the nibbles written.
+unsigned writeNibbles(std::uint8_t* dst, std::span<const std::uint8_t> bytes);
+// The same, appended to `out`.
+unsigned appendNibbles(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes);
+
+// A type the frames can carry: 0 to 0x7F.
+inline bool isFrameType(int type) { return type >= 0 && type <= sysex::kMaxFrameType; }
 
 // Nibble-encodes n bytes (high nibble first) into 2n bytes of dst; returns
 // the sum of all nibbles & 0x7F.

@@ -1,6 +1,7 @@
 #include "link/ZrBoot.h"
 
 #include "link/ZrWorkerThread.h"
+#include "common/ByteOrder.h"
 
 #include <algorithm>
 
@@ -13,16 +14,6 @@ std::uint16_t sum16(std::span<const std::uint8_t> bytes) {
   for (const auto b : bytes)
     sum += b;
   return static_cast<std::uint16_t>(sum & 0xFFFF);
-}
-
-void putLe16(std::uint8_t* at, std::uint16_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putLe32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void addJob(std::vector<BootJob>& jobs, std::uint16_t partType, std::span<const std::uint8_t> part) {
@@ -52,25 +43,26 @@ MidiUpdateInfoTypeSub_ MidiUpdateInfoTypeSub_::forPart(std::uint16_t partType, s
 
 std::array<std::uint8_t, boot::kInfoSize> MidiUpdateInfoTypeSub_::getSendValues() const {
   std::array<std::uint8_t, boot::kInfoSize> out{};
-  putLe16(&out[0], partType);
-  putLe16(&out[2], blockCount);
-  putLe32(&out[4], size);
-  putLe32(&out[8], 0);
-  putLe16(&out[12], partSum);
-  putLe16(&out[14], sum16(std::span<const std::uint8_t>(out).first(14)));
+  using namespace byte_order;
+  writeLe16(out, 0, partType);
+  writeLe16(out, 2, blockCount);
+  writeLe32(out, 4, size);
+  writeLe32(out, 8, 0);
+  writeLe16(out, 12, partSum);
+  writeLe16(out, 14, sum16(std::span<const std::uint8_t>(out).first(14)));
   return out;
 }
 
 std::vector<std::uint8_t> MidiUpdateDataSub_::getSendValues() const {
   std::vector<std::uint8_t> out(data.begin(), data.end());
   out.resize(boot::kBlockBodySize);
-  putLe16(&out[boot::kBlockSize], sum16(data));
+  byte_order::writeLe16(out, boot::kBlockSize, sum16(data));
   return out;
 }
 
 std::vector<std::uint8_t> BootJob::endBody() const {
   std::vector<std::uint8_t> out(boot::kEndSize);
-  putLe16(&out[0], info.blockCount);
+  byte_order::writeLe16(out, 0, info.blockCount);
   out[2] = boot::kEndMark;
   out[3] = boot::kEndMark;
   return out;

@@ -15,48 +15,35 @@ ZrMIDIMessage bootMessage(std::uint32_t address, std::span<const std::uint8_t> b
 
 ZrBootUpdater::ZrBootUpdater(ZrScheduler& scheduler, ZrMultiTimer& timers, std::atomic<int>& updateState,
                              MessageSender sender, ProgressCallback progress)
-    : scheduler_(scheduler),
-      timers_(timers),
+    : timers_(timers),
       updateState_(updateState),
       sender_(std::move(sender)),
-      progress_(std::move(progress)) {}
+      progress_(std::move(progress)),
+      loadStep_(scheduler, "BootLoad") {}
 
 ZrBootUpdater::~ZrBootUpdater() { shutdown(); }
 
 int ZrBootUpdater::start(const juce::File& file) {
-  std::lock_guard threadLock(threadMutex_);
-  if (shutDown_.load())
+  if (loadStep_.isShutDown())
     return -1;
-  if (updateState_.load() == kStateOldProtocol) {
+  if (updateState_.load() == kUpdateOldProtocol) {
     ZrFileLog::instance().Log("boot update refused: a firmware update is running");
     return -1;
   }
-  if (loadThread_ != nullptr)
-    loadThread_->join();
-  std::uint64_t generation = 0;
-  {
+  const bool started = loadStep_.start([&]() -> std::function<void()> {
     std::lock_guard lock(mutex_);
-    generation = ++generation_;
-  }
-  loadThread_ = std::make_unique<ZrWorkerThread>("BootLoad", kLoadThreadStack,
-                                                  [this, generation, file] { loadStep(generation, file); });
-  if (!loadThread_->start()) {
-    ZrFileLog::instance().Log("boot load thread did not start");
-    return -1;
-  }
-  return 0;
+    const std::uint64_t generation = ++generation_;
+    return [this, generation, file] { loadStep(generation, file); };
+  });
+  return started ? 0 : -1;
 }
 
-void ZrBootUpdater::waitForLoadStep() {
-  std::lock_guard threadLock(threadMutex_);
-  if (loadThread_ != nullptr)
-    loadThread_->join();
-}
+void ZrBootUpdater::waitForLoadStep() { loadStep_.wait(); }
 
 void ZrBootUpdater::loadStep(std::uint64_t generation, const juce::File& file) {
   const auto current = [&] {
     std::lock_guard lock(mutex_);
-    return generation == generation_ && !shutDown_.load();
+    return generation == generation_ && !loadStep_.isShutDown();
   };
   std::optional<FirmwareImage> image;
   ZrWorkerThread::runAndWait("BootConvert", kConversionThreadStack, [&] {
@@ -79,9 +66,7 @@ void ZrBootUpdater::loadStep(std::uint64_t generation, const juce::File& file) {
   int totalBlocks = 0;
   for (const auto& job : *jobs)
     totalBlocks += job.info.blockCount;
-  scheduler_.callAfter(0, [this, generation, jobs, totalBlocks, lifeline = lifeline_] {
-    lifeline->runIfAlive([&] { handOver(generation, std::move(*jobs), totalBlocks); });
-  });
+  loadStep_.callAfter(0, [this, generation, jobs, totalBlocks] { handOver(generation, std::move(*jobs), totalBlocks); });
 }
 
 void ZrBootUpdater::handOver(std::uint64_t generation, std::vector<BootJob> jobs, int totalBlocks) {
@@ -96,8 +81,8 @@ void ZrBootUpdater::handOver(std::uint64_t generation, std::vector<BootJob> jobs
     bootEndSent_ = false;
     bootBlocksSent_ = 0;
     bootBlocksTotal_ = totalBlocks;
-    int expected = kStateIdle;
-    if (!updateState_.compare_exchange_strong(expected, kStateBoot) && expected != kStateBoot) {
+    int expected = kUpdateIdle;
+    if (!updateState_.compare_exchange_strong(expected, kUpdateBoot) && expected != kUpdateBoot) {
       ZrFileLog::instance().Log("boot update dropped: a firmware update is running");
       running_ = false;
       reports.push_back({-1, 0, 0, boot::kProgressKind});
@@ -120,7 +105,7 @@ void ZrBootUpdater::timerTick() {
   bool stop = false;
   {
     std::lock_guard lock(mutex_);
-    if (running_ && updateState_.load() != kStateBoot)
+    if (running_ && updateState_.load() != kUpdateBoot)
       running_ = false;
     if (!running_) {
       stop = true;
@@ -215,18 +200,16 @@ void ZrBootUpdater::handleACK(std::uint16_t code, std::uint16_t status) {
 }
 
 void ZrBootUpdater::shutdown() {
-  shutDown_ = true;
-  lifeline_->end();
+  loadStep_.shutdown();
   {
     std::lock_guard lock(mutex_);
     running_ = false;
     bootJobs_.clear();
     bootEndSent_ = false;
-    int expected = kStateBoot;
-    updateState_.compare_exchange_strong(expected, kStateIdle);
+    int expected = kUpdateBoot;
+    updateState_.compare_exchange_strong(expected, kUpdateIdle);
   }
   timers_.stopTimer(kTimerId);
-  waitForLoadStep();
 }
 
 ZrBootUpdater::Status ZrBootUpdater::status() const {
@@ -259,8 +242,8 @@ void ZrBootUpdater::endLocked(int status, std::vector<Report>& out) {
   running_ = false;
   bootJobs_.clear();
   bootEndSent_ = false;
-  int expected = kStateBoot;
-  updateState_.compare_exchange_strong(expected, kStateIdle);
+  int expected = kUpdateBoot;
+  updateState_.compare_exchange_strong(expected, kUpdateIdle);
   out.push_back({status, 0, 0, boot::kProgressKind});
 }
 

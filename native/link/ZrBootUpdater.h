@@ -25,10 +25,10 @@
 // after it is released.
 
 #include "link/ZrBoot.h"
-#include "link/ZrLifeline.h"
+#include "link/ZrDeviceConstants.h"
+#include "link/ZrLoadStep.h"
 #include "link/ZrMIDIMessage.h"
 #include "link/ZrMultiTimer.h"
-#include "link/ZrWorkerThread.h"
 
 #include <juce_core/juce_core.h>
 
@@ -49,11 +49,6 @@ public:
   // Ticks a message waits for its acknowledgement (6.6 s) before it goes
   // out once more; a second wait as long ends the update.
   static constexpr int kAckTimeoutTicks = 200;
-
-  // update state values shared with the device and the old-protocol updater
-  static constexpr int kStateIdle = 0;
-  static constexpr int kStateBoot = 1;
-  static constexpr int kStateOldProtocol = 2;
 
   using MessageSender = std::function<int(ZrMIDIMessage& message)>;  // SEND_* code
   using ProgressCallback = std::function<void(int status, int a, int b, int c)>;
@@ -117,16 +112,11 @@ private:
   bool waitedTooLongLocked(Job& job, std::vector<Report>& out);
   void acceptedLocked(Job& job);
 
-  ZrScheduler& scheduler_;
   ZrMultiTimer& timers_;
   std::atomic<int>& updateState_;
   MessageSender sender_;
   ProgressCallback progress_;
-  const std::shared_ptr<ZrLifeline> lifeline_ = ZrLifeline::make();
-
-  std::mutex threadMutex_;
-  std::unique_ptr<ZrWorkerThread> loadThread_;
-  std::atomic<bool> shutDown_{false};
+  ZrLoadStep loadStep_;
 
   mutable std::mutex mutex_;
   std::uint64_t generation_ = 0;

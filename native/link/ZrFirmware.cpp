@@ -67,38 +67,21 @@ void ZrFirmware::setProgressCallback(ProgressCallback callback) {
 }
 
 bool ZrFirmware::startLoad(const juce::File& file) {
-  std::lock_guard threadLock(threadMutex_);
-  if (shutDown_.load())
-    return false;
-  // A previous load step ends quickly (it reads one file); its result is
-  // dropped because the generation moves on.
-  if (loadThread_ != nullptr)
-    loadThread_->join();
-  std::uint64_t generation = 0;
-  {
+  const bool started = loadStep_.start([&]() -> std::function<void()> {
     std::lock_guard lock(mutex_);
-    generation = ++generation_;
-  }
-  loadThread_ = std::make_unique<ZrWorkerThread>("FirmwareLoad", kLoadThreadStack,
-                                                  [this, generation, file] { loadStep(generation, file); });
-  if (!loadThread_->start()) {
-    ZrFileLog::instance().Log("firmware load thread did not start");
-    reset();
-    return false;
-  }
-  return true;
+    const std::uint64_t generation = ++generation_;
+    return [this, generation, file] { loadStep(generation, file); };
+  });
+  if (!started && !loadStep_.isShutDown()) reset();
+  return started;
 }
 
-void ZrFirmware::waitForLoadStep() {
-  std::lock_guard threadLock(threadMutex_);
-  if (loadThread_ != nullptr)
-    loadThread_->join();
-}
+void ZrFirmware::waitForLoadStep() { loadStep_.wait(); }
 
 void ZrFirmware::loadStep(std::uint64_t generation, const juce::File& file) {
   ZrFileLog::instance().Log("firmware load " + file.getFullPathName());
   auto image = loadFirmwareImage(file);
-  const auto current = [&] { return generation == generation_ && !shutDown_.load(); };
+  const auto current = [&] { return generation == generation_ && !loadStep_.isShutDown(); };
   if (!image) {
     Actions actions;
     {
@@ -140,15 +123,13 @@ void ZrFirmware::loadStep(std::uint64_t generation, const juce::File& file) {
     framesDone_ = 0;
   }
   ZrFileLog::instance().Log("firmware loaded, starting the update");
-  scheduler().callAfter(0, [this, generation, lifeline = lifeline_] {
-    lifeline->runIfAlive([&] {
-      {
-        std::lock_guard lock(mutex_);
-        if (generation != generation_ || updateStep_ == Idle)
-          return;
-      }
-      startTimer(kTimerId, kTimerIntervalMs);
-    });
+  loadStep_.callAfter(0, [this, generation] {
+    {
+      std::lock_guard lock(mutex_);
+      if (generation != generation_ || updateStep_ == Idle)
+        return;
+    }
+    startTimer(kTimerId, kTimerIntervalMs);
   });
 }
 
@@ -162,78 +143,82 @@ void ZrFirmware::handleMessage(std::span<const std::uint8_t> message) {
       held_.emplace_back(message.begin(), message.end());
       return;
     }
-    replyTicks_ = 0;
-    const bool ack = op::isAcknowledgement(message);
-    switch (updateStep_) {
-      case Querying: {
-        const auto h = op::queryAnswerFrameDataSize(message);
-        if (h == 0)
-          break;  // too short, or a size no frame can have: keep asking
-        frameDataSize_ = h;
-        for (std::size_t i = 0; i < 4; ++i)
-          sectionFrames_[i] = op::frameCountFor(sectionSizes_[i], h);
-        sectionKind_ = 0;
-        sendLocationLocked(0, actions);
-        break;
-      }
-      case LocationSent:
-        if (message.size() > op::kLocationReplyVerdictOffset &&
-            message[op::kLocationReplyVerdictOffset] == op::kNak)
-          resetLocked(actions);
-        else
-          sendHeaderLocked(actions);
-        break;
-      case HeaderSent:
-        if (!ack) {
-          resetLocked(actions);
-          break;
-        }
-        actions.push_back(Action::send(op::versionCheck(imageHeader_)));
-        actions.push_back(Action::pause(kVersionCheckPauseMs));
-        sendDataLocked(actions);
-        break;
-      case DataSent:
-        if (ack) {
-          ++frameIndex_;
-          replyTicks_ = 0;
-          frameResends_ = 0;
-          framesDone_ = framesBeforeLocked(static_cast<std::size_t>(kindIndexLocked())) + frameIndex_;
-          sendDataLocked(actions);
-        } else if (++frameResends_ > kMaxFrameResends) {
-          ZrFileLog::instance().Log("firmware frame refused too often, update ended");
-          resetLocked(actions);
-        } else {
-          replyTicks_ = 1;
-          sendDataLocked(actions);
-        }
-        break;
-      case SectionEndSent:
-        if (!ack)
-          resetLocked(actions);
-        else if (sectionKind_ == op::kAllSectionsDone) {
-          updateStep_ = McuIdRequested;
-          actions.push_back(Action::send(op::mcuIdRequest()));
-        } else {
-          sendLocationLocked(sectionKind_, actions);
-        }
-        break;
-      case McuIdRequested:
-        if (message.size() > op::kCommandOffset && message[op::kCommandOffset] == op::kCmdMcuId) {
-          updateStep_ = JumpSent;
-          actions.push_back(Action::send(op::jump()));
-          reportLocked(0, actions);
-        } else {
-          resetLocked(actions);
-        }
-        break;
-      case JumpSent:
-        reportLocked(0, actions);
-        break;
-      default:
-        break;
-    }
+    takeMessageLocked(message, actions);
   }
   perform(actions);
+}
+
+void ZrFirmware::takeMessageLocked(std::span<const std::uint8_t> message, Actions& actions) {
+  replyTicks_ = 0;
+  const bool ack = op::isAcknowledgement(message);
+  switch (updateStep_) {
+    case Querying: {
+      const auto h = op::queryAnswerFrameDataSize(message);
+      if (h == 0)
+        break;  // too short, or a size no frame can have: keep asking
+      frameDataSize_ = h;
+      for (std::size_t i = 0; i < 4; ++i)
+        sectionFrames_[i] = op::frameCountFor(sectionSizes_[i], h);
+      sectionKind_ = 0;
+      sendLocationLocked(0, actions);
+      break;
+    }
+    case LocationSent:
+      if (message.size() > op::kLocationReplyVerdictOffset &&
+          message[op::kLocationReplyVerdictOffset] == op::kNak)
+        resetLocked(actions);
+      else
+        sendHeaderLocked(actions);
+      break;
+    case HeaderSent:
+      if (!ack) {
+        resetLocked(actions);
+        break;
+      }
+      actions.push_back(Action::send(op::versionCheck(imageHeader_)));
+      actions.push_back(Action::pause(kVersionCheckPauseMs));
+      sendDataLocked(actions);
+      break;
+    case DataSent:
+      if (ack) {
+        ++frameIndex_;
+        replyTicks_ = 0;
+        frameResends_ = 0;
+        framesDone_ = framesBeforeLocked(static_cast<std::size_t>(kindIndexLocked())) + frameIndex_;
+        sendDataLocked(actions);
+      } else if (++frameResends_ > kMaxFrameResends) {
+        ZrFileLog::instance().Log("firmware frame refused too often, update ended");
+        resetLocked(actions);
+      } else {
+        replyTicks_ = 1;
+        sendDataLocked(actions);
+      }
+      break;
+    case SectionEndSent:
+      if (!ack)
+        resetLocked(actions);
+      else if (sectionKind_ == op::kAllSectionsDone) {
+        updateStep_ = McuIdRequested;
+        actions.push_back(Action::send(op::mcuIdRequest()));
+      } else {
+        sendLocationLocked(sectionKind_, actions);
+      }
+      break;
+    case McuIdRequested:
+      if (message.size() > op::kCommandOffset && message[op::kCommandOffset] == op::kCmdMcuId) {
+        updateStep_ = JumpSent;
+        actions.push_back(Action::send(op::jump()));
+        reportLocked(0, actions);
+      } else {
+        resetLocked(actions);
+      }
+      break;
+    case JumpSent:
+      reportLocked(0, actions);
+      break;
+    default:
+      break;
+  }
 }
 
 void ZrFirmware::timerCallback(int id) {
@@ -285,11 +270,9 @@ void ZrFirmware::reset() {
 }
 
 void ZrFirmware::shutdown() {
-  shutDown_ = true;
-  lifeline_->end();
+  loadStep_.shutdown();
   stopTimer(kTimerId);
   reset();
-  waitForLoadStep();
 }
 
 bool ZrFirmware::isSyncMessage(std::span<const std::uint8_t> message) { return zr::isSyncMessage(message); }
@@ -327,9 +310,8 @@ void ZrFirmware::perform(Actions& actions) {
             return;  // ended meanwhile: nothing left to send
           pause = pausedBy_ = ++pauses_;
         }
-        scheduler().callAfter(action.pauseMs, [this, pause, rest = std::move(rest), lifeline = lifeline_]() mutable {
-          lifeline->runIfAlive([&] { resume(pause, std::move(rest)); });
-        });
+        loadStep_.callAfter(action.pauseMs,
+                            [this, pause, rest = std::make_shared<Actions>(std::move(rest))] { resume(pause, std::move(*rest)); });
         return;
       }
       case Action::Kind::Report:
@@ -350,7 +332,7 @@ void ZrFirmware::resume(std::uint64_t pause, Actions actions) {
       return;  // the update ended or started again during the pause
   }
   perform(actions);
-  std::vector<std::vector<std::uint8_t>> held;
+  std::deque<std::vector<std::uint8_t>> held;
   {
     std::lock_guard lock(mutex_);
     if (pausedBy_ == pause)

@@ -24,15 +24,15 @@
 // released, so sinks and callbacks may take locks of their own.
 
 #include "link/FirmwareImage.h"
-#include "link/ZrLifeline.h"
+#include "link/ZrLoadStep.h"
 #include "link/ZrMultiTimer.h"
-#include "link/ZrWorkerThread.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -117,6 +117,7 @@ private:
   void resume(std::uint64_t pause, Actions actions);
 
   // Everything below runs under mutex_.
+  void takeMessageLocked(std::span<const std::uint8_t> message, Actions& out);
   void resetLocked(Actions& out);
   void sendHeaderLocked(Actions& out);
   void sendDataLocked(Actions& out);
@@ -127,11 +128,7 @@ private:
   int kindIndexLocked() const;
 
   FrameSink output_;
-  const std::shared_ptr<ZrLifeline> lifeline_ = ZrLifeline::make();
-
-  std::mutex threadMutex_;
-  std::unique_ptr<ZrWorkerThread> loadThread_;
-  std::atomic<bool> shutDown_{false};
+  ZrLoadStep loadStep_{scheduler(), "FirmwareLoad"};
 
   mutable std::mutex mutex_;
   ProgressCallback progressCallback_;
@@ -146,7 +143,7 @@ private:
   // that arrived during it.
   std::uint64_t pausedBy_ = 0;
   std::uint64_t pauses_ = 0;
-  std::vector<std::vector<std::uint8_t>> held_;
+  std::deque<std::vector<std::uint8_t>> held_;
   std::uint16_t frameDataSize_ = 0;
   std::array<std::uint32_t, 4> sectionFrames_{};
   std::array<std::uint32_t, 4> sectionSizes_{};

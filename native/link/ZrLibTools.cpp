@@ -122,7 +122,7 @@ long executeCallback(long (*f)(long, long, long, long, long)) {
 int deviceStartUpdate(ZrDeviceHandle device, const char* path) {
   auto live = liveDevice(device);
   if (live == nullptr) return -1;
-  if (live->updateState() == zr::ZrBootUpdater::kStateBoot) return -1;
+  if (live->updateState() == zr::kUpdateBoot) return -1;
   if (checkUpdatePath(path) != 0) return -2;
   return live->startFirmwareUpdate(fileOf(path));
 }

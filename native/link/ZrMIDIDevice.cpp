@@ -233,20 +233,20 @@ void ZrMIDIDevice::timerCallback(int id) {
 
 int ZrMIDIDevice::startFirmwareUpdate(const juce::File& file) {
   if (stopping_.load()) return -1;
-  int previous = ZrBootUpdater::kStateIdle;
-  if (!updateState_.compare_exchange_strong(previous, ZrBootUpdater::kStateOldProtocol) &&
-      previous != ZrBootUpdater::kStateOldProtocol)
+  int previous = kUpdateIdle;
+  if (!updateState_.compare_exchange_strong(previous, kUpdateOldProtocol) &&
+      previous != kUpdateOldProtocol)
     return -1;  // a boot update owns the wire
   firmware_->setProgressCallback([this](int status, int a, int b, int c) {
     // Any end of the update gives the wire back to the queue.
     if (status != 1) {
-      int running = ZrBootUpdater::kStateOldProtocol;
-      updateState_.compare_exchange_strong(running, ZrBootUpdater::kStateIdle);
+      int running = kUpdateOldProtocol;
+      updateState_.compare_exchange_strong(running, kUpdateIdle);
     }
     reportProcess(status, a, b, c);
   });
   if (!firmware_->startLoad(file)) {
-    int running = ZrBootUpdater::kStateOldProtocol;
+    int running = kUpdateOldProtocol;
     updateState_.compare_exchange_strong(running, previous);
     return -1;
   }
@@ -272,7 +272,7 @@ void ZrMIDIDevice::handleIncomingSysEx(const ZrMidiInputPort& source, std::span<
   if (compress) initLizo();
   if (source.identifier() != inputIdentifier_) return;
   // During an old-protocol update every frame of the device is the updater's.
-  if (updateState_.load() == ZrBootUpdater::kStateOldProtocol) {
+  if (updateState_.load() == kUpdateOldProtocol) {
     firmware_->handleMessage(frame);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include "link/SysExFrame.h"
 #include "link/ZrLzo.h"
+#include "common/ByteOrder.h"
 
 namespace zr {
 
@@ -18,12 +19,7 @@ bool isDeduplicationExempt(std::uint32_t address) {
 
 namespace {
 
-void appendLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 constexpr std::size_t kValueSize = 4;
-constexpr std::size_t kStreamHeaderSize = 8;
 
 }  // namespace
 
@@ -40,11 +36,11 @@ std::optional<ZrMIDIMessage> ZrMIDIMessage::make(std::uint32_t address, std::spa
     packed = lzoCompress(body);
     payload = packed;
   }
-  if (payload.size() > sysex::kMaxStreamLength - kStreamHeaderSize) return std::nullopt;
+  if (payload.size() > sysex::kMaxStreamBody) return std::nullopt;
 
-  message.encodedStream.reserve(kStreamHeaderSize + payload.size());
-  appendLittleEndian32(message.encodedStream, address);
-  appendLittleEndian32(message.encodedStream, static_cast<std::uint32_t>(payload.size()));
+  message.encodedStream.reserve(sysex::kStreamHeaderSize + payload.size());
+  byte_order::appendLe32(message.encodedStream, address);
+  byte_order::appendLe32(message.encodedStream, static_cast<std::uint32_t>(payload.size()));
   message.encodedStream.insert(message.encodedStream.end(), payload.begin(), payload.end());
   message.streamLength = static_cast<std::uint16_t>(message.encodedStream.size());
   return message;

@@ -43,7 +43,7 @@ TEST_P(Deduplication, RemovesOnlyTheNewestSupersededMessageBehindTheHead) {
   for (const auto& m : c.queued) queue.push(build(m));
   std::vector<std::int32_t> replaced;
   const std::int32_t id = queue.push(build(c.incoming), [&](std::int32_t removedId, int code, std::uint32_t address) {
-    EXPECT_EQ(code, SEND_NOT_POSSIBLE);
+    EXPECT_EQ(code, SEND_RESULT_REPLACED);
     EXPECT_EQ(address, c.incoming.address);
     replaced.push_back(removedId);
   });
@@ -96,7 +96,7 @@ TEST(SendQueuePump, SendsOneChunkPerTickAndRetiresOnTheNextTick) {
   // ticks: chunk, chunk, last chunk, retire, X's only chunk, retire X
   EXPECT_EQ(wire.size(), 4u);
   EXPECT_EQ(emptyAfter, (std::vector<bool>{false, false, false, false, false, true}));
-  EXPECT_EQ(results, (std::vector<std::pair<std::int32_t, int>>{{0, SEND_LAST_CHUNK}, {1, SEND_LAST_CHUNK}}));
+  EXPECT_EQ(results, (std::vector<std::pair<std::int32_t, int>>{{0, SEND_RESULT_RETIRED}, {1, SEND_RESULT_RETIRED}}));
 }
 
 TEST(SendQueuePump, AMessageThatCannotBeSentStaysAtTheHead) {

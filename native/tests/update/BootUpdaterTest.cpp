@@ -103,7 +103,7 @@ TEST_P(BootComplete, BothPartsArriveWholeAndTheUpdateReportsEachBlockThenComplet
   h.expect(image);
   ASSERT_EQ(h.start(file.file()), 0);
   h.run(1);
-  EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateBoot);
+  EXPECT_EQ(h.updateState.load(), kUpdateBoot);
   h.run(2000);
 
   EXPECT_EQ(h.device.log(), kCompleteLog);
@@ -112,7 +112,7 @@ TEST_P(BootComplete, BothPartsArriveWholeAndTheUpdateReportsEachBlockThenComplet
   EXPECT_EQ(h.device.rebuiltParts().at(0x81), image.bootParts.at(0x81));
   EXPECT_THAT(h.reportsCopy(), ElementsAre(Report{1, 0, 5, 1}, Report{1, 1, 5, 1}, Report{1, 2, 5, 1},
                                            Report{1, 3, 5, 1}, Report{1, 4, 5, 1}, Report{0, 0, 0, 1}));
-  EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateIdle);
+  EXPECT_EQ(h.updateState.load(), kUpdateIdle);
   EXPECT_FALSE(h.timers.isTimerRunning(ZrBootUpdater::kTimerId));
   // Info and end one frame each, every block six frames on six ticks, the
   // next message on the tick after the acknowledgement.
@@ -134,7 +134,7 @@ TEST(BootUpdater, RefusalEndsTheUpdateAndTheNextStartSendsOnlyItsOwnJobs) {
   h.run(1000);
   EXPECT_THAT(h.device.log(), ElementsAre("info 128 2 1025", "block 0", "block 1"));
   EXPECT_EQ(h.finalReports(), (std::vector<Report>{{-1, 0, 0, 1}}));
-  EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateIdle);
+  EXPECT_EQ(h.updateState.load(), kUpdateIdle);
   EXPECT_FALSE(h.timers.isTimerRunning(ZrBootUpdater::kTimerId));
 
   UpdateImage onlyB;
@@ -190,11 +190,11 @@ TEST(BootUpdater, DeviceThatStopsAnsweringEndsTheUpdateAndFreesTheSendQueue) {
   ASSERT_EQ(h.start(file.file()), 0);
   h.run(13000);
   EXPECT_THAT(h.finalReports(), IsEmpty());
-  EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateBoot);
+  EXPECT_EQ(h.updateState.load(), kUpdateBoot);
   h.run(1000);
   EXPECT_THAT(h.device.log(), ElementsAre("info 128 2 1025", "lost 1", "lost 2"));
   EXPECT_EQ(h.finalReports(), (std::vector<Report>{{-1, 0, 0, 1}}));
-  EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateIdle);
+  EXPECT_EQ(h.updateState.load(), kUpdateIdle);
   EXPECT_FALSE(h.timers.isTimerRunning(ZrBootUpdater::kTimerId));
 }
 
@@ -231,20 +231,20 @@ TEST(BootUpdater, OldProtocolUpdateRunningRefusesTheStartOrDropsTheJobsWithARepo
   TempFirmwareFile file(image.plain());
   {
     BootHarness h;
-    h.updateState = ZrBootUpdater::kStateOldProtocol;
+    h.updateState = kUpdateOldProtocol;
     EXPECT_EQ(h.start(file.file()), -1);
     h.run(500);
     EXPECT_THAT(h.device.log(), IsEmpty());
-    EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateOldProtocol);
+    EXPECT_EQ(h.updateState.load(), kUpdateOldProtocol);
   }
   {
     BootHarness h;
     ASSERT_EQ(h.start(file.file()), 0);
-    h.updateState = ZrBootUpdater::kStateOldProtocol;  // started before the jobs were ready
+    h.updateState = kUpdateOldProtocol;  // started before the jobs were ready
     h.run(500);
     EXPECT_THAT(h.device.log(), IsEmpty());
     EXPECT_EQ(h.finalReports(), (std::vector<Report>{{-1, 0, 0, 1}}));
-    EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateOldProtocol);
+    EXPECT_EQ(h.updateState.load(), kUpdateOldProtocol);
     EXPECT_FALSE(h.timers.isTimerRunning(ZrBootUpdater::kTimerId));
   }
 }
@@ -261,7 +261,7 @@ TEST(BootUpdater, FileThatCannotBeUsedIsReportedAsFailure) {
     h.run(200);
     EXPECT_THAT(h.device.log(), IsEmpty());
     EXPECT_EQ(h.finalReports(), (std::vector<Report>{{-1, 0, 0, 1}}));
-    EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateIdle);
+    EXPECT_EQ(h.updateState.load(), kUpdateIdle);
   }
 }
 
@@ -277,7 +277,7 @@ TEST(BootUpdater, ShutdownMidUpdateStopsEverythingWithoutAReport) {
   h.run(1000);
   EXPECT_EQ(h.frameTimes.size(), framesBefore);
   EXPECT_EQ(h.reportsCopy().size(), reportsBefore);
-  EXPECT_EQ(h.updateState.load(), ZrBootUpdater::kStateIdle);
+  EXPECT_EQ(h.updateState.load(), kUpdateIdle);
   EXPECT_FALSE(h.timers.isTimerRunning(ZrBootUpdater::kTimerId));
   EXPECT_EQ(h.boot.start(file.file()), -1);
 }
