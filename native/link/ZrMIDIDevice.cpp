@@ -64,16 +64,25 @@ void ZrMIDIDevice::stopDevice() {
     if (stopping_.exchange(true)) return;
   }
   ZrFileLog::instance().Log("stopDevice");
-  // Timers first: a tick in progress finishes before the ports go.
+  // Timers first: a tick in progress finishes before the ports go. The pump
+  // is told to stop, and a thread still bringing its timer in line finishes
+  // first: it sees the stop and leaves the timer stopped.
+  bool sync = false;
+  {
+    std::lock_guard lock(pumpMutex_);
+    queueTimerRunning_ = false;
+    sync = queueTimerChangedLocked();
+  }
+  if (sync) syncQueueTimer();
+  {
+    std::unique_lock lock(pumpMutex_);
+    queueTimerSynced_.wait(lock, [this] { return !queueTimerSyncing_; });
+  }
   stopAllTimers();
   // The updaters stop their timers and loader threads; nothing they report
   // is posted any more.
   firmware_->shutdown();
   boot_->shutdown();
-  {
-    std::lock_guard lock(pumpMutex_);
-    queueTimerRunning_ = false;
-  }
 
   std::unique_ptr<ZrMidiInputPort> input;
   std::unique_ptr<ZrMidiOutputPort> output;
@@ -170,21 +179,54 @@ int ZrMIDIDevice::sendMidiMessage(std::uint32_t address, std::span<const std::ui
     return -1;
   }
 
-  std::lock_guard lock(pumpMutex_);
-  const std::int32_t id = sendQueue_.push(std::move(*message), [this](std::int32_t removedId, int code, std::uint32_t removed) {
-    reportSendResult(removedId, code, static_cast<std::int32_t>(removed));
-  });
-  const auto queued = juce::String(static_cast<int>(sendQueue_.size()));
-  ZrFileLog::instance().Log("messageQueue.size():" + queued);
-  ZrFileLog::instance().Log("startQueueTimer-----" + queued + "----" + (queueTimerRunning_ ? "true" : "false"));
-  if (!queueTimerRunning_) {
-    ZrFileLog::instance().Log("startQueueTimer-----1");
-    ZrFileLog::instance().Log(juce::String("isThisTheMessageThread-----") +
-                              (scheduler().isSchedulerThread() ? "true" : "false"));
-    queueTimerRunning_ = true;
-    startTimer(kQueueTimer, pumpIntervalMs());
+  std::int32_t id = 0;
+  bool sync = false;
+  {
+    std::lock_guard lock(pumpMutex_);
+    id = sendQueue_.push(std::move(*message), [this](std::int32_t removedId, int code, std::uint32_t removed) {
+      reportSendResult(removedId, code, static_cast<std::int32_t>(removed));
+    });
+    const auto queued = juce::String(static_cast<int>(sendQueue_.size()));
+    ZrFileLog::instance().Log("messageQueue.size():" + queued);
+    ZrFileLog::instance().Log("startQueueTimer-----" + queued + "----" + (queueTimerRunning_ ? "true" : "false"));
+    if (!queueTimerRunning_) {
+      ZrFileLog::instance().Log("startQueueTimer-----1");
+      ZrFileLog::instance().Log(juce::String("isThisTheMessageThread-----") +
+                                (scheduler().isSchedulerThread() ? "true" : "false"));
+      queueTimerRunning_ = true;
+      sync = queueTimerChangedLocked();
+    }
   }
+  if (sync) syncQueueTimer();
   return id;
+}
+
+bool ZrMIDIDevice::queueTimerChangedLocked() {
+  ++queueTimerChanges_;
+  if (queueTimerSyncing_) return false;  // the thread at it goes round again
+  queueTimerSyncing_ = true;
+  return true;
+}
+
+void ZrMIDIDevice::syncQueueTimer() {
+  std::uint64_t handled = 0;
+  for (;;) {
+    bool run = false;
+    {
+      std::lock_guard lock(pumpMutex_);
+      if (handled == queueTimerChanges_) {
+        queueTimerSyncing_ = false;
+        queueTimerSynced_.notify_all();
+        return;
+      }
+      handled = queueTimerChanges_;
+      run = queueTimerRunning_;
+    }
+    if (!run || stopping_.load())
+      stopTimer(kQueueTimer);
+    else if (!isTimerRunning(kQueueTimer))
+      startTimer(kQueueTimer, pumpIntervalMs());
+  }
 }
 
 int ZrMIDIDevice::pumpIntervalMs() const {
@@ -209,17 +251,23 @@ int ZrMIDIDevice::sendMessage(ZrMIDIMessage& message) {
 void ZrMIDIDevice::pumpQueue() {
   ZrFileLog::instance().Log("ZrMIDIDevice::timerCallback-----");
   // A firmware or boot update owns the wire; the queue waits for it.
-  if (updateState_.load() != 0) return;
-  std::lock_guard lock(pumpMutex_);
-  const bool empty = sendQueue_.pumpOnce(
-      [this](ZrMIDIMessage& message) { return sendMessage(message); },
-      [this](std::int32_t id, int code, std::uint32_t address) {
-        reportSendResult(id, code, static_cast<std::int32_t>(address));
-      });
-  if (empty) {
-    queueTimerRunning_ = false;
-    stopTimer(kQueueTimer);
+  if (updateState_.load() != kUpdateIdle) return;
+  bool sync = false;
+  {
+    std::lock_guard lock(pumpMutex_);
+    const bool empty = sendQueue_.pumpOnce(
+        [this](ZrMIDIMessage& message) { return sendMessage(message); },
+        [this](std::int32_t id, int code, std::uint32_t address) {
+          reportSendResult(id, code, static_cast<std::int32_t>(address));
+        });
+    if (empty && queueTimerRunning_) {
+      queueTimerRunning_ = false;
+      sync = queueTimerChangedLocked();
+    }
   }
+  // The stop waits for a tick in progress, which may itself be waiting for
+  // the lock just released.
+  if (sync) syncQueueTimer();
 }
 
 void ZrMIDIDevice::timerCallback(int id) {

@@ -26,6 +26,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -139,6 +140,11 @@ public:
 
 private:
   void pumpQueue();
+  // Under pumpMutex_: records that the pump's wanted state changed; true
+  // when the caller is to bring timer 0 in line (syncQueueTimer, after
+  // releasing the lock).
+  bool queueTimerChangedLocked();
+  void syncQueueTimer();
   bool hasBothPorts();
   void handleAcknowledgement(const BootAcknowledgement& ack);
 
@@ -156,9 +162,17 @@ private:
   std::atomic<int> updateState_{0};
 
   // Serialises appending with the pump's decision to stop when the queue is
-  // empty, so that no message is left behind a stopped pump.
+  // empty, so that no message is left behind a stopped pump. Timer 0 itself
+  // is started and stopped with the lock released: stopping waits for a tick
+  // in progress, and that tick may be waiting for this lock (a host ticking
+  // the pump through timerCallback while the scheduler's own tick is due).
+  // One thread at a time brings the timer in line with queueTimerRunning_,
+  // and goes round again while other threads changed it meanwhile.
   std::mutex pumpMutex_;
-  bool queueTimerRunning_ = false;
+  std::condition_variable queueTimerSynced_;
+  bool queueTimerRunning_ = false;  // wanted: a message is queued
+  std::uint64_t queueTimerChanges_ = 0;
+  bool queueTimerSyncing_ = false;
   SendQueue sendQueue_;
 
   // Input thread only.

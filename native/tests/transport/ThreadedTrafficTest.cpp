@@ -6,11 +6,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "PortMessageRecorder.h"
 #include "ZrUSBTools.h"
 #include "link/MessageThreadScheduler.h"
+#include "link/ZrScheduler.h"
 #include "link/ZrLibraryRuntime.h"
 #include "virtual/VirtualMidiDevice.h"
 
@@ -99,6 +106,136 @@ TEST(ThreadedTraffic, StopInTheMiddleOfTwoWayTrafficLeavesNothingBehind) {
   EXPECT_EQ(host.messages().size(), postedAtStop);
   EXPECT_EQ(midi.receivedByDevice().size(), sentAtStop);
   EXPECT_EQ(sendMidiMessage(handle, 0x11000000, nullptr, 0, 0x11), -1);
+}
+
+// A scheduler for one tick at a time: the test starts a timer's tick on the
+// scheduler's own thread, which holds the tick just after it has begun (as
+// JUCE's timer holds it while calling back) until the test lets it go on.
+// stopTimer from another thread waits for a tick in progress, as the
+// production scheduler's does, and says so before it waits.
+class OneTickScheduler final : public ZrScheduler {
+public:
+  ~OneTickScheduler() override {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  TimerId startTimer(int, Task tick) override {
+    std::lock_guard lock(mutex_);
+    const TimerId id = nextId_++;
+    timers_[id] = std::make_shared<Timer>(std::move(tick));
+    return id;
+  }
+
+  void stopTimer(TimerId id) override {
+    std::shared_ptr<Timer> timer;
+    {
+      std::lock_guard lock(mutex_);
+      const auto it = timers_.find(id);
+      if (it == timers_.end()) return;
+      timer = it->second;
+      timers_.erase(it);
+    }
+    if (isSchedulerThread()) return;
+    if (!stopSignalled_.exchange(true)) stopWaits_.set_value();
+    std::lock_guard running(timer->running);
+  }
+
+  // Device deletions wait here and are released unrun with the scheduler.
+  void callAfter(int, Task task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+
+  bool isSchedulerThread() const override { return std::this_thread::get_id() == threadId_.load(); }
+
+  std::size_t timerCount() {
+    std::lock_guard lock(mutex_);
+    return timers_.size();
+  }
+
+  // Begins the tick of the only timer on the scheduler thread and returns
+  // once it holds there.
+  void beginTick() {
+    std::shared_ptr<Timer> timer;
+    {
+      std::lock_guard lock(mutex_);
+      timer = timers_.begin()->second;
+    }
+    std::promise<void> begun;
+    thread_ = std::thread([this, timer, &begun] {
+      threadId_ = std::this_thread::get_id();
+      std::lock_guard running(timer->running);
+      begun.set_value();
+      goOn_.get_future().wait();
+      timer->tick();
+      tickDone_.set_value();
+    });
+    begun.get_future().wait();
+  }
+  std::future<void> stopWaits() { return stopWaits_.get_future(); }
+  std::future<void> tickDone() { return tickDone_.get_future(); }
+  void letTheTickGoOn() { goOn_.set_value(); }
+
+private:
+  struct Timer {
+    explicit Timer(Task t) : tick(std::move(t)) {}
+    Task tick;
+    std::mutex running;
+  };
+
+  std::mutex mutex_;
+  std::map<TimerId, std::shared_ptr<Timer>> timers_;
+  std::vector<Task> tasks_;
+  TimerId nextId_ = 1;
+  std::atomic<std::thread::id> threadId_{};
+  std::thread thread_;
+  std::atomic<bool> stopSignalled_{false};
+  std::promise<void> stopWaits_;
+  std::promise<void> goOn_;
+  std::promise<void> tickDone_;
+};
+
+// A host ticks the pump itself (timerCallback) while the library's own pump
+// tick has begun: the host's tick empties the queue and stops the pump's
+// timer, which waits for the tick in progress, and that tick wants the
+// queue. Neither may wait for the other for good.
+TEST(ThreadedTraffic, HostTickingThePumpWhileTheLibrarysTickIsDueDoesNotDeadlock) {
+  OneTickScheduler scheduler;
+  virt::VirtualMidiDevice midi;
+  ZrLibraryRuntime::ScopedSeams seams{scheduler, midi};
+  scanInDevice("Korvane II PRO", &collect);
+  const int in = scanned.at(0);
+  scanOutDevice("Korvane II PRO", &collect);
+  const int out = scanned.at(0);
+  ZrDeviceHandle handle = connectDevice(in, out, "97", 1, 2, 3);
+  ASSERT_NE(handle, nullptr);
+  setDeviceCompress(handle, 0);
+
+  const Bytes body(8, 0x5A);
+  ASSERT_EQ(sendMidiMessage(handle, 0x14000000, body.data(), static_cast<int>(body.size()), 0x12), 0);
+  ASSERT_EQ(scheduler.timerCount(), 1u);
+  timerCallback(handle, 0);  // the host sends the message's one frame
+  ASSERT_EQ(midi.receivedMessages().size(), 1u);
+
+  scheduler.beginTick();
+  auto stopWaits = scheduler.stopWaits();
+  auto tickDone = scheduler.tickDone();
+  // The host's tick retires the message: the queue is empty and the pump stops.
+  auto host = std::async(std::launch::async, [&] { timerCallback(handle, 0); });
+  ASSERT_EQ(stopWaits.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  scheduler.letTheTickGoOn();
+  if (tickDone.wait_for(std::chrono::seconds(20)) != std::future_status::ready ||
+      host.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Both threads hang for good: nothing but the end of the process ends them.
+    std::fputs("the host's pump tick and the library's tick deadlocked\n", stderr);
+    std::abort();
+  }
+  EXPECT_EQ(scheduler.timerCount(), 0u);
+
+  // The pump starts again for the next message.
+  ASSERT_EQ(sendMidiMessage(handle, 0x14000000, body.data(), static_cast<int>(body.size()), 0x12), 1);
+  EXPECT_EQ(scheduler.timerCount(), 1u);
+  disConnectDevice(handle);
 }
 
 }  // namespace
