@@ -139,9 +139,8 @@ void ZrBootUpdater::timerTick() {
             break;
           case BlockDue:
             if (!job.boot.records.empty()) {
-              job.blockInWork = job.boot.records.front();
+              job.sending = bootMessage(boot::kBlockAddress, job.boot.records.front().getSendValues());
               job.boot.records.pop_front();
-              job.sending = bootMessage(boot::kBlockAddress, job.blockInWork->getSendValues());
               job.jobStep = BlockSending;
               job.waitTicks = 0;
               if (sendLocked(*job.sending) == SEND_LAST_CHUNK)
@@ -155,9 +154,12 @@ void ZrBootUpdater::timerTick() {
               job.jobStep = BlockSent;
             break;
           case BlockSent:
-            if (waitedTooLongLocked(job, out) && job.blockInWork) {
-              job.sending = bootMessage(boot::kBlockAddress, job.blockInWork->getSendValues());
-              job.jobStep = BlockSending;
+            // Blocks carry no number: sent again after a lost acknowledgement,
+            // a block the device did take would be written twice.
+            if (job.waitTicks++ >= kAckTimeoutTicks) {
+              ZrFileLog::instance().Log("boot update: block " + juce::String(bootBlocksSent_ - 1) +
+                                        " was not acknowledged");
+              endLocked(-1, out);
             }
             break;
           default:
@@ -266,7 +268,6 @@ void ZrBootUpdater::acceptedLocked(Job& job) {
   job.waitTicks = 0;
   job.resent = false;
   job.sending.reset();
-  job.blockInWork.reset();
   if (job.boot.records.empty())
     job.jobFinished = true;
   else

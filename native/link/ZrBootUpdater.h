@@ -46,8 +46,9 @@ class ZrBootUpdater {
 public:
   static constexpr int kTimerId = 1;
   static constexpr int kTimerIntervalMs = 33;
-  // Ticks a message waits for its acknowledgement (6.6 s) before it goes
-  // out once more; a second wait as long ends the update.
+  // Ticks a message waits for its acknowledgement (6.6 s). An info or end
+  // message then goes out once more and a second wait as long ends the
+  // update; a block's wait ends it at once.
   static constexpr int kAckTimeoutTicks = 200;
 
   using MessageSender = std::function<int(ZrMIDIMessage& message)>;  // SEND_* code
@@ -92,10 +93,9 @@ private:
     BootJob boot;
     int jobStep = InfoDue;
     bool jobFinished = false;
-    std::optional<MidiUpdateDataSub_> blockInWork;  // kept for one resend
     std::optional<ZrMIDIMessage> sending;
     int waitTicks = 0;   // ticks waiting for the acknowledgement
-    bool resent = false; // the awaited message already went out twice
+    bool resent = false; // the awaited info or end already went out twice
   };
   struct Report {
     int status, a, b, c;

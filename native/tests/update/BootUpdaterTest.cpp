@@ -167,36 +167,39 @@ TEST(BootUpdater, LostInfoOrEndAcknowledgementIsAnsweredBySendingTheMessageOnceM
   }
 }
 
-TEST(BootUpdater, LostBlockIsSentOnceMore) {
+// Blocks carry no number: a block the device took but whose acknowledgement
+// was lost would be written twice if it went out again. The update ends
+// instead, and gives the wire back to the send queue.
+struct LostBlockCase {
+  const char* name;
+  virt::BootFault fault;
+  std::vector<std::string> log;
+};
+
+class BootLostBlock : public ::testing::TestWithParam<LostBlockCase> {};
+
+TEST_P(BootLostBlock, EndsTheUpdateWithFailureWithoutSendingTheBlockAgain) {
   const auto image = test::multiSectionImage();
   TempFirmwareFile file(image.plain());
   BootHarness h;
   h.expect(image);
-  h.device.addFault({virt::BootFault::Silent, 1});
+  h.device.addFault({GetParam().fault, 1});  // block 0 of part A
   ASSERT_EQ(h.start(file.file()), 0);
-  h.run(10000);
-  auto expected = kCompleteLog;
-  expected.insert(expected.begin() + 1, "lost 1");
-  EXPECT_EQ(h.device.log(), expected);
-  EXPECT_THAT(h.device.problems(), IsEmpty());
-  EXPECT_EQ(h.finalReports(), (std::vector<Report>{{0, 0, 0, 1}}));
-}
-
-TEST(BootUpdater, DeviceThatStopsAnsweringEndsTheUpdateAndFreesTheSendQueue) {
-  const auto image = test::multiSectionImage();
-  TempFirmwareFile file(image.plain());
-  BootHarness h;
-  h.device.addFault({virt::BootFault::Silent, 1, -1});
-  ASSERT_EQ(h.start(file.file()), 0);
-  h.run(13000);
+  h.run(6700);
   EXPECT_THAT(h.finalReports(), IsEmpty());
   EXPECT_EQ(h.updateState.load(), kUpdateBoot);
-  h.run(1000);
-  EXPECT_THAT(h.device.log(), ElementsAre("info 128 2 1025", "lost 1", "lost 2"));
+  h.run(3000);
+  EXPECT_EQ(h.device.log(), GetParam().log);
   EXPECT_EQ(h.finalReports(), (std::vector<Report>{{-1, 0, 0, 1}}));
   EXPECT_EQ(h.updateState.load(), kUpdateIdle);
   EXPECT_FALSE(h.timers.isTimerRunning(ZrBootUpdater::kTimerId));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BootLostBlock,
+    ::testing::Values(LostBlockCase{"BlockLost", virt::BootFault::Silent, {"info 128 2 1025", "lost 1"}},
+                      LostBlockCase{"AcknowledgementLost", virt::BootFault::LoseAck, {"info 128 2 1025", "block 0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BootUpdater, StrayAcknowledgementWhileABlockIsStillGoingOutIsIgnored) {
   for (const std::uint16_t stray : {10, 12}) {
