@@ -332,17 +332,27 @@ void ZrFirmware::resume(std::uint64_t pause, Actions actions) {
       return;  // the update ended or started again during the pause
   }
   perform(actions);
-  std::deque<std::vector<std::uint8_t>> held;
-  {
-    std::lock_guard lock(mutex_);
-    if (pausedBy_ == pause)
-      pausedBy_ = 0;
-    held.swap(held_);
+  // The messages held during the pause are handled one at a time in arrival
+  // order, and the pause lasts until the last of them is: one arriving on
+  // the input thread meanwhile queues up behind them instead of overtaking
+  // them.
+  for (;;) {
+    Actions next;
+    {
+      std::lock_guard lock(mutex_);
+      // Ended, started again, or another pause began (it holds the rest).
+      if (pausedBy_ != pause)
+        return;
+      if (held_.empty()) {
+        pausedBy_ = 0;
+        return;
+      }
+      const std::vector<std::uint8_t> message = std::move(held_.front());
+      held_.pop_front();
+      takeMessageLocked(message, next);
+    }
+    perform(next);
   }
-  // In arrival order; one of them may start another pause, which holds the
-  // rest again.
-  for (const auto& message : held)
-    handleMessage(message);
 }
 
 // ---- under mutex_ ------------------------------------------------------------

@@ -9,7 +9,9 @@
 // frames done, total frames, 2), time through timer 2 on a scheduler. The
 // device gets 200 ms after every version check before the updater sends or
 // takes anything more: the rest of that step runs as a scheduler task and
-// messages arriving meanwhile wait for it, so no thread sleeps. The load step
+// messages arriving meanwhile wait for it, so no thread sleeps. The task
+// then handles the waiting messages in arrival order, and messages arriving
+// while it does so wait behind them. The load step
 // reads and encodes the image on a thread of its own (4 MB stack) and hands
 // over to the scheduler thread through a lifeline, so a shut-down updater
 // never starts again.
@@ -17,7 +19,10 @@
 // Thread safety:
 // - startLoad, setProgressCallback, setDeviceVersions, reset, status and
 //   waitForLoadStep: any thread.
-// - handleMessage: the MIDI input thread (one message at a time).
+// - handleMessage: the MIDI input thread (one message at a time). Messages
+//   held during a version check's pause are handled on the scheduler's
+//   thread, by the task that ends the pause; the input thread only queues
+//   behind them until then.
 // - timerCallback: the scheduler's thread, or a host driving timer 2.
 // - shutdown and the destructor: any thread but the updater's own callbacks.
 // One lock guards the update state; frames and reports go out after it is

@@ -355,6 +355,57 @@ TEST(OldProtocolUpdater, StartingAgainMidUpdateBeginsAfreshWithTheNewImage) {
   EXPECT_EQ(h.device.log().size(), 3u);  // two queries of the first start, one of the second
 }
 
+// Messages that arrive during a version check's pause are held; the task
+// that ends the pause replays them. A message arriving while that replay is
+// still going on must wait behind the held ones, not overtake them.
+TEST(OldProtocolUpdater, MessageArrivingWhileHeldOnesAreReplayedWaitsBehindThem) {
+  UpdateImage image;
+  image.kinds = {{0, test::patternBytes(600, 1)}};  // five frames of 128 bytes
+  TempFirmwareFile file(image.plain());
+  const ByteVector ack{0xF0, 0x7E, 0x48, 0x03, 0x7F, 0xF7};
+  const ByteVector nak{0xF0, 0x7E, 0x48, 0x03, 0x7E, 0xF7};
+
+  virt::VirtualScheduler scheduler;
+  std::vector<int> dataFrames;
+  std::function<void()> whenFrameOneLeaves;
+  ZrFirmware* updater = nullptr;
+  ZrFirmware firmware{scheduler, [&](std::span<const std::uint8_t> frame) {
+                        if (frame[old_protocol::kCommandOffset] == old_protocol::kCmdData) {
+                          dataFrames.push_back(frame[old_protocol::kArgumentOffset]);
+                          if (frame[old_protocol::kArgumentOffset] == 1 && whenFrameOneLeaves)
+                            std::exchange(whenFrameOneLeaves, nullptr)();
+                        }
+                        return true;
+                      }};
+  updater = &firmware;
+  ASSERT_TRUE(firmware.startLoad(file.file()));
+  firmware.waitForLoadStep();
+  scheduler.advance(33);  // the first query
+  ByteVector queryAnswer(old_protocol::kQueryAnswerMinLength, 0x20);
+  queryAnswer[0] = 0xF0;
+  queryAnswer[1] = 0x7E;
+  queryAnswer[2] = 0x48;
+  queryAnswer[3] = old_protocol::kCmdQuery;
+  queryAnswer[old_protocol::kQueryAnswerSizeHigh] = 128 >> 4;
+  queryAnswer[old_protocol::kQueryAnswerSizeLow] = 0;
+  queryAnswer.back() = 0xF7;
+  firmware.handleMessage(queryAnswer);
+  firmware.handleMessage(ByteVector{0xF0, 0x7E, 0x48, 0x7F, 0x00, 0x7F, 0xF7});  // location taken
+  firmware.handleMessage(ack);  // header taken: version check, then the pause
+  ASSERT_EQ(firmware.status().step, ZrFirmware::DataSent);
+
+  // Two acknowledgements arrive during the pause; a refusal arrives on the
+  // input thread just as the replay of the first one sends frame 1.
+  firmware.handleMessage(ack);
+  firmware.handleMessage(ack);
+  whenFrameOneLeaves = [&] { updater->handleMessage(nak); };
+  scheduler.advance(ZrFirmware::kVersionCheckPauseMs);
+
+  // Frame 0 after the pause, frame 1 and 2 for the two acknowledgements,
+  // then frame 2 again for the refusal that came last.
+  EXPECT_EQ(dataFrames, (std::vector<int>{0, 1, 2, 2}));
+}
+
 TEST(OldProtocolFrames, LastFrameOfASectionIsPaddedWithNibbleF) {
   const auto nibbles = old_protocol::encodeToSysEx(test::patternBytes(1000, 1));
   const auto last = old_protocol::dataFrame(nibbles, 7, 128);
