@@ -222,6 +222,7 @@ void VirtualMidiDevice::receiveFromHost(const std::string& identifier, std::span
     record.portName = it->second.name;
     record.bytes.assign(frame.begin(), frame.end());
     record.read = readFrame(frame);
+    if (it->first == deviceOutput_) checkFrameLocked(record);
     if (it->first == deviceOutput_ && record.read.kind == FrameKind::Chunk) {
       if (record.read.offset == 0) streamStartMs_ = record.timeMs;
       if (auto message = assembler_.add(record.read)) {
@@ -256,6 +257,26 @@ void VirtualMidiDevice::receiveFromHost(const std::string& identifier, std::span
   }
 }
 
+void VirtualMidiDevice::checkFrameLocked(const ReceivedFrame& record) {
+  const auto& bytes = record.bytes;
+  const std::string where = "frame " + std::to_string(received_.size()) + " (" + std::to_string(bytes.size()) + " bytes)";
+  for (std::size_t i = 1; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] >= 0x80) {
+      problems_.push_back(where + ": byte " + std::to_string(bytes[i]) + " at offset " + std::to_string(i) +
+                          " is not a 7-bit data byte");
+      break;
+    }
+  }
+  const bool nibbleDirect = record.read.kind == FrameKind::Direct && record.read.address == 0x3800;
+  if ((record.read.kind == FrameKind::Chunk || nibbleDirect) && !record.read.checksumOk)
+    problems_.push_back(where + ": checksum does not match");
+}
+
+std::vector<std::string> VirtualMidiDevice::problems() const {
+  std::lock_guard lock(mutex_);
+  return problems_;
+}
+
 std::vector<ReceivedFrame> VirtualMidiDevice::received() const {
   std::lock_guard lock(mutex_);
   return received_;
@@ -277,6 +298,7 @@ std::vector<StreamMessage> VirtualMidiDevice::receivedMessages() const {
 void VirtualMidiDevice::clearReceived() {
   std::lock_guard lock(mutex_);
   received_.clear();
+  problems_.clear();
   messages_.clear();
   deviceMessages_.clear();
   assembler_ = StreamAssembler();

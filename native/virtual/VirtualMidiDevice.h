@@ -79,6 +79,10 @@ public:
   // The chunked messages the device's output has received whole.
   std::vector<StreamMessage> receivedMessages() const;
   void clearReceived();
+  // What the device found wrong with the frames its output received: a byte
+  // of 0x80 or more between F0 and F7, a chunk or nibble checksum that does
+  // not match. Empty while every frame was sound.
+  std::vector<std::string> problems() const;
   // Time source of the records; milliseconds of a steady clock by default.
   void setClock(std::function<std::int64_t()> nowMs);
 
@@ -136,6 +140,7 @@ private:
   void plugLocked(Port& port);
   std::vector<MidiPortInfo> listLocked(bool isInput) const;
   void receiveFromHost(const std::string& identifier, std::span<const std::uint8_t> frame);
+  void checkFrameLocked(const ReceivedFrame& record);
   void closeInput(const InputState* state);
   void closeOutput();
   void inputThreadRun();
@@ -152,6 +157,7 @@ private:
   std::size_t openOutputs_ = 0;
 
   std::vector<ReceivedFrame> received_;
+  std::vector<std::string> problems_;
   std::vector<StreamMessage> messages_;
   StreamAssembler assembler_;
   std::int64_t streamStartMs_ = 0;

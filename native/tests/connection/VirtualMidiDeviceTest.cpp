@@ -141,6 +141,33 @@ TEST(VirtualMidiDevice, ReassemblesChunkedMessagesSentToTheDevice) {
   EXPECT_EQ(device.received().size(), 3u);
 }
 
+TEST(VirtualMidiDevice, RecordsAProblemForEveryUnsoundFrameItReceives) {
+  VirtualMidiDevice device;
+  auto out = device.openOutput(device.outputs()[0].identifier);
+  const Bytes body{0x12, 0xAB, 0x34};
+  Bytes badSum = makeChunkFrames(0x12, 0x10000001, body)[0];
+  badSum[7] ^= 0x01;
+  Bytes highByte = makeChunkFrames(0x12, 0x10000001, body)[0];
+  highByte[9] |= 0x80;  // inside the header
+  Bytes highType = makeDirectFrame(0x91, 0x12000000);
+  Bytes badNibbleSum{0xF0, 0x21, 0x25, 0x7E, 'K', 'Q', '-', '9', 0x11, 0x00, 0x00, 0x38, 0x00, 0x01, 0x02, 0x00, 0x00, 0xF7};
+
+  for (const auto& good : makeChunkFrames(0x12, 0x10000001, body)) out->sendFrame(good);
+  out->sendFrame(kReply);
+  EXPECT_TRUE(device.problems().empty());
+
+  for (const auto& frame : {badSum, highByte, highType, badNibbleSum}) out->sendFrame(frame);
+  const auto problems = device.problems();
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_NE(problems[0].find("checksum"), std::string::npos) << problems[0];
+  EXPECT_NE(problems[1].find("offset 9"), std::string::npos) << problems[1];
+  EXPECT_NE(problems[2].find("offset 8"), std::string::npos) << problems[2];
+  EXPECT_NE(problems[3].find("checksum"), std::string::npos) << problems[3];
+
+  device.clearReceived();
+  EXPECT_TRUE(device.problems().empty());
+}
+
 TEST(VirtualMidiDevice, DeliversInjectedFramesInOrderOnOneInputThread) {
   VirtualMidiDevice device;
   Collector collector;

@@ -72,6 +72,9 @@ protected:
     ASSERT_NE(handle, nullptr);
   }
 
+  // Every frame the library sent was sound: 7-bit bytes, matching checksums.
+  void TearDown() override { EXPECT_EQ(midi.problems(), std::vector<std::string>{}); }
+
   ZrDeviceHandle connect(const char* outputFilter) {
     scanInDevice("Korvane II PRO", &collect);
     const int in = scanned.empty() ? -1 : scanned.front();
