@@ -9,9 +9,14 @@ namespace zr {
 std::unique_ptr<juce::AudioBuffer<float>> convertSampleRate(const juce::AudioBuffer<float>& source, float fromRate,
                                                             float toRate) {
   const int channels = source.getNumChannels();
-  if (!(fromRate > 0.0f) || !(toRate > 0.0f)) return std::make_unique<juce::AudioBuffer<float>>(channels, 0);
+  const auto usable = [](float rate) { return rate >= kMinSampleRate && rate <= kMaxSampleRate; };  // false for NaN
+  const auto empty = [channels] { return std::make_unique<juce::AudioBuffer<float>>(channels, 0); };
+  if (!usable(fromRate) || !usable(toRate)) return empty();
 
   const int inLength = source.getNumSamples();
+  // The length in 64 bits first: only a length below the cap is narrowed.
+  const double exact = static_cast<double>(inLength) * static_cast<double>(toRate) / static_cast<double>(fromRate);
+  if (!(exact < static_cast<double>(kMaxConvertedSamples))) return empty();
   const float scaled = static_cast<float>(inLength) * toRate / fromRate;
   const int outLength = scaled >= 1.0f ? static_cast<int>(static_cast<long>(scaled)) : 0;
   auto result = std::make_unique<juce::AudioBuffer<float>>(channels, outLength);

@@ -12,14 +12,13 @@ namespace zr {
 
 inline constexpr double kNormalSampleRate = 44100.0;
 inline constexpr int kNormalBitsPerSample = 24;
-// Longest input read: far above any impulse response, low enough that a
-// corrupt header cannot make us allocate gigabytes.
-inline constexpr juce::int64 kMaxWavSamples = 16 * 1024 * 1024;
 
-// Reads the first channel of `path`, resamples it to 44,100 Hz and writes it
-// as "Temporary.wav" in `targetFolder`, replacing the previous file. Nothing
-// when the path is empty, missing, a folder, unreadable, not a WAV file, or
-// the target cannot be written.
+// Reads the first channel of `path` through the checked WAV reader
+// (audio/CheckedWavReader.h: the file comes from the user), resamples it to
+// 44,100 Hz and writes it as "Temporary.wav" in `targetFolder`, replacing the
+// previous file. Nothing when the path is empty, missing, a folder,
+// unreadable, not a WAV file the reader accepts, too long to convert, or
+// the target cannot be written; refusals are logged with their reason.
 std::optional<juce::File> normalizeWav(const juce::String& path, const juce::File& targetFolder);
 
 }  // namespace zr

@@ -1,7 +1,9 @@
 // Device-link functions of the C interface. Each checks its device handle
-// against the live devices before doing anything; nothing is thrown across.
+// against the live devices before doing anything; nothing is thrown across
+// (guardExport).
 
 #include "ZrUSBTools.h"
+#include "link/ZrExportGuard.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrLibraryRuntime.h"
 #include "link/ZrMIDIDevice.h"
@@ -51,95 +53,118 @@ juce::File fileOf(const char* path) {
 
 extern "C" {
 
-intptr_t InitDartApiDL(const ZrApiData* data) { return zr::ZrPortBinding::bind(data); }
+intptr_t InitDartApiDL(const ZrApiData* data) {
+  return zr::guardExport("InitDartApiDL", intptr_t{-1}, [&] { return zr::ZrPortBinding::bind(data); });
+}
 
 void registerSendPort(ZrDeviceHandle device, int64_t port) {
-  if (auto live = liveDevice(device)) live->setSendPort(port);
+  zr::guardExport("registerSendPort", [&] {
+    if (auto live = liveDevice(device)) live->setSendPort(port);
+  });
 }
 
 void scanInDevice(const char* filter, ZrScanCallback callback) {
-  zr::ZrFileLog::instance().Log("scanInDevice-----");
-  answerScan(manager().scanInputs(textOf(filter)), callback);
+  zr::guardExport("scanInDevice", [&] {
+    zr::ZrFileLog::instance().Log("scanInDevice-----");
+    answerScan(manager().scanInputs(textOf(filter)), callback);
+  });
 }
 
 void scanOutDevice(const char* filter, ZrScanCallback callback) {
-  answerScan(manager().scanOutputs(textOf(filter)), callback);
+  zr::guardExport("scanOutDevice", [&] { answerScan(manager().scanOutputs(textOf(filter)), callback); });
 }
 
 ZrDeviceHandle connectDevice(int inputIndex, int outputIndex, const char* productId, int64_t dataContext,
                              int64_t stateContext, int64_t sendResultContext) {
-  const auto install = [&](zr::ZrMIDIDevice& device) {
-    device.setDataCallback(zr::makeDataPoster(dataContext));
-    // No send result reaches the host: the callback only keeps its context.
-    device.setSendResultCallback([sendResultContext](zr::ZrMIDIDevice&, int32_t, int32_t, int32_t) {
-      static_cast<void>(sendResultContext);
-    });
-    device.setStateCallback(zr::makeStatePoster(stateContext));
-  };
-  return handleOf(manager().connectDevice(inputIndex, outputIndex, textOf(productId), install));
+  return zr::guardExport("connectDevice", ZrDeviceHandle{nullptr}, [&] {
+    const auto install = [&](zr::ZrMIDIDevice& device) {
+      device.setDataCallback(zr::makeDataPoster(dataContext));
+      // No send result reaches the host: the callback only keeps its context.
+      device.setSendResultCallback([sendResultContext](zr::ZrMIDIDevice&, int32_t, int32_t, int32_t) {
+        static_cast<void>(sendResultContext);
+      });
+      device.setStateCallback(zr::makeStatePoster(stateContext));
+    };
+    return handleOf(manager().connectDevice(inputIndex, outputIndex, textOf(productId), install));
+  });
 }
 
 bool checkDeviceConnecting(ZrDeviceHandle device) {
-  if (device == nullptr) return false;
-  return manager().checkDeviceConnecting(tokenOf(device));
+  return zr::guardExport("checkDeviceConnecting", false, [&] {
+    return device != nullptr && manager().checkDeviceConnecting(tokenOf(device));
+  });
 }
 
 void disConnectDevice(ZrDeviceHandle device) {
-  if (device == nullptr) return;
-  manager().disconnectDevice(tokenOf(device));
+  zr::guardExport("disConnectDevice", [&] {
+    if (device != nullptr) manager().disconnectDevice(tokenOf(device));
+  });
 }
 
 int deviceProcessCallback(ZrDeviceHandle device, int64_t context) {
-  auto live = liveDevice(device);
-  if (live == nullptr) return -1;
-  live->setProcessCallback(context, zr::makeProcessPoster(context));
-  return 0;
+  return zr::guardExport("deviceProcessCallback", -1, [&] {
+    auto live = liveDevice(device);
+    if (live == nullptr) return -1;
+    live->setProcessCallback(context, zr::makeProcessPoster(context));
+    return 0;
+  });
 }
 
 int setDeviceCompress(ZrDeviceHandle device, int flag) {
-  auto live = liveDevice(device);
-  if (live == nullptr) return 0;
-  live->setCompress(flag == 1);
-  return 1;
+  return zr::guardExport("setDeviceCompress", 0, [&] {
+    auto live = liveDevice(device);
+    if (live == nullptr) return 0;
+    live->setCompress(flag == 1);
+    return 1;
+  });
 }
 
 int sendMidiMessage(ZrDeviceHandle device, uint32_t address, const uint8_t* payload, int length, int type) {
-  auto live = liveDevice(device);
-  if (live == nullptr || length < 0 || (payload == nullptr && length > 0)) return -1;
-  return live->sendMidiMessage(address, {payload, static_cast<std::size_t>(length)}, type);
+  return zr::guardExport("sendMidiMessage", -1, [&] {
+    auto live = liveDevice(device);
+    if (live == nullptr || length < 0 || (payload == nullptr && length > 0)) return -1;
+    return live->sendMidiMessage(address, {payload, static_cast<std::size_t>(length)}, type);
+  });
 }
 
 void timerCallback(ZrDeviceHandle device, int id) {
-  zr::ZrFileLog::instance().Log("timerCallback");
-  if (auto live = liveDevice(device)) live->timerCallback(id);
+  zr::guardExport("timerCallback", [&] {
+    zr::ZrFileLog::instance().Log("timerCallback");
+    if (auto live = liveDevice(device)) live->timerCallback(id);
+  });
 }
 
 long executeCallback(long (*f)(long, long, long, long, long)) {
-  if (f == nullptr) return -1;
-  return f(0, 1, 0, 1, 1);
+  return zr::guardExport("executeCallback", -1L, [&] { return f == nullptr ? -1L : f(0, 1, 0, 1, 1); });
 }
 
 int deviceStartUpdate(ZrDeviceHandle device, const char* path) {
-  auto live = liveDevice(device);
-  if (live == nullptr) return -1;
-  if (live->updateState() == zr::kUpdateBoot) return -1;
-  if (checkUpdatePath(path) != 0) return -2;
-  return live->startFirmwareUpdate(fileOf(path));
+  return zr::guardExport("deviceStartUpdate", -1, [&] {
+    auto live = liveDevice(device);
+    if (live == nullptr) return -1;
+    if (live->updateState() == zr::kUpdateBoot) return -1;
+    if (checkUpdatePath(path) != 0) return -2;
+    return live->startFirmwareUpdate(fileOf(path));
+  });
 }
 
 int deviceStartBoot(ZrDeviceHandle device, const char* path) {
-  auto live = liveDevice(device);
-  if (live == nullptr) return -1;
-  if (checkUpdatePath(path) != 0) return -2;
-  return live->startBootUpdate(fileOf(path));
+  return zr::guardExport("deviceStartBoot", -1, [&] {
+    auto live = liveDevice(device);
+    if (live == nullptr) return -1;
+    if (checkUpdatePath(path) != 0) return -2;
+    return live->startBootUpdate(fileOf(path));
+  });
 }
 
 bool checkDeviceNeedUpdateBoot(ZrDeviceHandle device, const char* path, int modeA, int a1, int a2, int a3, int modeB,
                                int b1, int b2, int b3) {
-  auto live = liveDevice(device);
-  if (live == nullptr) return false;
-  return live->checkNeedUpdateBoot(checkUpdatePath(path) == 0 ? fileOf(path) : juce::File(),
-                                   {modeA, a1, a2, a3, modeB, b1, b2, b3});
+  return zr::guardExport("checkDeviceNeedUpdateBoot", false, [&] {
+    auto live = liveDevice(device);
+    if (live == nullptr) return false;
+    return live->checkNeedUpdateBoot(checkUpdatePath(path) == 0 ? fileOf(path) : juce::File(),
+                                     {modeA, a1, a2, a3, modeB, b1, b2, b3});
+  });
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include "ZrUSBTools.h"
 #include "link/CacheFolder.h"
 #include "link/WavNormalizer.h"
+#include "link/ZrExportGuard.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrLzo.h"
 
@@ -30,30 +31,36 @@ const char* keepForever(const std::string& text) {
 extern "C" {
 
 ZR_EXPORT int toolStartCompress(const uint8_t* in, int length, uint8_t* out) {
-  if (length < 0 || length > ZR_TOOL_COMPRESS_MAX_INPUT || out == nullptr || (in == nullptr && length > 0)) {
-    zr::ZrFileLog::instance().Log("toolStartCompress refused length " + juce::String(length));
-    return -1;
-  }
-  const auto compressed = zr::lzoCompress({in, static_cast<std::size_t>(length)});
-  std::memcpy(out, compressed.data(), compressed.size());
-  return static_cast<int>(compressed.size());
+  return zr::guardExport("toolStartCompress", -1, [&] {
+    if (length < 0 || length > ZR_TOOL_COMPRESS_MAX_INPUT || out == nullptr || (in == nullptr && length > 0)) {
+      zr::ZrFileLog::instance().Log("toolStartCompress refused length " + juce::String(length));
+      return -1;
+    }
+    const auto compressed = zr::lzoCompress({in, static_cast<std::size_t>(length)});
+    std::memcpy(out, compressed.data(), compressed.size());
+    return static_cast<int>(compressed.size());
+  });
 }
 
 ZR_EXPORT int toolStartDecompress(const uint8_t* in, int length, uint8_t* out) {
-  if (length <= 0 || in == nullptr || out == nullptr) return -1;
-  const auto plain = zr::lzoDecompress({in, static_cast<std::size_t>(length)}, zr::LZO_SCRATCH_SIZE);
-  if (!plain) return -1;
-  std::memcpy(out, plain->data(), plain->size());
-  return static_cast<int>(plain->size());
+  return zr::guardExport("toolStartDecompress", -1, [&] {
+    if (length <= 0 || in == nullptr || out == nullptr) return -1;
+    const auto plain = zr::lzoDecompress({in, static_cast<std::size_t>(length)}, zr::LZO_SCRATCH_SIZE);
+    if (!plain) return -1;
+    std::memcpy(out, plain->data(), plain->size());
+    return static_cast<int>(plain->size());
+  });
 }
 
 ZR_EXPORT const char* getNormalWav(const char* path) {
-  if (path == nullptr) return nullptr;
-  const juce::String folder = zr::getCacheDicPath();
-  if (folder.isEmpty()) return nullptr;
-  const auto converted = zr::normalizeWav(juce::String::fromUTF8(path), juce::File(folder));
-  if (!converted) return nullptr;
-  return keepForever(converted->getFullPathName().toStdString());
+  return zr::guardExport("getNormalWav", static_cast<const char*>(nullptr), [&]() -> const char* {
+    if (path == nullptr) return nullptr;
+    const juce::String folder = zr::getCacheDicPath();
+    if (folder.isEmpty()) return nullptr;
+    const auto converted = zr::normalizeWav(juce::String::fromUTF8(path), juce::File(folder));
+    if (!converted) return nullptr;
+    return keepForever(converted->getFullPathName().toStdString());
+  });
 }
 
 }  // extern "C"

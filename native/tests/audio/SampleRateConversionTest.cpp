@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "audio/SampleRateConversion.h"
 
@@ -83,10 +85,37 @@ TEST(SampleRateConversion, ChannelsAreResampledAlike) {
   for (int i = 0; i < out->getNumSamples(); ++i) ASSERT_EQ(out->getSample(0, i), out->getSample(1, i));
 }
 
-TEST(SampleRateConversion, NonPositiveRatesGiveAnEmptyBuffer) {
-  EXPECT_EQ(convertSampleRate(sine(2, 100, 48000), 0, 44100)->getNumSamples(), 0);
-  EXPECT_EQ(convertSampleRate(sine(2, 100, 48000), 48000, -1)->getNumSamples(), 0);
+struct UnusableCase {
+  const char* name;
+  int samples;
+  float from, to;
+};
+
+class UnusableConversion : public ::testing::TestWithParam<UnusableCase> {};
+
+// Rates and lengths come from files: nonsense gives nothing, never an
+// allocation of gigabytes or a length that wrapped.
+TEST_P(UnusableConversion, GivesAnEmptyBufferWithTheChannels) {
+  const UnusableCase c = GetParam();
+  const auto out = convertSampleRate(sine(2, c.samples, 48000), c.from, c.to);
+  EXPECT_EQ(out->getNumChannels(), 2);
+  EXPECT_EQ(out->getNumSamples(), 0);
 }
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableConversion,
+    ::testing::Values(UnusableCase{"ZeroSourceRate", 100, 0, 44100}, UnusableCase{"NegativeTargetRate", 100, 48000, -1},
+                      UnusableCase{"InfiniteSourceRate", 100, kInf, 44100},
+                      UnusableCase{"InfiniteTargetRate", 100, 48000, kInf},
+                      UnusableCase{"NaNSourceRate", 100, kNaN, 44100}, UnusableCase{"NaNTargetRate", 100, 48000, kNaN},
+                      UnusableCase{"OneHertzSource", 50000, 1, 44100},
+                      UnusableCase{"RateAboveTheHighest", 100, 48000, 800000},
+                      // 8 kHz -> 768 kHz of a million samples: 96 million, above the cap.
+                      UnusableCase{"AbsurdRatio", 1000000, 8000, 768000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zr

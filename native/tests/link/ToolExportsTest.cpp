@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 #include "TestWavFiles.h"
+#include "audio/WavTestFiles.h"
 #include "ZrUSBTools.h"
 #include "link/CacheFolder.h"
 
@@ -91,10 +93,30 @@ TEST_F(NormalWav, UnusableInputsGiveNull) {
 }
 
 TEST_F(NormalWav, ReadOnlyInputIsAccepted) {
+  // The input is only ever opened for reading. Root may write to any file,
+  // so a stray write-open would go unnoticed here under euid 0.
+  if (::geteuid() == 0) GTEST_SKIP() << "root may open a read-only file for writing: the check cannot fail as root";
   const juce::File input = wavFile({48000, 1, 16, 4800});
   ASSERT_EQ(::chmod(input.getFullPathName().toRawUTF8(), 0444), 0);
   EXPECT_NE(getNormalWav(input.getFullPathName().toRawUTF8()), nullptr);
 }
+
+class HostileWav : public NormalWav, public ::testing::WithParamInterface<test::HostileWav> {};
+
+// Files found by fuzzing the IR import: each hung, aborted the process, read
+// out of bounds, took seconds and gigabytes, or imported silence that was
+// never there. Each is refused at once, and the previous result is kept.
+TEST_P(HostileWav, IsRefusedWithoutHarm) {
+  const char* previous = getNormalWav(wavFile({44100, 1, 16, 441}).getFullPathName().toRawUTF8());
+  ASSERT_NE(previous, nullptr);
+  const juce::File hostile = folder.getChildFile("hostile.wav");
+  ASSERT_TRUE(hostile.replaceWithData(GetParam().bytes.data(), GetParam().bytes.size()));
+  EXPECT_EQ(getNormalWav(hostile.getFullPathName().toRawUTF8()), nullptr);
+  EXPECT_EQ(test::readWav(juce::File(juce::String::fromUTF8(previous)))->samples, 441);
+}
+
+INSTANTIATE_TEST_SUITE_P(FoundByFuzzing, HostileWav, ::testing::ValuesIn(test::hostileWavFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NormalWav, EachCallReplacesThePreviousFileUnderTheSamePath) {
   const char* first = getNormalWav(wavFile({48000, 1, 16, 48000}, "long.wav").getFullPathName().toRawUTF8());

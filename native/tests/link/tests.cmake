@@ -1,7 +1,7 @@
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
 zr_add_native_test(SysExFrameTest SOURCES ${_dir}/SysExFrameTest.cpp)
 zr_add_native_test(LzoTest SOURCES ${_dir}/LzoTest.cpp)
-zr_add_native_test(ToolExportsTest SOURCES ${_dir}/ToolExportsTest.cpp ${_dir}/TestWavFiles.cpp)
+zr_add_native_test(ToolExportsTest SOURCES ${_dir}/ToolExportsTest.cpp ${_dir}/TestWavFiles.cpp ${_dir}/../audio/WavTestFiles.cpp)
 zr_add_native_test(CacheFolderTest SOURCES ${_dir}/CacheFolderTest.cpp)
 
 # The log is per process: the test starts a small probe program twice.
