@@ -165,6 +165,13 @@ bool ZrMIDIDevice::sendFrame(std::span<const std::uint8_t> frame) {
 
 int ZrMIDIDevice::sendMidiMessage(std::uint32_t address, std::span<const std::uint8_t> payload, int type) {
   if (address == kNibbleFrameAddress) return sendFrame(buildNibbleFrame(address, payload)) ? 0 : -1;
+  if (!isFrameType(type)) {
+    // The type travels as one 7-bit byte of the frame: a larger one would
+    // have to be altered, so it is refused.
+    ZrFileLog::instance().Log("message type " + juce::String(type) + " does not fit a frame, address " +
+                              juce::String::toHexString(static_cast<juce::int64>(address)));
+    return -1;
+  }
   if (isHandshakeAddress(address))
     return sendFrame(buildDirectFrame(address, static_cast<std::uint8_t>(type))) ? 0 : -1;
   if (stopping_.load()) return -1;

@@ -102,6 +102,8 @@ public:
   // The three direct-frame addresses go out at once (0, or -1 without an
   // output); any other message is queued and its id returned (-1 when the
   // device is stopping or the message is too long for the chunk counters).
+  // A type outside 0 to 0x7F is refused with -1 (0x3800 always goes out as
+  // type 0x11 and ignores it).
   int sendMidiMessage(std::uint32_t address, std::span<const std::uint8_t> payload, int type);
   // Sends the next chunk of `message`: SEND_CHUNK_SENT, SEND_LAST_CHUNK or
   // SEND_NOT_POSSIBLE (stopping, or a port missing).

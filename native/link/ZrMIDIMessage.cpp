@@ -1,6 +1,7 @@
 #include "link/ZrMIDIMessage.h"
 
 #include "link/SysExFrame.h"
+#include "link/ZrFileLog.h"
 #include "link/ZrLzo.h"
 #include "common/ByteOrder.h"
 
@@ -25,6 +26,8 @@ constexpr std::size_t kValueSize = 4;
 
 std::optional<ZrMIDIMessage> ZrMIDIMessage::make(std::uint32_t address, std::span<const std::uint8_t> body,
                                                  std::uint8_t type, bool compressOn) {
+  ZrFileLog::instance().Log("ZrMIDIMessage-----1");
+  if (type > sysex::kMaxFrameType) return std::nullopt;
   ZrMIDIMessage message;
   message.address = address;
   message.messageType = type;
@@ -33,6 +36,7 @@ std::optional<ZrMIDIMessage> ZrMIDIMessage::make(std::uint32_t address, std::spa
   std::vector<std::uint8_t> packed;
   std::span<const std::uint8_t> payload = body;
   if (compressOn && !body.empty()) {
+    ZrFileLog::instance().Log("ZrMIDIMessage-----3");
     packed = lzoCompress(body);
     payload = packed;
   }

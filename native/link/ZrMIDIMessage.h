@@ -43,7 +43,8 @@ struct ZrMIDIMessage {
   std::vector<std::uint8_t> target;
 
   // Encodes `body`, LZO1X-1 compressed when `compressOn` and not empty.
-  // Nothing when the stream would be longer than a chunk header can count.
+  // Nothing when the type does not fit a frame (0x80 or more) or the stream
+  // would be longer than a chunk header can count.
   static std::optional<ZrMIDIMessage> make(std::uint32_t address, std::span<const std::uint8_t> body,
                                            std::uint8_t type, bool compressOn);
 

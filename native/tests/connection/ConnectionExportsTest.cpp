@@ -32,9 +32,11 @@ constexpr ZrPort kPort = 0x7000000000000042;
 
 std::vector<int> scanned;
 int scanCalls = 0;
+int lastCount = -1;
 
 void collect(int* indices, int count) {
   ++scanCalls;
+  lastCount = count;
   scanned.assign(indices, indices + count);
 }
 
@@ -111,6 +113,17 @@ INSTANTIATE_TEST_SUITE_P(Filters, ConnectionScan,
                                            ScanCase{"SiblingModel", "Zelphy", {}, {1}},
                                            ScanCase{"NoneMatching", "Nothing like it", {}, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Connection, ScanWithNoPortAtAllAnswersOnceWithCountZero) {
+  midi.unplugDevice();
+  for (const auto scan : {&scanInDevice, &scanOutDevice}) {
+    scanCalls = 0;
+    lastCount = -1;
+    scan(kName, &collect);
+    EXPECT_EQ(scanCalls, 1);
+    EXPECT_EQ(lastCount, 0);
+  }
+}
 
 TEST_F(Connection, ScanWithNullCallbackDoesNothing) {
   scanInDevice(kName, nullptr);

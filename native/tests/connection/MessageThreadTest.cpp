@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "link/MessageThreadScheduler.h"
@@ -46,21 +48,29 @@ TEST(MessageThread, TasksAndTicksRunOnTheMessageThread) {
 
 TEST(MessageThread, StopFromAnotherThreadWaitsForTheTickInProgress) {
   MessageThreadScheduler scheduler;
-  std::atomic<bool> inside{false};
-  std::atomic<bool> release{false};
-  std::promise<void> entered;
-  std::atomic<bool> first{true};
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inside = false;
+  bool release = false;
   const auto id = scheduler.startTimer(1, [&] {
+    std::unique_lock lock(mutex);
     inside = true;
-    if (first.exchange(false)) entered.set_value();
-    while (!release) std::this_thread::yield();
-    inside = false;
+    changed.notify_all();
+    changed.wait(lock, [&] { return release; });
   });
-  ASSERT_EQ(entered.get_future().wait_for(kBound), std::future_status::ready);
-  std::thread releaser([&] { release = true; });
-  scheduler.stopTimer(id);
-  EXPECT_FALSE(inside);
-  releaser.join();
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, kBound, [&] { return inside; }));
+  }
+  // The tick is held: a stop from another thread must not return yet.
+  auto stop = std::async(std::launch::async, [&] { scheduler.stopTimer(id); });
+  EXPECT_EQ(stop.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(stop.wait_for(kBound), std::future_status::ready);
 }
 
 TEST(MessageThread, TimerMayStopItselfFromItsTick) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "ProcessCacheFolder.h"
 #include "link/ZrFileLog.h"
 
 extern char** environ;
@@ -73,6 +74,7 @@ TEST_F(FileLog, EachProcessStartsAFreshLog) {
 TEST_F(FileLog, PlainEntriesShareTheRunningLog) {
   // In this process: the audio code's entries go to the same file without
   // starting it over.
+  test::useProcessOwnCacheFolder();
   ZrFileLog& log = ZrFileLog::instance();
   log.Log("device entry");
   log.LogPlain("[NAMB] plain entry");
@@ -84,6 +86,7 @@ TEST_F(FileLog, PlainEntriesShareTheRunningLog) {
 }
 
 TEST_F(FileLog, ConcurrentFirstUseCreatesOneLoggerAndKeepsEveryEntry) {
+  test::useProcessOwnCacheFolder();
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t] {

@@ -134,6 +134,19 @@ TEST_F(Transport, SendingThroughAStaleHandleFails) {
   EXPECT_EQ(sendMidiMessage(nullptr, 0x11000000, nullptr, 0, 0x11), -1);
 }
 
+TEST_F(Transport, TypeThatDoesNotFitAFrameIsRefusedNotMasked) {
+  for (const int type : {0x80, 0x91, 0xFF, 0x111, -1}) {
+    EXPECT_EQ(send(0x12000000, {}, type), -1) << type;
+    EXPECT_EQ(send(0x11000000, {}, type), -1) << type;
+  }
+  drain(5);
+  EXPECT_TRUE(midi.receivedByDevice().empty());
+  EXPECT_EQ(send(0x11000000, {}, 0x7F), 0);  // the first queued message
+  drain(2);
+  ASSERT_EQ(midi.deviceMessages().size(), 1u);
+  EXPECT_EQ(midi.deviceMessages()[0].type, 0x7F);
+}
+
 TEST_F(Transport, BadPayloadArgumentsAreRefused) {
   EXPECT_EQ(sendMidiMessage(handle, 0x11000000, nullptr, 4, 0x11), -1);
   const Bytes body = {1};
@@ -336,15 +349,38 @@ TEST_F(Transport, DirectFrameDuringAReplyIsHandedOnFirst) {
   EXPECT_EQ(got[1].bytes, reply.body);
 }
 
+// An input port of the same system that is not the device's own, as the
+// port seam would name it when delivering.
+class OtherInput final : public ZrMidiInputPort {
+public:
+  explicit OtherInput(std::string identifier) : identifier_(std::move(identifier)) {}
+  const std::string& identifier() const override { return identifier_; }
+  const std::string& name() const override { return name_; }
+  void start() override {}
+  void stop() override {}
+
+private:
+  std::string identifier_;
+  std::string name_ = "Korvane II PRO (2)";
+};
+
 TEST_F(Transport, FramesFromAnotherInputPortAreIgnored) {
-  const auto other = midi.addInputPort("Korvane II PRO (2)");
-  // The host opens only the device's own input, so open the other one as a
-  // second device would not: frames there never reach this device.
-  midi.push(other, makeReply(0x10000000, Bytes{1, 2, 3}));
-  midi.push(makeReply(0x18000000, Bytes{4}));
+  setDeviceCompress(handle, 0);
+  auto device = ZrLibraryRuntime::instance().manager().find(
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle)));
+  ASSERT_NE(device, nullptr);
+  const auto frames = virt::makeChunkFrames(0x12, 0x10000000, Bytes{1, 2, 3});
+  ASSERT_EQ(frames.size(), 1u);
+
+  const OtherInput other(device->inputIdentifier() + "-other");
+  device->handleIncomingSysEx(other, frames[0]);
+  EXPECT_TRUE(replies().empty());
+
+  const OtherInput own(device->inputIdentifier());
+  device->handleIncomingSysEx(own, frames[0]);
   const auto got = replies();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].address, 0x18000000);
+  EXPECT_EQ(got[0].bytes, (Bytes{1, 2, 3}));
 }
 
 // ---- stopping -------------------------------------------------------------------

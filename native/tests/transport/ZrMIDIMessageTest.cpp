@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "ProcessCacheFolder.h"
 #include "link/SysExFrame.h"
+#include "link/ZrFileLog.h"
 #include "link/ZrLzo.h"
 #include "link/ZrMIDIMessage.h"
 
@@ -31,6 +35,30 @@ TEST(ZrMIDIMessage, CompressedBodyCarriesTheCompressedLength) {
   EXPECT_EQ(m->streamLength, 8 + packed.size());
   EXPECT_EQ(Bytes(m->encodedStream.begin() + 8, m->encodedStream.end()), packed);
   EXPECT_EQ(m->encodedStream[4] | (m->encodedStream[5] << 8), static_cast<int>(packed.size()));
+}
+
+std::size_t logged(const std::string& line) {
+  const std::string log = ZrFileLog::instance().file().loadFileAsString().toStdString();
+  std::size_t n = 0;
+  for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+  return n;
+}
+
+TEST(ZrMIDIMessage, EveryMessageIsLoggedAndSoIsItsCompression) {
+  test::useProcessOwnCacheFolder();
+  const std::size_t built = logged("ZrMIDIMessage-----1");
+  const std::size_t compressed = logged("ZrMIDIMessage-----3");
+  ASSERT_TRUE(ZrMIDIMessage::make(0x10000001, body(20), 0x12, true));
+  ASSERT_TRUE(ZrMIDIMessage::make(0x10000001, body(20), 0x12, false));
+  ASSERT_TRUE(ZrMIDIMessage::make(0x10000001, {}, 0x12, true));  // nothing to compress
+  EXPECT_EQ(logged("ZrMIDIMessage-----1"), built + 3);
+  EXPECT_EQ(logged("ZrMIDIMessage-----3"), compressed + 1);
+}
+
+TEST(ZrMIDIMessage, TypeThatDoesNotFitAFrameIsRefusedNotAltered) {
+  EXPECT_TRUE(ZrMIDIMessage::make(0x10000001, body(4), 0x7F, false));
+  EXPECT_FALSE(ZrMIDIMessage::make(0x10000001, body(4), 0x80, false));
+  EXPECT_FALSE(ZrMIDIMessage::make(0x10000001, body(4), 0x92, false));
 }
 
 TEST(ZrMIDIMessage, EmptyBodyIsNeverCompressedAndGoesOutAsOneThirtyByteFrame) {

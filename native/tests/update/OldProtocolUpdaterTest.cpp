@@ -406,6 +406,30 @@ TEST(OldProtocolUpdater, MessageArrivingWhileHeldOnesAreReplayedWaitsBehindThem)
   EXPECT_EQ(dataFrames, (std::vector<int>{0, 1, 2, 2}));
 }
 
+struct VersionCase {
+  std::uint16_t mode;
+  std::uint8_t letter;
+};
+
+class OldProtocolVersionCheck : public ::testing::TestWithParam<VersionCase> {};
+
+// "V" only for version mode 3, "B" for any other; the digits as ASCII
+// (bytes 11, 10, 33 of the image), framed by constant bytes.
+TEST_P(OldProtocolVersionCheck, CarriesTheModeLetterAndTheThreeDigits) {
+  FirmwareHeader header;
+  header.versionMode = GetParam().mode;
+  header.versionDigit1 = 2;
+  header.versionDigit2 = 4;
+  header.extra[firmware_layout::kExtraVersionDigit3] = 7;
+  EXPECT_EQ(old_protocol::versionCheck(header),
+            (ByteVector{0xF0, 0x7E, 0x48, 0x0B, 0x01, GetParam().letter, '2', '4', '7', 0x00, 0xF7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OldProtocolVersionCheck,
+                         ::testing::Values(VersionCase{3, 'V'}, VersionCase{0, 'B'}, VersionCase{2, 'B'},
+                                           VersionCase{4, 'B'}, VersionCase{0x0103, 'B'}),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
+
 TEST(OldProtocolFrames, LastFrameOfASectionIsPaddedWithNibbleF) {
   const auto nibbles = old_protocol::encodeToSysEx(test::patternBytes(1000, 1));
   const auto last = old_protocol::dataFrame(nibbles, 7, 128);
