@@ -88,7 +88,10 @@ void ZrFirmware::loadStep(std::uint64_t generation, const juce::File& file) {
       std::lock_guard lock(mutex_);
       if (!current())
         return;
+      // The update that was to start failed, whatever ran before.
       resetLocked(actions);
+      if (actions.empty())
+        reportLocked(-1, actions);
     }
     perform(actions);
     return;
@@ -358,11 +361,15 @@ void ZrFirmware::resume(std::uint64_t pause, Actions actions) {
 // ---- under mutex_ ------------------------------------------------------------
 
 void ZrFirmware::resetLocked(Actions& out) {
+  // Only an update that runs can fail; a reset of an idle updater (at
+  // shutdown, after an earlier failure) reports nothing.
+  if (updateStep_ != Idle)
+    reportLocked(-1, out);
   updateStep_ = Idle;
   pausedBy_ = 0;
   held_.clear();
   sectionKind_ = 0;
-  reportLocked(-1, out);
+  framesDone_ = 0;
   frameIndex_ = 0;
   frameResends_ = 0;
   frameDataSize_ = 0;

@@ -88,8 +88,8 @@ public:
   void handleMessage(std::span<const std::uint8_t> message);
   void timerCallback(int id) override;
 
-  // Ends an update: idle, report -1, encoded sections dropped; timer 2 stops
-  // at its next tick.
+  // Ends an update: idle, report -1 when one was running, encoded sections
+  // dropped; timer 2 stops at its next tick.
   void reset();
   // For the device's stop: no update and no timer from now on, and no load
   // step hands anything over any more.

@@ -11,6 +11,7 @@
 #include "ZrUSBTools.h"
 #include "link/ZrLibraryRuntime.h"
 #include "link/ZrMIDIDevice.h"
+#include "virtual/DetachedInputPort.h"
 #include "virtual/VirtualMidiDevice.h"
 #include "virtual/VirtualScheduler.h"
 
@@ -349,21 +350,6 @@ TEST_F(Transport, DirectFrameDuringAReplyIsHandedOnFirst) {
   EXPECT_EQ(got[1].bytes, reply.body);
 }
 
-// An input port of the same system that is not the device's own, as the
-// port seam would name it when delivering.
-class OtherInput final : public ZrMidiInputPort {
-public:
-  explicit OtherInput(std::string identifier) : identifier_(std::move(identifier)) {}
-  const std::string& identifier() const override { return identifier_; }
-  const std::string& name() const override { return name_; }
-  void start() override {}
-  void stop() override {}
-
-private:
-  std::string identifier_;
-  std::string name_ = "Korvane II PRO (2)";
-};
-
 TEST_F(Transport, FramesFromAnotherInputPortAreIgnored) {
   setDeviceCompress(handle, 0);
   auto device = ZrLibraryRuntime::instance().manager().find(
@@ -372,11 +358,11 @@ TEST_F(Transport, FramesFromAnotherInputPortAreIgnored) {
   const auto frames = virt::makeChunkFrames(0x12, 0x10000000, Bytes{1, 2, 3});
   ASSERT_EQ(frames.size(), 1u);
 
-  const OtherInput other(device->inputIdentifier() + "-other");
+  const virt::DetachedInputPort other(device->inputIdentifier() + "-other");
   device->handleIncomingSysEx(other, frames[0]);
   EXPECT_TRUE(replies().empty());
 
-  const OtherInput own(device->inputIdentifier());
+  const virt::DetachedInputPort own(device->inputIdentifier());
   device->handleIncomingSysEx(own, frames[0]);
   const auto got = replies();
   ASSERT_EQ(got.size(), 1u);

@@ -29,6 +29,15 @@ using Bytes = std::vector<std::uint8_t>;
 std::vector<int> scanned;
 void collect(int* indices, int count) { scanned.assign(indices, indices + count); }
 
+// The virtual device's own ports, as the application finds them.
+ZrDeviceHandle connectTheDevice() {
+  scanInDevice("Korvane II PRO", &collect);
+  const int in = scanned.empty() ? -1 : scanned.front();
+  scanOutDevice("Korvane II PRO", &collect);
+  const int out = scanned.empty() ? -1 : scanned.front();
+  return connectDevice(in, out, "97", 1, 2, 3);
+}
+
 std::size_t dataMessages(const test::PortMessageRecorder& host) {
   std::size_t n = 0;
   for (const auto& m : host.messages()) n += !m.elements.empty() && m.elements[0].value == ZR_PORT_SHAPE_DATA;
@@ -62,11 +71,7 @@ TEST(ThreadedTraffic, StopInTheMiddleOfTwoWayTrafficLeavesNothingBehind) {
     return std::vector<virt::Reply>{reply};
   });
 
-  scanInDevice("Korvane II PRO", &collect);
-  const int in = scanned.at(0);
-  scanOutDevice("Korvane II PRO", &collect);
-  const int out = scanned.at(0);
-  ZrDeviceHandle handle = connectDevice(in, out, "97", 1, 2, 3);
+  ZrDeviceHandle handle = connectTheDevice();
   ASSERT_NE(handle, nullptr);
   registerSendPort(handle, 0x42);
 
@@ -203,11 +208,7 @@ TEST(ThreadedTraffic, HostTickingThePumpWhileTheLibrarysTickIsDueDoesNotDeadlock
   OneTickScheduler scheduler;
   virt::VirtualMidiDevice midi;
   ZrLibraryRuntime::ScopedSeams seams{scheduler, midi};
-  scanInDevice("Korvane II PRO", &collect);
-  const int in = scanned.at(0);
-  scanOutDevice("Korvane II PRO", &collect);
-  const int out = scanned.at(0);
-  ZrDeviceHandle handle = connectDevice(in, out, "97", 1, 2, 3);
+  ZrDeviceHandle handle = connectTheDevice();
   ASSERT_NE(handle, nullptr);
   setDeviceCompress(handle, 0);
 

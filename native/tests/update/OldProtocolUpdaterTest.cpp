@@ -312,6 +312,9 @@ TEST(OldProtocolUpdater, DeviceFallingSilentMidUpdateFailsOneHundredTicksAfterIt
   h.run(40);
   EXPECT_THAT(h.finalReports(), ElementsAre(Report{-1, 0, 3, 2}));
   EXPECT_EQ(h.recorder.reportTimes().back(), 33 + 101 * 33);
+  // The update failed once: shutting the idle updater down reports nothing more.
+  h.firmware.shutdown();
+  EXPECT_THAT(h.finalReports(), ElementsAre(Report{-1, 0, 3, 2}));
 }
 
 TEST(OldProtocolUpdater, UnusableFileFailsWithoutTalkingToTheDevice) {
