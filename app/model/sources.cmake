@@ -1,6 +1,7 @@
 # The device data model: the preset and its block list, the preset
 # controller's state, the global settings and EQ models with their JSON
-# forms, the ".prst" decoder, value display and the common helpers.
+# forms, the ".prst" decoder, value display, the common helpers and the
+# embedded effect catalogue asset.
 zr_app_sources(core
   ZrBaseDefine.h
   ZrBaseDefine.cpp
@@ -34,4 +35,7 @@ zr_app_sources(core
   ZrCommonHelpers.cpp
   ZrConnectionLifecycle.h
   ZrConnectionLifecycle.cpp
+  AlgDataAsset.h
+  AlgDataAsset.cpp
+  alg_data.qrc
 )

@@ -1,4 +1,5 @@
-# The data model on its own: block lists, JSON forms, value display, helpers.
+# The data model on its own: block lists, JSON forms, value display, helpers,
+# the effect catalogue asset.
 zr_add_app_test(model_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
@@ -14,6 +15,7 @@ zr_add_app_test(model_tests
     ${CMAKE_CURRENT_LIST_DIR}/CommonHelpersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ConnectionLifecycleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFileCheckTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AlgDataAssetTest.cpp
   LIBS app_core)
 
 # Writes and preset files through the real library, linked in-process with
