@@ -37,6 +37,11 @@ set_target_properties(zr_juce PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
 target_compile_options(zr_juce PRIVATE -w)
+# The capture's spectral estimates run on juce_dsp's FFT: like the audio
+# code itself it is built with -O2 in every build type, so that the audio
+# tests take seconds, not minutes, in Debug and sanitizer builds.
+set_source_files_properties(${JUCE_MODULES_DIR}/juce_dsp/juce_dsp.cpp
+  TARGET_DIRECTORY zr_juce PROPERTIES COMPILE_OPTIONS "-O2")
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZR_ALSA REQUIRED IMPORTED_TARGET alsa)

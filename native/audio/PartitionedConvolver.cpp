@@ -134,14 +134,9 @@ bool convolverInit(vmo_ir_instance_f32* instance, const float* ir, int length) {
   length = std::min(length, kConvolverMaxIrLength);
 
   vmo_ir_instance_f32& c = *instance;
-  c.position = 0;
   std::memset(c.irRe, 0, sizeof c.irRe);
   std::memset(c.irIm, 0, sizeof c.irIm);
-  std::memset(c.inputRe, 0, sizeof c.inputRe);
-  std::memset(c.inputIm, 0, sizeof c.inputIm);
-  std::fill(std::begin(c.accRe), std::end(c.accRe), 0.0f);
-  std::fill(std::begin(c.accIm), std::end(c.accIm), 0.0f);
-  std::fill(std::begin(c.overlap), std::end(c.overlap), 0.0f);
+  convolverClearHistory(instance);
 
   convolverFree(instance);
   c.partitionCount = std::max(1, (length + kConvolverBlockLength - 1) / kConvolverBlockLength);
@@ -169,6 +164,16 @@ bool convolverInit(vmo_ir_instance_f32* instance, const float* ir, int length) {
 
 void convolverProcessMono(vmo_ir_instance_f32* instance, float* block) {
   ZR_PICK_KERNEL(cpu::machinePath(), convolverProcessMono)(instance, block);
+}
+
+void convolverClearHistory(vmo_ir_instance_f32* instance) {
+  vmo_ir_instance_f32& c = *instance;
+  c.position = 0;
+  std::memset(c.inputRe, 0, sizeof c.inputRe);
+  std::memset(c.inputIm, 0, sizeof c.inputIm);
+  std::fill(std::begin(c.accRe), std::end(c.accRe), 0.0f);
+  std::fill(std::begin(c.accIm), std::end(c.accIm), 0.0f);
+  std::fill(std::begin(c.overlap), std::end(c.overlap), 0.0f);
 }
 
 void convolverFree(vmo_ir_instance_f32* instance) {

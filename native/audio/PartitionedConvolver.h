@@ -61,6 +61,10 @@ bool convolverInit(vmo_ir_instance_f32* instance, const float* ir, int length);
 // Filters 64 samples in place: output n depends on inputs n and earlier.
 void convolverProcessMono(vmo_ir_instance_f32* instance, float* block);
 
+// Clears the history (input spectra, accumulator, overlap, position) and
+// keeps the impulse response: the next block starts from silence.
+void convolverClearHistory(vmo_ir_instance_f32* instance);
+
 // Releases the transforms' memory; harmless on a released instance.
 void convolverFree(vmo_ir_instance_f32* instance);
 

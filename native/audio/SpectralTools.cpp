@@ -5,13 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "audio/FrequencyAxes.h"
 #include "audio/RealFft.h"
+#include "audio/SpectralMath.h"
 
 namespace zr {
 namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kEpsilon = 1.1920928955078125e-7f;  // 2^-23
 
 bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
@@ -20,20 +19,6 @@ int log2Of(int powerOfTwo) {
   while ((1 << order) < powerOfTwo) ++order;
   return order;
 }
-
-// `n` points from `first` to `last`, each the previous plus the step; the last
-// is exactly `last`.
-std::vector<float> linearAxis(float first, float last, int n) {
-  std::vector<float> axis(static_cast<std::size_t>(n));
-  const float step = (last - first) / static_cast<float>(n - 1);
-  axis[0] = first;
-  for (int i = 1; i < n; ++i) axis[i] = axis[i - 1] + step;
-  axis[n - 1] = last;
-  return axis;
-}
-
-float hzToMel(float hz) { return 2595.0f * std::log10(1.0f + hz / 700.0f); }
-float melToHz(float mel) { return 700.0f * (std::pow(10.0f, mel / 2595.0f) - 1.0f); }
 
 // The frequencies of a mel grid from the first to the last frequency; its
 // ends are exactly those frequencies.
@@ -58,26 +43,6 @@ std::vector<float> interpolated(const std::vector<float>& x, const std::vector<f
   return out;
 }
 
-// cos and sin of 2 pi m / n for m < n: a table of n / 2 entries and its
-// negation for the second half.
-struct CircleTable {
-  std::vector<float> cosines;
-  std::vector<float> sines;
-};
-
-CircleTable circleTable(int n) {
-  CircleTable t{std::vector<float>(static_cast<std::size_t>(n)), std::vector<float>(static_cast<std::size_t>(n))};
-  const int half = n / 2;
-  for (int m = 0; m < half; ++m) {
-    const float angle = kTwoPi * static_cast<float>(m) / static_cast<float>(n);
-    t.cosines[m] = std::cos(angle);
-    t.sines[m] = std::sin(angle);
-    t.cosines[m + half] = -t.cosines[m];
-    t.sines[m + half] = -t.sines[m];
-  }
-  return t;
-}
-
 }  // namespace
 
 void tfestimate(const float* x, const float* y, int length, int segmentLength, int fftSize, int binCount,
@@ -86,9 +51,7 @@ void tfestimate(const float* x, const float* y, int length, int segmentLength, i
   if (segmentLength < 2 || length < segmentLength) return;
 
   const auto seg = static_cast<std::size_t>(segmentLength);
-  std::vector<float> window(seg);
-  for (int i = 0; i < segmentLength; ++i)
-    window[i] = 0.54f - 0.46f * std::cos(kTwoPi * static_cast<float>(i) / static_cast<float>(segmentLength - 1));
+  const std::vector<float> window = hammingWindow(segmentLength);
 
   const RealFft fft(log2Of(fftSize));
   std::vector<float> xSegment(seg), ySegment(seg);
@@ -130,7 +93,7 @@ void tfestimate(const float* x, const float* y, int length, int segmentLength, i
   }
 
   for (int k = 0; k < binCount; ++k) {
-    magnitudeOut[k] = std::sqrt(pxyRe[k] * pxyRe[k] + pxyIm[k] * pxyIm[k]) / (pxx[k] + kEpsilon);
+    magnitudeOut[k] = std::sqrt(pxyRe[k] * pxyRe[k] + pxyIm[k] * pxyIm[k]) / (pxx[k] + kMagnitudeGuard);
     frequencyOut[k] = static_cast<float>(k) / static_cast<float>(fftSize) * sampleRate;
   }
 }
@@ -224,7 +187,7 @@ void minPhaseIR(const float* magnitude, int count, int length, float* irOut) {
   for (int k = 0; k < count; ++k) logMagnitude[k] = magnitude[k];
   for (int k = count; k < n; ++k) logMagnitude[k] = magnitude[n - k];
   const float floor = 1e-5f * *std::max_element(logMagnitude.begin(), logMagnitude.end());
-  for (float& v : logMagnitude) v = std::log(std::max(v, floor) + kEpsilon);
+  for (float& v : logMagnitude) v = std::log(std::max(v, floor) + kMagnitudeGuard);
 
   // Real cepstrum by the inverse transform.
   std::vector<float> cepRe(static_cast<std::size_t>(n)), cepIm(static_cast<std::size_t>(n));

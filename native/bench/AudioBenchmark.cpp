@@ -12,6 +12,9 @@
 #include "audio/HalfBandIir.h"
 #include "audio/PartitionedConvolver.h"
 #include "audio/SpectralTools.h"
+#include "audio/ZrKPA.h"
+#include "CaptureFixtures.h"
+#include "TestFolder.h"
 #include "TestSignals.h"
 
 namespace {
@@ -116,6 +119,30 @@ void BM_MinPhaseIR1025To2048(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MinPhaseIR1025To2048)->Unit(benchmark::kMillisecond);
+
+// A whole clone estimate at 48 kHz (the usual model rate) on the synthetic
+// amplifier's recording, on the path this machine runs. Target: 2 s on the
+// x86-64-v3 path, so that a capture (rendering, resampling, estimate) stays
+// under 5 s. Loading the recording again before each run is not timed.
+void BM_StartClone48k(benchmark::State& state) {
+  constexpr float kRate = 48000.0f;
+  const zr::test::TestFolder folder;
+  const zr::test::SyntheticCapture capture = zr::test::syntheticCapture(kRate, zr::test::syntheticAmp());
+  const juce::File in = zr::test::writeMonoWav(folder.path(), "in.wav", capture.input, kRate);
+  const juce::File out = zr::test::writeMonoWav(folder.path(), "out.wav", capture.output, kRate);
+  auto engine = std::make_unique<zr::ZrKPA>();
+  engine->init(kRate);
+  engine->setInputSignalPath(in.getFullPathName());
+  state.SetLabel(zr::cpu::pathName(zr::cpu::machinePath()));
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine->setOutputSignalPath(out.getFullPathName());
+    state.ResumeTiming();
+    auto block = engine->startClone();
+    benchmark::DoNotOptimize(block.get());
+  }
+}
+BENCHMARK(BM_StartClone48k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
