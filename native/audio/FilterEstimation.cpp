@@ -20,11 +20,15 @@ struct Spectrum {
   std::vector<float> frequency = std::vector<float>(kBinCount);
 };
 
-Spectrum transferEstimate(const std::vector<float>& model, const SignalWindow& window,
-                          const EstimateSettings& settings) {
+// The output side of a window's transfer estimates, taken once.
+TransferEstimator outputEstimator(const SignalWindow& window, const EstimateSettings& settings) {
+  return TransferEstimator(window.output, window.length, settings.segmentLength, kFftLength, kBinCount,
+                           settings.sampleRate);
+}
+
+Spectrum transferEstimate(const std::vector<float>& model, const TransferEstimator& output) {
   Spectrum s;
-  tfestimate(model.data(), window.output, window.length, settings.segmentLength, kFftLength, kBinCount,
-             s.magnitude.data(), s.frequency.data(), settings.sampleRate);
+  output.estimate(model.data(), s.magnitude.data(), s.frequency.data());
   return s;
 }
 
@@ -62,7 +66,7 @@ struct IterationState {
 std::vector<float> stageOne(ModelChain& chain, const SignalWindow& window, const EstimateSettings& settings) {
   std::vector<float> model = inputCopy(window);
   modelPass(chain, {}, model.data(), window.length);
-  return transferEstimate(model, window, settings).magnitude;
+  return transferEstimate(model, outputEstimator(window, settings)).magnitude;
 }
 
 StageTwoResult stageTwo(ModelChain& chain, const SignalWindow& window, std::span<const float> inputFilter,
@@ -70,7 +74,7 @@ StageTwoResult stageTwo(ModelChain& chain, const SignalWindow& window, std::span
   std::vector<float> model = inputCopy(window);
   if (!inputFilter.empty()) convolvePass(inputFilter, model.data(), window.length);
   modelPass(chain, {}, model.data(), window.length);
-  Spectrum estimate = transferEstimate(model, window, settings);
+  Spectrum estimate = transferEstimate(model, outputEstimator(window, settings));
 
   StageTwoResult result;
   std::vector<float> once(kBinCount);
@@ -112,6 +116,7 @@ void smoothBass(std::vector<float>& r, float invNyquist) {
 float iterAmpCoeff(ModelChain& chain, const SignalWindow& window, int iterations, const RefinementSettings& settings,
                    RefinementState& state) {
   IterationState run{std::move(state), std::vector<float>(kBinCount, 1.0f)};
+  const TransferEstimator output = outputEstimator(window, settings.estimate);
   std::vector<float> model(static_cast<std::size_t>(window.length));
   std::vector<float> scratch, scratchFrequency, ampResponse, ampFrequency, ratio(kBinCount);
 
@@ -136,14 +141,14 @@ float iterAmpCoeff(ModelChain& chain, const SignalWindow& window, int iterations
 
     std::copy(window.input, window.input + window.length, model.begin());
     modelPass(chain, e.ampIr, model.data(), window.length);
-    const Spectrum remaining = transferEstimate(model, window, settings.estimate);
+    const Spectrum remaining = transferEstimate(model, output);
 
     for (int k = 0; k < kBinCount; ++k) ratio[k] = magnitudeRatio(remaining.magnitude[k], e.remainder[k]);
     smoothOnMelScale(ratio, e.frequencies, kBinCount, c, scratchFrequency);
 
     minPhaseIR(remaining.magnitude.data(), kBinCount, static_cast<int>(e.postIr.size()), e.postIr.data());
     convolvePass(e.postIr, model.data(), window.length);
-    return residualError(transferEstimate(model, window, settings.estimate), settings.melFrequencies);
+    return residualError(transferEstimate(model, output), settings.melFrequencies);
   };
 
   const float best = runRefinement(run, iterations, iterate);

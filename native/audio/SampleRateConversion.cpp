@@ -6,6 +6,10 @@
 
 namespace zr {
 
+namespace {
+constexpr std::size_t kStreamBlock = 16384;  // input samples per call
+}  // namespace
+
 std::unique_ptr<juce::AudioBuffer<float>> convertSampleRate(const juce::AudioBuffer<float>& source, float fromRate,
                                                             float toRate) {
   const int channels = source.getNumChannels();
@@ -27,16 +31,30 @@ std::unique_ptr<juce::AudioBuffer<float>> convertSampleRate(const juce::AudioBuf
     return result;
   }
 
-  // One-shot conversion flushes the filter and compensates its delay, so the
-  // output lines up with the input sample for sample.
+  // A stream fed block by block and then flushed: the output lines up with
+  // the input sample for sample (soxr compensates its filter's delay), and
+  // the resampler never holds more than a block of input, where a one-shot
+  // call would buffer (and move) the whole signal.
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
   for (int ch = 0; ch < channels; ++ch) {
     float* out = result->getWritePointer(ch);
+    const float* in = source.getReadPointer(ch);
+    const auto wanted = static_cast<std::size_t>(outLength);
     std::size_t produced = 0;
-    const soxr_error_t error = soxr_oneshot(fromRate, toRate, 1, source.getReadPointer(ch),
-                                            static_cast<std::size_t>(inLength), nullptr, out,
-                                            static_cast<std::size_t>(outLength), &produced, &io, &quality, nullptr);
+    soxr_error_t error = nullptr;
+    const soxr_t stream = soxr_create(fromRate, toRate, 1, &error, &io, &quality, nullptr);
+    for (std::size_t consumed = 0; stream != nullptr && error == nullptr && produced < wanted;) {
+      const std::size_t block = std::min(kStreamBlock, static_cast<std::size_t>(inLength) - consumed);
+      const bool flushing = block == 0;
+      std::size_t used = 0, made = 0;
+      error = soxr_process(stream, flushing ? nullptr : in + consumed, block, flushing ? nullptr : &used,
+                           out + produced, wanted - produced, &made);
+      consumed += used;
+      produced += made;
+      if (used == 0 && made == 0) break;  // flushed out, or stuck
+    }
+    if (stream != nullptr) soxr_delete(stream);
     if (error != nullptr) produced = 0;
     std::fill(out + produced, out + outLength, 0.0f);
   }

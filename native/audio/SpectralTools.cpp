@@ -47,31 +47,22 @@ std::vector<float> interpolated(const std::vector<float>& x, const std::vector<f
 
 void tfestimate(const float* x, const float* y, int length, int segmentLength, int fftSize, int binCount,
                 float* magnitudeOut, float* frequencyOut, float sampleRate) {
-  if (!isPowerOfTwo(fftSize) || fftSize < 2 || binCount != fftSize / 2 + 1) return;
-  if (segmentLength < 2 || length < segmentLength) return;
+  TransferEstimator(y, length, segmentLength, fftSize, binCount, sampleRate).estimate(x, magnitudeOut, frequencyOut);
+}
 
-  const auto seg = static_cast<std::size_t>(segmentLength);
-  const std::vector<float> window = hammingWindow(segmentLength);
+TransferEstimator::TransferEstimator(const float* y, int length, int segmentLength, int fftSize, int binCount,
+                                     float sampleRate)
+    : segmentLength_(segmentLength),
+      fftSize_(fftSize),
+      binCount_(binCount),
+      sampleRate_(sampleRate),
+      usable_(isPowerOfTwo(fftSize) && fftSize >= 2 && binCount == fftSize / 2 + 1 && segmentLength >= 2 &&
+              length >= segmentLength) {
+  if (!usable_) return;
+  fft_ = std::make_unique<RealFft>(log2Of(fftSize));
+  window_ = hammingWindow(segmentLength);
 
-  const RealFft fft(log2Of(fftSize));
-  std::vector<float> xSegment(seg), ySegment(seg);
-  std::vector<float> xSpectrum(2 * static_cast<std::size_t>(fftSize)), ySpectrum(xSpectrum.size());
-  std::vector<float> pxx(static_cast<std::size_t>(binCount), 0.0f);
-  std::vector<float> pxyRe(pxx.size(), 0.0f), pxyIm(pxx.size(), 0.0f);
-
-  // Scaled, mean-free, windowed, and folded into fftSize points.
-  auto prepare = [&](const float* source, std::vector<float>& segment, std::vector<float>& spectrum) {
-    float sum = 0.0f;
-    for (int i = 0; i < segmentLength; ++i) {
-      segment[i] = source[i] * 1000.0f;
-      sum += segment[i];
-    }
-    const float mean = sum / static_cast<float>(segmentLength);
-    std::fill(spectrum.begin(), spectrum.end(), 0.0f);
-    for (int i = 0; i < segmentLength; ++i) spectrum[i % fftSize] += (segment[i] - mean) * window[i];
-    fft.forward(spectrum.data());
-  };
-
+  // 50 % overlap; the last start is pulled back to the end.
   const int hop = segmentLength - static_cast<int>(static_cast<float>(segmentLength) * 0.5f);
   for (int start = 0;;) {
     bool last = false;
@@ -79,22 +70,50 @@ void tfestimate(const float* x, const float* y, int length, int segmentLength, i
       start = length - segmentLength;
       last = true;
     }
-    prepare(x + start, xSegment, xSpectrum);
-    prepare(y + start, ySegment, ySpectrum);
-    for (int k = 0; k < binCount; ++k) {
+    starts_.push_back(start);
+    start += hop;
+    if (last || start >= length) break;
+  }
+
+  std::vector<float> spectrum(2 * static_cast<std::size_t>(fftSize));
+  ySpectra_.reserve(starts_.size());
+  for (int start : starts_) {
+    segmentSpectrum(y + start, spectrum);
+    ySpectra_.emplace_back(spectrum.begin(), spectrum.begin() + 2 * binCount);
+  }
+}
+
+TransferEstimator::~TransferEstimator() = default;
+
+// Scaled, mean-free, windowed, folded into fftSize points and transformed.
+void TransferEstimator::segmentSpectrum(const float* source, std::vector<float>& spectrum) const {
+  float sum = 0.0f;
+  for (int i = 0; i < segmentLength_; ++i) sum += source[i] * 1000.0f;
+  const float mean = sum / static_cast<float>(segmentLength_);
+  std::fill(spectrum.begin(), spectrum.end(), 0.0f);
+  for (int i = 0; i < segmentLength_; ++i) spectrum[i % fftSize_] += (source[i] * 1000.0f - mean) * window_[i];
+  fft_->forward(spectrum.data());
+}
+
+void TransferEstimator::estimate(const float* x, float* magnitudeOut, float* frequencyOut) const {
+  if (!usable_) return;
+  std::vector<float> xSpectrum(2 * static_cast<std::size_t>(fftSize_));
+  std::vector<float> pxx(static_cast<std::size_t>(binCount_), 0.0f);
+  std::vector<float> pxyRe(pxx.size(), 0.0f), pxyIm(pxx.size(), 0.0f);
+  for (std::size_t s = 0; s < starts_.size(); ++s) {
+    segmentSpectrum(x + starts_[s], xSpectrum);
+    const std::vector<float>& ySpectrum = ySpectra_[s];
+    for (int k = 0; k < binCount_; ++k) {
       const float xr = xSpectrum[2 * k], xi = xSpectrum[2 * k + 1];
       const float yr = ySpectrum[2 * k], yi = ySpectrum[2 * k + 1];
       pxx[k] += xr * xr + xi * xi;
       pxyRe[k] += xr * yr + xi * yi;
       pxyIm[k] += xr * yi - xi * yr;
     }
-    start += hop;
-    if (last || start >= length) break;
   }
-
-  for (int k = 0; k < binCount; ++k) {
+  for (int k = 0; k < binCount_; ++k) {
     magnitudeOut[k] = std::sqrt(pxyRe[k] * pxyRe[k] + pxyIm[k] * pxyIm[k]) / (pxx[k] + kMagnitudeGuard);
-    frequencyOut[k] = static_cast<float>(k) / static_cast<float>(fftSize) * sampleRate;
+    frequencyOut[k] = static_cast<float>(k) / static_cast<float>(fftSize_) * sampleRate_;
   }
 }
 

@@ -7,7 +7,12 @@
 //
 // Thread safety: reentrant; callable from any thread.
 
+#include <memory>
+#include <vector>
+
 namespace zr {
+
+class RealFft;
 
 // Magnitude of the transfer function from x to y (both `length` samples) by
 // Welch's method: Hamming segments of `segmentLength` with 50 % overlap,
@@ -18,6 +23,34 @@ namespace zr {
 // <= length.
 void tfestimate(const float* x, const float* y, int length, int segmentLength, int fftSize, int binCount,
                 float* magnitudeOut, float* frequencyOut, float sampleRate);
+
+// tfestimate against one y for many x: y's segment spectra are taken once,
+// and each estimate gives exactly what tfestimate gives for its x. Holds
+// 2 * binCount floats per segment. One thread at a time per object.
+class TransferEstimator {
+ public:
+  TransferEstimator(const float* y, int length, int segmentLength, int fftSize, int binCount, float sampleRate);
+  ~TransferEstimator();
+  TransferEstimator(const TransferEstimator&) = delete;
+  TransferEstimator& operator=(const TransferEstimator&) = delete;
+
+  // `x` has the length given at construction. Outputs untouched when
+  // tfestimate would leave them so.
+  void estimate(const float* x, float* magnitudeOut, float* frequencyOut) const;
+
+ private:
+  void segmentSpectrum(const float* source, std::vector<float>& spectrum) const;
+
+  int segmentLength_;
+  int fftSize_;
+  int binCount_;
+  float sampleRate_;
+  bool usable_;
+  std::unique_ptr<RealFft> fft_;
+  std::vector<float> window_;
+  std::vector<int> starts_;               // of each segment
+  std::vector<std::vector<float>> ySpectra_;  // per segment, bins 0 to binCount - 1 as (re, im)
+};
 
 // Gaussian moving average over `width` points (standard deviation width / 5)
 // into a separate array; an even width leans one point towards the past.

@@ -22,7 +22,7 @@ TEST_P(FrameMagnitudes, MatchADoublePrecisionTransformForEvenAndOddLengths) {
   const int bins = static_cast<int>(length * 0.5 + 1);
   std::vector<float> frame = test::noise(static_cast<std::size_t>(length), 11);
   for (int i = 0; i < length; ++i)
-    frame[i] += std::cos(2.0f * std::numbers::pi_v<float> * 2.0f * static_cast<float>(i) / static_cast<float>(length));
+    frame[i] += 4.0f * std::cos(2.0f * std::numbers::pi_v<float> * 2.0f * static_cast<float>(i) / static_cast<float>(length));
   const std::vector<float> got = frameMagnitudes(frame.data(), length, bins);
   ASSERT_EQ(got.size(), static_cast<std::size_t>(bins));
   for (int k = 0; k < bins; ++k) {
@@ -32,7 +32,7 @@ TEST_P(FrameMagnitudes, MatchADoublePrecisionTransformForEvenAndOddLengths) {
              std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>((static_cast<long>(i) * k) % length) / length);
     ASSERT_NEAR(got[k], std::abs(sum), 2e-3 * std::sqrt(length)) << "bin " << k;
   }
-  EXPECT_GT(got[2], 0.4f * static_cast<float>(length));
+  EXPECT_GT(got[2], 1.5f * static_cast<float>(length));  // the tone: 2 length
 }
 
 INSTANTIATE_TEST_SUITE_P(, FrameMagnitudes, ::testing::Values(4410, 2205, 9));

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <soxr.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "TestSignals.h"
 #include "audio/SampleRateConversion.h"
 
 namespace zr {
@@ -74,6 +78,27 @@ TEST(SampleRateConversion, KeepsLevelAndAddsNoDelay) {
   const auto tone = convertSampleRate(sine(2, 48000, 48000), 48000, 44100);
   EXPECT_NEAR(tone->getMagnitude(0, 1000, 40000), 0.5f, 0.005f);
   EXPECT_NEAR(tone->getMagnitude(1, 1000, 40000), 0.25f, 0.005f);
+}
+
+// The conversion streams the signal through the resampler in blocks; the
+// result is the resampler's answer for the whole signal at once.
+TEST(SampleRateConversion, LongSignalInBlocksGivesTheOneShotResult) {
+  for (const auto& [from, to] : {std::pair{44100.0f, 48000.0f}, {44100.0f, 8000.0f}, {48000.0f, 96000.0f}}) {
+    const std::vector<float> in = test::noise(100000, 3);
+    juce::AudioBuffer<float> buffer(1, static_cast<int>(in.size()));
+    std::copy(in.begin(), in.end(), buffer.getWritePointer(0));
+    const auto out = convertSampleRate(buffer, from, to);
+
+    std::vector<float> oneShot(static_cast<std::size_t>(out->getNumSamples()));
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+    std::size_t made = 0;
+    ASSERT_EQ(soxr_oneshot(from, to, 1, in.data(), in.size(), nullptr, oneShot.data(), oneShot.size(), &made, &io,
+                           &quality, nullptr),
+              nullptr);
+    ASSERT_EQ(made, oneShot.size());
+    for (std::size_t i = 0; i < oneShot.size(); ++i) ASSERT_NEAR(out->getSample(0, static_cast<int>(i)), oneShot[i], 1e-6f) << from << " to " << to << " at " << i;
+  }
 }
 
 TEST(SampleRateConversion, ChannelsAreResampledAlike) {

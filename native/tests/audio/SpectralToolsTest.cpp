@@ -227,5 +227,18 @@ TEST(TfEstimate, LeavesTheOutputsUntouchedForAWrongBinCountOrTooShortASignal) {
   }
 }
 
+TEST(TransferEstimator, EstimatesForSeveralInputsAgainstOneOutputAreEachTfestimates) {
+  const std::vector<float> y = noise(3 * static_cast<std::size_t>(kRate), 7);
+  const TransferEstimator output(y.data(), static_cast<int>(y.size()), kSegment, kFft, kBins, kRate);
+  for (const unsigned seed : {8u, 9u, 8u}) {
+    const std::vector<float> x = noise(y.size(), seed);
+    Estimate reused;
+    output.estimate(x.data(), reused.magnitude.data(), reused.frequency.data());
+    const Estimate fresh = estimate(x, y);
+    EXPECT_EQ(reused.magnitude, fresh.magnitude) << seed;
+    EXPECT_EQ(reused.frequency, fresh.frequency) << seed;
+  }
+}
+
 }  // namespace
 }  // namespace zr

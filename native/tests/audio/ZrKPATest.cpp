@@ -284,42 +284,38 @@ TEST(CloneEngineEndToEnd, At48000GivesAValidBlockWithItsIrsResampled) {
   for (const float error : run.engine->lastReport().refinementErrors) EXPECT_LT(error, 0.05f);
 }
 
-TEST(CloneEngineEndToEnd, TwoEnginesRunningTogetherOnIdenticalInputsGiveIdenticalBytes) {
+// Two engines at once (nothing of one engine is shared with another), one
+// given recordings that go on past 70 s with something else: only the first
+// 70 s are read, and identical input gives identical bytes.
+TEST(CloneEngineEndToEnd, EnginesRunningTogetherGiveTheSameBytesForRecordingsThatAgreeOverTheFirst70Seconds) {
   TestFolder folder;
   const SyntheticCapture capture = test::syntheticCapture(kLowRate, test::syntheticAmp());
-  const juce::File in = writeMonoWav(folder.path(), "in.wav", capture.input, kLowRate);
-  const juce::File out = writeMonoWav(folder.path(), "out.wav", capture.output, kLowRate);
+  const auto recorded = static_cast<std::ptrdiff_t>(70.0f * kLowRate);
+  SyntheticCapture longer = capture;
+  const std::vector<float> junk = test::noise(capture.input.size() - static_cast<std::size_t>(recorded), 5);
+  std::copy(junk.begin(), junk.end(), longer.input.begin() + recorded);
+  std::copy(junk.begin(), junk.end(), longer.output.begin() + recorded);
+  const SyntheticCapture exact{std::vector<float>(capture.input.begin(), capture.input.begin() + recorded),
+                               std::vector<float>(capture.output.begin(), capture.output.begin() + recorded)};
+
+  const juce::File files[2][2] = {
+      {writeMonoWav(folder.path(), "in70.wav", exact.input, kLowRate),
+       writeMonoWav(folder.path(), "out70.wav", exact.output, kLowRate)},
+      {writeMonoWav(folder.path(), "in71.wav", longer.input, kLowRate),
+       writeMonoWav(folder.path(), "out71.wav", longer.output, kLowRate)}};
   std::unique_ptr<CloneBlock> blocks[2];
-  auto capture1 = [&](int i) {
+  auto clone = [&](int i) {
     const auto engine = engineAt(kLowRate);
-    engine->setInputSignalPath(pathOf(in));
-    engine->setOutputSignalPath(pathOf(out));
+    engine->setInputSignalPath(pathOf(files[i][0]));
+    engine->setOutputSignalPath(pathOf(files[i][1]));
     blocks[i] = engine->startClone();
   };
-  std::thread other(capture1, 1);
-  capture1(0);
+  std::thread other(clone, 1);
+  clone(0);
   other.join();
   ASSERT_NE(blocks[0], nullptr);
   ASSERT_NE(blocks[1], nullptr);
   EXPECT_TRUE(*blocks[0] == *blocks[1]);
-}
-
-TEST(CloneEngineEndToEnd, ReadsOnlyTheFirst70SecondsOfALongerRecording) {
-  TestFolder folder;
-  SyntheticCapture capture = test::syntheticCapture(kLowRate, test::syntheticAmp());
-  const auto recorded = static_cast<std::ptrdiff_t>(70.0f * kLowRate);
-  SyntheticCapture cut = capture;
-  cut.input.resize(static_cast<std::size_t>(recorded));
-  cut.output.resize(static_cast<std::size_t>(recorded));
-  const std::vector<float> junk = test::noise(capture.input.size() - cut.input.size(), 5);
-  std::copy(junk.begin(), junk.end(), capture.input.begin() + recorded);
-  std::copy(junk.begin(), junk.end(), capture.output.begin() + recorded);
-
-  const CaptureRun exact = runCapture(folder, cut, kLowRate);
-  const CaptureRun longer = runCapture(folder, capture, kLowRate);
-  ASSERT_NE(exact.block, nullptr);
-  ASSERT_NE(longer.block, nullptr);
-  EXPECT_TRUE(*exact.block == *longer.block);
 }
 
 TEST(CloneEngineEndToEnd, ShortIrModeGivesA512TapPostIrBehindPassThroughBiquads) {
