@@ -7,6 +7,7 @@
 
 #include "CaptureFixtures.h"
 #include "TestFolder.h"
+#include "ThreadSanitizer.h"
 #include "audio/ZrKPA.h"
 #include "link/TestWavFiles.h"
 
@@ -41,6 +42,7 @@ TEST(CaptureTestSignal, IsAFileOf71SecondsMono24BitAt44100) {
 }
 
 TEST(CaptureTestSignal, HoldsWhatTheEngineReadsWhereItReadsItTheSameEveryTime) {
+  ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
   const std::vector<float> signal = makeCaptureTestSignal();
   ASSERT_EQ(signal.size(), 3131100u);
   EXPECT_EQ(signal, makeCaptureTestSignal());
@@ -77,6 +79,7 @@ TEST(CaptureTestSignal, HoldsWhatTheEngineReadsWhereItReadsItTheSameEveryTime) {
 class CaptureTestSignalAtRate : public ::testing::TestWithParam<float> {};
 
 TEST_P(CaptureTestSignalAtRate, IsAcceptedByTheEngineOnceResampledAsTheCaptureWritesIt) {
+  ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
   const float rate = GetParam();
   const std::vector<float> signal = test::resampled(makeCaptureTestSignal(), 44100.0f, rate);
   EXPECT_GE(static_cast<float>(signal.size()) / rate, 70.0f);

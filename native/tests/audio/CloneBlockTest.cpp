@@ -2,28 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <numeric>
 #include <string_view>
 #include <vector>
 
+#include "CloneBlockFields.h"
 #include "TestSignals.h"
 
 namespace zr {
 namespace {
 
-std::uint32_t u32At(const CloneBlock& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-float floatAt(const CloneBlock& b, std::size_t at) { return std::bit_cast<float>(u32At(b, at)); }
-
-double doubleAt(const CloneBlock& b, std::size_t at) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(u32At(b, at)) |
-                               static_cast<std::uint64_t>(u32At(b, at + 4)) << 32);
-}
+using test::doubleAt;
+using test::floatAt;
+using test::storedCrc;
+using test::u32At;
 
 std::vector<float> impulse(int length, float value) {
   std::vector<float> v(static_cast<std::size_t>(length), 0.0f);
@@ -38,8 +31,6 @@ std::unique_ptr<CloneBlock> unitBlock(int postIrLength = 2048) {
   return buildCloneBlock(kPassThroughBiquad, kPassThroughBiquad, kUnitCurve, impulse(128, 1.0f),
                          impulse(postIrLength, 4.0f), postIrLength, 44100.0f);
 }
-
-std::uint16_t storedCrc(const CloneBlock& b) { return static_cast<std::uint16_t>(b[8] << 8 | b[9]); }
 
 TEST(Crc16Modbus, GivesTheCheckValueForTheNineDigits) {
   constexpr std::string_view digits = "123456789";

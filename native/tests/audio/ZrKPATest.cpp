@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <thread>
 
 #include "CaptureFixtures.h"
+#include "CloneBlockFields.h"
 #include "TestFolder.h"
+#include "ThreadSanitizer.h"
 #include "TestSignals.h"
 #include "audio/CloneBlock.h"
 #include "audio/OutputAlignment.h"
@@ -15,7 +16,12 @@
 namespace zr {
 namespace {
 
+using test::biquadAt;
+using test::crcHolds;
+using test::floatAt;
+using test::irAt;
 using test::SyntheticCapture;
+using test::u32At;
 using test::TestFolder;
 using test::writeMonoWav;
 
@@ -35,28 +41,6 @@ std::vector<float> seconds(float rate, float length, unsigned seed) {
   return test::noise(static_cast<std::size_t>(rate * length), seed);
 }
 
-// --- the block's fields, read back ---
-
-std::uint32_t u32At(const CloneBlock& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-float floatAt(const CloneBlock& b, std::size_t at) { return std::bit_cast<float>(u32At(b, at)); }
-double doubleAt(const CloneBlock& b, std::size_t at) {
-  return std::bit_cast<double>(static_cast<std::uint64_t>(u32At(b, at)) |
-                               static_cast<std::uint64_t>(u32At(b, at + 4)) << 32);
-}
-Biquad biquadAt(const CloneBlock& b, std::size_t at) {
-  return {doubleAt(b, at), doubleAt(b, at + 8), doubleAt(b, at + 16), doubleAt(b, at + 24), doubleAt(b, at + 32)};
-}
-std::vector<float> irAt(const CloneBlock& b, int firstFloat, int count) {
-  std::vector<float> taps(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) taps[i] = floatAt(b, 136 + 4 * static_cast<std::size_t>(firstFloat + i));
-  return taps;
-}
-bool crcHolds(const CloneBlock& b) {
-  return crc16Modbus(std::span<const std::uint8_t>(b).subspan(12)) == (b[8] << 8 | b[9]);
-}
 void expectSameBiquad(const Biquad& a, const Biquad& b) {
   EXPECT_EQ(a.b0, b.b0);
   EXPECT_EQ(a.b1, b.b1);
@@ -215,6 +199,7 @@ float largestMagnitude(const std::vector<float>& v) {
 }
 
 TEST(CloneEngineEndToEnd, SyntheticAmplifierAt44100GivesItsExtremesLatencyAndLevel) {
+  ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
   constexpr float rate = 44100.0f;
   constexpr int s = 44100;
   const test::SyntheticAmp amp = test::syntheticAmp();
@@ -270,6 +255,7 @@ TEST(CloneEngineEndToEnd, SyntheticAmplifierAt44100GivesItsExtremesLatencyAndLev
 }
 
 TEST(CloneEngineEndToEnd, At48000GivesAValidBlockWithItsIrsResampled) {
+  ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
   constexpr float rate = 48000.0f;
   TestFolder folder;
   const CaptureRun run = runCapture(folder, test::syntheticCapture(rate, test::syntheticAmp()), rate);
@@ -319,6 +305,7 @@ TEST(CloneEngineEndToEnd, EnginesRunningTogetherGiveTheSameBytesForRecordingsTha
 }
 
 TEST(CloneEngineEndToEnd, ShortIrModeGivesA512TapPostIrBehindPassThroughBiquads) {
+  ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
   TestFolder folder;
   const CaptureRun run =
       runCapture(folder, test::syntheticCapture(kLowRate, test::syntheticAmp()), kLowRate, /*shortIrMode=*/1);
@@ -333,6 +320,7 @@ TEST(CloneEngineEndToEnd, ShortIrModeGivesA512TapPostIrBehindPassThroughBiquads)
 }
 
 TEST(CloneEngineEndToEnd, SilentOutputGivesNoBlock) {
+  ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
   TestFolder folder;
   SyntheticCapture capture = test::syntheticCapture(kLowRate, test::syntheticAmp());
   std::fill(capture.output.begin(), capture.output.end(), 0.0f);
