@@ -113,6 +113,15 @@ void addNoise(NoiseSource& source, const NoiseStretch& stretch, float* out) {
   writeAtDriveLevel(v, out + stretch.startSecond * kRate);
 }
 
+// The click, in place of the noise's first samples.
+void addOnset(float* out) {
+  constexpr int n = kCaptureSignalOnsetLength;
+  for (int i = 0; i < n; ++i) {
+    const double rise = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 1) / (n + 1));
+    out[i] = static_cast<float>(kCaptureSignalOnsetPeak * rise);
+  }
+}
+
 // One period of equal-level pink partials (amplitude 1 / sqrt(f)) at every
 // multiple of 10 Hz below 22 kHz, with random phases.
 std::vector<double> repeatedFrame(NoiseSource& source) {
@@ -143,7 +152,7 @@ std::vector<float> makeCaptureTestSignal() {
   NoiseSource source(kSeed);
   addBursts(signal.data());
   for (const NoiseStretch& stretch : kNoiseStretches) addNoise(source, stretch, signal.data());
-  signal[kOnsetSecond * kRate] = kCaptureSignalOnset;
+  addOnset(signal.data() + kOnsetSecond * kRate);
 
   std::vector<float> frame(kCaptureSignalFrameLength);
   writeAtDriveLevel(repeatedFrame(source), frame.data());

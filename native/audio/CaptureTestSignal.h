@@ -8,8 +8,10 @@
 //            peaks rising from -40 to -1 dBFS in equal dB steps, 5 ms
 //            raised-cosine fades: the static curve's level sweep
 //   5-6 s    silence
-//   6 s      one sample at +0.5 (-6 dBFS): the onset the latency is found at
-//   6-21 s   pink noise (the stage-one and refinement window)
+//   6 s      a click: 11 samples of raised cosine peaking at +0.5 (-6 dBFS),
+//            the onset the latency is found at; smooth enough that a
+//            resampled copy does not ring ahead of it
+//   6-21 s   pink noise after the click (the stage-one and refinement window)
 //   21-23 s  silence
 //   23-28 s  pink noise (stage two and the first refinement run)
 //   28-30 s  silence
@@ -38,7 +40,8 @@ inline constexpr int kCaptureSignalLength = 3131100;  // 71.0 s
 inline constexpr int kCaptureSignalBits = 24;
 inline constexpr int kCaptureSignalFrameLength = 4410;  // the repeated frame, 100 ms
 inline constexpr float kCaptureSignalDriveRms = 0.12589254f;  // -18 dBFS
-inline constexpr float kCaptureSignalOnset = 0.5f;
+inline constexpr float kCaptureSignalOnsetPeak = 0.5f;
+inline constexpr int kCaptureSignalOnsetLength = 11;  // samples
 
 std::vector<float> makeCaptureTestSignal();
 

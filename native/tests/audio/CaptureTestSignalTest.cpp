@@ -59,10 +59,14 @@ TEST(CaptureTestSignal, HoldsWhatTheEngineReadsWhereItReadsItTheSameEveryTime) {
 
   // Silence, the onset at 6 s, and silence between the noise stretches.
   EXPECT_EQ(peakOf(signal, 5 * s, 6 * s), 0.0f);
-  EXPECT_EQ(signal[6 * s], kCaptureSignalOnset);
+  const int onset = 6 * s;
+  EXPECT_EQ(signal[onset - 1], 0.0f);
+  EXPECT_GT(signal[onset], 0.0f);
+  EXPECT_EQ(signal[onset + kCaptureSignalOnsetLength / 2], kCaptureSignalOnsetPeak);
+  EXPECT_EQ(peakOf(signal, onset, onset + kCaptureSignalOnsetLength), kCaptureSignalOnsetPeak);
   EXPECT_EQ(peakOf(signal, 21 * s, 23 * s), 0.0f);
   EXPECT_EQ(peakOf(signal, 28 * s, 30 * s), 0.0f);
-  for (const auto& [first, end] : {std::pair{6 * s + 1, 21 * s}, {23 * s, 28 * s}, {30 * s, 50 * s}, {50 * s, 71 * s}}) {
+  for (const auto& [first, end] : {std::pair{6 * s + kCaptureSignalOnsetLength, 21 * s}, {23 * s, 28 * s}, {30 * s, 50 * s}, {50 * s, 71 * s}}) {
     EXPECT_NEAR(rmsOf(signal, first, end), kCaptureSignalDriveRms, 0.01) << first;
     EXPECT_LT(peakOf(signal, first, end), 0.9f) << first;
   }

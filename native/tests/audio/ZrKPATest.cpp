@@ -198,6 +198,20 @@ float largestMagnitude(const std::vector<float>& v) {
   return m;
 }
 
+// The latency found is the amplifier's delay plus the few samples that the
+// click takes through the chain itself (its half-band filters) to pass the
+// threshold, the same with no delay at all.
+void expectLatencyIsTheDelay(const test::SyntheticAmp& amp, const SyntheticCapture& capture, float rate,
+                             int latency) {
+  const int onsetAt = 6 * static_cast<int>(rate);
+  test::SyntheticAmp undelayed = amp;
+  undelayed.delay = 0;
+  const std::vector<float> onset(capture.input.begin(), capture.input.begin() + onsetAt + static_cast<int>(rate));
+  const int chainOnset = findLatency(test::renderThroughAmp(undelayed, onset, rate).data() + onsetAt);
+  EXPECT_LE(chainOnset, 8);
+  EXPECT_EQ(latency, amp.delay + chainOnset);
+}
+
 TEST(CloneEngineEndToEnd, SyntheticAmplifierAt44100GivesItsExtremesLatencyAndLevel) {
   ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
   constexpr float rate = 44100.0f;
@@ -210,15 +224,8 @@ TEST(CloneEngineEndToEnd, SyntheticAmplifierAt44100GivesItsExtremesLatencyAndLev
   const CloneBlock& block = *run.block;
   EXPECT_TRUE(crcHolds(block));
 
-  // The latency is the delay plus the few samples the chain's own
-  // half-band filters take to pass the onset.
-  test::SyntheticAmp undelayed = amp;
-  undelayed.delay = 0;
-  const std::vector<float> onset(capture.input.begin(), capture.input.begin() + 7 * s);
-  const int chainOnset = findLatency(test::renderThroughAmp(undelayed, onset, rate).data() + 6 * s);
-  EXPECT_LE(chainOnset, 4);
   const int latency = run.engine->lastReport().latency;
-  EXPECT_EQ(latency, amp.delay + chainOnset);
+  expectLatencyIsTheDelay(amp, capture, rate, latency);
 
   const std::vector<float> cleaned = cleanedOutput(capture.output, rate);
   const auto sweep = cleaned.begin() + latency;
@@ -258,9 +265,12 @@ TEST(CloneEngineEndToEnd, At48000GivesAValidBlockWithItsIrsResampled) {
   ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
   constexpr float rate = 48000.0f;
   TestFolder folder;
-  const CaptureRun run = runCapture(folder, test::syntheticCapture(rate, test::syntheticAmp()), rate);
+  const test::SyntheticAmp amp = test::syntheticAmp();
+  const SyntheticCapture capture = test::syntheticCapture(rate, amp);
+  const CaptureRun run = runCapture(folder, capture, rate);
   ASSERT_NE(run.block, nullptr);
   EXPECT_TRUE(crcHolds(*run.block));
+  expectLatencyIsTheDelay(amp, capture, rate, run.engine->lastReport().latency);
   expectSameBiquad(biquadAt(*run.block, 64), highPass40(rate));
   const std::vector<float> ampIr = irAt(*run.block, 0, 128), postIr = irAt(*run.block, 128, 2048);
   EXPECT_NE(ampIr[116], 0.0f);
