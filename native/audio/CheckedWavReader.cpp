@@ -239,11 +239,13 @@ private:
 };
 
 WavReadResult decode(juce::InputStream& source, const Format& format, const Chunk& data, int channelsToRead,
-                     const WavLimits& limits) {
+                     const WavLimits& limits, std::int64_t firstFrames) {
   const std::uint64_t bytesPerFrame = static_cast<std::uint64_t>(format.channels) * (format.bitsPerSample / 8);
   const std::uint64_t frames = data.size / bytesPerFrame;
-  if (frames > static_cast<std::uint64_t>(limits.maxFrames))
-    return failure(std::to_string(frames) + " frames, more than " + std::to_string(limits.maxFrames));
+  const std::uint64_t wanted =
+      firstFrames < 0 ? frames : std::min(frames, static_cast<std::uint64_t>(firstFrames));
+  if (wanted > static_cast<std::uint64_t>(limits.maxFrames))
+    return failure(std::to_string(wanted) + " frames, more than " + std::to_string(limits.maxFrames));
 
   juce::WavAudioFormat wav;
   std::unique_ptr<juce::AudioFormatReader> reader(
@@ -256,10 +258,11 @@ WavReadResult decode(juce::InputStream& source, const Format& format, const Chun
   WavAudio audio;
   audio.sampleRate = format.sampleRate;
   audio.channelsInFile = format.channels;
+  audio.framesInFile = static_cast<std::int64_t>(frames);
   audio.bitsPerSample = format.bitsPerSample;
   audio.floatingPoint = format.code == kFormatFloat;
   const int channels = std::clamp(channelsToRead, 1, format.channels);
-  const int length = static_cast<int>(frames);
+  const int length = static_cast<int>(wanted);
   audio.samples.setSize(channels, length);
   audio.samples.clear();
   if (length > 0 && !reader->read(audio.samples.getArrayOfWritePointers(), channels, 0, length))
@@ -269,7 +272,8 @@ WavReadResult decode(juce::InputStream& source, const Format& format, const Chun
 
 }  // namespace
 
-WavReadResult readCheckedWav(juce::InputStream& source, int channelsToRead, const WavLimits& limits) {
+WavReadResult readCheckedWav(juce::InputStream& source, int channelsToRead, const WavLimits& limits,
+                             std::int64_t firstFrames) {
   try {
     const juce::int64 total = source.getTotalLength();
     if (total < 0) return failure("the stream does not know its length");
@@ -277,7 +281,7 @@ WavReadResult readCheckedWav(juce::InputStream& source, int channelsToRead, cons
     if (auto why = walkChunks(source, static_cast<std::uint64_t>(total), limits, layout)) return failure(*why);
     Format format;
     if (auto why = readFormat(source, layout.fmt, limits, format)) return failure(*why);
-    return decode(source, format, layout.data, channelsToRead, limits);
+    return decode(source, format, layout.data, channelsToRead, limits, firstFrames);
   } catch (const std::bad_alloc&) {
     return failure("out of memory");
   } catch (...) {
@@ -285,11 +289,12 @@ WavReadResult readCheckedWav(juce::InputStream& source, int channelsToRead, cons
   }
 }
 
-WavReadResult readCheckedWavFile(const juce::File& file, int channelsToRead, const WavLimits& limits) {
+WavReadResult readCheckedWavFile(const juce::File& file, int channelsToRead, const WavLimits& limits,
+                                 std::int64_t firstFrames) {
   if (!file.existsAsFile()) return failure(file.isDirectory() ? "it is a folder" : "no such file");
   juce::FileInputStream in(file);
   if (!in.openedOk()) return failure("it cannot be opened: " + in.getStatus().getErrorMessage().toStdString());
-  return readCheckedWav(in, channelsToRead, limits);
+  return readCheckedWav(in, channelsToRead, limits, firstFrames);
 }
 
 }  // namespace zr

@@ -32,10 +32,14 @@ struct WavLimits {
 struct WavAudio {
   double sampleRate = 0.0;
   int channelsInFile = 0;
+  std::int64_t framesInFile = 0;
   int bitsPerSample = 0;
   bool floatingPoint = false;
-  juce::AudioBuffer<float> samples;  // the channels read, every frame
+  juce::AudioBuffer<float> samples;  // the channels read, every frame asked for
 };
+
+// Every frame of the file.
+inline constexpr std::int64_t kAllWavFrames = -1;
 
 struct WavReadResult {
   std::optional<WavAudio> audio;
@@ -46,11 +50,15 @@ struct WavReadResult {
 
 // Reads the first `channelsToRead` channels (fewer when the file has fewer)
 // of the WAV file that `source` holds from its position 0 to its end. The
-// stream must know its length and be able to seek.
-WavReadResult readCheckedWav(juce::InputStream& source, int channelsToRead, const WavLimits& limits = {});
+// stream must know its length and be able to seek. With `firstFrames` set,
+// only that many leading frames are read (fewer when the file is shorter):
+// a longer file is then accepted, and maxFrames bounds what is read.
+WavReadResult readCheckedWav(juce::InputStream& source, int channelsToRead, const WavLimits& limits = {},
+                             std::int64_t firstFrames = kAllWavFrames);
 
 // The same for a file; a missing or unreadable file is refused with its
 // reason.
-WavReadResult readCheckedWavFile(const juce::File& file, int channelsToRead, const WavLimits& limits = {});
+WavReadResult readCheckedWavFile(const juce::File& file, int channelsToRead, const WavLimits& limits = {},
+                                 std::int64_t firstFrames = kAllWavFrames);
 
 }  // namespace zr

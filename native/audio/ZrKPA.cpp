@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/CheckedWavReader.h"
 #include "audio/CurveFit.h"
 #include "audio/FrequencyAxes.h"
 #include "audio/OutputAlignment.h"
@@ -51,10 +52,7 @@ bool isFinite(const StaticCurve& c) {
 
 }  // namespace
 
-ZrKPA::ZrKPA() : highPass40_(kHighPass40At44100) {
-  // Once per engine: JUCE refuses a format registered twice.
-  formatManager_.registerBasicFormats();
-}
+ZrKPA::ZrKPA() : highPass40_(kHighPass40At44100) {}
 
 ZrKPA::~ZrKPA() {
   convolverFree(&ampIrConvolver_);
@@ -73,7 +71,7 @@ void ZrKPA::buildForRate(float sampleRate) {
 
   // A rate outside the engine's range gets no arrays (and so never loads);
   // nothing is converted from it to a count.
-  const bool usable = sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate;
+  const bool usable = sampleRate >= static_cast<float>(kMinSampleRate) && sampleRate <= static_cast<float>(kMaxSampleRate);
   filterMode_ = shortIrMode == 0 ? 1 : 0;
   postIrLength_ = shortIrMode == 0 ? kLongPostIrLength : kShortPostIrLength;
   tfSegmentLength_ = usable ? static_cast<int>(sampleRate * 0.125f + 0.5f) : 0;
@@ -124,17 +122,20 @@ void ZrKPA::setOutputSignalPath(const juce::String& path) { loadSignal(path, out
 
 void ZrKPA::loadSignal(const juce::String& path, std::unique_ptr<float[]>& target, bool& ready) {
   if (signalLength_ == 0 || !juce::File::isAbsolutePath(path)) return;
-  std::unique_ptr<juce::AudioFormatReader> reader(formatManager_.createReaderFor(juce::File(path)));
-  if (reader == nullptr || reader->numChannels < 1 || !(reader->sampleRate > 0.0)) return;
-  const float seconds = static_cast<float>(reader->lengthInSamples) / static_cast<float>(reader->sampleRate);
-  if (!(seconds >= kSignalSeconds) || reader->sampleRate != static_cast<double>(sampleRate_)) return;
+  // Only the first 70 s are read, so a longer file costs no more memory.
   const int frames = static_cast<int>(sampleRate_ * kSignalSeconds);
-  if (reader->lengthInSamples < frames) return;
+  WavLimits limits;
+  limits.maxFrames = frames;
+  const WavReadResult read = readCheckedWavFile(juce::File(path), 1, limits, frames);
+  if (!read) return;
+  const WavAudio& audio = *read.audio;
+  const float seconds = static_cast<float>(audio.framesInFile) / static_cast<float>(audio.sampleRate);
+  if (!(seconds >= kSignalSeconds) || audio.sampleRate != static_cast<double>(sampleRate_) ||
+      audio.samples.getNumSamples() < frames)
+    return;
 
-  // Read into a fresh array so that a failed read leaves the old one intact.
   auto loaded = std::make_unique<float[]>(static_cast<std::size_t>(signalLength_));
-  float* const channels[] = {loaded.get()};
-  if (!reader->read(channels, 1, 0, frames)) return;
+  std::copy_n(audio.samples.getReadPointer(0), frames, loaded.get());
   target = std::move(loaded);
   ready = true;
 }

@@ -14,7 +14,7 @@
 // Thread safety: one thread at a time (the capture thread); engines are
 // independent of each other. No thread of its own, no log, no progress.
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
@@ -37,10 +37,6 @@ struct CloneReport {
 
 class ZrKPA {
  public:
-  // Slowest and fastest engine rates: beyond them init leaves the engine
-  // without signal arrays, so nothing loads.
-  static constexpr float kMinSampleRate = 8000.0f;
-  static constexpr float kMaxSampleRate = 768000.0f;
   static constexpr float kSignalSeconds = 70.0f;
   static constexpr int kSignalMargin = 600;  // samples after 70 s, room for the latency
 
@@ -55,13 +51,15 @@ class ZrKPA {
 
   // Prepares the engine for `sampleRate`. The first call builds everything;
   // a later call at a rate 0.01 Hz or more away rebuilds for it (signals
-  // dropped, ready flags cleared); every call clears the filter states.
+  // dropped, ready flags cleared); every call clears the filter states. A
+  // rate outside the audio code's range (kMinSampleRate to kMaxSampleRate)
+  // leaves the engine without signal arrays, so nothing loads.
   void init(float sampleRate);
 
-  // Load the test signal / the recorded output from an audio file given by
-  // its absolute path. Accepted only at exactly the engine rate and at least
-  // 70 s long; only the first sampleRate * 70 samples of the first channel
-  // are read.
+  // Load the test signal / the recorded output from a WAV file given by its
+  // absolute path, through the checked WAV reader. Accepted only at exactly
+  // the engine rate and at least 70 s long; only the first sampleRate * 70
+  // samples of the first channel are read.
   void setInputSignalPath(const juce::String& path);
   void setOutputSignalPath(const juce::String& path);
 
@@ -112,7 +110,6 @@ class ZrKPA {
   std::vector<float> ampIr_;
   std::vector<float> postIr_;
   bool initialised_ = false;
-  juce::AudioFormatManager formatManager_;
   CloneReport report_;
 };
 

@@ -93,6 +93,26 @@ TEST(CheckedWavReader, RefusesMoreFramesThanTheLimit) {
   EXPECT_TRUE(readBytes(monoPcm16(44100, 63), 1, limits));
 }
 
+TEST(CheckedWavReader, ReadsOnlyTheFirstFramesAskedForAndBoundsThemByTheLimit) {
+  WavLimits limits;
+  limits.maxFrames = 3;
+  const WavBytes bytes = monoPcm16(44100, 64);
+  juce::MemoryInputStream in(bytes.data(), bytes.size(), false);
+  const auto result = readCheckedWav(in, 1, limits, 3);
+  ASSERT_TRUE(result) << result.error;
+  EXPECT_EQ(result.audio->framesInFile, 64);
+  ASSERT_EQ(result.audio->samples.getNumSamples(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(result.audio->samples.getSample(0, i), static_cast<float>(i * 100) / 32768.0f);
+
+  juce::MemoryInputStream again(bytes.data(), bytes.size(), false);
+  EXPECT_FALSE(readCheckedWav(again, 1, limits, 4));  // four frames asked for, three allowed
+  const WavBytes shorter = monoPcm16(44100, 2);
+  juce::MemoryInputStream shortIn(shorter.data(), shorter.size(), false);
+  const auto whole = readCheckedWav(shortIn, 1, limits, 3);
+  ASSERT_TRUE(whole) << whole.error;
+  EXPECT_EQ(whole.audio->samples.getNumSamples(), 2);
+}
+
 TEST(CheckedWavReader, ReadsPastMetadataChunksThatNeverReachTheDecoder) {
   using namespace test;
   // Chunks the decoder used to parse and choke on, before and after the audio.

@@ -66,6 +66,7 @@ TEST(SmoothBass, TouchesBinsZeroAndOneAt44100And48000AndNoneAt96000) {
 
 struct StubRun {
   std::vector<float> steps;  // g seen by each iteration
+  std::vector<int> given;    // the state each iteration started from
   int finalState = 0;        // the iteration whose state the run ended with
   float best = 0.0f;
 };
@@ -76,6 +77,7 @@ StubRun runStub(const std::vector<float>& errors) {
   int state = 0;
   run.best = runRefinement(state, static_cast<int>(errors.size()), [&](int& s, float step) {
     run.steps.push_back(step);
+    run.given.push_back(s);
     s = static_cast<int>(run.steps.size());
     return errors[run.steps.size() - 1];
   });
@@ -96,6 +98,7 @@ TEST(RefinementLoop, StepShrinksByATenthEachIterationWhileErrorsImprove) {
 TEST(RefinementLoop, MuchWorseIterationRestoresTheBestStateAndHalvesTheStep) {
   const StubRun run = runStub({0.5f, 0.7f, 0.45f});
   EXPECT_FLOAT_EQ(run.steps[2], 0.5f * 0.81f);
+  EXPECT_EQ(run.given[2], 1);  // the second iteration's state was dropped
   EXPECT_EQ(run.finalState, 3);
 
   const StubRun restoredAtEnd = runStub({0.5f, 0.55f, 0.9f});
@@ -108,6 +111,7 @@ TEST(RefinementLoop, RunWithoutImprovementKeepsItsLastIterationAndStillHalvesThe
   // Errors above the starting bound of 100 (the first above 120) and NaN:
   // there is no snapshot to restore.
   const StubRun run = runStub({130.0f, NAN, 110.0f});
+  EXPECT_EQ(run.given, (std::vector<int>{0, 1, 2}));  // nothing restored mid-run
   EXPECT_FLOAT_EQ(run.steps[1], 0.45f);
   EXPECT_FLOAT_EQ(run.steps[2], 0.405f);
   EXPECT_EQ(run.finalState, 3);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 #include <thread>
 
@@ -133,7 +135,14 @@ TEST(ZrKPALoading, AFailedLoadKeepsWhatWasLoadedBefore) {
   const auto engine = engineAt(kLowRate);
   engine->setOutputSignalPath(pathOf(writeMonoWav(folder.path(), "a.wav", seconds(kLowRate, 70.0f, 1), kLowRate)));
   ASSERT_TRUE(engine->outputReady());
+  // A 70 s header over only part of the samples: the data chunk runs past
+  // the end of the file.
+  const juce::File cut = writeMonoWav(folder.path(), "cut.wav", seconds(kLowRate, 70.0f, 4), kLowRate);
+  juce::MemoryBlock bytes;
+  ASSERT_TRUE(cut.loadFileAsData(bytes));
+  ASSERT_TRUE(cut.replaceWithData(bytes.getData(), bytes.getSize() / 2));
   const juce::File refused[] = {
+      cut,
       writeMonoWav(folder.path(), "short.wav", seconds(kLowRate, 10.0f, 2), kLowRate),
       writeMonoWav(folder.path(), "rate.wav", seconds(16000.0f, 70.0f, 3), 16000.0),
       folder.addText("text.wav", "not audio"),
