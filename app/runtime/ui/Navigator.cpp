@@ -94,8 +94,17 @@ void Navigator::detach(std::size_t index) {
   Route* route = routes_[index];
   const bool wasCurrent = index + 1 == routes_.size();
   routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(index));
+  // Hiding a route that holds the focus would pass it along the tab chain
+  // to whatever widget comes next: give it back to the widget that had it
+  // before the route opened, or to none.
+  QWidget* focus = QApplication::focusWidget();
+  const bool holdsFocus = focus != nullptr && (focus == route || route->isAncestorOf(focus));
+  if (wasCurrent && route->focusBefore_) {
+    route->focusBefore_->setFocus(Qt::OtherFocusReason);
+  } else if (holdsFocus) {
+    focus->clearFocus();
+  }
   route->hide();
-  if (wasCurrent && route->focusBefore_) route->focusBefore_->setFocus(Qt::OtherFocusReason);
   route->deleteLater();
   if (auto onRemoved = std::move(route->onRemoved_)) onRemoved();
 }

@@ -5,7 +5,9 @@
 //
 // pop() closes the top route whatever it is (what code and the global back
 // do); maybePop() is the system back and leaves a route that refuses back.
-// The first route is never popped. A popped route is hidden and its
+// The first route is never popped. When the top route closes, the focus
+// goes back to the widget that had it when the route opened, or to none. A
+// popped route is hidden and its
 // onRemoved hook runs at once; the widget itself is deleted later, so a route
 // may pop itself from its own button handler.
 //

@@ -1,6 +1,6 @@
 # The runtime parts that need widgets: the navigator with its routes and
-# overlay entries, image assets as pixmaps, and the desktop's file dialogs
-# and browser.
+# overlay entries, image assets as pixmaps, the desktop's file dialogs and
+# browser, and the wheel's one mapping to a scroll distance.
 zr_app_sources(ui
   AssetPixmap.cpp
   AssetPixmap.h
@@ -12,4 +12,6 @@ zr_app_sources(ui
   Navigator.h
   Route.cpp
   Route.h
+  WheelDelta.cpp
+  WheelDelta.h
 )

@@ -28,6 +28,10 @@ QSet<QString> keySet(const Map& t) {
   return {t.keyBegin(), t.keyEnd()};
 }
 
+// Keys the application adds to the three tables beyond the ones it started
+// with (209, 212 and 224 entries).
+const QSet<QString> kAddedKeys{u"No data found"_s};
+
 QSet<QString> webAddressKeys() {
   QSet<QString> out;
   for (const QString& k : keySet(table(u"ja_JP"))) {
@@ -38,9 +42,17 @@ QSet<QString> webAddressKeys() {
 
 TEST(ZrLocalizationsTables, HoldThreeLocalesOfTheirSizes) {
   EXPECT_EQ(keySet(ZrLocalizations::keys()), QSet<QString>({u"zh_CN"_s, u"en_US"_s, u"ja_JP"_s}));
-  EXPECT_EQ(table(u"zh_CN").size(), 209);
-  EXPECT_EQ(table(u"en_US").size(), 212);
-  EXPECT_EQ(table(u"ja_JP").size(), 224);
+  EXPECT_EQ(table(u"zh_CN").size(), 209 + kAddedKeys.size());
+  EXPECT_EQ(table(u"en_US").size(), 212 + kAddedKeys.size());
+  EXPECT_EQ(table(u"ja_JP").size(), 224 + kAddedKeys.size());
+}
+
+TEST(ZrLocalizationsTables, AddedKeysAreInEveryTable) {
+  for (const QString& key : kAddedKeys) {
+    for (const char16_t* locale : {u"zh_CN", u"en_US", u"ja_JP"}) {
+      EXPECT_TRUE(table(locale).contains(key)) << key.toStdString() << " in " << QString::fromUtf16(locale).toStdString();
+    }
+  }
 }
 
 TEST(ZrLocalizationsTables, JapaneseHoldsEveryKeyOfTheOtherTables) {

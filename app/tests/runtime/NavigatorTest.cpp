@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -166,6 +167,29 @@ TEST_F(NavigatorFixture, RoutePoppingItselfFromItsOwnHandlerIsSafe) {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(removed, (std::vector<std::string>{"self", "destroyed"}));
+}
+
+// Hiding a route that has the focus would hand it along the tab chain to
+// whichever widget comes next.
+TEST_F(NavigatorFixture, ClosingTheTopRouteGivesTheFocusBackToWhereItWasOrToNone) {
+  auto* first = new QLineEdit(navigator.routeAt(0)->content());
+  auto* second = new QLineEdit(navigator.routeAt(0)->content());
+  second->move(0, 40);
+  first->show();
+  second->show();
+  navigator.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+
+  first->setFocus(Qt::OtherFocusReason);
+  push("dialog");
+  EXPECT_FALSE(first->hasFocus());
+  navigator.pop();
+  EXPECT_TRUE(first->hasFocus());
+
+  first->clearFocus();
+  push("menu");
+  navigator.pop();
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
 TEST_F(NavigatorFixture, OverlayEntriesStayAboveRoutesPushedLaterUntilRemoved) {

@@ -1,5 +1,18 @@
 zr_add_app_test(widgets_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ContextMenuTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogHelperTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DragMoveBoxTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropdownSearchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListCheckBoxTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReorderableListTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SwitchAndToggleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToastTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WheelDeltaTest.cpp
   LIBS app_ui Qt6::Test)
+if(TARGET widgets_tests)
+  # QTest's widget input goes through the window, as the window system's
+  # would: to the widget under the pointer, to the one holding the pointer
+  # while a button is down, with enter and leave events.
+  target_compile_definitions(widgets_tests PRIVATE QTEST_QPA_MOUSE_HANDLING)
+endif()

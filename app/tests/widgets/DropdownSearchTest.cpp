@@ -1,0 +1,284 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <optional>
+#include <vector>
+
+#include "ToolkitWindow.h"
+#include "runtime/ui/Route.h"
+#include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/dropdown_search/ui/selection_widget.h"
+
+namespace {
+
+QPixmap arrow() {
+  QPixmap pixmap(20, 20);
+  pixmap.fill(Qt::white);
+  return pixmap;
+}
+
+const ZrTextStyle kItemStyle{QColor::fromRgba(0xFFCECECE), 13.0};
+
+QStringList names(int count) {
+  QStringList out;
+  for (int i = 1; i <= count; ++i) out << QStringLiteral("Item %1").arg(i);
+  return out;
+}
+
+struct DropdownTest : ToolkitWindow {
+  using Field = DropdownSearch<QString>;
+
+  Field* make(QStringList items, std::optional<QString> selected, DropdownSearchOptions options = {},
+              QRect geometry = QRect(100, 100, 150, 30)) {
+    auto* field = new Field(*instance, arrow(), std::vector<QString>(items.begin(), items.end()), kItemStyle,
+                            [this](const QString& item) { reports.push_back(item); }, std::move(selected),
+                            std::move(options), {}, home);
+    field->setGeometry(geometry);
+    field->show();
+    return field;
+  }
+  static SelectionWidget& list(DropdownSearchField& field) {
+    return *static_cast<SelectionWidget*>(field.menu()->content());
+  }
+  void clickRow(DropdownSearchField& field, int row) {
+    SelectionWidget& rows = list(field);
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect(row).center());
+  }
+  QRect menuRect(DropdownSearchField& field) { return field.menu()->geometry(); }
+
+  std::vector<QString> reports;
+};
+
+struct PlacementCase {
+  const char* name;
+  QSizeF menu;
+  MenuAnchor anchor;
+  Qt::LayoutDirection direction;
+  QRectF expected;
+};
+
+class PopupMenuPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+}  // namespace
+
+// Overlay 800 x 600 throughout.
+TEST_P(PopupMenuPlacement, PlacesTheMenuUnderTheFieldInsideTheWindow) {
+  const PlacementCase& c = GetParam();
+  EXPECT_EQ(popupMenuRect(QSizeF(800, 600), c.anchor, c.menu, c.direction), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PopupMenuPlacement,
+    ::testing::Values(
+        PlacementCase{"NearerTheLeftLinesUpLeftEdges", {150, 100}, {100, 130, 550}, Qt::LeftToRight, {100, 130, 150, 100}},
+        PlacementCase{"NearerTheRightLinesUpRightEdges", {200, 100}, {600, 130, 50}, Qt::LeftToRight, {550, 130, 200, 100}},
+        PlacementCase{"InTheMiddleLeftToRightLinesUpLeft", {200, 100}, {300, 130, 300}, Qt::LeftToRight, {300, 130, 200, 100}},
+        PlacementCase{"InTheMiddleRightToLeftLinesUpRight", {250, 100}, {300, 130, 300}, Qt::RightToLeft, {250, 130, 250, 100}},
+        PlacementCase{"WiderThanAFieldNearTheRightEdgeEndsWithIt", {300, 100}, {700, 130, 20}, Qt::LeftToRight, {480, 130, 300, 100}},
+        PlacementCase{"PastTheRightEdgeMovesLeft", {600, 100}, {300, 130, 450}, Qt::LeftToRight, {200, 130, 600, 100}},
+        PlacementCase{"PastTheLeftEdgeMovesRight", {600, 100}, {500, 130, 250}, Qt::LeftToRight, {0, 130, 600, 100}},
+        PlacementCase{"PastTheBottomMovesUpOverTheField", {150, 200}, {100, 500, 550}, Qt::LeftToRight, {100, 400, 150, 200}},
+        PlacementCase{"LargerThanTheWindowFillsIt", {900, 700}, {100, 130, 550}, Qt::LeftToRight, {0, 0, 800, 600}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DropdownTest, ShowsTheSelectedItemOrNothing) {
+  EXPECT_EQ(make(names(3), QStringLiteral("Item 2"))->shownText(), "Item 2");
+  EXPECT_EQ(make(names(3), std::nullopt)->shownText(), "");
+}
+
+TEST_F(DropdownTest, AClickOnTheFieldOrTheArrowOpensTheMenuUnderTheField) {
+  for (bool onArrow : {false, true}) {
+    Field* field = make(names(3), std::nullopt);
+    const QPoint at = onArrow ? field->dropDownButtonRect().center() : QPoint(20, 15);
+    QTest::mouseClick(field, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(field->isMenuOpen());
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(navigator->routeCount(), 2);
+    EXPECT_EQ(menuRect(*field), QRect(100, 130, 150, 3 * 48));
+    EXPECT_EQ(list(*field).hoveredRow(), -1);  // none is marked
+    field->closeDropDownSearch();
+    EXPECT_FALSE(field->isFocused());
+    delete field;
+  }
+}
+
+TEST_F(DropdownTest, PickingAnItemClosesTheMenuShowsAndReportsIt) {
+  Field* field = make(names(3), QStringLiteral("Item 1"));
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  clickRow(*field, 2);
+  EXPECT_FALSE(field->isMenuOpen());
+  EXPECT_FALSE(field->isFocused());
+  EXPECT_EQ(navigator->routeCount(), 1);
+  EXPECT_EQ(field->shownText(), "Item 3");
+  EXPECT_EQ(field->getSelectedItem(), QStringLiteral("Item 3"));
+  EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 3")});
+}
+
+TEST_F(DropdownTest, PickingTheItemAlreadyShownStillReportsIt) {
+  Field* field = make(names(3), QStringLiteral("Item 2"));
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  clickRow(*field, 1);
+  EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 2")});
+}
+
+TEST_F(DropdownTest, AClickOutsideOrEscapeClosesWithoutAChoice) {
+  Field* field = make(names(3), QStringLiteral("Item 2"));
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  QTest::mouseClick(navigator.get(), Qt::LeftButton, {}, QPoint(700, 500));
+  EXPECT_FALSE(field->isMenuOpen());
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(field->isMenuOpen());
+  EXPECT_FALSE(field->isFocused());
+  EXPECT_EQ(navigator->routeCount(), 1);
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(field->shownText(), "Item 2");
+}
+
+TEST_F(DropdownTest, CloseDropDownSearchClosesAnOpenMenuAndPopsNothingOtherwise) {
+  Field* field = make(names(3), std::nullopt);
+  field->closeDropDownSearch();
+  EXPECT_EQ(navigator->routeCount(), 1);
+  zr::RouteOptions dialog;
+  dialog.barrierColor = QColor(0, 0, 0, 128);
+  navigator->push(new QLabel(QStringLiteral("dialog")), dialog);
+  field->closeDropDownSearch();
+  EXPECT_EQ(navigator->routeCount(), 2);
+}
+
+// The menu closes its own route: a dialog that opened over it (a device
+// warning, say) stays open, whether the menu closes by code or by a row.
+TEST_F(DropdownTest, ClosingTheMenuLeavesADialogThatOpenedOverIt) {
+  for (bool byRow : {false, true}) {
+    Field* field = make(names(3), std::nullopt);
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+    zr::RouteOptions dialog;
+    dialog.barrierColor = QColor(0, 0, 0, 128);
+    zr::Route* over = navigator->push(new QLabel(QStringLiteral("dialog")), dialog);
+    if (byRow) {
+      // The dialog covers the menu; deliver the click to the row directly.
+      SelectionWidget& rows = list(*field);
+      const QPointF at = rows.rowRect(0).center();
+      QMouseEvent press(QEvent::MouseButtonPress, at, rows.viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::LeftButton, {});
+      QMouseEvent release(QEvent::MouseButtonRelease, at, rows.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::NoButton, {});
+      QApplication::sendEvent(rows.viewport(), &press);
+      QApplication::sendEvent(rows.viewport(), &release);
+      EXPECT_EQ(reports.back(), "Item 1");
+    } else {
+      field->closeDropDownSearch();
+    }
+    EXPECT_FALSE(field->isMenuOpen());
+    EXPECT_EQ(navigator->routeCount(), 2);
+    EXPECT_EQ(navigator->currentRoute(), over);
+    navigator->pop();
+    delete field;
+  }
+}
+
+TEST_F(DropdownTest, OpeningTakesTheKeyboardFocusSoAFieldBeingTypedInCommits) {
+  auto* typing = new QLineEdit(home);
+  typing->setGeometry(100, 300, 150, 30);
+  typing->show();
+  typing->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(typing->hasFocus());
+  QTest::keyClicks(typing, QStringLiteral("12"));
+  Field* field = make(names(3), std::nullopt);
+  bool committed = false;
+  QObject::connect(typing, &QLineEdit::editingFinished, [&committed] { committed = true; });
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  EXPECT_FALSE(typing->hasFocus());
+  EXPECT_TRUE(committed);
+  field->closeDropDownSearch();
+  EXPECT_FALSE(typing->hasFocus());  // the focus does not come back
+}
+
+TEST_F(DropdownTest, AHiddenArrowShowsWhileThePointerIsOverTheFieldAndAClickStillOpens) {
+  DropdownSearchOptions options;
+  options.hideDropDownButton = true;
+  Field* field = make(names(3), std::nullopt, options);
+  EXPECT_FALSE(field->isDropDownButtonShown());
+  QTest::mouseMove(navigator.get(), QPoint(600, 500));
+  QTest::mouseMove(field, QPoint(20, 15));
+  EXPECT_TRUE(field->isHovered());
+  EXPECT_TRUE(field->isDropDownButtonShown());
+  QTest::mouseMove(navigator.get(), QPoint(600, 500));
+  EXPECT_FALSE(field->isDropDownButtonShown());
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  EXPECT_TRUE(field->isMenuOpen());
+}
+
+TEST_F(DropdownTest, AFieldNearTheRightEdgeEndsAWiderMenuAtItsOwnRightEdge) {
+  DropdownSearchOptions options;
+  options.popupMenuWidth = 180;
+  Field* field = make(names(3), std::nullopt, options, QRect(700, 100, 80, 30));
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  EXPECT_EQ(menuRect(*field), QRect(600, 130, 180, 144));
+}
+
+TEST_F(DropdownTest, AFieldNearTheBottomGetsAMenuThatCoversIt) {
+  Field* field = make(names(3), std::nullopt, {}, QRect(100, 540, 150, 30));
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  EXPECT_EQ(menuRect(*field), QRect(100, 600 - 144, 150, 144));
+}
+
+TEST_F(DropdownTest, ALongListScrollsInsideTheHeightLimitByTheWheel) {
+  DropdownSearchOptions options;
+  options.maxHeight = 150;
+  Field* field = make(names(20), std::nullopt, options);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  EXPECT_EQ(menuRect(*field).height(), 150);
+  SelectionWidget& rows = list(*field);
+  EXPECT_EQ(rows.verticalScrollBar()->maximum(), 20 * 48 - 150);
+  QWheelEvent down(QPointF(20, 20), rows.viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(rows.viewport(), &down);
+  EXPECT_EQ(rows.verticalScrollBar()->value(), 40);
+  // The rows moved with the list: 40 pixels in, the second row starts at 8.
+  EXPECT_EQ(rows.rowRect(1).top(), 8);
+  clickRow(*field, 1);
+  EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 2")});
+}
+
+TEST_F(DropdownTest, AnEmptyListShowsNoDataFoundInTheWindowsLanguage) {
+  Field* field = make({}, std::nullopt);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  ASSERT_TRUE(field->isMenuOpen());
+  EXPECT_EQ(menuRect(*field).height(), 70);
+  EXPECT_EQ(list(*field).emptyText(), "No data found");
+  instance->locale().set(QStringLiteral("ja_JP"));
+  EXPECT_EQ(list(*field).emptyText(), QString::fromUtf8("データが見つかりません"));
+}
+
+TEST_F(DropdownTest, TheOwnerChangesTheSelectionByRebuilding) {
+  Field* field = make(names(3), QStringLiteral("Item 1"));
+  field->setSelectedItem(QStringLiteral("Item 3"));
+  EXPECT_EQ(field->shownText(), "Item 3");
+  field->setSelectedItem(std::nullopt);
+  EXPECT_EQ(field->shownText(), "");
+  EXPECT_TRUE(field->getSelectedItems().empty());
+}
+
+TEST_F(DropdownTest, ItemsOfAnyTypeShowThroughItemAsString) {
+  DropdownSearch<int> numbers(
+      *instance, arrow(), {0, 1, 2}, kItemStyle, [this](const int& n) { reports.push_back(QString::number(n)); }, 1,
+      {}, [](const int& n) { return QStringLiteral("%1-A").arg(n + 1, 2, 10, QLatin1Char('0')); }, home);
+  numbers.setGeometry(100, 100, 150, 30);
+  numbers.show();
+  EXPECT_EQ(numbers.shownText(), "02-A");
+  QTest::mouseClick(&numbers, Qt::LeftButton, {}, QPoint(20, 15));
+  EXPECT_EQ(numbers.menuTexts(), (QStringList{"01-A", "02-A", "03-A"}));
+  clickRow(numbers, 2);
+  EXPECT_EQ(numbers.getSelectedItem(), 2);
+  EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("2")});
+}
+
+TEST_F(DropdownTest, ARightClickOnTheFieldIsLeftToWhatHoldsIt) {
+  Field* field = make(names(3), std::nullopt);
+  QTest::mouseClick(field, Qt::RightButton, {}, QPoint(20, 15));
+  EXPECT_FALSE(field->isMenuOpen());
+}

@@ -1,0 +1,206 @@
+#include "widgets/dropdown_search/ui/dropdown_search.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/AssetLoader.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/Navigator.h"
+#include "widgets/common/ui/InkColours.h"
+#include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/dropdown_search/ui/selection_widget.h"
+
+namespace {
+
+constexpr const char* kIconAsset = "assets/image/common/icon_dropdown.png";
+const QColor kIconTint = QColor::fromRgba(0xFFFFFFFF);
+// The arrow button's light under the pointer.
+const QColor kButtonHoverColour = QColor::fromRgba(0x1FFFFFFF);
+
+}  // namespace
+
+QPixmap DropdownSearchIcon(const zr::AssetLoader& assets) {
+  const auto asset = assets.read(QString::fromLatin1(kIconAsset));
+  QImage image;
+  if (!asset.ok() || !image.loadFromData(asset.data)) {
+    qWarning() << "Dropdown arrow picture not readable:" << asset.error;
+    return {};
+  }
+  const int side = DropdownSearchField::kIconSize;
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+              .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(image.rect(), kIconTint);
+  painter.end();
+  return QPixmap::fromImage(image);
+}
+
+DropdownSearchField::DropdownSearchField(zr::Instance& instance, QPixmap dropDownButton, ZrTextStyle itemStyle,
+                                         DropdownSearchOptions options, QWidget* parent)
+    : QWidget(parent),
+      instance_(instance),
+      dropDownButton_(std::move(dropDownButton)),
+      itemStyle_(std::move(itemStyle)),
+      options_(std::move(options)) {
+  setMouseTracking(true);
+  setFont(options_.dfTextStyle.font(instance_));
+  subscriptions_ = followTextSettings(instance_, [this] {
+    setFont(options_.dfTextStyle.font(instance_));
+    updateGeometry();
+    update();
+  });
+}
+
+DropdownSearchField::~DropdownSearchField() {
+  // The menu's rows call back into this field: close it with the field.
+  if (menu_) {
+    disconnect(menu_, nullptr, this, nullptr);
+    menu_->close();
+  }
+}
+
+bool DropdownSearchField::isMenuOpen() const { return menu_ && menu_->isOpen(); }
+
+PopupMenuPanel* DropdownSearchField::menu() const { return isMenuOpen() ? menu_.data() : nullptr; }
+
+DropdownDecoration DropdownSearchField::decoration() const {
+  return options_.dropdownSearchDecoration.value_or(DropdownDecoration{});
+}
+
+void DropdownSearchField::setMenuTexts(QStringList texts) { texts_ = std::move(texts); }
+
+void DropdownSearchField::setShownText(const QString& text) {
+  shownText_ = text;
+  update();
+}
+
+bool DropdownSearchField::isDropDownButtonShown() const { return !options_.hideDropDownButton || hovered_; }
+
+QRect DropdownSearchField::dropDownButtonRect() const {
+  const QMargins padding = decoration().contentPadding;
+  return {width() - padding.right() - kButtonWidth, 0, kButtonWidth, height()};
+}
+
+QSize DropdownSearchField::sizeHint() const {
+  const QMargins padding = decoration().contentPadding + options_.padding;
+  const int text = fontMetrics().horizontalAdvance(shownText_);
+  return {padding.left() + text + padding.right() + kButtonWidth,
+          std::max(kDefaultHeight, fontMetrics().height() + padding.top() + padding.bottom())};
+}
+
+void DropdownSearchField::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const DropdownDecoration look = decoration();
+  const QRectF box = QRectF(rect()).adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
+                                             -look.borderWidth / 2);
+  QPainterPath shape;
+  shape.addRoundedRect(box, look.radius, look.radius);
+  painter.fillPath(shape, look.fill);
+  const QColor ink = inkColour(pressed_, hovered_);
+  if (ink.alpha() > 0) painter.fillPath(shape, ink);
+  const QColor border = focused_ ? look.focusedBorder : look.border;
+  if (border.alpha() > 0 && look.borderWidth > 0) painter.strokePath(shape, QPen(border, look.borderWidth));
+
+  QRect text = rect().marginsRemoved(look.contentPadding);
+  if (isDropDownButtonShown()) {
+    const QRect button = dropDownButtonRect();
+    text.setRight(button.left() - 1);
+    if (buttonHovered_) {
+      const int diameter = std::min(button.width(), button.height());
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(kButtonHoverColour);
+      painter.drawEllipse(QRectF(button.center().x() - diameter / 2.0 + 0.5, button.center().y() - diameter / 2.0 + 0.5,
+                                 diameter, diameter));
+    }
+    if (!dropDownButton_.isNull()) {
+      const QRect icon(button.center().x() - kIconSize / 2 + 1, button.center().y() - kIconSize / 2 + 1, kIconSize,
+                       kIconSize);
+      painter.drawPixmap(icon, dropDownButton_);
+    }
+  }
+  text = text.marginsRemoved(options_.padding);
+  // One line; what does not fit is cut off.
+  painter.setClipRect(text);
+  painter.setFont(font());
+  painter.setPen(options_.dfTextStyle.colour);
+  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText_);
+}
+
+void DropdownSearchField::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  pressed_ = true;
+  update();
+}
+
+void DropdownSearchField::mouseMoveEvent(QMouseEvent* event) {
+  const bool overButton = isDropDownButtonShown() && dropDownButtonRect().contains(event->position().toPoint());
+  if (overButton != buttonHovered_) {
+    buttonHovered_ = overButton;
+    update();
+  }
+}
+
+void DropdownSearchField::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) {
+    event->ignore();
+    return;
+  }
+  pressed_ = false;
+  update();
+  if (rect().contains(event->position().toPoint())) openMenu();
+}
+
+void DropdownSearchField::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  buttonHovered_ = isDropDownButtonShown() && dropDownButtonRect().contains(event->position().toPoint());
+  update();
+}
+
+void DropdownSearchField::leaveEvent(QEvent*) {
+  hovered_ = false;
+  buttonHovered_ = false;
+  update();
+}
+
+void DropdownSearchField::openMenu() {
+  if (isMenuOpen()) return;
+  if (!focused_) {
+    // The menu takes the keyboard: a field that was being typed in loses
+    // the focus and commits its text.
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    focused_ = true;
+  }
+  zr::Navigator& navigator = zr::Navigator::of(instance_);
+  const double maxHeight = options_.maxHeight.value_or(kDefaultMaxHeight);
+  auto* list = new SelectionWidget(instance_, texts_, itemStyle_, maxHeight, [this](int index) { onRowClicked(index); });
+  const int menuWidth = static_cast<int>(std::lround(options_.popupMenuWidth.value_or(width())));
+  const QSize size(menuWidth, std::max(kMenuMinHeight, list->preferredHeight()));
+  menu_ = customShowMenu(navigator, *this, list, size);
+  connect(menu_, &RoutePopup::closed, this, [this] {
+    focused_ = false;
+    update();
+  });
+  update();
+}
+
+void DropdownSearchField::closeDropDownSearch() {
+  if (isMenuOpen()) menu_->close();
+}
+
+void DropdownSearchField::onRowClicked(int index) {
+  closeDropDownSearch();
+  chosen(index);
+  focused_ = false;
+  update();
+}

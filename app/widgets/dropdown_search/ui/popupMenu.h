@@ -1,0 +1,60 @@
+#pragma once
+// The dropdown's popup menu: where it opens (a pure function of the window's
+// size, the field's place and the menu's size) and the dark card it is
+// drawn on, shown as its own route.
+//
+// The menu opens under the field: its top is the field's bottom edge; its
+// left edge lines up with the field's left edge, or its right edge with the
+// field's right edge when the field lies nearer the window's right edge (for
+// a field in the exact middle, by the text direction). It is then kept
+// inside the window without margin, moving up over the field when there is
+// no room below.
+//
+// Threads: GUI thread only (the placement function: any).
+
+#include <QRectF>
+#include <QSizeF>
+
+#include "widgets/common/ui/RoutePopup.h"
+
+namespace zr {
+class Navigator;
+}
+
+// The zero-height line under the field, as distances from the overlay's
+// left, top and right edges.
+struct MenuAnchor {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+};
+
+QRectF popupMenuRect(QSizeF overlay, MenuAnchor anchor, QSizeF menu, Qt::LayoutDirection direction);
+
+// The anchor under `field`, in the coordinates of `overlay` (the navigator).
+MenuAnchor menuAnchorBelow(const QWidget& field, const QWidget& overlay);
+
+// The card a popup menu is drawn on: 0xFF181819 with a shadow, its content
+// filling it.
+class PopupMenuPanel final : public RoutePopup {
+  Q_OBJECT
+
+ public:
+  PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, Qt::LayoutDirection direction);
+
+  QWidget* content() const { return content_; }
+
+ protected:
+  QRect placementIn(QSize overlay) const override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* content_;
+  QSize menuSize_;
+  MenuAnchor anchor_;
+  Qt::LayoutDirection direction_;
+};
+
+// Shows `content` at `size` in a popup menu under `field` on `navigator`.
+PopupMenuPanel* customShowMenu(zr::Navigator& navigator, const QWidget& field, QWidget* content, QSize size);

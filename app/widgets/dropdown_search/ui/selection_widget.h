@@ -1,0 +1,65 @@
+#pragma once
+// The list inside the dropdown's menu: one row per item text, in the order
+// given, none marked as the current one; a row lights up under the pointer
+// and a click on it reports its index. The list is as tall as its rows up
+// to `maxHeight` and scrolls beyond that. An empty list shows "No data
+// found" instead.
+//
+// Threads: GUI thread only.
+
+#include <QAbstractScrollArea>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "common/style/ui/TextStyle.h"
+#include "runtime/Subscription.h"
+
+namespace zr {
+class Instance;
+}
+
+class SelectionWidget final : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRowHeight = 48;
+  static constexpr int kRowPadding = 16;
+  static constexpr int kEmptyHeight = 70;
+
+  SelectionWidget(zr::Instance& instance, QStringList texts, ZrTextStyle itemStyle, double maxHeight,
+                  std::function<void(int index)> onChosen, QWidget* parent = nullptr);
+
+  // The list's height for its rows within the limit.
+  int preferredHeight() const;
+  int hoveredRow() const { return hovered_; }
+  // A row's place in the viewport (scrolled).
+  QRect rowRect(int index) const;
+  int rowAt(QPoint viewportPosition) const;
+  // What an empty list shows, in the window's language.
+  QString emptyText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  void updateScrollRange();
+  void setHovered(int row);
+
+  zr::Instance& instance_;
+  QStringList texts_;
+  ZrTextStyle itemStyle_;
+  double maxHeight_;
+  std::function<void(int)> onChosen_;
+  int hovered_ = -1;
+  int pressed_ = -1;
+  std::vector<zr::Subscription> subscriptions_;
+};

@@ -1,0 +1,93 @@
+#include "widgets/ui/toggle_button.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/style/ui/TextStyle.h"
+#include "runtime/Instance.h"
+
+namespace {
+
+const QColor kLabelColour = QColor::fromRgba(0xFFCCCCCC);
+const QColor kUnderlineColour = QColor::fromRgba(0xFFF4B755);
+
+}  // namespace
+
+ZrToggleButton::ZrToggleButton(zr::Instance& instance, int index, QString label, QWidget* parent)
+    : QWidget(parent),
+      instance_(instance),
+      index_(index),
+      label_(std::move(label)),
+      selectedIndex_(instance.controllers().find<ListSelectedController>().sharedSelectedIndex()) {
+  auto relayout = [this] {
+    updateGeometry();
+    update();
+  };
+  subscriptions_ = followTextSettings(instance_, relayout);
+  subscriptions_.push_back(selectedIndex_->onChanged([relayout](const int&) { relayout(); }));
+}
+
+bool ZrToggleButton::isSelected() const { return selectedIndex_->value() == index_; }
+
+void ZrToggleButton::setLabel(const QString& label) {
+  label_ = label;
+  updateGeometry();
+  update();
+}
+
+QFont ZrToggleButton::labelFont() const {
+  return ZrTextStyle{kLabelColour, kLabelPixels, QFont::Bold}.font(instance_);
+}
+
+int ZrToggleButton::underlineWidth() const {
+  // The underline is measured on the label at a step of the text-size scale
+  // in the regular weight, larger for the selected tab, whatever size the
+  // label is drawn at.
+  const auto step = isSelected() ? TextSizeScale::Step::s16 : TextSizeScale::Step::s14;
+  const QFontMetricsF metrics(ZrTextStyle{kLabelColour, step}.font(instance_));
+  return static_cast<int>(std::ceil(metrics.horizontalAdvance(label_))) + kUnderlineExtra;
+}
+
+QSize ZrToggleButton::sizeHint() const {
+  const QFontMetrics metrics(labelFont());
+  const int width = std::max(metrics.horizontalAdvance(label_), underlineWidth());
+  return {width, metrics.height() + kUnderlineGap + kUnderlineHeight};
+}
+
+QRect ZrToggleButton::underlineRect() const {
+  const int width = underlineWidth();
+  return {(this->width() - width) / 2, QFontMetrics(labelFont()).height() + kUnderlineGap, width, kUnderlineHeight};
+}
+
+void ZrToggleButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QFont font = labelFont();
+  const int lineHeight = QFontMetrics(font).height();
+  painter.setFont(font);
+  painter.setPen(kLabelColour);
+  painter.drawText(QRect(0, 0, width(), lineHeight), Qt::AlignCenter, label_);
+  painter.fillRect(underlineRect(), isSelected() ? kUnderlineColour : Qt::transparent);
+}
+
+void ZrToggleButton::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  if (!pressed_) event->ignore();
+}
+
+void ZrToggleButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) {
+    event->ignore();
+    return;
+  }
+  pressed_ = false;
+  if (rect().contains(event->position().toPoint())) select();
+}
+
+void ZrToggleButton::select() {
+  selectedIndex_->mutableValue() = index_;
+  selectedIndex_->refresh();
+}

@@ -1,0 +1,5 @@
+# The labelled picture switch of effect parameters.
+zr_app_sources(ui
+  switch_button.cpp
+  switch_button.h
+)

@@ -1,0 +1,104 @@
+#include "zr_components_package/ui/switch_button.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "common/style/ui/TextStyle.h"
+
+namespace {
+
+ZrTextStyle labelStyle() { return ZrTextStyle{QColor::fromRgba(0xFFCCCCCC), TextSizeScale::Step::s14}; }
+
+}  // namespace
+
+SwitchButton::SwitchButton(zr::Instance& instance, QString label, bool value, QPixmap offImage, QPixmap onImage,
+                           QPixmap pressedImage, std::function<void(bool)> onChanged, QWidget* parent)
+    : QWidget(parent),
+      instance_(instance),
+      label_(std::move(label)),
+      value_(value),
+      offImage_(std::move(offImage)),
+      onImage_(std::move(onImage)),
+      pressedImage_(std::move(pressedImage)),
+      onChanged_(std::move(onChanged)) {
+  setFont(labelStyle().font(instance_));
+  subscriptions_ = followTextSettings(instance_, [this] {
+    setFont(labelStyle().font(instance_));
+    updateGeometry();
+    update();
+  });
+}
+
+void SwitchButton::setValue(bool value) {
+  value_ = value;
+  update();
+}
+
+void SwitchButton::setLabel(const QString& label) {
+  label_ = label;
+  update();
+}
+
+SwitchButton::Shown SwitchButton::shown() const {
+  if (pressed_ && pointerInside_) return Shown::pressed;
+  return value_ ? Shown::on : Shown::off;
+}
+
+QSize SwitchButton::sizeHint() const {
+  return {kLabelWidth + kGap + kSwitchWidth, std::max(fontMetrics().height(), kSwitchHeight)};
+}
+
+QRect SwitchButton::labelRect() const { return {0, 0, kLabelWidth, height()}; }
+
+QRect SwitchButton::switchRect() const {
+  return {kLabelWidth + kGap, (height() - kSwitchHeight) / 2, kSwitchWidth, kSwitchHeight};
+}
+
+void SwitchButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setPen(labelStyle().colour);
+  const QRect label = labelRect();
+  painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(label_, Qt::ElideRight, label.width()));
+  const QPixmap& image = shown() == Shown::pressed ? pressedImage_ : (value_ ? onImage_ : offImage_);
+  if (!image.isNull()) painter.drawPixmap(switchRect(), image);
+}
+
+void SwitchButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  pressed_ = true;
+  pointerInside_ = true;
+  update();
+}
+
+void SwitchButton::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_) {
+    event->ignore();
+    return;
+  }
+  const bool inside = rect().contains(event->position().toPoint());
+  if (inside == pointerInside_) return;
+  pointerInside_ = inside;
+  update();
+}
+
+void SwitchButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) {
+    event->ignore();
+    return;
+  }
+  pressed_ = false;
+  const bool inside = rect().contains(event->position().toPoint());
+  update();
+  if (!inside) return;
+  qDebug() << "SwitchButton" << label_ << "was" << value_;
+  value_ = !value_;
+  if (onChanged_) onChanged_(value_);
+}
