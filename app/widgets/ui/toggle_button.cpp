@@ -73,18 +73,10 @@ void ZrToggleButton::paintEvent(QPaintEvent*) {
   painter.fillRect(underlineRect(), isSelected() ? kUnderlineColour : Qt::transparent);
 }
 
-void ZrToggleButton::mousePressEvent(QMouseEvent* event) {
-  pressed_ = event->button() == Qt::LeftButton;
-  if (!pressed_) event->ignore();
-}
+void ZrToggleButton::mousePressEvent(QMouseEvent* event) { tap_.press(*event); }
 
 void ZrToggleButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_) {
-    event->ignore();
-    return;
-  }
-  pressed_ = false;
-  if (rect().contains(event->position().toPoint())) select();
+  if (tap_.release(*event, rect())) select();
 }
 
 void ZrToggleButton::select() {

@@ -14,6 +14,7 @@
 
 #include "runtime/Observable.h"
 #include "runtime/Subscription.h"
+#include "widgets/common/ui/TapGesture.h"
 
 namespace zr {
 class Instance;
@@ -72,6 +73,6 @@ class ZrToggleButton final : public QWidget {
   int index_;
   QString label_;
   std::shared_ptr<zr::Observable<int>> selectedIndex_;
-  bool pressed_ = false;
+  TapGesture tap_;
   std::vector<zr::Subscription> subscriptions_;
 };

@@ -43,7 +43,7 @@ void SwitchButton::setLabel(const QString& label) {
 }
 
 SwitchButton::Shown SwitchButton::shown() const {
-  if (pressed_ && pointerInside_) return Shown::pressed;
+  if (tap_.isPressed() && pointerInside_) return Shown::pressed;
   return value_ ? Shown::on : Shown::off;
 }
 
@@ -69,17 +69,13 @@ void SwitchButton::paintEvent(QPaintEvent*) {
 }
 
 void SwitchButton::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  pressed_ = true;
+  if (!tap_.press(*event)) return;
   pointerInside_ = true;
   update();
 }
 
 void SwitchButton::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_) {
+  if (!tap_.isPressed()) {
     event->ignore();
     return;
   }
@@ -90,14 +86,9 @@ void SwitchButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void SwitchButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_) {
-    event->ignore();
-    return;
-  }
-  pressed_ = false;
-  const bool inside = rect().contains(event->position().toPoint());
+  const bool tapped = tap_.release(*event, rect());
   update();
-  if (!inside) return;
+  if (!tapped) return;
   qDebug() << "SwitchButton" << label_ << "was" << value_;
   value_ = !value_;
   if (onChanged_) onChanged_(value_);

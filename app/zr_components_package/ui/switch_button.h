@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/Subscription.h"
+#include "widgets/common/ui/TapGesture.h"
 
 namespace zr {
 class Instance;
@@ -59,7 +60,7 @@ class SwitchButton final : public QWidget {
   QPixmap onImage_;
   QPixmap pressedImage_;
   std::function<void(bool)> onChanged_;
-  bool pressed_ = false;
+  TapGesture tap_;
   bool pointerInside_ = false;
   std::vector<zr::Subscription> subscriptions_;
 };

@@ -66,7 +66,7 @@ QRect List_checkBox::textRect() const {
 void List_checkBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QColor ink = inkColour(pressed_, hovered_);
+  const QColor ink = inkColour(tap_.isPressed(), hovered_);
   if (ink.alpha() > 0) {
     QPainterPath row;
     row.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
@@ -83,22 +83,13 @@ void List_checkBox::paintEvent(QPaintEvent*) {
 }
 
 void List_checkBox::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  pressed_ = true;
-  update();
+  if (tap_.press(*event)) update();
 }
 
 void List_checkBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_) {
-    event->ignore();
-    return;
-  }
-  pressed_ = false;
+  const bool tapped = tap_.release(*event, rect());
   update();
-  if (rect().contains(event->position().toPoint()) && onChanged_) onChanged_(!isSelected_);
+  if (tapped && onChanged_) onChanged_(!isSelected_);
 }
 
 void List_checkBox::enterEvent(QEnterEvent*) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/Subscription.h"
+#include "widgets/common/ui/TapGesture.h"
 
 namespace zr {
 class Instance;
@@ -56,7 +57,7 @@ class List_checkBox final : public QWidget {
   std::function<void(bool)> onChanged_;
   QString text_;
   double width_;
-  bool pressed_ = false;
+  TapGesture tap_;
   bool hovered_ = false;
   std::vector<zr::Subscription> subscriptions_;
 };

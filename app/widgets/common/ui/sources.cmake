@@ -16,6 +16,8 @@ zr_app_sources(ui
   ScrollBarLook.h
   StyledLabel.cpp
   StyledLabel.h
+  TapGesture.cpp
+  TapGesture.h
   WheelScrollArea.cpp
   WheelScrollArea.h
 )

@@ -104,7 +104,7 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
   QPainterPath shape;
   shape.addRoundedRect(box, look.radius, look.radius);
   painter.fillPath(shape, look.fill);
-  const QColor ink = inkColour(pressed_, hovered_);
+  const QColor ink = inkColour(tap_.isPressed(), hovered_);
   if (ink.alpha() > 0) painter.fillPath(shape, ink);
   const QColor border = focused_ ? look.focusedBorder : look.border;
   if (border.alpha() > 0 && look.borderWidth > 0) painter.strokePath(shape, QPen(border, look.borderWidth));
@@ -135,12 +135,7 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
 }
 
 void DropdownSearchField::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  pressed_ = true;
-  update();
+  if (tap_.press(*event)) update();
 }
 
 void DropdownSearchField::mouseMoveEvent(QMouseEvent* event) {
@@ -152,13 +147,9 @@ void DropdownSearchField::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DropdownSearchField::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_) {
-    event->ignore();
-    return;
-  }
-  pressed_ = false;
+  const bool tapped = tap_.release(*event, rect());
   update();
-  if (rect().contains(event->position().toPoint())) openMenu();
+  if (tapped) openMenu();
 }
 
 void DropdownSearchField::enterEvent(QEnterEvent* event) {

@@ -29,6 +29,7 @@
 
 #include "common/style/ui/TextStyle.h"
 #include "runtime/Subscription.h"
+#include "widgets/common/ui/TapGesture.h"
 
 namespace zr {
 class AssetLoader;
@@ -130,7 +131,7 @@ class DropdownSearchField : public QWidget {
   bool focused_ = false;
   bool hovered_ = false;
   bool buttonHovered_ = false;
-  bool pressed_ = false;
+  TapGesture tap_;
   std::vector<zr::Subscription> subscriptions_;
 };
 
