@@ -20,7 +20,11 @@ struct WheelCase {
   QPointF expected;
 };
 
-class WheelScrollDelta : public ::testing::TestWithParam<WheelCase> {};
+class WheelScrollDelta : public ::testing::TestWithParam<WheelCase> {
+ protected:
+  // Input events need the application's pointing device.
+  QApplication& app = qtTestApp();
+};
 
 }  // namespace
 
