@@ -33,7 +33,7 @@ struct ContextMenuTest : ToolkitWindow {
     target->setGeometry(0, 0, kWidth, kHeight);
     target->show();
     QObject::connect(target, &QPushButton::clicked, [this] { ++clicks; });
-    new ContextMenuArea(*instance, target, [this] { return entries(); }, 140);
+    new ContextMenuArea(instance, target, [this] { return entries(); }, 140);
   }
 
   QList<QWidget*> entries() {
@@ -42,7 +42,7 @@ struct ContextMenuTest : ToolkitWindow {
     return out;
   }
   ContextMenu* openMenu() const {
-    return navigator->routeCount() > 1 ? qobject_cast<ContextMenu*>(navigator->currentRoute()->content()) : nullptr;
+    return navigator.routeCount() > 1 ? qobject_cast<ContextMenu*>(navigator.currentRoute()->content()) : nullptr;
   }
   void rightClick(QPoint at) { QTest::mouseClick(target, Qt::RightButton, {}, at); }
 
@@ -90,7 +90,7 @@ TEST_F(ContextMenuTest, ALeftClickPassesThroughAndOpensNothing) {
 TEST_F(ContextMenuTest, AClickOutsideThePanelClosesIt) {
   rightClick({200, 150});
   ASSERT_NE(openMenu(), nullptr);
-  QTest::mouseClick(navigator.get(), Qt::LeftButton, {}, QPoint(600, 500));
+  QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(600, 500));
   EXPECT_EQ(openMenu(), nullptr);
   EXPECT_EQ(clicks, 0);  // the click closed the menu only
 }
@@ -101,10 +101,10 @@ TEST_F(ContextMenuTest, AnEntryClosesItsOwnMenuAndNotADialogAboveIt) {
   ASSERT_NE(menu, nullptr);
   zr::RouteOptions dialog;
   dialog.barrierColor = QColor(0, 0, 0, 128);
-  zr::Route* over = navigator->push(new QLabel(QStringLiteral("dialog")), dialog);
+  zr::Route* over = navigator.push(new QLabel(QStringLiteral("dialog")), dialog);
   closeContextMenu(menu->entries().front());
-  EXPECT_EQ(navigator->routeCount(), 2);
-  EXPECT_EQ(navigator->currentRoute(), over);
+  EXPECT_EQ(navigator.routeCount(), 2);
+  EXPECT_EQ(navigator.currentRoute(), over);
 }
 
 TEST_F(ContextMenuTest, NearTheEdgesThePanelMovesInsideKeepingItsWidth) {

@@ -33,7 +33,7 @@ struct DropdownTest : ToolkitWindow {
 
   Field* make(QStringList items, std::optional<QString> selected, DropdownSearchOptions options = {},
               QRect geometry = QRect(100, 100, 150, 30)) {
-    auto* field = new Field(*instance, arrow(), std::vector<QString>(items.begin(), items.end()), kItemStyle,
+    auto* field = new Field(instance, arrow(), std::vector<QString>(items.begin(), items.end()), kItemStyle,
                             [this](const QString& item) { reports.push_back(item); }, std::move(selected),
                             std::move(options), {}, home);
     field->setGeometry(geometry);
@@ -96,7 +96,7 @@ TEST_F(DropdownTest, AClickOnTheFieldOrTheArrowOpensTheMenuUnderTheField) {
     QTest::mouseClick(field, Qt::LeftButton, {}, at);
     ASSERT_TRUE(field->isMenuOpen());
     EXPECT_TRUE(field->isFocused());
-    EXPECT_EQ(navigator->routeCount(), 2);
+    EXPECT_EQ(navigator.routeCount(), 2);
     EXPECT_EQ(menuRect(*field), QRect(100, 130, 150, 3 * 48));
     EXPECT_EQ(list(*field).hoveredRow(), -1);  // none is marked
     field->closeDropDownSearch();
@@ -111,7 +111,7 @@ TEST_F(DropdownTest, PickingAnItemClosesTheMenuShowsAndReportsIt) {
   clickRow(*field, 2);
   EXPECT_FALSE(field->isMenuOpen());
   EXPECT_FALSE(field->isFocused());
-  EXPECT_EQ(navigator->routeCount(), 1);
+  EXPECT_EQ(navigator.routeCount(), 1);
   EXPECT_EQ(field->shownText(), "Item 3");
   EXPECT_EQ(field->getSelectedItem(), QStringLiteral("Item 3"));
   EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 3")});
@@ -127,13 +127,13 @@ TEST_F(DropdownTest, PickingTheItemAlreadyShownStillReportsIt) {
 TEST_F(DropdownTest, AClickOutsideOrEscapeClosesWithoutAChoice) {
   Field* field = make(names(3), QStringLiteral("Item 2"));
   QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
-  QTest::mouseClick(navigator.get(), Qt::LeftButton, {}, QPoint(700, 500));
+  QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(700, 500));
   EXPECT_FALSE(field->isMenuOpen());
   QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(field->isMenuOpen());
   EXPECT_FALSE(field->isFocused());
-  EXPECT_EQ(navigator->routeCount(), 1);
+  EXPECT_EQ(navigator.routeCount(), 1);
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(field->shownText(), "Item 2");
 }
@@ -141,12 +141,12 @@ TEST_F(DropdownTest, AClickOutsideOrEscapeClosesWithoutAChoice) {
 TEST_F(DropdownTest, CloseDropDownSearchClosesAnOpenMenuAndPopsNothingOtherwise) {
   Field* field = make(names(3), std::nullopt);
   field->closeDropDownSearch();
-  EXPECT_EQ(navigator->routeCount(), 1);
+  EXPECT_EQ(navigator.routeCount(), 1);
   zr::RouteOptions dialog;
   dialog.barrierColor = QColor(0, 0, 0, 128);
-  navigator->push(new QLabel(QStringLiteral("dialog")), dialog);
+  navigator.push(new QLabel(QStringLiteral("dialog")), dialog);
   field->closeDropDownSearch();
-  EXPECT_EQ(navigator->routeCount(), 2);
+  EXPECT_EQ(navigator.routeCount(), 2);
 }
 
 // The menu closes its own route: a dialog that opened over it (a device
@@ -157,7 +157,7 @@ TEST_F(DropdownTest, ClosingTheMenuLeavesADialogThatOpenedOverIt) {
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
     zr::RouteOptions dialog;
     dialog.barrierColor = QColor(0, 0, 0, 128);
-    zr::Route* over = navigator->push(new QLabel(QStringLiteral("dialog")), dialog);
+    zr::Route* over = navigator.push(new QLabel(QStringLiteral("dialog")), dialog);
     if (byRow) {
       // The dialog covers the menu; deliver the click to the row directly.
       SelectionWidget& rows = list(*field);
@@ -173,9 +173,9 @@ TEST_F(DropdownTest, ClosingTheMenuLeavesADialogThatOpenedOverIt) {
       field->closeDropDownSearch();
     }
     EXPECT_FALSE(field->isMenuOpen());
-    EXPECT_EQ(navigator->routeCount(), 2);
-    EXPECT_EQ(navigator->currentRoute(), over);
-    navigator->pop();
+    EXPECT_EQ(navigator.routeCount(), 2);
+    EXPECT_EQ(navigator.currentRoute(), over);
+    navigator.pop();
     delete field;
   }
 }
@@ -202,11 +202,11 @@ TEST_F(DropdownTest, AHiddenArrowShowsWhileThePointerIsOverTheFieldAndAClickStil
   options.hideDropDownButton = true;
   Field* field = make(names(3), std::nullopt, options);
   EXPECT_FALSE(field->isDropDownButtonShown());
-  QTest::mouseMove(navigator.get(), QPoint(600, 500));
+  QTest::mouseMove(&navigator, QPoint(600, 500));
   QTest::mouseMove(field, QPoint(20, 15));
   EXPECT_TRUE(field->isHovered());
   EXPECT_TRUE(field->isDropDownButtonShown());
-  QTest::mouseMove(navigator.get(), QPoint(600, 500));
+  QTest::mouseMove(&navigator, QPoint(600, 500));
   EXPECT_FALSE(field->isDropDownButtonShown());
   QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
   EXPECT_TRUE(field->isMenuOpen());
@@ -250,7 +250,7 @@ TEST_F(DropdownTest, AnEmptyListShowsNoDataFoundInTheWindowsLanguage) {
   ASSERT_TRUE(field->isMenuOpen());
   EXPECT_EQ(menuRect(*field).height(), 70);
   EXPECT_EQ(list(*field).emptyText(), "No data found");
-  instance->locale().set(QStringLiteral("ja_JP"));
+  instance.locale().set(QStringLiteral("ja_JP"));
   EXPECT_EQ(list(*field).emptyText(), QString::fromUtf8("データが見つかりません"));
 }
 
@@ -265,7 +265,7 @@ TEST_F(DropdownTest, TheOwnerChangesTheSelectionByRebuilding) {
 
 TEST_F(DropdownTest, ItemsOfAnyTypeShowThroughItemAsString) {
   DropdownSearch<int> numbers(
-      *instance, arrow(), {0, 1, 2}, kItemStyle, [this](const int& n) { reports.push_back(QString::number(n)); }, 1,
+      instance, arrow(), {0, 1, 2}, kItemStyle, [this](const int& n) { reports.push_back(QString::number(n)); }, 1,
       {}, [](const int& n) { return QStringLiteral("%1-A").arg(n + 1, 2, 10, QLatin1Char('0')); }, home);
   numbers.setGeometry(100, 100, 150, 30);
   numbers.show();

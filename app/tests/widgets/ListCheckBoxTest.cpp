@@ -9,7 +9,7 @@ namespace {
 
 struct ListCheckBoxTest : ToolkitWindow {
   List_checkBox* row(bool selected) {
-    auto* box = new List_checkBox(*instance, selected, [this](bool value) { reports.push_back(value); },
+    auto* box = new List_checkBox(instance, selected, [this](bool value) { reports.push_back(value); },
                                   QStringLiteral("cabinet-1.wav"), 300, home);
     box->move(10, 10);
     box->show();

@@ -34,13 +34,13 @@ struct ReorderTest : ToolkitWindow {
     };
     settings.onReorder = [this](int from, int to) { reorders.emplace_back(from, to); };
     settings.dragStart = start;
-    list = new List(*instance, settings, home);
+    list = new List(instance, settings, home);
     list->setGeometry(50, 50, 300, 340);
     list->show();
     return list;
   }
 
-  QWidget* window() const { return navigator.get(); }
+  QWidget* window() const { return &navigator; }
   QPoint inWindow(QPoint viewportPoint) const { return list->viewport()->mapTo(window(), viewportPoint); }
   QPoint handleCentre(int index) const { return list->dragHandle(index)->mapTo(window(), QPoint(12, 12)); }
   void move(QPoint windowPoint) { QTest::mouseMove(window(), windowPoint); }

@@ -17,7 +17,7 @@ QPixmap picture(QColor colour) {
 
 struct SwitchButtonTest : ToolkitWindow {
   SwitchButton* make(bool value) {
-    auto* button = new SwitchButton(*instance, QStringLiteral("Bright"), value, picture(Qt::darkGray),
+    auto* button = new SwitchButton(instance, QStringLiteral("Bright"), value, picture(Qt::darkGray),
                                     picture(Qt::green), picture(Qt::gray), [this](bool v) { reports.push_back(v); },
                                     home);
     button->move(20, 20);
@@ -30,9 +30,9 @@ struct SwitchButtonTest : ToolkitWindow {
 
 struct TabsTest : ToolkitWindow {
   TabsTest() {
-    instance->controllers().lazyPut<ListSelectedController>();
-    first = new ZrToggleButton(*instance, 0, QStringLiteral("Preset List"), home);
-    second = new ZrToggleButton(*instance, 1, QStringLiteral("IR(20)"), home);
+    instance.controllers().lazyPut<ListSelectedController>();
+    first = new ZrToggleButton(instance, 0, QStringLiteral("Preset List"), home);
+    second = new ZrToggleButton(instance, 1, QStringLiteral("IR(20)"), home);
     first->move(20, 20);
     second->move(200, 20);
     for (auto* tab : {first, second}) {
@@ -40,9 +40,9 @@ struct TabsTest : ToolkitWindow {
       tab->show();
     }
   }
-  zr::Observable<int>& selected() { return instance->controllers().find<ListSelectedController>().selectedIndex(); }
+  zr::Observable<int>& selected() { return instance.controllers().find<ListSelectedController>().selectedIndex(); }
   int measured(const QString& text, TextSizeScale::Step step) {
-    return static_cast<int>(std::ceil(QFontMetricsF(ZrTextStyle{Qt::white, step}.font(*instance)).horizontalAdvance(text)));
+    return static_cast<int>(std::ceil(QFontMetricsF(ZrTextStyle{Qt::white, step}.font(instance)).horizontalAdvance(text)));
   }
   ZrToggleButton* first = nullptr;
   ZrToggleButton* second = nullptr;
@@ -100,7 +100,7 @@ TEST_F(TabsTest, ClickingATabSelectsItAndMovesTheUnderline) {
 TEST_F(TabsTest, TheUnderlineIsTheLabelMeasuredLargerWhenSelectedPlusFifteen) {
   EXPECT_EQ(first->underlineRect().width(), measured(first->label(), TextSizeScale::Step::s16) + 15);
   EXPECT_EQ(second->underlineRect().width(), measured(second->label(), TextSizeScale::Step::s14) + 15);
-  instance->textSizeScale().applyFontSizePreference(0);  // larger texts
+  instance.textSizeScale().applyFontSizePreference(0);  // larger texts
   EXPECT_EQ(second->underlineRect().width(), measured(second->label(), TextSizeScale::Step::s14) + 15);
 }
 
@@ -114,7 +114,7 @@ TEST_F(TabsTest, ClickingTheSelectedTabTellsTheListenersAndChangesNothing) {
 }
 
 TEST_F(TabsTest, ATabKeepsWorkingAfterItsControllerWasRemoved) {
-  ASSERT_TRUE(instance->controllers().remove<ListSelectedController>());
+  ASSERT_TRUE(instance.controllers().remove<ListSelectedController>());
   QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
   EXPECT_TRUE(second->isSelected());
 }

@@ -1,49 +1,24 @@
 #pragma once
-// A shown, active window for toolkit tests: an instance on a virtual clock
-// and a navigator over an empty home page, on Qt's offscreen platform. Input
-// goes through QTest (as the window system would deliver it); timers run
-// only when the test advances the clock.
+// The toolkit tests' window at 800 x 600, shown and active, so that focus
+// and keys reach it: an instance on a virtual clock and a navigator over an
+// empty home page, on Qt's offscreen platform. Input goes through QTest
+// (as the window system would deliver it); timers run only when the test
+// advances the clock.
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QWidget>
 
-#include <memory>
-
-#include "../runtime/QtTestApp.h"
-#include "runtime/Instance.h"
-#include "runtime/VirtualClock.h"
-#include "runtime/ui/Navigator.h"
+#include "WindowFixture.h"
 
 struct ToolkitWindow : ::testing::Test {
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 600;
 
   ToolkitWindow() {
-    zr::InstanceConfig config;
-    config.clock = &clock;
-    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
-    config.preferencesFile = dir.filePath("preferences.ini");
-    instance = std::make_unique<zr::Instance>(std::move(config));
-    home = new QWidget;
-    navigator = std::make_unique<zr::Navigator>(home);
-    zr::Navigator::install(*instance, navigator.get());
-    navigator->resize(kWidth, kHeight);
-    navigator->show();
-    navigator->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(navigator.get()));
+    navigator.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
   }
 
-  ~ToolkitWindow() override {
-    navigator.reset();
-    instance->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  // Lets queued deletions and layout requests happen, as a turn of the
+  // Lets queued layout requests and deletions happen, as a turn of the
   // event loop would.
   static void settle() {
     QCoreApplication::sendPostedEvents();
@@ -52,8 +27,8 @@ struct ToolkitWindow : ::testing::Test {
 
   QApplication& app = qtTestApp();  // before any widget
   zr::VirtualClock clock;
-  QTemporaryDir dir;
-  std::unique_ptr<zr::Instance> instance;
-  QWidget* home = nullptr;
-  std::unique_ptr<zr::Navigator> navigator;
+  TestWindow window{clock, {}, {kWidth, kHeight}};
+  zr::Instance& instance = *window.instance;
+  zr::Navigator& navigator = *window.navigator;
+  QWidget* home = window.home;
 };

@@ -11,11 +11,7 @@ zr::Route* RoutePopup::pushOn(zr::Navigator& navigator, RoutePopup* popup) {
   options.barrierDismissible = true;
   options.placement = zr::RouteOptions::Placement::AsIs;
   zr::Route* route = navigator.push(popup, options);
-  popup->open_ = true;
-  route->setOnRemoved([popup] {
-    popup->open_ = false;
-    emit popup->closed();
-  });
+  route->setOnRemoved([popup] { emit popup->closed(); });
   route->installEventFilter(popup);
   popup->place();
   popup->show();
@@ -31,12 +27,13 @@ RoutePopup* RoutePopup::enclosing(QWidget* inside) {
 
 zr::Route* RoutePopup::route() const { return qobject_cast<zr::Route*>(parentWidget()); }
 
-bool RoutePopup::isOpen() const { return open_; }
+bool RoutePopup::isOpen() const {
+  const zr::Route* own = route();
+  return own != nullptr && own->isActive();
+}
 
 void RoutePopup::close() {
-  zr::Route* own = route();
-  if (!open_ || own == nullptr) return;
-  if (auto* navigator = qobject_cast<zr::Navigator*>(own->parentWidget())) navigator->removeRoute(own);
+  if (zr::Route* own = route()) own->remove();
 }
 
 void RoutePopup::place() {

@@ -43,7 +43,4 @@ class RoutePopup : public QWidget {
   void place();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  bool open_ = false;
 };

@@ -1,7 +1,6 @@
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/AssetLoader.h"
+#include "runtime/ui/AssetPixmap.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "widgets/common/ui/InkColours.h"
@@ -26,20 +25,13 @@ const QColor kButtonHoverColour = QColor::fromRgba(0x1FFFFFFF);
 }  // namespace
 
 QPixmap DropdownSearchIcon(const zr::AssetLoader& assets) {
-  const auto asset = assets.read(QString::fromLatin1(kIconAsset));
-  QImage image;
-  if (!asset.ok() || !image.loadFromData(asset.data)) {
-    qWarning() << "Dropdown arrow picture not readable:" << asset.error;
-    return {};
-  }
   const int side = DropdownSearchField::kIconSize;
-  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-              .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  QPainter painter(&image);
+  QPixmap icon = zr::assetPixmap(assets, QString::fromLatin1(kIconAsset), QSize(side, side));
+  if (icon.isNull()) return icon;
+  QPainter painter(&icon);
   painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  painter.fillRect(image.rect(), kIconTint);
-  painter.end();
-  return QPixmap::fromImage(image);
+  painter.fillRect(QRect(0, 0, side, side), kIconTint);
+  return icon;
 }
 
 DropdownSearchField::DropdownSearchField(zr::Instance& instance, QPixmap dropDownButton, ZrTextStyle itemStyle,
