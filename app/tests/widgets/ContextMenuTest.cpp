@@ -1,3 +1,4 @@
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -44,7 +45,19 @@ struct ContextMenuTest : ToolkitWindow {
   ContextMenu* openMenu() const {
     return navigator.routeCount() > 1 ? qobject_cast<ContextMenu*>(navigator.currentRoute()->content()) : nullptr;
   }
-  void rightClick(QPoint at) { QTest::mouseClick(target, Qt::RightButton, {}, at); }
+  // A right click, and the menu's opening played to its end.
+  void rightClick(QPoint at) {
+    QTest::mouseClick(target, Qt::RightButton, {}, at);
+    clock.advance(ContextMenu::kOpeningMs);
+  }
+
+  int overlaysShown() const {
+    int shown = 0;
+    for (QWidget* child : navigator.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (qobject_cast<zr::Route*>(child) == nullptr && child->isVisible()) ++shown;
+    }
+    return shown;
+  }
 
   QPushButton* target = nullptr;
   int entryCount = 3;
@@ -121,6 +134,10 @@ TEST_F(ContextMenuTest, AnEntryThatGrowsMovesThePanel) {
   EXPECT_EQ(menu->geometry().bottom(), 599);
   menu->entries().front()->setFixedHeight(60);
   settle();
+  clock.advance(32);  // on its way up, linearly
+  EXPECT_LT(menu->geometry().top(), 600 - 106);
+  EXPECT_GT(menu->geometry().top(), 600 - 136);
+  clock.advance(ContextMenu::kMoveMs);
   EXPECT_EQ(menu->geometry(), QRect(100, 600 - 136, 140, 136));
 }
 
@@ -130,4 +147,28 @@ TEST_F(ContextMenuTest, AMenuWithoutEntriesIsJustItsPadding) {
   ContextMenu* menu = openMenu();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->geometry().height(), 16);
+}
+
+TEST_F(ContextMenuTest, OpensFadingInAndGrowingFromTheWindowsCentreAndFadesOutOnClosing) {
+  QTest::mouseClick(target, Qt::RightButton, {}, QPoint(200, 150));
+  ContextMenu* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(menu->route()->graphicsEffect());
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->opacity(), 0.0);
+  // At 80 % of its size about (400, 300): (200, 150) comes to (240, 180).
+  EXPECT_EQ(menu->geometry(), QRect(240, 180, 112, 85));
+  clock.advance(48);  // faded in after 30 % of 150 ms
+  EXPECT_EQ(qobject_cast<QGraphicsOpacityEffect*>(menu->route()->graphicsEffect())->opacity(), 1.0);
+  clock.advance(ContextMenu::kOpeningMs);
+  EXPECT_EQ(menu->route()->graphicsEffect(), nullptr);
+  EXPECT_EQ(menu->geometry(), QRect(200, 150, 140, 106));
+
+  QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(700, 500));
+  EXPECT_EQ(openMenu(), nullptr);
+  EXPECT_EQ(overlaysShown(), 1);  // its picture, fading
+  clock.advance(ContextMenu::kClosingMs - 1);
+  EXPECT_EQ(overlaysShown(), 1);
+  clock.advance(1);
+  EXPECT_EQ(overlaysShown(), 0);
 }

@@ -1,3 +1,4 @@
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -40,6 +41,11 @@ struct DropdownTest : ToolkitWindow {
     field->show();
     return field;
   }
+  // A click on the field, and the menu's opening played to its end.
+  void open(DropdownSearchField& field, QPoint at = QPoint(20, 15)) {
+    QTest::mouseClick(&field, Qt::LeftButton, {}, at);
+    clock.advance(PopupMenuPanel::kTransitionMs);
+  }
   static SelectionWidget& list(DropdownSearchField& field) {
     return *static_cast<SelectionWidget*>(field.menu()->content());
   }
@@ -48,6 +54,13 @@ struct DropdownTest : ToolkitWindow {
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect(row).center());
   }
   QRect menuRect(DropdownSearchField& field) { return field.menu()->geometry(); }
+  int overlaysShown() const {
+    int shown = 0;
+    for (QWidget* child : navigator.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (qobject_cast<zr::Route*>(child) == nullptr && child->isVisible()) ++shown;
+    }
+    return shown;
+  }
 
   std::vector<QString> reports;
 };
@@ -93,7 +106,7 @@ TEST_F(DropdownTest, AClickOnTheFieldOrTheArrowOpensTheMenuUnderTheField) {
   for (bool onArrow : {false, true}) {
     Field* field = make(names(3), std::nullopt);
     const QPoint at = onArrow ? field->dropDownButtonRect().center() : QPoint(20, 15);
-    QTest::mouseClick(field, Qt::LeftButton, {}, at);
+    open(*field, at);
     ASSERT_TRUE(field->isMenuOpen());
     EXPECT_TRUE(field->isFocused());
     EXPECT_EQ(navigator.routeCount(), 2);
@@ -107,7 +120,7 @@ TEST_F(DropdownTest, AClickOnTheFieldOrTheArrowOpensTheMenuUnderTheField) {
 
 TEST_F(DropdownTest, PickingAnItemClosesTheMenuShowsAndReportsIt) {
   Field* field = make(names(3), QStringLiteral("Item 1"));
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   clickRow(*field, 2);
   EXPECT_FALSE(field->isMenuOpen());
   EXPECT_FALSE(field->isFocused());
@@ -119,17 +132,17 @@ TEST_F(DropdownTest, PickingAnItemClosesTheMenuShowsAndReportsIt) {
 
 TEST_F(DropdownTest, PickingTheItemAlreadyShownStillReportsIt) {
   Field* field = make(names(3), QStringLiteral("Item 2"));
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   clickRow(*field, 1);
   EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 2")});
 }
 
 TEST_F(DropdownTest, AClickOutsideOrEscapeClosesWithoutAChoice) {
   Field* field = make(names(3), QStringLiteral("Item 2"));
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   QTest::mouseClick(&navigator, Qt::LeftButton, {}, QPoint(700, 500));
   EXPECT_FALSE(field->isMenuOpen());
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(field->isMenuOpen());
   EXPECT_FALSE(field->isFocused());
@@ -154,7 +167,7 @@ TEST_F(DropdownTest, CloseDropDownSearchClosesAnOpenMenuAndPopsNothingOtherwise)
 TEST_F(DropdownTest, ClosingTheMenuLeavesADialogThatOpenedOverIt) {
   for (bool byRow : {false, true}) {
     Field* field = make(names(3), std::nullopt);
-    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+    open(*field);
     zr::RouteOptions dialog;
     dialog.barrierColor = QColor(0, 0, 0, 128);
     zr::Route* over = navigator.push(new QLabel(QStringLiteral("dialog")), dialog);
@@ -190,7 +203,7 @@ TEST_F(DropdownTest, OpeningTakesTheKeyboardFocusSoAFieldBeingTypedInCommits) {
   Field* field = make(names(3), std::nullopt);
   bool committed = false;
   QObject::connect(typing, &QLineEdit::editingFinished, [&committed] { committed = true; });
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   EXPECT_FALSE(typing->hasFocus());
   EXPECT_TRUE(committed);
   field->closeDropDownSearch();
@@ -208,7 +221,7 @@ TEST_F(DropdownTest, AHiddenArrowShowsWhileThePointerIsOverTheFieldAndAClickStil
   EXPECT_TRUE(field->isDropDownButtonShown());
   QTest::mouseMove(&navigator, QPoint(600, 500));
   EXPECT_FALSE(field->isDropDownButtonShown());
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   EXPECT_TRUE(field->isMenuOpen());
 }
 
@@ -216,13 +229,13 @@ TEST_F(DropdownTest, AFieldNearTheRightEdgeEndsAWiderMenuAtItsOwnRightEdge) {
   DropdownSearchOptions options;
   options.popupMenuWidth = 180;
   Field* field = make(names(3), std::nullopt, options, QRect(700, 100, 80, 30));
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   EXPECT_EQ(menuRect(*field), QRect(600, 130, 180, 144));
 }
 
 TEST_F(DropdownTest, AFieldNearTheBottomGetsAMenuThatCoversIt) {
   Field* field = make(names(3), std::nullopt, {}, QRect(100, 540, 150, 30));
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   EXPECT_EQ(menuRect(*field), QRect(100, 600 - 144, 150, 144));
 }
 
@@ -230,7 +243,7 @@ TEST_F(DropdownTest, ALongListScrollsInsideTheHeightLimitByTheWheel) {
   DropdownSearchOptions options;
   options.maxHeight = 150;
   Field* field = make(names(20), std::nullopt, options);
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   EXPECT_EQ(menuRect(*field).height(), 150);
   SelectionWidget& rows = list(*field);
   EXPECT_EQ(rows.verticalScrollBar()->maximum(), 20 * 48 - 150);
@@ -246,7 +259,7 @@ TEST_F(DropdownTest, ALongListScrollsInsideTheHeightLimitByTheWheel) {
 
 TEST_F(DropdownTest, AnEmptyListShowsNoDataFoundInTheWindowsLanguage) {
   Field* field = make({}, std::nullopt);
-  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  open(*field);
   ASSERT_TRUE(field->isMenuOpen());
   EXPECT_EQ(menuRect(*field).height(), 70);
   EXPECT_EQ(list(*field).emptyText(), "No data found");
@@ -270,7 +283,7 @@ TEST_F(DropdownTest, ItemsOfAnyTypeShowThroughItemAsString) {
   numbers.setGeometry(100, 100, 150, 30);
   numbers.show();
   EXPECT_EQ(numbers.shownText(), "02-A");
-  QTest::mouseClick(&numbers, Qt::LeftButton, {}, QPoint(20, 15));
+  open(numbers);
   EXPECT_EQ(numbers.menuTexts(), (QStringList{"01-A", "02-A", "03-A"}));
   clickRow(numbers, 2);
   EXPECT_EQ(numbers.getSelectedItem(), 2);
@@ -281,4 +294,42 @@ TEST_F(DropdownTest, ARightClickOnTheFieldIsLeftToWhatHoldsIt) {
   Field* field = make(names(3), std::nullopt);
   QTest::mouseClick(field, Qt::RightButton, {}, QPoint(20, 15));
   EXPECT_FALSE(field->isMenuOpen());
+}
+
+TEST_F(DropdownTest, TheMenuFadesInAndGrowsThenClosesInTheFirstTwoThirdsOfItsTime) {
+  Field* field = make(names(3), std::nullopt);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  PopupMenuPanel* menu = field->menu();
+  ASSERT_NE(menu, nullptr);
+  auto opacity = [menu] {
+    const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(menu->route()->graphicsEffect());
+    return fade == nullptr ? 1.0 : fade->opacity();
+  };
+  EXPECT_EQ(opacity(), 0.0);
+  clock.advance(48);  // t = 0.16: 48 % opaque, 40 % of its size
+  EXPECT_NEAR(opacity(), 0.48, 1e-9);
+  EXPECT_EQ(menuRect(*field), QRect(100, 130, 60, 58));
+  clock.advance(80);  // t = 0.43: full size and opaque
+  EXPECT_EQ(menuRect(*field), QRect(100, 130, 150, 144));
+  EXPECT_EQ(opacity(), 1.0);
+  clock.advance(PopupMenuPanel::kTransitionMs);
+  EXPECT_EQ(menu->route()->graphicsEffect(), nullptr);
+  EXPECT_EQ(overlaysShown(), 0);
+
+  field->closeDropDownSearch();
+  EXPECT_FALSE(field->isMenuOpen());
+  EXPECT_EQ(overlaysShown(), 1);  // its picture, shrinking and fading
+  clock.advance(PopupMenuPanel::kTransitionMs - 1);
+  EXPECT_EQ(overlaysShown(), 1);
+  clock.advance(1);
+  EXPECT_EQ(overlaysShown(), 0);
+}
+
+TEST_F(DropdownTest, TheListIsUsableWhileTheMenuOpens) {
+  Field* field = make(names(3), std::nullopt);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  clock.advance(160);  // grown, still in its opening
+  ASSERT_TRUE(field->menu()->isOpening());
+  clickRow(*field, 0);
+  EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 1")});
 }

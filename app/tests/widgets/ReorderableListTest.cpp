@@ -24,8 +24,9 @@ class ReorderInsertIndex : public ::testing::TestWithParam<InsertCase> {};
 
 // A list of 20 rows in a 300 x 340 view (ten rows in sight).
 struct ReorderTest : ToolkitWindow {
-  List* make(List::DragStart start, int count = 20) {
+  List* make(List::DragStart start, int count = 20, List::ProxyDecorator decorator = {}) {
     List::Settings settings;
+    settings.proxyDecorator = std::move(decorator);
     settings.itemCount = count;
     settings.itemBuilder = [this](int index) {
       auto* row = new QPushButton(QStringLiteral("Preset %1").arg(index));
@@ -195,4 +196,42 @@ TEST_F(ReorderTest, TheOwnersReloadBuildsTheRowsAgain) {
   EXPECT_EQ(list->itemCount(), 5);
   EXPECT_EQ(list->row(5), nullptr);
   EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ReorderTest, TheOtherRowsMoveToMakeRoomOverAQuarterOfASecond) {
+  make(List::DragStart::handle);
+  const QPoint start = handleCentre(2);
+  QTest::mousePress(window(), Qt::LeftButton, {}, start);
+  move(start + QPoint(0, 34));  // over row 3: row 3 moves up into slot 2
+  EXPECT_EQ(list->row(3)->y(), 3 * 34);
+  clock.advance(List::kMotionMs / 2);
+  EXPECT_LT(list->row(3)->y(), 3 * 34);
+  EXPECT_GT(list->row(3)->y(), 2 * 34);
+  clock.advance(List::kMotionMs);
+  EXPECT_EQ(list->row(3)->y(), 2 * 34);
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, start + QPoint(0, 34));
+  EXPECT_EQ(reorders, (std::vector<std::pair<int, int>>{{2, 4}}));
+}
+
+TEST_F(ReorderTest, TheDraggedRowIsDrawnByTheDecoratorAsItLifts) {
+  std::vector<double> lifts;
+  make(List::DragStart::handle, 20, [&lifts](QPainter&, const QPixmap& row, const QRectF& target, int index, double lift) {
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(target.size(), row.deviceIndependentSize());
+    lifts.push_back(lift);
+  });
+  QTest::mousePress(window(), Qt::LeftButton, {}, handleCentre(2));
+  ASSERT_NE(list->proxy(), nullptr);
+  auto liftNow = [&] {
+    list->proxy()->grab();
+    return lifts.back();
+  };
+  EXPECT_EQ(liftNow(), 0.0);
+  clock.advance(List::kMotionMs / 2);
+  const double halfway = liftNow();
+  EXPECT_GT(halfway, 0.3);
+  EXPECT_LT(halfway, 0.7);
+  clock.advance(List::kMotionMs);
+  EXPECT_EQ(liftNow(), 1.0);
+  QTest::mouseRelease(window(), Qt::LeftButton, {}, handleCentre(2));
 }

@@ -26,7 +26,8 @@ constexpr int kProxyMargin = 12;
 constexpr int kShadowLayers = 6;
 constexpr int kShadowAlpha = 18;
 
-void paintLiftedRow(QPainter& painter, const QPixmap& row, const QRectF& target, int, double lift) {
+void paintLiftedRow(QPainter& painter, const QPixmap& row, const QRectF& target, int, double t) {
+  const double lift = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   for (int layer = kShadowLayers; layer >= 1; --layer) {
@@ -212,8 +213,21 @@ ZrReorderableListView::ZrReorderableListView(zr::Instance& instance, Settings se
     : QAbstractScrollArea(parent),
       instance_(instance),
       settings_(std::move(settings)),
-      dragStart_(settings_.dragStart.value_or(platformDragStart())) {
+      dragStart_(settings_.dragStart.value_or(platformDragStart())),
+      lift_(instance.clock(), instance.timers(), kMotionMs),
+      shift_(instance.clock(), instance.timers(), kMotionMs, QEasingCurve(QEasingCurve::InOutQuad)),
+      scroll_(instance.clock(), instance.timers(), kAutoScrollStepMs) {
   if (!settings_.proxyDecorator) settings_.proxyDecorator = paintLiftedRow;
+  subscriptions_.push_back(lift_.onFrame([this](double lift) {
+    if (proxy_) proxy_->setLift(lift);
+  }));
+  subscriptions_.push_back(shift_.onFrame([this](double) { layoutRows(); }));
+  subscriptions_.push_back(scroll_.onFrame([this](double t) {
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(scrollFrom_ + (scrollTo_ - scrollFrom_) * t)));
+  }));
+  subscriptions_.push_back(scroll_.onStatus([this](zr::Animation::Status status) {
+    if (status == zr::Animation::Status::completed) autoScrollIfNeeded();
+  }));
   setFrameShape(QFrame::NoFrame);
   setViewportMargins(0, 0, 0, 0);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -352,7 +366,8 @@ void ZrReorderableListView::layoutRows() {
   // its handle are moved out of sight instead of hidden.
   const QPoint outOfSight(-2 * viewport()->width() - kHandleSize, 0);
   for (const auto& [index, widget] : rows_) {
-    const QRect area = rowRect(index);
+    QRect area = rowRect(index);
+    area.moveTop(shownTop(index, area));
     widget->setGeometry(index == dragIndex_ ? area.translated(outOfSight) : area);
     widget->show();
     if (QWidget* handle = dragHandle(index)) {
@@ -380,6 +395,14 @@ void ZrReorderableListView::wheelEvent(QWheelEvent* event) {
   if (!zr::scrollByWheel(*verticalScrollBar(), *event)) event->ignore();
 }
 
+int ZrReorderableListView::shownTop(int index, const QRect& target) const {
+  const auto from = shiftFrom_.find(index);
+  if (!shift_.isRunning() || from == shiftFrom_.end()) return target.top();
+  const int scroll = verticalScrollBar()->value();
+  const double content = from->second + (target.top() + scroll - from->second) * shift_.value();
+  return static_cast<int>(std::lround(content)) - scroll;
+}
+
 double ZrReorderableListView::proxyTopInContent() const { return pointerY_ + verticalScrollBar()->value() - grabOffset_; }
 
 void ZrReorderableListView::startDrag(int index, QPointF globalPointer) {
@@ -394,11 +417,12 @@ void ZrReorderableListView::startDrag(int index, QPointF globalPointer) {
   dragIndex_ = index;
   gap_ = index;
   proxy_ = new ReorderProxy(std::move(picture), index, settings_.proxyDecorator, window());
-  proxy_->setLift(1.0);
   proxy_->show();
   proxy_->raise();
   placeProxy();
   layoutRows();
+  lift_.reset();
+  lift_.forward();
 }
 
 void ZrReorderableListView::dragTo(QPointF globalPointer) {
@@ -411,7 +435,15 @@ void ZrReorderableListView::dragTo(QPointF globalPointer) {
 }
 
 void ZrReorderableListView::updateGap() {
-  gap_ = dropSlotFor(proxyTopInContent(), settings_.itemCount, kItemExtent);
+  const int gap = dropSlotFor(proxyTopInContent(), settings_.itemCount, kItemExtent);
+  if (gap == gap_) return;
+  // The rows move from where they are shown now to their new places.
+  const int scroll = verticalScrollBar()->value();
+  shiftFrom_.clear();
+  for (const auto& [index, widget] : rows_) shiftFrom_[index] = widget->y() + scroll;
+  gap_ = gap;
+  shift_.reset();
+  shift_.forward();
 }
 
 void ZrReorderableListView::placeProxy() {
@@ -421,7 +453,7 @@ void ZrReorderableListView::placeProxy() {
 }
 
 void ZrReorderableListView::autoScrollIfNeeded() {
-  if (!isDragging() || autoScroll_.isActive()) return;
+  if (!isDragging() || scroll_.isRunning()) return;
   QScrollBar& bar = *verticalScrollBar();
   const double top = pointerY_ - grabOffset_;
   const double bottom = top + kItemExtent;
@@ -434,10 +466,10 @@ void ZrReorderableListView::autoScrollIfNeeded() {
                       bar.value() + static_cast<int>(std::ceil(std::min(bottom - height, double(kAutoScrollMaxStep)))));
   }
   if (std::abs(target - bar.value()) < 1) return;
-  autoScroll_ = instance_.timers().oneShot(kAutoScrollStepMs, [this, target] {
-    verticalScrollBar()->setValue(target);
-    autoScrollIfNeeded();
-  });
+  scrollFrom_ = bar.value();
+  scrollTo_ = target;
+  scroll_.reset();
+  scroll_.forward();
 }
 
 void ZrReorderableListView::endDrag() {
@@ -450,7 +482,10 @@ void ZrReorderableListView::endDrag() {
 
 void ZrReorderableListView::cancelDrag() {
   if (!isDragging()) return;
-  autoScroll_.cancel();
+  scroll_.stop();
+  lift_.stop();
+  shift_.stop();
+  shiftFrom_.clear();
   if (proxy_) {
     proxy_->hide();
     proxy_->deleteLater();

@@ -14,8 +14,9 @@
 // instance's clock (the other platforms' way); a shorter click reaches the
 // row as usual. While dragging, the row's picture follows the pointer
 // vertically, drawn by the proxy decorator, the other rows make room at the
-// place it would drop to, and holding it past the list's top or bottom edge
-// scrolls the list. Drags run inside the widget: no nested drag-and-drop
+// place it would drop to (both in 250 ms), and holding it past the list's
+// top or bottom edge scrolls the list. All of it runs on the instance's
+// clock. Drags run inside the widget: no nested drag-and-drop
 // loop.
 //
 // The list's vertical scroll bar is its scroll controller.
@@ -30,8 +31,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
-#include "runtime/TimerService.h"
+#include "runtime/Animation.h"
+#include "runtime/Subscription.h"
 
 namespace zr {
 class Instance;
@@ -55,6 +58,8 @@ class ZrReorderableListView final : public QAbstractScrollArea {
   // one step every 20 ms (the scroll speed factor 50).
   static constexpr int kAutoScrollMaxStep = 20;
   static constexpr qint64 kAutoScrollStepMs = 20;
+  // The dragged row lifts, and the other rows move to make room, over this.
+  static constexpr qint64 kMotionMs = 250;
 
   enum class DragStart { handle, delayedPress };
   // Linux: the handle; elsewhere: a held press.
@@ -70,7 +75,7 @@ class ZrReorderableListView final : public QAbstractScrollArea {
     ItemBuilder itemBuilder;
     int itemCount = 0;
     std::function<void(int oldIndex, int newIndex)> onReorder;
-    // Null: the row on a shadow that grows as it lifts.
+    // Null: the row on a shadow that grows as it lifts (eased in and out).
     ProxyDecorator proxyDecorator;
     // Null: the platform's way.
     std::optional<DragStart> dragStart;
@@ -126,6 +131,7 @@ class ZrReorderableListView final : public QAbstractScrollArea {
   void placeProxy();
   void autoScrollIfNeeded();
   double proxyTopInContent() const;
+  int shownTop(int index, const QRect& target) const;
 
   zr::Instance& instance_;
   Settings settings_;
@@ -139,5 +145,12 @@ class ZrReorderableListView final : public QAbstractScrollArea {
   double grabOffset_ = 0;
   double pointerY_ = 0;  // in the viewport
   QPointer<ReorderProxy> proxy_;
-  zr::Timer autoScroll_;
+  zr::Animation lift_;
+  zr::Animation shift_;
+  // Where each row was, in the content, when the rows began to move.
+  std::map<int, int> shiftFrom_;
+  zr::Animation scroll_;
+  int scrollFrom_ = 0;
+  int scrollTo_ = 0;
+  std::vector<zr::Subscription> subscriptions_;
 };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/Animation.h"
+#include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/common/ui/WheelScrollArea.h"
@@ -76,6 +78,31 @@ std::vector<std::optional<double>> ContextMenu::entryHeights() const {
   return heights;
 }
 
+ContextMenu::~ContextMenu() = default;
+
+namespace {
+
+// Flutter's decelerate easing, the fade-and-scale transition's growth.
+const QEasingCurve kGrowth = zr::Animation::cubic(0.0, 0.0, 0.2, 1.0);
+
+QRect scaledAbout(QRect rect, QPointF centre, double scale) {
+  const QPointF topLeft = centre + (QPointF(rect.topLeft()) - centre) * scale;
+  return QRect(QPoint(rounded(topLeft.x()), rounded(topLeft.y())),
+               QSize(rounded(rect.width() * scale), rounded(rect.height() * scale)));
+}
+
+}  // namespace
+
+RoutePopup::Frame ContextMenu::openingFrame(double t, QRect placed, QSize overlay) const {
+  const double scale = 0.8 + 0.2 * kGrowth.valueForProgress(t);
+  return {scaledAbout(placed, QPointF(overlay.width() / 2.0, overlay.height() / 2.0), scale),
+          std::clamp(t / 0.3, 0.0, 1.0)};
+}
+
+RoutePopup::ClosingFrames ContextMenu::closingFrames(QRect shown) const {
+  return [shown](double t) { return Frame{shown, t}; };
+}
+
 QRect ContextMenu::placementIn(QSize overlay) const {
   insets_ = contextMenuInsets(overlay, position_, width_, verticalPadding_, entryHeights());
   return QRect(QPoint(rounded(insets_.left), rounded(insets_.top)),
@@ -93,16 +120,33 @@ void ContextMenu::paintEvent(QPaintEvent*) {
 void ContextMenu::resizeEvent(QResizeEvent*) { scroller_->setGeometry(rect()); }
 
 bool ContextMenu::eventFilter(QObject* watched, QEvent* event) {
-  // An entry that changes its size moves the panel to its new place.
-  if (watched == column_ && event->type() == QEvent::LayoutRequest) place();
+  if (watched == column_ && event->type() == QEvent::LayoutRequest) moveToNewPlace();
   return RoutePopup::eventFilter(watched, event);
 }
 
+void ContextMenu::moveToNewPlace() {
+  // An entry changed its size: the panel moves to its new place, linearly.
+  if (isOpening() || instance() == nullptr || parentWidget() == nullptr) {
+    place();
+    return;
+  }
+  const QRect target = placementIn(parentWidget()->size());
+  if (target == geometry()) return;
+  moveFrom_ = geometry();
+  move_ = std::make_unique<zr::Animation>(instance()->clock(), instance()->timers(), kMoveMs);
+  moveFrames_ = move_->onFrame([this](double t) {
+    const QRect to = placementIn(parentWidget()->size());
+    auto lerp = [t](int from, int end) { return rounded(from + (end - from) * t); };
+    setGeometry(QRect(QPoint(lerp(moveFrom_.left(), to.left()), lerp(moveFrom_.top(), to.top())),
+                      QPoint(lerp(moveFrom_.right(), to.right()), lerp(moveFrom_.bottom(), to.bottom()))));
+  });
+  move_->forward();
+}
+
 ContextMenu* showContextMenu(zr::Instance& instance, QPoint globalPosition, ContextMenuBuilder builder, double width) {
-  zr::Navigator& navigator = zr::Navigator::of(instance);
-  auto* menu = new ContextMenu(navigator.mapFromGlobal(globalPosition), std::move(builder),
+  auto* menu = new ContextMenu(zr::Navigator::of(instance).mapFromGlobal(globalPosition), std::move(builder),
                                kContextMenuVerticalPadding, width);
-  RoutePopup::pushOn(navigator, menu);
+  RoutePopup::pushOn(instance, menu);
   return menu;
 }
 

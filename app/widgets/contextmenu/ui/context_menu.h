@@ -15,14 +15,16 @@
 #include <QSizeF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "runtime/Subscription.h"
 #include "widgets/common/ui/RoutePopup.h"
 
 namespace zr {
+class Animation;
 class Instance;
-class Navigator;
 }  // namespace zr
 
 class QScrollArea;
@@ -49,25 +51,38 @@ struct ContextMenuInsets {
 ContextMenuInsets contextMenuInsets(QSizeF window, QPointF position, double width, double verticalPadding,
                                     const std::vector<std::optional<double>>& entryHeights);
 
+// It opens with a fade and scale (150 ms: fading in over the first 30 %,
+// growing from 80 % of its size about the window's centre) and fades out in
+// 75 ms. When an entry changes its size, the panel moves to its new place
+// in 75 ms.
 class ContextMenu final : public RoutePopup {
   Q_OBJECT
 
  public:
   static constexpr double kCornerRadius = 5;
+  static constexpr qint64 kOpeningMs = 150;
+  static constexpr qint64 kClosingMs = 75;
+  static constexpr qint64 kMoveMs = 75;
 
   ContextMenu(QPointF position, ContextMenuBuilder builder, double verticalPadding, double width);
+  ~ContextMenu() override;
 
   const QList<QWidget*>& entries() const { return entries_; }
   ContextMenuInsets insets() const { return insets_; }
 
  protected:
   QRect placementIn(QSize overlay) const override;
+  qint64 openingMs() const override { return kOpeningMs; }
+  qint64 closingMs() const override { return kClosingMs; }
+  Frame openingFrame(double t, QRect placed, QSize overlay) const override;
+  ClosingFrames closingFrames(QRect shown) const override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::vector<std::optional<double>> entryHeights() const;
+  void moveToNewPlace();
 
   QPointF position_;
   double verticalPadding_;
@@ -76,6 +91,9 @@ class ContextMenu final : public RoutePopup {
   QScrollArea* scroller_ = nullptr;
   QWidget* column_ = nullptr;
   mutable ContextMenuInsets insets_;
+  std::unique_ptr<zr::Animation> move_;
+  QRect moveFrom_;
+  zr::Subscription moveFrames_;
 };
 
 // Opens a context menu at `globalPosition` on the window's navigator.

@@ -10,7 +10,6 @@
 
 #include "runtime/ui/AssetPixmap.h"
 #include "runtime/Instance.h"
-#include "runtime/ui/Navigator.h"
 #include "widgets/common/ui/InkColours.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
@@ -54,7 +53,7 @@ DropdownSearchField::~DropdownSearchField() {
   // The menu's rows call back into this field: close it with the field.
   if (menu_) {
     disconnect(menu_, nullptr, this, nullptr);
-    menu_->close();
+    menu_->closeAtOnce();
   }
 }
 
@@ -164,12 +163,11 @@ void DropdownSearchField::openMenu() {
     if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
     focused_ = true;
   }
-  zr::Navigator& navigator = zr::Navigator::of(instance_);
   const double maxHeight = options_.maxHeight.value_or(kDefaultMaxHeight);
   auto* list = new SelectionWidget(instance_, texts_, itemStyle_, maxHeight, [this](int index) { onRowClicked(index); });
   const int menuWidth = static_cast<int>(std::lround(options_.popupMenuWidth.value_or(width())));
   const QSize size(menuWidth, std::max(kMenuMinHeight, list->preferredHeight()));
-  menu_ = customShowMenu(navigator, *this, list, size);
+  menu_ = customShowMenu(instance_, *this, list, size);
   connect(menu_, &RoutePopup::closed, this, [this] {
     focused_ = false;
     update();

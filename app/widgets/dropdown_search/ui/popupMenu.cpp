@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/ui/Navigator.h"
@@ -58,10 +59,39 @@ PopupMenuPanel::PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, 
   setGraphicsEffect(shadow);
 }
 
-QRect PopupMenuPanel::placementIn(QSize overlay) const {
-  const QRectF rect = popupMenuRect(overlay, anchor_, menuSize_, direction_);
+namespace {
+
+QRect pixelRect(const QRectF& rect) {
   return {QPoint(static_cast<int>(std::lround(rect.x())), static_cast<int>(std::lround(rect.y()))),
           rect.size().toSize()};
+}
+
+// The menu's fade and growth at `t` (0 to 1) of a standard popup menu's
+// opening with one entry: opaque after a third, full size after 0.4.
+double menuOpacity(double t) { return std::clamp(t * 3.0, 0.0, 1.0); }
+double menuSizeFactor(double t) { return std::clamp(t / 0.4, 0.0, 1.0); }
+
+QSizeF grown(QSize full, double t) { return QSizeF(full) * menuSizeFactor(t); }
+
+}  // namespace
+
+QRect PopupMenuPanel::placementIn(QSize overlay) const {
+  return pixelRect(popupMenuRect(overlay, anchor_, menuSize_, direction_));
+}
+
+RoutePopup::Frame PopupMenuPanel::openingFrame(double t, QRect, QSize overlay) const {
+  return {pixelRect(popupMenuRect(overlay, anchor_, grown(menuSize_, t), direction_)), menuOpacity(t)};
+}
+
+RoutePopup::ClosingFrames PopupMenuPanel::closingFrames(QRect) const {
+  // The reverse runs through the opening's frames within its first two
+  // thirds, so the menu stays whole for the first third of its closing.
+  if (parentWidget() == nullptr) return {};
+  const QSizeF overlay = parentWidget()->size();
+  return [overlay, anchor = anchor_, full = menuSize_, direction = direction_](double t) {
+    const double opening = std::min(1.0, t * 1.5);
+    return Frame{pixelRect(popupMenuRect(overlay, anchor, grown(full, opening), direction)), menuOpacity(opening)};
+  };
 }
 
 void PopupMenuPanel::paintEvent(QPaintEvent*) {
@@ -72,10 +102,15 @@ void PopupMenuPanel::paintEvent(QPaintEvent*) {
   painter.fillPath(card, kCardColour);
 }
 
-void PopupMenuPanel::resizeEvent(QResizeEvent*) { content_->setGeometry(rect()); }
+void PopupMenuPanel::resizeEvent(QResizeEvent*) {
+  // While the menu grows, the part of the list at its top end shows.
+  const int x = direction_ == Qt::RightToLeft ? 0 : width() - menuSize_.width();
+  content_->setGeometry(QRect(QPoint(x, 0), menuSize_));
+}
 
-PopupMenuPanel* customShowMenu(zr::Navigator& navigator, const QWidget& field, QWidget* content, QSize size) {
-  auto* panel = new PopupMenuPanel(content, size, menuAnchorBelow(field, navigator), field.layoutDirection());
-  RoutePopup::pushOn(navigator, panel);
+PopupMenuPanel* customShowMenu(zr::Instance& instance, const QWidget& field, QWidget* content, QSize size) {
+  auto* panel = new PopupMenuPanel(content, size, menuAnchorBelow(field, zr::Navigator::of(instance)),
+                                   field.layoutDirection());
+  RoutePopup::pushOn(instance, panel);
   return panel;
 }

@@ -18,7 +18,7 @@
 #include "widgets/common/ui/RoutePopup.h"
 
 namespace zr {
-class Navigator;
+class Instance;
 }
 
 // The zero-height line under the field, as distances from the overlay's
@@ -36,16 +36,25 @@ MenuAnchor menuAnchorBelow(const QWidget& field, const QWidget& overlay);
 
 // The card a popup menu is drawn on: 0xFF181819 with a shadow, its content
 // filling it.
+// It opens over 300 ms like a standard popup menu: fading in over the first
+// third while it grows to its full width and height, and closes over the
+// first two thirds of the reverse.
 class PopupMenuPanel final : public RoutePopup {
   Q_OBJECT
 
  public:
+  static constexpr qint64 kTransitionMs = 300;
+
   PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, Qt::LayoutDirection direction);
 
   QWidget* content() const { return content_; }
 
  protected:
   QRect placementIn(QSize overlay) const override;
+  qint64 openingMs() const override { return kTransitionMs; }
+  qint64 closingMs() const override { return kTransitionMs; }
+  Frame openingFrame(double t, QRect placed, QSize overlay) const override;
+  ClosingFrames closingFrames(QRect shown) const override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -56,5 +65,6 @@ class PopupMenuPanel final : public RoutePopup {
   Qt::LayoutDirection direction_;
 };
 
-// Shows `content` at `size` in a popup menu under `field` on `navigator`.
-PopupMenuPanel* customShowMenu(zr::Navigator& navigator, const QWidget& field, QWidget* content, QSize size);
+// Shows `content` at `size` in a popup menu under `field` on the instance's
+// navigator.
+PopupMenuPanel* customShowMenu(zr::Instance& instance, const QWidget& field, QWidget* content, QSize size);
