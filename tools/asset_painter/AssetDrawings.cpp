@@ -92,6 +92,56 @@ void trashCan(QPainter& p) {
   p.drawLine(QPointF(13.7, 10.5), QPointF(13.4, 16.5));
 }
 
+// The dropdown's arrow: a chevron pointing down (tinted when shown).
+void dropdownArrow(QPainter& p) {
+  p.setPen(roundPen(Qt::white, 1.8));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath chevron;
+  chevron.moveTo(5.5, 8);
+  chevron.lineTo(10, 12.5);
+  chevron.lineTo(14.5, 8);
+  p.drawPath(chevron);
+}
+
+// An effect parameter's switch, 75 x 24: a pill with its knob at the start
+// (off) or, on a track of the module's colour, at the end (on).
+void parameterSwitch(QPainter& p, bool on, QColor track) {
+  const QRectF pill(0.5, 0.5, 74, 23);
+  p.setPen(QPen(on ? track.darker(115) : QColor(0xFF4A4B50u), 1));
+  p.setBrush(on ? track : QColor(0xFF2B2C2Eu));
+  p.drawRoundedRect(pill, 11.5, 11.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(on ? QColor(Qt::white) : QColor(0xFF8B8E93u));
+  p.drawEllipse(on ? QRectF(54, 3, 18, 18) : QRectF(3, 3, 18, 18));
+}
+
+// The module types with a colour of their own, as the parameter widgets
+// name the on pictures: lower case, blanks as "_". The empty name is the
+// picture of a parameter without a module.
+struct SwitchColour {
+  const char* name;
+  QRgb colour;
+};
+const SwitchColour kSwitchColours[] = {
+    {"", 0xFFF4B755},        {"amp", 0xFF4DE1FF},     {"ir", 0xFFFFF04D},      {"cab", 0xFFFFF04D},
+    {"eq", 0xFF4DFF79},      {"drv", 0xFFFF524D},     {"dyn", 0xFF4DF0FF},     {"freq", 0xFF79FF4C},
+    {"rvb", 0xFF4DFFDB},     {"fx_loop", 0xFFC2EDF2}, {"fx_snd", 0xFFC2EDF2},  {"fx_rtn", 0xFFC2EDF2},
+    {"fxloop", 0xFFC2EDF2},  {"fxsnd", 0xFFC2EDF2},   {"fxrtn", 0xFFC2EDF2},   {"vol", 0xFFF64DFF},
+    {"mod", 0xFF4D79FF},     {"wah", 0xFFFF4C91},     {"dly", 0xFF6A4DFF},     {"clone", 0xFFFF8533},
+};
+
+std::vector<AssetDrawing> switchDrawings() {
+  std::vector<AssetDrawing> out{{"assets/image/Switch/edit_btn_para_off.png", {75, 24},
+                                 [](QPainter& p) { parameterSwitch(p, false, {}); }}};
+  for (const SwitchColour& variant : kSwitchColours) {
+    const QColor track = QColor::fromRgba(variant.colour);
+    out.push_back({QStringLiteral("assets/image/Switch/edit_btn_para_on_%1.png").arg(QLatin1String(variant.name)),
+                   {75, 24},
+                   [track](QPainter& p) { parameterSwitch(p, true, track); }});
+  }
+  return out;
+}
+
 }  // namespace
 
 const std::vector<AssetDrawing>& assetDrawings() {
@@ -102,6 +152,12 @@ const std::vector<AssetDrawing>& assetDrawings() {
       {"assets/image/common/notice bar_icon_success.png", {24, 24}, successBadge},
       {"assets/image/common/notice bar_icon_notification.png", {24, 24}, notificationBadge},
       {"assets/image/common/dropdown_icon_delete.png", {24, 24}, trashCan},
+      {"assets/image/common/icon_dropdown.png", {20, 20}, dropdownArrow},
   };
-  return drawings;
+  static const std::vector<AssetDrawing> all = [] {
+    std::vector<AssetDrawing> out = drawings;
+    for (AssetDrawing& drawing : switchDrawings()) out.push_back(std::move(drawing));
+    return out;
+  }();
+  return all;
 }

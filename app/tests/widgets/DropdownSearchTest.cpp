@@ -333,3 +333,17 @@ TEST_F(DropdownTest, TheListIsUsableWhileTheMenuOpens) {
   clickRow(*field, 0);
   EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 1")});
 }
+
+TEST_F(DropdownTest, TheArrowIsTheApplicationsWhitePicture) {
+  const QImage arrow = DropdownSearchIcon(instance.assets()).toImage();
+  ASSERT_FALSE(arrow.isNull());
+  EXPECT_EQ(arrow.deviceIndependentSize().toSize(), QSize(20, 20));
+  bool white = false;
+  for (int y = 0; y < arrow.height(); ++y) {
+    for (int x = 0; x < arrow.width(); ++x) {
+      const QColor pixel = arrow.pixelColor(x, y);
+      if (pixel.alpha() == 255) white = pixel == QColor(Qt::white);
+    }
+  }
+  EXPECT_TRUE(white);
+}

@@ -118,3 +118,13 @@ TEST_F(TabsTest, ATabKeepsWorkingAfterItsControllerWasRemoved) {
   QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
   EXPECT_TRUE(second->isSelected());
 }
+
+TEST_F(SwitchButtonTest, TakesItsPicturesFromTheApplicationsAssets) {
+  const QString off = QStringLiteral("assets/image/Switch/edit_btn_para_off.png");
+  SwitchButton button(instance, QStringLiteral("Bright"), true, off, QStringLiteral("assets/image/Switch/edit_btn_para_on_amp.png"),
+                      off, {}, home);
+  button.resize(button.sizeHint());
+  const QImage shown = button.grab().toImage();
+  const QPoint knob = button.switchRect().topLeft() + QPoint(63, 12);  // the on knob, white
+  EXPECT_EQ(shown.pixelColor(knob * shown.devicePixelRatio()), QColor(Qt::white));
+}

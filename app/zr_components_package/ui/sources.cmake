@@ -2,4 +2,5 @@
 zr_app_sources(ui
   switch_button.cpp
   switch_button.h
+  switch_button.qrc
 )

@@ -7,10 +7,21 @@
 #include <algorithm>
 
 #include "common/style/ui/TextStyle.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/AssetPixmap.h"
+
+// The switch pictures are compiled into the library; a static build must ask
+// for them explicitly (outside any namespace).
+static void initSwitchResources() { Q_INIT_RESOURCE(switch_button); }
 
 namespace {
 
 ZrTextStyle labelStyle() { return ZrTextStyle{QColor::fromRgba(0xFFCCCCCC), TextSizeScale::Step::s14}; }
+
+QPixmap picture(zr::Instance& instance, const QString& name) {
+  initSwitchResources();
+  return zr::assetPixmap(instance.assets(), name, QSize(SwitchButton::kSwitchWidth, SwitchButton::kSwitchHeight));
+}
 
 }  // namespace
 
@@ -31,6 +42,12 @@ SwitchButton::SwitchButton(zr::Instance& instance, QString label, bool value, QP
     update();
   });
 }
+
+SwitchButton::SwitchButton(zr::Instance& instance, QString label, bool value, const QString& offImage,
+                           const QString& onImage, const QString& pressedImage, std::function<void(bool)> onChanged,
+                           QWidget* parent)
+    : SwitchButton(instance, std::move(label), value, picture(instance, offImage), picture(instance, onImage),
+                   picture(instance, pressedImage), std::move(onChanged), parent) {}
 
 void SwitchButton::setValue(bool value) {
   value_ = value;

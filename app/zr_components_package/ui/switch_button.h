@@ -33,6 +33,9 @@ class SwitchButton final : public QWidget {
   // `label` is shown as given (the owner translates it).
   SwitchButton(zr::Instance& instance, QString label, bool value, QPixmap offImage, QPixmap onImage,
                QPixmap pressedImage, std::function<void(bool)> onChanged, QWidget* parent = nullptr);
+  // The pictures by their asset names ("assets/image/Switch/...").
+  SwitchButton(zr::Instance& instance, QString label, bool value, const QString& offImage, const QString& onImage,
+               const QString& pressedImage, std::function<void(bool)> onChanged, QWidget* parent = nullptr);
 
   bool value() const { return value_; }
   // The owner's value (a rebuild); nothing is reported.

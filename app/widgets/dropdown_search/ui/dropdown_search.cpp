@@ -14,6 +14,10 @@
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
 
+// The arrow's picture is compiled into the library; a static build must ask
+// for it explicitly (outside any namespace).
+static void initDropdownResources() { Q_INIT_RESOURCE(dropdown_search); }
+
 namespace {
 
 constexpr const char* kIconAsset = "assets/image/common/icon_dropdown.png";
@@ -24,6 +28,7 @@ const QColor kButtonHoverColour = QColor::fromRgba(0x1FFFFFFF);
 }  // namespace
 
 QPixmap DropdownSearchIcon(const zr::AssetLoader& assets) {
+  initDropdownResources();
   const int side = DropdownSearchField::kIconSize;
   QPixmap icon = zr::assetPixmap(assets, QString::fromLatin1(kIconAsset), QSize(side, side));
   if (icon.isNull()) return icon;

@@ -6,4 +6,5 @@ zr_app_sources(ui
   popupMenu.h
   selection_widget.cpp
   selection_widget.h
+  dropdown_search.qrc
 )
