@@ -23,3 +23,4 @@ struct GalleryView {
 
 std::vector<GalleryView> connectionViews();
 std::vector<GalleryView> dialogViews();
+std::vector<GalleryView> toolkitViews();

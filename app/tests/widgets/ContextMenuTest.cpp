@@ -172,3 +172,14 @@ TEST_F(ContextMenuTest, OpensFadingInAndGrowingFromTheWindowsCentreAndFadesOutOn
   clock.advance(1);
   EXPECT_EQ(overlaysShown(), 0);
 }
+
+TEST_F(ContextMenuTest, TheCardShowsAboveAndBelowTheEntriesWhichWriteInThePagesTextColour) {
+  rightClick({200, 150});
+  ContextMenu* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->entries().front()->foregroundRole(), QPalette::WindowText);
+  const QImage shown = navigator.grab().toImage();
+  const QColor card = QColor::fromRgba(0xFF1D1E1F);
+  EXPECT_EQ(shown.pixelColor(menu->geometry().topLeft() + QPoint(70, 3)), card);
+  EXPECT_EQ(shown.pixelColor(menu->geometry().bottomLeft() + QPoint(70, -3)), card);
+}

@@ -235,3 +235,13 @@ TEST_F(ReorderTest, TheDraggedRowIsDrawnByTheDecoratorAsItLifts) {
   EXPECT_EQ(liftNow(), 1.0);
   QTest::mouseRelease(window(), Qt::LeftButton, {}, handleCentre(2));
 }
+
+TEST_F(ReorderTest, RowsWriteInThePagesTextColourAsTheyWouldOutsideAList) {
+  List::Settings settings;
+  settings.itemCount = 3;
+  settings.itemBuilder = [](int) { return new QLabel(QStringLiteral("Preset")); };
+  list = new List(instance, settings, home);
+  list->show();
+  ASSERT_NE(list->row(0), nullptr);
+  EXPECT_EQ(list->row(0)->foregroundRole(), QPalette::WindowText);
+}

@@ -234,6 +234,8 @@ ZrReorderableListView::ZrReorderableListView(zr::Instance& instance, Settings se
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   applyScrollBarLook(*verticalScrollBar(), kThumbColour);
   viewport()->setAutoFillBackground(false);
+  // Rows write in the page's colours, as they would outside a list.
+  viewport()->setBackgroundRole(QPalette::Window);
   updateScrollRange();
 }
 

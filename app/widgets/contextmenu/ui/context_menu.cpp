@@ -61,6 +61,9 @@ ContextMenu::ContextMenu(QPointF position, ContextMenuBuilder builder, double ve
   scroller_->viewport()->setAutoFillBackground(false);
   applyScrollBarLook(*scroller_->verticalScrollBar(), kThumbColour);
   scroller_->setWidget(column_);
+  // A scroll area fills its widget with the page's colour: the card shows
+  // through the padding instead.
+  column_->setAutoFillBackground(false);
 }
 
 std::vector<std::optional<double>> ContextMenu::entryHeights() const {

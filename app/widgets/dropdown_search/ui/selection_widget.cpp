@@ -18,6 +18,7 @@ namespace {
 const QColor kHoverColour = QColor::fromRgba(0xFF333333);
 const QColor kThumbColour = QColor::fromRgba(0xFF404040);
 const ZrTextStyle kEmptyStyle{QColor::fromRgba(0xFFCCCCCC), 14.0};
+constexpr int kEmptyInset = 8;
 
 }  // namespace
 
@@ -74,7 +75,9 @@ void SelectionWidget::paintEvent(QPaintEvent*) {
   if (texts_.isEmpty()) {
     painter.setFont(kEmptyStyle.font(instance_));
     painter.setPen(kEmptyStyle.colour);
-    painter.drawText(viewport()->rect(), Qt::AlignCenter, emptyText());
+    // A text wider than the menu wraps (between any two CJK characters).
+    painter.drawText(viewport()->rect().adjusted(kEmptyInset, 0, -kEmptyInset, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                     emptyText());
     return;
   }
   const QFont font = itemStyle_.font(instance_);
