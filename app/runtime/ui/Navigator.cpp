@@ -34,7 +34,16 @@ Navigator::Navigator(QWidget* home, QWidget* parent) : QWidget(parent) {
   first->setGeometry(rect());
 }
 
-Navigator::~Navigator() = default;
+Navigator::~Navigator() {
+  // The routes go from the top while the navigator is still whole: a page
+  // that closes its own popup as it goes then finds the popup gone, instead
+  // of asking a navigator that is half destroyed.
+  while (!routes_.empty()) {
+    Route* top = routes_.back();
+    routes_.pop_back();
+    delete top;
+  }
+}
 
 void Navigator::install(Instance& instance, Navigator* navigator) {
   instance.singletons().get<NavigatorSlot>().navigator = navigator;

@@ -11,6 +11,8 @@
 // onRemoved hook runs at once; the widget itself is deleted later, so a route
 // may pop itself from its own button handler.
 //
+// Destroying the navigator deletes the routes from the top down.
+//
 // Each Instance has at most one navigator, installed by the window that
 // builds it; Navigator::of(instance) fails before that.
 //

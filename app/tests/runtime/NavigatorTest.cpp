@@ -2,10 +2,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,4 +228,20 @@ TEST_F(NavigatorFixture, EachInstanceHasItsOwnNavigatorAndNoneBeforeItIsBuilt) {
   EXPECT_EQ(Navigator::of(main).routeCount(), 2);
   EXPECT_EQ(Navigator::of(settings).routeCount(), 1);
   EXPECT_EQ(&Navigator::of(settings), &settingsNavigator);
+}
+
+// A page whose widgets close their popups as they go (the dropdown does) must
+// not reach a navigator that is half destroyed.
+TEST(NavigatorTeardown, DeletesTheRoutesFromTheTopSoAPageFindsItsPopupGone) {
+  qtTestApp();
+  auto* home = new QLabel(QStringLiteral("home"));
+  auto navigator = std::make_unique<Navigator>(home);
+  QPointer<Route> popup = navigator->push(panel());
+  bool popupWasThere = true;
+  QObject::connect(home, &QObject::destroyed, [&] {
+    popupWasThere = !popup.isNull();
+    if (popup) popup->remove();
+  });
+  navigator.reset();
+  EXPECT_FALSE(popupWasThere);
 }
