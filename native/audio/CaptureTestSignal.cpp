@@ -1,11 +1,11 @@
 #include "audio/CaptureTestSignal.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+
+#include "audio/WavFileWriter.h"
 
 namespace zr {
 
@@ -167,16 +167,10 @@ bool writeCaptureTestSignal(const juce::File& file) {
   // Written beside the target and moved over it, so that a build that stops
   // half-way never leaves a short file under the real name.
   const juce::File partial = file.getSiblingFile(file.getFileName() + ".part");
+  const float* channels[] = {signal.data()};
   const auto writePartial = [&] {
-    auto stream = std::make_unique<juce::FileOutputStream>(partial);
-    if (!stream->openedOk() || !stream->setPosition(0) || !stream->truncate().wasOk()) return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), kCaptureSignalRate, 1, kCaptureSignalBits, {}, 0));
-    if (writer == nullptr) return false;
-    stream.release();  // the writer owns it now
-    const float* channels[] = {signal.data()};
-    return writer->writeFromFloatArrays(channels, 1, static_cast<int>(signal.size()));
+    return writeWavFile(partial, channels, 1, static_cast<int>(signal.size()), kCaptureSignalRate,
+                        kCaptureSignalBits);
   };
   if (writePartial() && partial.moveFileTo(file)) return true;
   partial.deleteFile();

@@ -179,6 +179,39 @@ ZR_EXPORT const char* convertNamToNamb(const char* path);
 // "max_value" is greater than `slim`, else its last.
 ZR_EXPORT const char* convertNamToNambWithSlim(const char* path, double slim);
 
+// ---- clone capture ---------------------------------------------------------
+//
+// One capture at a time renders the test signal `inputWavPath` through the
+// ".nam" model at the model's rate (48,000 Hz when it names none; 16,000 to
+// 192,000 Hz), writes the rendering to `outputWavPath` (16-bit, two equal
+// channels) and the test signal at that rate to "<rate>.wav" in the cache
+// folder, and estimates the device's 8840-byte clone block from the pair.
+// Paths are UTF-8, absolute or relative to the working folder. With a device,
+// the capture reports on the device's message port (as registered at the
+// start) with its process context: [2, context, device, kind, a, b, 111],
+// kind 2 progress (block, blocks) per rendered block of 1024 frames and
+// (-1, -1) once the block is delivered, then 3 finished, or 4 failed (the
+// reason is logged). Nothing is posted without a device, a port or a
+// context.
+
+// Starts a capture into `resultBuffer`, the address of 8840 bytes that the
+// caller keeps until kind 3 or 4 arrives, or until namConvertCloStop has
+// returned. `lengthOut` is never written. 8840 when started; -1, with
+// nothing started, for a null path, a zero buffer, a handle that is not a
+// live device, or a capture running that was not stopped.
+ZR_EXPORT int namConvertCloData(ZrDeviceHandle device, const char* inputWavPath, const char* outputWavPath,
+                                const char* namPath, int64_t resultBuffer, int64_t lengthOut);
+
+// The same into the file `cloneFilePath` (an existing file is deleted when the
+// capture is accepted; a file that cannot be written fails the capture).
+ZR_EXPORT int namConvertClo(ZrDeviceHandle device, const char* inputWavPath, const char* outputWavPath,
+                            const char* namPath, const char* cloneFilePath);
+
+// Stops the running capture: when it returns, the capture posts nothing more
+// (not even its end) and no longer writes its buffer; a start made while it
+// finishes runs after it. 1 when a capture was running, else 0.
+ZR_EXPORT int namConvertCloStop(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,9 +1,8 @@
 #include "link/WavNormalizer.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include "audio/CheckedWavReader.h"
 #include "audio/SampleRateConversion.h"
+#include "audio/WavFileWriter.h"
 #include "link/UserPath.h"
 #include "link/ZrFileLog.h"
 
@@ -28,19 +27,9 @@ std::optional<juce::File> normalizeWav(const juce::String& path, const juce::Fil
   }
 
   const juce::File target = targetFolder.getChildFile("Temporary.wav");
-  if (target.exists() && !target.isDirectory()) target.deleteFile();
-  if (!target.create().wasOk()) return std::nullopt;
-  auto out = std::make_unique<juce::FileOutputStream>(target);
-  if (!out->openedOk()) return std::nullopt;
-  juce::WavAudioFormat wav;
-  std::unique_ptr<juce::AudioFormatWriter> writer(
-      wav.createWriterFor(out.get(), kNormalSampleRate, 1, kNormalBitsPerSample, {}, 0));
-  if (writer == nullptr) return std::nullopt;
-  out.release();  // the writer owns the stream now
-  const bool written = writer->writeFromAudioSampleBuffer(*resampled, 0, resampled->getNumSamples());
-  writer->flush();
-  writer.reset();
-  if (!written) return std::nullopt;
+  if (!writeWavFile(target, resampled->getArrayOfReadPointers(), 1, resampled->getNumSamples(), kNormalSampleRate,
+                    kNormalBitsPerSample))
+    return std::nullopt;
   return target;
 }
 

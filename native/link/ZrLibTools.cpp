@@ -3,6 +3,7 @@
 // (guardExport).
 
 #include "ZrUSBTools.h"
+#include "link/ZrDeviceHandles.h"
 #include "link/ZrExportGuard.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrLibraryRuntime.h"
@@ -17,16 +18,12 @@
 
 namespace {
 
-std::uint64_t tokenOf(ZrDeviceHandle device) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(device)); }
+using zr::liveDevice;
+using zr::tokenOf;
 
 ZrDeviceHandle handleOf(std::uint64_t token) { return reinterpret_cast<ZrDeviceHandle>(static_cast<std::uintptr_t>(token)); }
 
 zr::ZrMIDIManager& manager() { return zr::ZrLibraryRuntime::instance().manager(); }
-
-std::shared_ptr<zr::ZrMIDIDevice> liveDevice(ZrDeviceHandle device) {
-  if (device == nullptr) return nullptr;
-  return manager().find(tokenOf(device));
-}
 
 std::string textOf(const char* utf8) { return utf8 != nullptr ? std::string(utf8) : std::string(); }
 

@@ -22,7 +22,7 @@ const std::vector<std::string> kExports = {
     "getNormalWav",      "toolStartCompress",     "toolStartDecompress",
     "initWithWaveDicPath", "initWithWaveDicPathJson", "openMidiFilePath", "playDrum", "pauseDrum",
     "stopDrum",          "setBpm",                "setVelocity",       "getVelocity",
-    "convertNamToNamb",  "convertNamToNambWithSlim",
+    "convertNamToNamb",  "convertNamToNambWithSlim", "namConvertCloData", "namConvertClo", "namConvertCloStop",
 };
 
 template <typename F>

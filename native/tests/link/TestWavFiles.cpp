@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "audio/WavFileWriter.h"
+
 namespace zr::test {
 
 void writeSineWav(const juce::File& file, const WavSpec& layout) {
@@ -16,12 +18,8 @@ void writeSineWav(const juce::File& file, const WavSpec& layout) {
 }
 
 void writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample) {
-  file.deleteFile();
-  juce::WavAudioFormat wav;
-  std::unique_ptr<juce::AudioFormatWriter> writer(
-      wav.createWriterFor(new juce::FileOutputStream(file), sampleRate,
-                          static_cast<unsigned>(buffer.getNumChannels()), bitsPerSample, {}, 0));
-  writer->writeFromAudioSampleBuffer(buffer, 0, buffer.getNumSamples());
+  writeWavFile(file, buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(), sampleRate,
+               bitsPerSample);
 }
 
 std::optional<WavInfo> readWav(const juce::File& file) {

@@ -46,6 +46,12 @@ void PortMessageRecorder::clear() {
   messages_.clear();
 }
 
+bool PortMessageRecorder::waitFor(const std::function<bool(const std::vector<PostedMessage>&)>& done,
+                                  std::chrono::seconds limit) {
+  std::unique_lock lock(mutex_);
+  return posted_.wait_for(lock, limit, [&] { return done(messages_); });
+}
+
 void PortMessageRecorder::setAccepting(bool accepting) {
   std::lock_guard lock(mutex_);
   accepting_ = accepting;
@@ -73,6 +79,7 @@ bool PortMessageRecorder::post(ZrPort port, ZrCObject* message) {
     copy.elements.push_back(std::move(element));
   }
   self->messages_.push_back(std::move(copy));
+  self->posted_.notify_all();
   return true;
 }
 

@@ -4,7 +4,10 @@
 // released through their finalizer at once, as a host does once it has read
 // them.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +35,11 @@ public:
 
   std::vector<PostedMessage> messages() const;
   void clear();
+  // Waits until `done` holds for the messages posted so far (checked at
+  // every post), for messages posted from other threads; false when `limit`
+  // passed first. The limit only keeps a broken test from hanging.
+  bool waitFor(const std::function<bool(const std::vector<PostedMessage>&)>& done,
+               std::chrono::seconds limit = std::chrono::seconds(600));
   // When false, posts are refused (the post function returns false and
   // takes nothing).
   void setAccepting(bool accepting);
@@ -42,6 +50,7 @@ private:
   static bool post(ZrPort port, ZrCObject* message);
 
   mutable std::mutex mutex_;
+  std::condition_variable posted_;
   std::vector<PostedMessage> messages_;
   bool accepting_ = true;
 };

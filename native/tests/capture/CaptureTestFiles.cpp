@@ -1,0 +1,44 @@
+#include "CaptureTestFiles.h"
+
+#include <sstream>
+
+#include "audio/CaptureTestSignal.h"
+#include "link/ZrFileLog.h"
+
+namespace zr::test {
+
+juce::File writeLinearModel(const juce::File& folder, const juce::String& name, const std::vector<float>& weights,
+                            std::optional<double> sampleRate) {
+  std::ostringstream json;
+  json.precision(9);
+  json << R"({"version": "0.5.4", "architecture": "Linear", "config": {"receptive_field": )" << weights.size()
+       << R"(, "bias": false}, "weights": [)";
+  for (std::size_t i = 0; i < weights.size(); ++i) json << (i > 0 ? ", " : "") << weights[i];
+  json << "]";
+  if (sampleRate) json << R"(, "sample_rate": )" << *sampleRate;
+  json << "}";
+  const juce::File file = folder.getChildFile(name);
+  file.replaceWithText(json.str());
+  return file;
+}
+
+juce::File captureSignalFile() {
+  // Every test runs in a process of its own: the first one writes the file
+  // (under a name of its own, then renamed, so that no process reads a
+  // half-written file) and the others reuse it.
+  static const juce::File file = [] {
+    const juce::File f(ZR_CAPTURE_SIGNAL_FILE);
+    if (!f.existsAsFile()) {
+      const juce::File mine = f.getSiblingFile(f.getFileName() + "." + juce::Uuid().toString());
+      if (writeCaptureTestSignal(mine) && !mine.moveFileTo(f)) mine.deleteFile();
+    }
+    return f;
+  }();
+  return file;
+}
+
+std::string logText() {
+  return ZrFileLog::instance().file().loadFileAsString().removeCharacters("\r").toStdString();
+}
+
+}  // namespace zr::test
