@@ -7,10 +7,13 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ZrUSBTools.h"
+#include "audio/WavFileWriter.h"
 
 namespace {
 
@@ -76,6 +79,31 @@ TEST(ExportTable, UnloadingClosesTheDrumPlayersAudioDevice) {
   init("/nonexistent kit folder");
   EXPECT_EQ(play(1), 1);
   EXPECT_EQ(dlclose(library), 0);
+}
+
+// A capture still rendering when the library goes: the unload stops it and
+// joins its thread before the code goes away, and the buffer stays as it was.
+TEST(ExportTable, UnloadingStopsARunningCaptureAndJoinsItsThread) {
+  const juce::TemporaryFile input(".wav"), model(".nam"), rendering(".wav");
+  const std::vector<float> noise(30 * 44100, 0.25f);
+  const float* channels[] = {noise.data()};
+  ASSERT_TRUE(zr::writeWavFile(input.getFile(), channels, 1, static_cast<int>(noise.size()), 44100.0, 16));
+  std::string weights;
+  for (int i = 0; i < 2048; ++i) weights += (i > 0 ? ", " : "") + std::string("0.0004");
+  ASSERT_TRUE(model.getFile().replaceWithText(R"({"version": "0.5.4", "architecture": "Linear", "config": )"
+                                              R"({"receptive_field": 2048, "bias": false}, "sample_rate": 44100, )"
+                                              R"("weights": [)" + weights + "]}"));
+
+  void* library = dlopen(ZR_USB_TOOLS_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto capture = lookUp<decltype(&namConvertCloData)>(library, "namConvertCloData");
+  std::vector<std::uint8_t> buffer(8840, 0xAB);
+  EXPECT_EQ(capture(nullptr, input.getFile().getFullPathName().toRawUTF8(),
+                    rendering.getFile().getFullPathName().toRawUTF8(), model.getFile().getFullPathName().toRawUTF8(),
+                    static_cast<int64_t>(reinterpret_cast<std::uintptr_t>(buffer.data())), 0),
+            8840);
+  EXPECT_EQ(dlclose(library), 0);
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0xAB), 8840);
 }
 
 }  // namespace
