@@ -2,7 +2,8 @@ include(${PROJECT_SOURCE_DIR}/cmake/ZrCpuKernels.cmake)
 
 # Every source under native/audio, subfolders included. Files named
 # *Kernels.cpp are hot kernels: they are compiled once per CPU path and
-# chosen at run time (audio/CpuDispatch.h).
+# chosen at run time (audio/CpuDispatch.h). Eigen, which the model
+# renderer's kernels instantiate, takes another name in the x86-64-v3 copy.
 file(GLOB_RECURSE ZR_AUDIO_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
 set(ZR_AUDIO_KERNEL_SOURCES ${ZR_AUDIO_SOURCES})
 list(FILTER ZR_AUDIO_KERNEL_SOURCES INCLUDE REGEX "Kernels\\.cpp$")
@@ -17,5 +18,6 @@ set_source_files_properties(${ZR_AUDIO_SOURCES} ${ZR_AUDIO_KERNEL_SOURCES}
 
 target_sources(zr_native PRIVATE ${ZR_AUDIO_SOURCES})
 if(ZR_AUDIO_KERNEL_SOURCES)
-  zr_add_cpu_kernels(zr_native NAME audio_kernels SOURCES ${ZR_AUDIO_KERNEL_SOURCES})
+  zr_add_cpu_kernels(zr_native NAME audio_kernels SOURCES ${ZR_AUDIO_KERNEL_SOURCES}
+                     LIBS Eigen3::Eigen RENAME_NAMESPACES Eigen)
 endif()

@@ -15,24 +15,14 @@
 #include "audio/ZrKPA.h"
 #include "CaptureFixtures.h"
 #include "TestFolder.h"
+#include "KernelPathBenchmark.h"
 #include "TestSignals.h"
 
 namespace {
 
 using zr::cpu::KernelPath;
+using zr::bench::choosePath;
 using zr::test::noise;
-
-// The path named by the benchmark's first argument, or false (and the
-// benchmark skipped) when this machine cannot run it.
-bool choosePath(benchmark::State& state, KernelPath& path) {
-  path = zr::cpu::kAllKernelPaths[state.range(0)];
-  if (zr::cpu::canRun(path)) {
-    state.SetLabel(zr::cpu::pathName(path));
-    return true;
-  }
-  state.SkipWithError("this machine cannot run this path");
-  return false;
-}
 
 // One forward 128-point transform.
 void BM_Fft128(benchmark::State& state) {

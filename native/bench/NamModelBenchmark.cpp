@@ -1,6 +1,7 @@
 // The model renderer's speed: 10 s of audio at 48 kHz through the standard
-// WaveNet in blocks of 1024 frames, one thread, exact tanh (the target is
-// 0.6 s).
+// WaveNet in blocks of 1024 frames, one thread (the target is 0.6 s with
+// exact tanh on the x86-64-v3 path). Argument: the CPU path (0: baseline,
+// 1: x86-64-v3).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KernelPathBenchmark.h"
 #include "audio/nam/NamModel.h"
 
 namespace {
@@ -26,7 +28,9 @@ std::vector<float> testSignal() {
 }
 
 void renderTenSeconds(benchmark::State& state, const char* model, bool fastTanh) {
-  auto nam = nam::NamModel::load(std::string(ZR_NAM_FIXTURES) + "/" + model, {.fastTanh = fastTanh});
+  zr::cpu::KernelPath path;
+  if (!zr::bench::choosePath(state, path)) return;
+  auto nam = nam::NamModel::load(std::string(ZR_NAM_FIXTURES) + "/" + model, {.fastTanh = fastTanh, .kernelPath = path});
   const std::vector<float> input = testSignal();
   std::vector<float> output(input.size());
   for (auto _ : state) {
@@ -42,12 +46,12 @@ void renderTenSeconds(benchmark::State& state, const char* model, bool fastTanh)
 void BM_StandardWaveNetTenSeconds(benchmark::State& state) {
   renderTenSeconds(state, "wavenet_a1_standard.nam", false);
 }
-BENCHMARK(BM_StandardWaveNetTenSeconds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardWaveNetTenSeconds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_StandardWaveNetTenSecondsFastTanh(benchmark::State& state) {
   renderTenSeconds(state, "wavenet_a1_standard.nam", true);
 }
-BENCHMARK(BM_StandardWaveNetTenSecondsFastTanh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardWaveNetTenSecondsFastTanh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,9 +1,11 @@
 #include "audio/nam/ConvNetDsp.h"
 
+#include <utility>
+
 namespace nam {
 
 ConvNetDsp::ConvNetDsp(const ConvNetSpec& spec, std::span<const float> weights, const RenderOptions& options)
-    : channels_(spec.channels), activation_(spec.activation, options) {
+    : kernels_(kernelsFor(options.kernelPath)), channels_(spec.channels), activation_(spec.activation, options) {
   WeightCursor cursor(weights);
   const int c = spec.channels;
   for (std::size_t i = 0; i < spec.dilations.size(); ++i) {
@@ -46,18 +48,31 @@ void ConvNetDsp::process(const float* in, float* out, int n) noexcept {
   blocks_.front().input.next(n) = Eigen::Map<const Matrix>(in, 1, n);
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
     Block& block = blocks_[i];
-    const bool lastBlock = i + 1 == blocks_.size();
-    if (!lastBlock) blocks_[i + 1].input.makeRoom(n);
-    Columns z = lastBlock ? last_.leftCols(n) : blocks_[i + 1].input.next(n);
-    z.noalias() = block.older * block.input.delayed(block.dilation, n);
-    z.noalias() += block.newer * block.input.delayed(0, n);
-    z.array().colwise() *= block.scale.array();
-    z.colwise() += block.shift;
-    activation_.apply(z);
+    FrameBlock output = framesOf(last_);
+    if (i + 1 < blocks_.size()) {
+      blocks_[i + 1].input.makeRoom(n);
+      output = blocks_[i + 1].input.nextFrames();
+    }
+    kernels_.convNetStep({.channels = channels_,
+                          .inChannels = static_cast<int>(block.older.cols()),
+                          .dilation = block.dilation,
+                          .older = block.older.data(),
+                          .newer = block.newer.data(),
+                          .scale = block.scale.data(),
+                          .shift = block.shift.data(),
+                          .activation = activation_.params(),
+                          .input = block.input.nextFrames().data,
+                          .output = output},
+                         n);
     block.input.advance(n);
   }
-  Eigen::Map<Matrix>(out, 1, n).noalias() = headWeights_ * last_.leftCols(n);
-  Eigen::Map<Matrix>(out, 1, n).array() += headBias_;
+  kernels_.matMul({.a = headWeights_.data(),
+                   .rows = 1,
+                   .depth = channels_,
+                   .b = framesOf(std::as_const(last_)),
+                   .out = {out, 1, 1},
+                   .bias = &headBias_},
+                  n);
 }
 
 }  // namespace nam

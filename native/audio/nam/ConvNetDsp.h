@@ -24,6 +24,7 @@ private:
     HistoryBuffer input;
   };
 
+  Kernels kernels_;
   int channels_ = 1;
   std::vector<Block> blocks_;
   ActivationKernel activation_;

@@ -8,11 +8,12 @@ namespace nam {
 
 class LinearDsp final : public Dsp {
 public:
-  LinearDsp(const LinearSpec& spec, std::span<const float> weights);
+  LinearDsp(const LinearSpec& spec, std::span<const float> weights, const RenderOptions& options);
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
 
 private:
+  Kernels kernels_;
   Vector reversed_;  // h[rf - 1] .. h[0], oldest frame first
   float bias_ = 0.0f;
   HistoryBuffer input_;

@@ -2,7 +2,8 @@
 
 namespace nam {
 
-LstmDsp::LstmDsp(const LstmSpec& spec, std::span<const float> weights) : hiddenSize_(spec.hiddenSize) {
+LstmDsp::LstmDsp(const LstmSpec& spec, std::span<const float> weights, const RenderOptions& options)
+    : kernels_(kernelsFor(options.kernelPath)), hiddenSize_(spec.hiddenSize) {
   WeightCursor cursor(weights);
   const int h = spec.hiddenSize;
   for (int i = 0; i < spec.layers; ++i) {
@@ -19,35 +20,29 @@ LstmDsp::LstmDsp(const LstmSpec& spec, std::span<const float> weights) : hiddenS
 }
 
 void LstmDsp::prepare(int) {
+  blocks_.clear();
   for (Layer& layer : layers_) {
     layer.hidden = layer.initialHidden;
     layer.cell = layer.initialCell;
     layer.stacked.setZero(layer.inputSize + hiddenSize_);
     layer.gates.setZero(4 * hiddenSize_);
+    blocks_.push_back({.inputSize = layer.inputSize,
+                       .hiddenSize = hiddenSize_,
+                       .weights = layer.weights.data(),
+                       .bias = layer.bias.data(),
+                       .hidden = layer.hidden.data(),
+                       .cell = layer.cell.data(),
+                       .stacked = layer.stacked.data(),
+                       .gates = layer.gates.data()});
   }
 }
 
 void LstmDsp::process(const float* in, float* out, int n) noexcept {
-  const int h = hiddenSize_;
-  for (int t = 0; t < n; ++t) {
-    const Vector* input = nullptr;
-    for (Layer& layer : layers_) {
-      if (input == nullptr)
-        layer.stacked(0) = in[t];
-      else
-        layer.stacked.head(layer.inputSize) = *input;
-      layer.stacked.tail(h) = layer.hidden;
-      layer.gates.noalias() = layer.weights * layer.stacked;
-      layer.gates += layer.bias;
-      auto gates = layer.gates.array();
-      auto sigmoid = [](auto x) { return (1.0f + (-x).exp()).inverse(); };
-      layer.cell.array() = sigmoid(gates.segment(h, h)) * layer.cell.array() +
-                           sigmoid(gates.segment(0, h)) * gates.segment(2 * h, h).tanh();
-      layer.hidden.array() = sigmoid(gates.segment(3 * h, h)) * layer.cell.array().tanh();
-      input = &layer.hidden;
-    }
-    out[t] = headWeights_.dot(layers_.back().hidden) + headBias_;
-  }
+  kernels_.lstm({.layers = blocks_.data(),
+                 .layerCount = static_cast<int>(blocks_.size()),
+                 .headWeights = headWeights_.data(),
+                 .headBias = headBias_},
+                in, out, n);
 }
 
 }  // namespace nam

@@ -11,7 +11,7 @@ namespace nam {
 
 class LstmDsp final : public Dsp {
 public:
-  LstmDsp(const LstmSpec& spec, std::span<const float> weights);
+  LstmDsp(const LstmSpec& spec, std::span<const float> weights, const RenderOptions& options);
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
 
@@ -24,8 +24,10 @@ private:
     Vector hidden, cell, stacked, gates;
   };
 
+  Kernels kernels_;
   int hiddenSize_ = 1;
   std::vector<Layer> layers_;
+  std::vector<LstmLayerBlock> blocks_;  // the layers as the kernel takes them, set by prepare()
   Vector headWeights_;
   float headBias_ = 0.0f;
 };

@@ -12,26 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "audio/nam/NamActivationType.h"
 #include "audio/nam/NamModelFile.h"
 
 namespace nam {
-
-// The codes are those of the ".namb" format.
-enum class ActivationType : std::uint8_t {
-  Tanh = 0,
-  Hardtanh = 1,
-  Fasttanh = 2,
-  ReLU = 3,
-  LeakyReLU = 4,
-  PReLU = 5,
-  Sigmoid = 6,
-  SiLU = 7,
-  Hardswish = 8,
-  LeakyHardtanh = 9,
-  Softsign = 10,
-};
-
-inline constexpr float kDefaultNegativeSlope = 0.01f;
 
 // An activation with the parameters it carries in the file:
 // - LeakyReLU: [negative_slope] in the object form (0.01 when the object has
@@ -49,9 +33,6 @@ struct ActivationConfig {
 // expected string or object"; a wrongly typed parameter fails with the JSON
 // library's type error.
 ActivationConfig readActivation(const Json& value);
-
-// The codes are those of the ".namb" format.
-enum class GatingMode : std::uint8_t { None = 0, Gated = 1, Blended = 2 };
 
 // "none", "gated", "blended"; anything else throws "Invalid gating_mode: <text>".
 GatingMode gating_mode_from_string(const std::string& text);

@@ -1,10 +1,14 @@
 #pragma once
-// An activation ready to run on a block of channels x frames, in place.
+// An activation of a model as the renderer's kernels take it: the file's
+// settings with the model's options applied, owning its per-channel slopes.
 //
-// Real-time contract: apply() never allocates, locks or throws.
+// Thread safety: read-only once built; any thread.
+
+#include <vector>
 
 #include "audio/nam/NamActivation.h"
 #include "audio/nam/NamDsp.h"
+#include "audio/nam/NamKernels.h"
 
 namespace nam {
 
@@ -13,13 +17,12 @@ public:
   ActivationKernel() = default;
   ActivationKernel(const ActivationConfig& config, const RenderOptions& options);
 
-  void apply(MatrixRef x) const noexcept;
+  // The slopes pointer stays valid while this object lives unchanged.
+  ActivationParams params() const noexcept;
 
 private:
-  ActivationType type_ = ActivationType::Tanh;
-  float slope_ = kDefaultNegativeSlope;  // LeakyReLU, and PReLU with one slope
-  Vector slopes_;                         // PReLU, one per channel
-  float minValue_ = -1.0f, maxValue_ = 1.0f, minSlope_ = kDefaultNegativeSlope, maxSlope_ = kDefaultNegativeSlope;
+  ActivationParams params_;
+  std::vector<float> slopes_;  // PReLU, one per channel
 };
 
 }  // namespace nam

@@ -7,6 +7,7 @@
 #include "audio/nam/ConvNetDsp.h"
 #include "audio/nam/LinearDsp.h"
 #include "audio/nam/LstmDsp.h"
+#include "audio/nam/NamKernels.h"
 #include "audio/nam/WaveNetDsp.h"
 
 namespace nam {
@@ -44,16 +45,26 @@ void HistoryBuffer::makeRoom(int n) noexcept {
   position_ = history_;
 }
 
+Kernels kernelsFor(zr::cpu::KernelPath path) {
+  return {
+      .waveNetLayer = ZR_PICK_KERNEL(path, namWaveNetLayer),
+      .matMul = ZR_PICK_KERNEL(path, namMatMul),
+      .convNetStep = ZR_PICK_KERNEL(path, namConvNetStep),
+      .lstm = ZR_PICK_KERNEL(path, namLstm),
+      .linear = ZR_PICK_KERNEL(path, namLinear),
+  };
+}
+
 std::unique_ptr<Dsp> makeDsp(const ModelSpec& spec, const RenderOptions& options) {
   std::unique_ptr<Dsp> dsp = std::visit(
       [&](const auto& architecture) -> std::unique_ptr<Dsp> {
         using T = std::decay_t<decltype(architecture)>;
         if constexpr (std::is_same_v<T, LinearSpec>)
-          return std::make_unique<LinearDsp>(architecture, spec.weights);
+          return std::make_unique<LinearDsp>(architecture, spec.weights, options);
         else if constexpr (std::is_same_v<T, ConvNetSpec>)
           return std::make_unique<ConvNetDsp>(architecture, spec.weights, options);
         else if constexpr (std::is_same_v<T, LstmSpec>)
-          return std::make_unique<LstmDsp>(architecture, spec.weights);
+          return std::make_unique<LstmDsp>(architecture, spec.weights, options);
         else
           return std::make_unique<WaveNetDsp>(architecture, spec.weights, options);
       },

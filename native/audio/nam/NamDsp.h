@@ -7,10 +7,13 @@
 
 #include <Eigen/Core>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 
+#include "audio/CpuDispatch.h"
+#include "audio/nam/NamKernels.h"
 #include "audio/nam/NamModelSpec.h"
 
 namespace nam {
@@ -27,6 +30,9 @@ struct RenderOptions {
   // "Tanh" activations use the fast rational approximation ("Fasttanh"
   // always does).
   bool fastTanh = false;
+  // The CPU path of the hot loops (tests and benchmarks pick each one); a
+  // path this machine cannot run falls back to the baseline.
+  zr::cpu::KernelPath kernelPath = zr::cpu::machinePath();
 };
 
 class Dsp {
@@ -40,6 +46,13 @@ public:
 };
 
 std::unique_ptr<Dsp> makeDsp(const ModelSpec& spec, const RenderOptions& options);
+
+// A matrix's columns (frames) as the kernels take them.
+inline FrameBlock framesOf(Matrix& m) { return {m.data(), static_cast<int>(m.rows()), static_cast<int>(m.rows())}; }
+inline ConstFrameBlock framesOf(const Matrix& m) {
+  return {m.data(), static_cast<int>(m.rows()), static_cast<int>(m.rows())};
+}
+inline ConstFrameBlock asConst(const FrameBlock& b) { return {b.data, b.rows, b.stride}; }
 
 // Hands out a model's weights in file order.
 class WeightCursor {
@@ -70,6 +83,11 @@ public:
   // n frames starting `delay` frames before the next block (delay <= history).
   Columns delayed(int delay, int n) noexcept { return data_.middleCols(position_ - delay, n); }
   void advance(int n) noexcept { position_ += n; }
+  // The next block as the kernels take it, its history before it.
+  FrameBlock nextFrames() noexcept {
+    const int rows = static_cast<int>(data_.rows());
+    return {data_.data() + static_cast<std::ptrdiff_t>(position_) * rows, rows, rows};
+  }
 
 private:
   Matrix data_;

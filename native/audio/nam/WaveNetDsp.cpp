@@ -1,19 +1,22 @@
 #include "audio/nam/WaveNetDsp.h"
 
+#include <utility>
+
 namespace nam {
 
 WaveNetLayer::WaveNetLayer(const WaveNetLayerSpec& spec, int channels, int conditionSize, WeightCursor& weights,
                            const RenderOptions& options)
     : channels_(channels),
+      kernel_(spec.kernelSize),
       dilation_(spec.dilation),
       gating_(spec.activation.gating),
       primary_(spec.activation.primary, options) {
   if (spec.activation.secondary) secondary_ = ActivationKernel(*spec.activation.secondary, options);
   const int z = gating_ == GatingMode::None ? channels : 2 * channels;
-  taps_.assign(spec.kernelSize, Matrix(z, channels));
+  taps_.resize(z, static_cast<Eigen::Index>(kernel_) * channels);
   for (int o = 0; o < z; ++o)
     for (int i = 0; i < channels; ++i)
-      for (int k = 0; k < spec.kernelSize; ++k) taps_[k](o, i) = weights.next();
+      for (int k = 0; k < kernel_; ++k) taps_(o, static_cast<Eigen::Index>(k) * channels + i) = weights.next();
   convBias_ = weights.vector(z);
   mixin_ = weights.matrix(z, conditionSize);
   oneByOne_ = weights.matrix(channels, channels);
@@ -21,55 +24,44 @@ WaveNetLayer::WaveNetLayer(const WaveNetLayerSpec& spec, int channels, int condi
 }
 
 void WaveNetLayer::prepare(int maxBlock) {
-  const int kernel = static_cast<int>(taps_.size());
-  input_.prepare(channels_, dilation_ * (kernel - 1), maxBlock);
+  input_.prepare(channels_, dilation_ * (kernel_ - 1), maxBlock);
   z_.setZero(convBias_.size(), maxBlock);
   if (gating_ == GatingMode::Blended) preActivation_.setZero(channels_, maxBlock);
 }
 
-void WaveNetLayer::process(ConstMatrixRef condition, MatrixRef headSum, MatrixRef output, int n) noexcept {
-  const int kernel = static_cast<int>(taps_.size());
-  auto z = z_.leftCols(n);
-  z.colwise() = convBias_;
-  for (int k = 0; k < kernel; ++k) z.noalias() += taps_[k] * input_.delayed(dilation_ * (kernel - 1 - k), n);
-  z.noalias() += mixin_ * condition;
-
-  auto a = z.topRows(channels_);
-  switch (gating_) {
-    case GatingMode::None:
-      primary_.apply(a);
-      break;
-    case GatingMode::Gated: {
-      auto gate = z.bottomRows(channels_);
-      primary_.apply(a);
-      secondary_.apply(gate);
-      a.array() *= gate.array();
-      break;
-    }
-    case GatingMode::Blended: {
-      auto gate = z.bottomRows(channels_);
-      auto pre = preActivation_.leftCols(n);
-      pre = a;
-      primary_.apply(a);
-      secondary_.apply(gate);
-      a.array() = gate.array() * (a.array() - pre.array()) + pre.array();
-      break;
-    }
-  }
-  headSum += a;
-  output = input_.delayed(0, n);
-  output.noalias() += oneByOne_ * a;
-  output.colwise() += oneByOneBias_;
+void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
+                           const FrameBlock& output, int n) noexcept {
+  kernels.waveNetLayer(
+      {
+          .channels = channels_,
+          .kernel = kernel_,
+          .dilation = dilation_,
+          .gating = gating_,
+          .taps = taps_.data(),
+          .convBias = convBias_.data(),
+          .mixin = mixin_.data(),
+          .oneByOne = oneByOne_.data(),
+          .oneByOneBias = oneByOneBias_.data(),
+          .primary = primary_.params(),
+          .secondary = secondary_.params(),
+          .input = input_.nextFrames().data,
+          .condition = condition,
+          .z = z_.data(),
+          .preActivation = preActivation_.data(),
+          .headSum = headSum,
+          .output = output,
+      },
+      n);
   input_.advance(n);
 }
 
 LayerArray::LayerArray(const LayerArraySpec& spec, WeightCursor& weights, const RenderOptions& options)
-    : channels_(spec.channels), hasHeadBias_(spec.headBias) {
+    : kernels_(kernelsFor(options.kernelPath)), channels_(spec.channels), hasHeadBias_(spec.headBias) {
   rechannel_ = weights.matrix(spec.channels, spec.inputSize);
   for (const WaveNetLayerSpec& layer : spec.layers)
     layers_.emplace_back(layer, spec.channels, spec.conditionSize, weights, options);
   head_ = weights.matrix(spec.headSize, spec.channels);
-  headBias_ = spec.headBias ? weights.vector(spec.headSize) : Vector::Zero(spec.headSize);
+  if (spec.headBias) headBias_ = weights.vector(spec.headSize);
 }
 
 void LayerArray::prepare(int maxBlock) {
@@ -79,26 +71,36 @@ void LayerArray::prepare(int maxBlock) {
   headOutput_.setZero(head_.rows(), maxBlock);
 }
 
-void LayerArray::process(ConstMatrixRef input, ConstMatrixRef condition, const Matrix* headIn, int n) noexcept {
+void LayerArray::process(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn,
+                         int n) noexcept {
   auto headSum = headSum_.leftCols(n);
   if (headIn != nullptr)
     headSum = headIn->leftCols(n);
   else
     headSum.setZero();
   layers_.front().input().makeRoom(n);
-  layers_.front().input().next(n).noalias() = rechannel_ * input;
+  kernels_.matMul({.a = rechannel_.data(),
+                   .rows = static_cast<int>(rechannel_.rows()),
+                   .depth = static_cast<int>(rechannel_.cols()),
+                   .b = input,
+                   .out = layers_.front().input().nextFrames()},
+                  n);
   for (std::size_t i = 0; i < layers_.size(); ++i) {
+    FrameBlock output = framesOf(output_);
     if (i + 1 < layers_.size()) {
       HistoryBuffer& next = layers_[i + 1].input();
       next.makeRoom(n);
-      layers_[i].process(condition, headSum, next.next(n), n);
-    } else {
-      layers_[i].process(condition, headSum, output_.leftCols(n), n);
+      output = next.nextFrames();
     }
+    layers_[i].process(kernels_, condition, framesOf(headSum_), output, n);
   }
-  auto headOutput = headOutput_.leftCols(n);
-  headOutput.noalias() = head_ * headSum;
-  if (hasHeadBias_) headOutput.colwise() += headBias_;
+  kernels_.matMul({.a = head_.data(),
+                   .rows = static_cast<int>(head_.rows()),
+                   .depth = static_cast<int>(head_.cols()),
+                   .b = framesOf(std::as_const(headSum_)),
+                   .out = framesOf(headOutput_),
+                   .bias = hasHeadBias_ ? headBias_.data() : nullptr},
+                  n);
 }
 
 WaveNetDsp::WaveNetDsp(const WaveNetSpec& spec, std::span<const float> weights, const RenderOptions& options) {
@@ -116,29 +118,27 @@ void WaveNetDsp::prepare(int maxBlock) {
   scaledHead_.setZero(arrays_.back().headOutput().rows(), maxBlock);
 }
 
-Columns WaveNetDsp::processHead(const float* in, int n) noexcept {
-  const Eigen::Map<const Matrix> input(in, 1, n);
+const Matrix& WaveNetDsp::processHead(const float* in, int n) noexcept {
+  const ConstFrameBlock input{in, 1, 1};
   if (condition_)
-    runArrays(input, condition_->processHead(in, n), n);
+    runArrays(input, framesOf(condition_->processHead(in, n)), n);
   else
     runArrays(input, input, n);
-  auto scaled = scaledHead_.leftCols(n);
-  scaled = headScale_ * arrays_.back().headOutput().leftCols(n);
-  return scaled;
+  scaledHead_.leftCols(n) = headScale_ * arrays_.back().headOutput().leftCols(n);
+  return scaledHead_;
 }
 
-void WaveNetDsp::runArrays(ConstMatrixRef input, ConstMatrixRef condition, int n) noexcept {
+void WaveNetDsp::runArrays(const ConstFrameBlock& input, const ConstFrameBlock& condition, int n) noexcept {
   for (std::size_t i = 0; i < arrays_.size(); ++i) {
     if (i == 0)
       arrays_[i].process(input, condition, nullptr, n);
     else
-      arrays_[i].process(arrays_[i - 1].output().leftCols(n), condition, &arrays_[i - 1].headOutput(), n);
+      arrays_[i].process(framesOf(arrays_[i - 1].output()), condition, &arrays_[i - 1].headOutput(), n);
   }
 }
 
 void WaveNetDsp::process(const float* in, float* out, int n) noexcept {
-  const auto head = processHead(in, n);
-  Eigen::Map<Matrix>(out, 1, n) = head.topRows(1);
+  Eigen::Map<Matrix>(out, 1, n) = processHead(in, n).topLeftCorner(1, n);
 }
 
 }  // namespace nam

@@ -14,6 +14,7 @@
 
 #include "audio/nam/NamActivationKernel.h"
 #include "audio/nam/NamDsp.h"
+#include "audio/nam/NamKernels.h"
 
 namespace nam {
 
@@ -25,13 +26,15 @@ public:
   HistoryBuffer& input() { return input_; }
   // Runs the layer on the n frames written to its input: adds its activation
   // to headSum and writes input + 1x1(activation) to output.
-  void process(ConstMatrixRef condition, MatrixRef headSum, MatrixRef output, int n) noexcept;
+  void process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
+               const FrameBlock& output, int n) noexcept;
 
 private:
   int channels_;
+  int kernel_;
   int dilation_;
   GatingMode gating_;
-  std::vector<Matrix> taps_;  // per tap k, on x[t - d (K - 1 - k)]
+  Matrix taps_;  // z rows x (kernel x channels), tap k (on x[t - d (K - 1 - k)]) in columns k x channels on
   Vector convBias_;
   Matrix mixin_;
   Matrix oneByOne_;
@@ -48,11 +51,12 @@ public:
   LayerArray(const LayerArraySpec& spec, WeightCursor& weights, const RenderOptions& options);
   void prepare(int maxBlock);
   // headIn null: the head starts at 0.
-  void process(ConstMatrixRef input, ConstMatrixRef condition, const Matrix* headIn, int n) noexcept;
+  void process(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn, int n) noexcept;
   const Matrix& output() const { return output_; }
   const Matrix& headOutput() const { return headOutput_; }
 
 private:
+  Kernels kernels_;
   int channels_;
   Matrix rechannel_;
   std::vector<WaveNetLayer> layers_;
@@ -70,11 +74,12 @@ public:
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
 
-  // The last array's head output for n frames (head size x n), scaled.
-  Columns processHead(const float* in, int n) noexcept;
+  // The last array's head output, scaled, for n frames: its first n columns
+  // (head size rows).
+  const Matrix& processHead(const float* in, int n) noexcept;
 
 private:
-  void runArrays(ConstMatrixRef input, ConstMatrixRef condition, int n) noexcept;
+  void runArrays(const ConstFrameBlock& input, const ConstFrameBlock& condition, int n) noexcept;
 
   std::unique_ptr<WaveNetDsp> condition_;
   std::vector<LayerArray> arrays_;

@@ -1,12 +1,16 @@
-// The renderer against the reference renders of every fixture, across block
-// sizes, without allocating while it renders.
+// The renderer against the reference renders of every fixture on every CPU
+// path, across block sizes, without allocating while it renders.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <tuple>
 
 #include "AllocationCounter.h"
+#include "KernelPaths.h"
 #include "NamTestSupport.h"
 #include "audio/nam/NamModel.h"
 
@@ -41,15 +45,42 @@ float peak(const std::vector<float>& samples) {
   return p;
 }
 
-class NamFixture : public ::testing::TestWithParam<const char*> {};
+// Sanitizers make rendering several times slower. The split and allocation
+// checks need only cross every history buffer's wrap (after at most 1024
+// frames here) a few times, and the fast-tanh check a few of the probe's
+// peaks, so they render less there; the comparison with the references
+// keeps its whole length in every build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t kSplitFrames = 4000;
+constexpr std::size_t kAllocationRounds = 6;
+constexpr std::size_t kFastTanhFrames = 24000;
+#else
+constexpr std::size_t kSplitFrames = 12000;
+constexpr std::size_t kAllocationRounds = 24;
+constexpr std::size_t kFastTanhFrames = 96000;
+#endif
+
+// Every fixture on every CPU path the machine runs: the x86-64-v3 kernels
+// fuse multiply-adds, so they agree with the references within the
+// tolerance, not bit for bit.
+class NamFixture : public ::testing::TestWithParam<std::tuple<const char*, zr::cpu::KernelPath>> {
+protected:
+  void SetUp() override {
+    if (!zr::cpu::canRun(path())) GTEST_SKIP() << "this machine cannot run the " << zr::cpu::pathName(path()) << " path";
+  }
+  std::string name() const { return std::get<0>(GetParam()); }
+  zr::cpu::KernelPath path() const { return std::get<1>(GetParam()); }
+  std::unique_ptr<NamModel> load() const {
+    return NamModel::load(test::fixture(name() + ".nam").string(), {.kernelPath = path()});
+  }
+};
 
 TEST_P(NamFixture, MatchesTheReferenceRender) {
-  const std::string name = GetParam();
-  auto model = NamModel::load(test::fixture(name + ".nam").string());
+  auto model = load();
   const double rate = model->expectedSampleRate() > 0 ? model->expectedSampleRate() : 48000.0;
   model->reset(rate, 1024);
   const std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
-  const std::vector<float> reference = test::readFloats(test::fixture("ref_" + name + ".f32"));
+  const std::vector<float> reference = test::readFloats(test::fixture("ref_" + name() + ".f32"));
   ASSERT_EQ(probe.size(), reference.size());
   const std::vector<float> output = render(*model, probe, 1024);
   std::size_t worstAt = 0;
@@ -61,27 +92,29 @@ TEST_P(NamFixture, MatchesTheReferenceRender) {
 }
 
 // Every stage's history survives block edges: any split of the input renders
-// the same. The first 12,000 frames cross every history buffer's wrap.
+// the same, up to rounding (the products sum in another order for other block
+// sizes; 1.3e-5 at the slimmable model's peak of 21.9 on the x86-64-v3 path).
 TEST_P(NamFixture, RendersTheSameInBlocksOfAnySize) {
-  const std::string name = GetParam();
-  auto model = NamModel::load(test::fixture(name + ".nam").string());
+  auto model = load();
   std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
-  probe.resize(12000);
+  probe.resize(kSplitFrames);
   model->reset(48000, 1024);
   const std::vector<float> whole = render(*model, probe, 1024);
   for (int blockSize : {1, 7, 1000}) {
     model->reset(48000, 1024);
-    EXPECT_LE(maxDifference(render(*model, probe, blockSize), whole), 1e-6f) << "blocks of " << blockSize;
+    EXPECT_LE(maxDifference(render(*model, probe, blockSize), whole), 1e-6f * std::max(1.0f, peak(whole)))
+        << "blocks of " << blockSize;
   }
 }
 
 TEST_P(NamFixture, ProcessAllocatesNothing) {
-  auto model = NamModel::load(test::fixture(std::string(GetParam()) + ".nam").string());
+  auto model = load();
   model->reset(48000, 1024);
   std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
   std::vector<float> output(probe.size());
   test::AllocationCounter allocations;
-  for (std::size_t done = 0; done + 1024 <= 24 * 1024; done += 1024) {
+  for (std::size_t round = 0; round < kAllocationRounds; ++round) {
+    const std::size_t done = round * 1024;
     model->process(probe.data() + done, output.data() + done, static_cast<int>(std::min<std::size_t>(1024, done / 8 + 1)));
     model->process(probe.data() + done, output.data() + done, 1024);
   }
@@ -89,8 +122,12 @@ TEST_P(NamFixture, ProcessAllocatesNothing) {
   EXPECT_EQ(allocations.count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, NamFixture, ::testing::ValuesIn(kFixtures),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, NamFixture,
+                         ::testing::Combine(::testing::ValuesIn(kFixtures), ::testing::ValuesIn(zr::cpu::kAllKernelPaths)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param)) + "_" +
+                                  zr::test::kernelPathTestName({std::get<1>(info.param), info.index});
+                         });
 
 TEST(NamModel, AllocationCounterSeesAllocations) {
   test::AllocationCounter allocations;
@@ -109,8 +146,10 @@ TEST(NamModel, FastTanhIsAnOptionOfOneModel) {
   auto fast = NamModel::load(path, {.fastTanh = true});
   exact->reset(48000, 1024);
   fast->reset(48000, 1024);
-  const std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
-  const std::vector<float> reference = test::readFloats(test::fixture("ref_wavenet_a1_standard.f32"));
+  std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  std::vector<float> reference = test::readFloats(test::fixture("ref_wavenet_a1_standard.f32"));
+  probe.resize(std::min(probe.size(), kFastTanhFrames));
+  reference.resize(probe.size());
   std::vector<float> exactOut(probe.size()), fastOut(probe.size());
   for (std::size_t done = 0; done < probe.size(); done += 1024) {
     const int n = static_cast<int>(std::min<std::size_t>(1024, probe.size() - done));
