@@ -16,6 +16,7 @@ constexpr std::array kTargets{
     FuzzTarget{"old_updater", &oldProtocolUpdater},
     FuzzTarget{"boot_updater", &bootUpdater},
     FuzzTarget{"wav", &wavNormalisation},
+    FuzzTarget{"nam", &namModels},
 };
 
 }  // namespace

@@ -37,5 +37,6 @@ void firmwareImages(Input bytes);
 void oldProtocolUpdater(Input bytes);
 void bootUpdater(Input bytes);
 void wavNormalisation(Input bytes);
+void namModels(Input bytes);
 
 }  // namespace zr::fuzz
