@@ -14,10 +14,16 @@ zr_app_sources(ui
   RoutePopup.h
   ScrollBarLook.cpp
   ScrollBarLook.h
+  SliderPainting.cpp
+  SliderPainting.h
+  SliderTrack.cpp
+  SliderTrack.h
   StyledLabel.cpp
   StyledLabel.h
   TapGesture.cpp
   TapGesture.h
   WheelScrollArea.cpp
   WheelScrollArea.h
+  ZrTextField.cpp
+  ZrTextField.h
 )

@@ -1,0 +1,68 @@
+#pragma once
+// The toolkit's one-line text field: a borderless line edit that
+//  - draws its text cursor in the theme's cursor colour (0xFFF4B755, or a
+//    colour of its own), blinking while the field has the focus: Qt draws a
+//    line edit's cursor in its text colour and has no setting for it;
+//  - keeps what the user types within a TextInputRule (typing and pasting
+//    alike), while showText() puts a text in as it is;
+//  - tells its owner when it loses the keyboard focus, but not when only
+//    its window stops being the active one (the user switched to another
+//    program) or a popup of its own (the edit menu) takes the keyboard for
+//    a moment.
+//
+// Threads: GUI thread only.
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QLineEdit>
+
+#include <functional>
+
+#include "widgets/common/input/TextInputRule.h"
+
+class ZrTextField : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  static constexpr QRgb kCursorColour = 0xFFF4B755;
+  static constexpr int kCursorWidth = 2;
+
+  explicit ZrTextField(QWidget* parent = nullptr);
+  ~ZrTextField() override;
+
+  void setInputRule(TextInputRule rule);
+  const TextInputRule& inputRule() const { return rule_; }
+
+  // The program's text, not filtered, with the cursor at its end.
+  void showText(const QString& text);
+
+  void setTextColour(QColor colour);
+  void setCursorColour(QColor colour);
+  QColor cursorColour() const { return cursorColour_; }
+
+  void setOnFocusLost(std::function<void()> onFocusLost) { onFocusLost_ = std::move(onFocusLost); }
+
+  // Whether the cursor is drawn now (focused, in the "on" half of a blink).
+  bool isCursorShown() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  class RuleValidator;
+
+  void restartBlink();
+
+  TextInputRule rule_;
+  RuleValidator* validator_ = nullptr;
+  // The text before the edit being validated.
+  QString lastText_;
+  bool programText_ = false;
+  QColor cursorColour_ = QColor::fromRgba(kCursorColour);
+  std::function<void()> onFocusLost_;
+  QBasicTimer blink_;
+  bool blinkOn_ = true;
+};

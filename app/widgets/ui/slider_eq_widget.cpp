@@ -1,0 +1,165 @@
+#include "widgets/ui/slider_eq_widget.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/style/ui/TextStyle.h"
+#include "model/ValueDisplay.h"
+#include "runtime/Instance.h"
+#include "widgets/common/ui/SliderPainting.h"
+#include "widgets/common/ui/SliderTrack.h"
+#include "widgets/common/ui/ZrTextField.h"
+#include "zr_components_package/SliderValues.h"
+
+namespace {
+
+const QColor kTextColour = QColor::fromRgba(0xFFCCCCCC);
+const QColor kInoperableTextColour = QColor::fromRgba(0xFF666666);
+const QColor kActiveColour = QColor::fromRgba(0xFFFFC34C);
+const QColor kThumbColour = QColor::fromRgba(0xFFFFFFFF);
+const QColor kAccentColour = QColor::fromRgba(0xFFF4B755);
+
+double trackHeight(const EQSliderSettings& settings) {
+  return settings.isProgress ? EQSliderWidget::kProgressTrackHeight : EQSliderWidget::kTrackHeight;
+}
+
+double cornerRadius(double trackHeight) { return trackHeight > 10 ? 4 : 2; }
+
+}  // namespace
+
+EQSliderWidget::EQSliderWidget(zr::Instance& instance, EQSliderSettings settings, QWidget* parent)
+    : QWidget(parent), instance_(instance), settings_(std::move(settings)), precision_(stepPrecision(settings_.step)) {
+  track_ = new SliderTrack([this](QPainter& painter, const SliderTrack& track) { paintTrack(painter, track); }, this);
+  track_->setRange(settings_.min, settings_.max);
+  // The border of the progress bar takes one pixel inside the box.
+  track_->setInset(cornerRadius(trackHeight(settings_)) + (settings_.isProgress ? 1 : 0));
+  track_->setDraggable(isDraggable());
+  track_->setOnPressed([this] {
+    if (settings_.onTouch) settings_.onTouch(true, settings_.value, settings_.index);
+  });
+  track_->setOnReleased([this] {
+    if (settings_.onTouch) settings_.onTouch(false, settings_.value, settings_.index);
+  });
+  track_->setOnDragged([this](double v) { dragged(v); });
+
+  field_ = new ZrTextField(this);
+  field_->setAlignment(Qt::AlignCenter);
+  field_->setTextColour(settings_.operation ? kTextColour : kInoperableTextColour);
+  field_->setReadOnly(!(settings_.operation || settings_.enabled));
+  // As many characters as max's text form (no extra one for a sign).
+  field_->setInputRule({isNumberCharacter, numberFieldLength(settings_.max, false)});
+  field_->setOnFocusLost([this] { commit(); });
+
+  applyTextSettings();
+  subscriptions_ = followTextSettings(instance_, [this] { applyTextSettings(); });
+}
+
+EQSliderWidget::~EQSliderWidget() = default;
+
+void EQSliderWidget::applyTextSettings() {
+  field_->setFont(ZrTextStyle{kTextColour, settings_.fontSize}.font(instance_));
+  updateGeometry();
+  placeChildren();
+  refresh();
+}
+
+QString EQSliderWidget::numberText() const {
+  return getControlsConversionValue(settings_.codeing, settings_.value, precision_, instance_.locale().value());
+}
+
+QString EQSliderWidget::displayText() const { return numberText() + settings_.symbol.value_or(QString()); }
+
+void EQSliderWidget::setValue(double value) {
+  settings_.value = value;
+  refresh();
+}
+
+void EQSliderWidget::refresh() {
+  track_->setValue(settings_.value);
+  field_->showText(displayText());
+}
+
+int EQSliderWidget::fieldHeight() const { return field_->fontMetrics().height() + 2; }
+
+QSize EQSliderWidget::sizeHint() const {
+  const int width = static_cast<int>(std::lround(settings_.width));
+  const double content = settings_.alignment == EQSliderAlignment::UpAndDown
+                             ? settings_.height / 2 + settings_.sizeBoxHeight + fieldHeight()
+                             : std::max(settings_.height, static_cast<double>(fieldHeight()));
+  // The box is W x H; content that needs more room gets it.
+  return {width, static_cast<int>(std::ceil(std::max(settings_.height, content)))};
+}
+
+void EQSliderWidget::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+void EQSliderWidget::placeChildren() {
+  const double w = settings_.width;
+  const double h = settings_.height;
+  const double fh = fieldHeight();
+  if (settings_.alignment == EQSliderAlignment::UpAndDown) {
+    const double content = h / 2 + settings_.sizeBoxHeight + fh;
+    const double top = (height() - content) / 2;
+    track_->setGeometry(QRectF(kBoxInset, top, w - kBoxNarrowing, h / 2).toRect());
+    field_->setGeometry(QRectF(0, top + h / 2 + settings_.sizeBoxHeight, w, fh).toRect());
+  } else {
+    const double top = (height() - h) / 2;
+    track_->setGeometry(QRectF(kBoxInset, top, 0.8 * w - kBoxNarrowing, h).toRect());
+    field_->setGeometry(QRectF(0.8 * w, (height() - fh) / 2, w / 5, fh).toRect());
+  }
+  track_->setPreferredHeight(track_->height());
+}
+
+void EQSliderWidget::dragged(double v) {
+  settings_.value = roundToPrecision(std::clamp(v, settings_.min, settings_.max), precision_);
+  refresh();
+  if (settings_.onChanged) settings_.onChanged(settings_.value);
+}
+
+void EQSliderWidget::commit() {
+  const QString locale = instance_.locale().value();
+  const double typed = readCommittedValue(settings_.codeing, field_->text(), displayText(), settings_.value, locale);
+  if (typed < settings_.min) {
+    settings_.value = settings_.min;
+  } else if (typed > settings_.max) {
+    settings_.value = settings_.max;
+  } else {
+    settings_.value = roundToPrecision(typed, precision_);
+  }
+  refresh();
+  if (settings_.onChanged) settings_.onChanged(settings_.value);
+}
+
+void EQSliderWidget::paintTrack(QPainter& painter, const SliderTrack& track) const {
+  const double h = trackHeight(settings_);
+  const double r = cornerRadius(h);
+  if (settings_.isProgress) {
+    painter.setPen(QPen(settings_.lineColor, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(track.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+  }
+  const QRectF trackRect = track.trackRect(h);
+  const double thumb = track.thumbCentre();
+  const bool rtl = track.isRightToLeft();
+  const QColor active = settings_.isProgress ? settings_.lineColor : kActiveColour;
+  // The filled part runs from the minimum's end to the thumb.
+  const QRectF filled = rtl ? QRectF(thumb, trackRect.top() - 1, trackRect.right() - thumb, h + 2)
+                            : QRectF(trackRect.left(), trackRect.top() - 1, thumb - trackRect.left(), h + 2);
+  const QRectF rest = rtl ? QRectF(trackRect.left(), trackRect.top(), thumb - trackRect.left(), h)
+                          : QRectF(thumb, trackRect.top(), trackRect.right() - thumb, h);
+  painter.fillPath(roundedBox(rest, r), settings_.inactiveColor);
+  painter.fillPath(roundedBox(filled, r), active);
+  if (settings_.isProgress) return;
+
+  const QPointF centre(thumb, track.height() / 2.0);
+  painter.setPen(Qt::NoPen);
+  if (track.isPressed() || track.isHovered()) {
+    painter.setBrush(kAccentColour);
+    painter.drawEllipse(centre, kHaloRadius, kHaloRadius);
+  }
+  painter.setBrush(kThumbColour);
+  painter.drawEllipse(centre, kThumbRadius, kThumbRadius);
+  painter.setBrush(kAccentColour);
+  painter.drawEllipse(centre, kThumbDotRadius, kThumbDotRadius);
+}

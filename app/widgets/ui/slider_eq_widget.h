@@ -1,0 +1,115 @@
+#pragma once
+// EQSliderWidget: a slider with its value field below it (UpAndDown) or
+// right of it (LeftAndRight), for the Global EQ window's frequency, Q, gain
+// and level controls; in progress mode a read-only bar with its percentage
+// (the progress sheet).
+//
+// The value lives in the control. A drag (only while `operation` and
+// `enabled`) keeps the slider's value rounded to the step and reports every
+// move; leaving the field commits the typed value read by the display key,
+// held to the range and rounded, and reports it (the field takes typing
+// while `operation` or `enabled`). Pressing and releasing on the slider
+// always reach onTouch, with the value before the press and at the release.
+// The field shows the owner's value at every update, also while it has the
+// focus. Wheel events are left to the parent (a scrolling page).
+//
+// Threads: GUI thread only.
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "runtime/Subscription.h"
+
+namespace zr {
+class Instance;
+}
+class SliderTrack;
+class ZrTextField;
+
+enum class EQSliderAlignment { UpAndDown = 0, LeftAndRight = 1 };
+
+// The control's settings: first its thirteen positional arguments, in their
+// order, then the named ones with their defaults.
+struct EQSliderSettings {
+  EQSliderAlignment alignment = EQSliderAlignment::UpAndDown;
+  // The track right of the thumb.
+  QColor inactiveColor;
+  QString codeing;
+  double height = 0;
+  // Handed back unchanged by onTouch.
+  int index = 0;
+  double max = 1;
+  double min = 0;
+  std::function<void(double)> onChanged;
+  // (pressed, value, index)
+  std::function<void(bool, double, int)> onTouch;
+  double step = 1;
+  double fontSize = 12;
+  double value = 0;
+  double width = 0;
+
+  bool enabled = true;
+  bool isProgress = false;
+  // Progress mode: the bar's fill and its border.
+  QColor lineColor = QColor::fromRgba(0xFF303030);
+  bool operation = true;
+  // The gap between slider and field (UpAndDown).
+  double sizeBoxHeight = 0;
+  // Unit text after the value ("%").
+  std::optional<QString> symbol;
+};
+
+class EQSliderWidget final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double kBoxInset = 2;
+  static constexpr double kBoxNarrowing = 6;
+  static constexpr double kTrackHeight = 4;
+  static constexpr double kProgressTrackHeight = 10;
+  static constexpr double kThumbRadius = 5;
+  static constexpr double kThumbDotRadius = 2;
+  static constexpr double kHaloRadius = 8;
+
+  EQSliderWidget(zr::Instance& instance, EQSliderSettings settings, QWidget* parent = nullptr);
+  ~EQSliderWidget() override;
+
+  double value() const { return settings_.value; }
+  // The owner's update: the new value, shown at once (also in a focused
+  // field).
+  void setValue(double value);
+  QString displayText() const;
+  int precision() const { return precision_; }
+  bool isDraggable() const { return settings_.operation && settings_.enabled; }
+
+  ZrTextField& field() const { return *field_; }
+  SliderTrack& track() const { return *track_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QString numberText() const;
+  void refresh();
+  void applyTextSettings();
+  void placeChildren();
+  int fieldHeight() const;
+  void dragged(double v);
+  void commit();
+  void paintTrack(QPainter& painter, const SliderTrack& track) const;
+
+  zr::Instance& instance_;
+  EQSliderSettings settings_;
+  int precision_;
+  SliderTrack* track_ = nullptr;
+  ZrTextField* field_ = nullptr;
+  std::vector<zr::Subscription> subscriptions_;
+};

@@ -1,0 +1,155 @@
+#include "zr_components_package/ui/zr_algorithm_slider.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "common/style/TextSizeScale.h"
+#include "common/style/ui/TextStyle.h"
+#include "model/ValueDisplay.h"
+#include "model/ZrCommonHelpers.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/WheelDelta.h"
+#include "widgets/common/ui/SliderTrack.h"
+#include "widgets/common/ui/StyledLabel.h"
+#include "widgets/common/ui/ZrTextField.h"
+#include "zr_components_package/SliderValues.h"
+
+namespace {
+
+const QColor kTitleColour = QColor::fromRgba(0xFFCCCCCC);
+const QColor kInactiveColour = QColor::fromRgba(0xFF080808);
+const QColor kThumbColour = QColor::fromRgba(0xFFFFFFFF);
+const QColor kGripColour = QColor::fromRgba(0xFFABABAB);
+
+}  // namespace
+
+ZrAlgorithmSlider::ZrAlgorithmSlider(zr::Instance& instance, ZrAlgorithmSliderSettings settings, QWidget* parent)
+    : QWidget(parent), instance_(instance), settings_(std::move(settings)), precision_(stepPrecision(settings_.step)) {
+  for (uint32_t rgba : getProgressColor(settings_.moduleName)) colours_.push_back(QColor::fromRgba(rgba));
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  title_ = new QLabel(settings_.title, this);
+  title_->setTextFormat(Qt::PlainText);
+  title_->setFixedWidth(kTitleWidth);
+  title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  setTextColour(*title_, kTitleColour);
+  row->addWidget(title_);
+  row->addSpacing(kTitleGap);
+
+  track_ = new SliderTrack([this](QPainter& painter, const SliderTrack& track) { paintTrack(painter, track); }, this);
+  track_->setRange(settings_.min, settings_.max);
+  track_->setInset(kTrackInset);
+  track_->setPreferredHeight(static_cast<int>(2 * kThumbRadius));
+  track_->setDivisions(algorithmSliderDivisions(settings_.min, settings_.max, settings_.step));
+  track_->setOnDragged([this](double v) { dragged(v); });
+  row->addWidget(track_, 1);
+  row->addSpacing(kFieldGap);
+
+  field_ = new ZrTextField(this);
+  field_->setFixedWidth(kFieldWidth);
+  field_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  // The module's opaque colour, for the text and the cursor.
+  field_->setTextColour(colours_.back());
+  field_->setCursorColour(colours_.back());
+  field_->setInputRule({isNumberCharacter, numberFieldLength(settings_.max, settings_.min < 0)});
+  field_->setOnFocusLost([this] { commit(); });
+  row->addWidget(field_, 0, Qt::AlignVCenter);
+
+  applyTextSettings();
+  subscriptions_ = followTextSettings(instance_, [this] { applyTextSettings(); });
+}
+
+ZrAlgorithmSlider::~ZrAlgorithmSlider() = default;
+
+void ZrAlgorithmSlider::applyTextSettings() {
+  title_->setFont(ZrTextStyle{kTitleColour, TextSizeScale::kThemeTextSize}.font(instance_));
+  field_->setFont(ZrTextStyle{colours_.back(), kFontPixels}.font(instance_));
+  redraw();
+}
+
+QString ZrAlgorithmSlider::displayText() const {
+  return getControlsConversionValue(settings_.codeing, settings_.value, precision_, instance_.locale().value());
+}
+
+void ZrAlgorithmSlider::setValue(double value) {
+  settings_.value = value;
+  redraw();
+}
+
+void ZrAlgorithmSlider::redraw() {
+  if (settings_.value < settings_.min || settings_.value > settings_.max) settings_.value = settings_.min;
+  track_->setValue(settings_.value);
+  if (!field_->hasFocus()) field_->showText(displayText());
+}
+
+void ZrAlgorithmSlider::dragged(double v) {
+  // The typed text is committed once this step is done, so that the typed
+  // value is the one reported last.
+  const bool typing = field_->hasFocus();
+  const double before = settings_.value;
+  settings_.value = roundToPrecision(v, precision_);
+  if (movesByAStep(before, settings_.value, settings_.min, settings_.step)) {
+    if (settings_.onChanged) settings_.onChanged(settings_.value);
+    redraw();
+  }
+  if (typing) field_->clearFocus();
+}
+
+void ZrAlgorithmSlider::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  // Touchpad phase events carry no distance: they are not scrolls.
+  if (event->pixelDelta().isNull() && event->angleDelta().isNull()) return;
+  // The wheel mapping's distance is negative for wheel up; d is positive.
+  const double d = -zr::wheelScrollDelta(*event).y();
+  settings_.value = algorithmSliderWheelValue(settings_.value, settings_.min, settings_.max, settings_.step, d);
+  if (settings_.onChanged) settings_.onChanged(settings_.value);
+  redraw();
+}
+
+void ZrAlgorithmSlider::commit() {
+  const QString locale = instance_.locale().value();
+  const double typed = readCommittedValue(settings_.codeing, field_->text(), displayText(), settings_.value, locale);
+  if (typed < settings_.min) {
+    settings_.value = settings_.min;
+  } else if (typed > settings_.max) {
+    settings_.value = settings_.max;
+  } else {
+    settings_.value = roundToPrecision(typed, precision_);
+  }
+  field_->showText(displayText());
+  track_->setValue(settings_.value);
+  if (settings_.onChanged) settings_.onChanged(settings_.value);
+}
+
+void ZrAlgorithmSlider::paintTrack(QPainter& painter, const SliderTrack& track) const {
+  const double h = kTrackHeight;
+  const QRectF trackRect = track.trackRect(h);
+  const double thumb = track.thumbCentre();
+  const bool rtl = track.isRightToLeft();
+  painter.save();
+  if (rtl) {
+    painter.translate(track.width(), 0);
+    painter.scale(-1, 1);
+  }
+  const double x = rtl ? track.width() - thumb : thumb;
+  QLinearGradient gradient(trackRect.left(), 0, trackRect.right(), 0);
+  for (std::size_t i = 0; i < colours_.size(); ++i) {
+    gradient.setColorAt(colours_.size() == 1 ? 0.0 : static_cast<double>(i) / (colours_.size() - 1), colours_[i]);
+  }
+  painter.fillRect(QRectF(trackRect.left(), trackRect.top() - 1, x - trackRect.left(), h + 2), gradient);
+  painter.fillRect(QRectF(x, trackRect.top(), trackRect.right() - x, h), kInactiveColour);
+  painter.restore();
+
+  // An 11 x 21 white cap with a short grey grip line, centred on the thumb.
+  const double cy = track.height() / 2.0;
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kThumbColour);
+  painter.drawRoundedRect(QRectF(thumb - (h - 4) / 2, cy - (h + 6) / 2, h - 4, h + 6), 1, 1);
+  painter.drawRoundedRect(QRectF(thumb - (h - 4) / 2, cy - h / 2, h - 4, h), 1, 1);
+  painter.setBrush(kGripColour);
+  painter.drawRoundedRect(QRectF(thumb - 1, cy - (h - 5) / 2, 2, h - 5), 1, 1);
+}

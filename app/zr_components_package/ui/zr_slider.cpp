@@ -1,0 +1,161 @@
+#include "zr_components_package/ui/zr_slider.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "common/style/ui/TextStyle.h"
+#include "model/NumberText.h"
+#include "model/ValueDisplay.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/WheelDelta.h"
+#include "widgets/common/ui/SliderTrack.h"
+#include "widgets/common/ui/StyledLabel.h"
+#include "widgets/common/ui/ZrTextField.h"
+#include "widgets/common/ui/SliderPainting.h"
+
+namespace {
+
+const QColor kDefaultTextColour = QColor::fromRgba(0xFFCCCCCC);
+const QColor kActiveColour = QColor::fromRgba(0xFFFFC34C);
+const QColor kGradientStart = QColor::fromRgba(0xFF735A27);
+const QColor kOutlineColour = QColor::fromRgba(0xFF212121);
+const QColor kHaloColour = QColor::fromRgba(0xFFF4B755);
+
+}  // namespace
+
+ZrSlider::ZrSlider(zr::Instance& instance, ZrSliderSettings settings, QWidget* parent)
+    : QWidget(parent), instance_(instance), settings_(std::move(settings)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  if (settings_.title) {
+    title_ = new QLabel(*settings_.title, this);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFixedWidth(kTitleWidth);
+    title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    setTextColour(*title_, kDefaultTextColour);
+    row->addWidget(title_);
+    row->addSpacing(kGap);
+  }
+  track_ = new SliderTrack([this](QPainter& painter, const SliderTrack& track) { paintTrack(painter, track); }, this);
+  track_->setRange(settings_.min, settings_.max);
+  track_->setInset(kTrackInset);
+  track_->setPreferredHeight(static_cast<int>(2 * kThumbRadius));
+  track_->setOnDragged([this](double raw) { dragged(raw); });
+  row->addWidget(track_, 1);
+  row->addSpacing(kGap);
+
+  field_ = new ZrTextField(this);
+  field_->setFixedWidth(settings_.codeing == u"ValToStr_021" ? kNarrowFieldWidth : kFieldWidth);
+  field_->setAlignment(Qt::AlignCenter);
+  field_->setTextColour(settings_.textColor.value_or(kDefaultTextColour));
+  field_->setInputRule({isNumberCharacter, numberFieldLength(settings_.max, settings_.min < 0)});
+  field_->setOnFocusLost([this] { commit(); });
+  row->addWidget(field_, 0, Qt::AlignVCenter);
+
+  applyTextSettings();
+  subscriptions_ = followTextSettings(instance_, [this] { applyTextSettings(); });
+}
+
+ZrSlider::~ZrSlider() = default;
+
+void ZrSlider::applyTextSettings() {
+  const QFont font = ZrTextStyle{kDefaultTextColour, kFontPixels}.font(instance_);
+  if (title_) title_->setFont(font);
+  field_->setFont(font);
+  redraw();
+}
+
+QString ZrSlider::displayText() const {
+  if (settings_.codeing.isEmpty()) return QString::number(static_cast<qint64>(std::round(settings_.value)));
+  return getControlsConversionValue(settings_.codeing, settings_.value, -1, instance_.locale().value());
+}
+
+void ZrSlider::setValue(double value) {
+  settings_.value = value;
+  redraw();
+}
+
+void ZrSlider::redraw() {
+  // Out of range shows min, not the nearer end.
+  if (settings_.value < settings_.min || settings_.value > settings_.max) settings_.value = settings_.min;
+  track_->setValue(settings_.value);
+  if (!field_->hasFocus()) field_->showText(displayText());
+}
+
+void ZrSlider::dragged(double raw) {
+  if (settings_.onChanged) settings_.onChanged(raw);
+  settings_.value = std::round(raw);
+  field_->showText(displayText());
+  redraw();
+}
+
+void ZrSlider::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  // Wheel up is a negative distance.
+  const double delta = zr::wheelScrollDelta(*event).y();
+  bool changed = false;
+  if (delta < 0 && settings_.value < settings_.max) {
+    settings_.value += 1;
+    changed = true;
+  } else if (delta > 0 && settings_.value > settings_.min) {
+    settings_.value -= 1;
+    changed = true;
+  }
+  if (changed && settings_.onChanged) settings_.onChanged(std::round(settings_.value));
+  if (delta != 0) field_->showText(displayText());
+  redraw();
+}
+
+void ZrSlider::commit() {
+  const QString text = field_->text();
+  const std::optional<int64_t> typed = text.isEmpty() ? std::optional<int64_t>(0) : parseWholeNumber(text);
+  if (!typed) {
+    // Not a whole number ("7.5", "-"): nothing is committed.
+    field_->showText(displayText());
+    return;
+  }
+  settings_.value = std::clamp(static_cast<double>(*typed), settings_.min, settings_.max);
+  field_->showText(getControlsConversionValue(settings_.codeing, settings_.value, -1, instance_.locale().value()));
+  track_->setValue(settings_.value);
+  if (settings_.onChanged) settings_.onChanged(settings_.value);
+}
+
+void ZrSlider::paintTrack(QPainter& painter, const SliderTrack& track) const {
+  const double h = kTrackHeight;
+  const QRectF trackRect = track.trackRect(h);
+  const double thumb = track.thumbCentre();
+  const bool rtl = track.isRightToLeft();
+  // Drawn left to right; a right-to-left track is the mirror image.
+  painter.save();
+  if (rtl) {
+    painter.translate(track.width(), 0);
+    painter.scale(-1, 1);
+  }
+  const double x = rtl ? track.width() - thumb : thumb;
+  QLinearGradient gradient(trackRect.left(), 0, trackRect.right(), 0);
+  gradient.setColorAt(0, kGradientStart);
+  gradient.setColorAt(1, kActiveColour);
+  const QRectF active(trackRect.left() - 4, trackRect.top() - 1, x + 4 - (trackRect.left() - 4), h + 2);
+  painter.fillPath(roundedOnOneSide(active, (h + 2) / 2, Qt::LeftEdge), gradient);
+  const QRectF inactive(x - 4, trackRect.top(), trackRect.right() + 4 - (x - 4), h);
+  painter.fillPath(roundedOnOneSide(inactive, h / 2, Qt::RightEdge),
+                   settings_.inactiveColor.value_or(QColor(Qt::transparent)));
+  const QRectF outline(x, trackRect.top(), trackRect.right() - x, h);
+  painter.strokePath(roundedOnOneSide(outline.adjusted(0.5, 0.5, -0.5, -0.5), h / 2, Qt::RightEdge),
+                     QPen(kOutlineColour, 1));
+  painter.restore();
+
+  const QPointF centre(thumb, track.height() / 2.0);
+  if (track.isPressed() || track.isHovered()) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kHaloColour);
+    painter.drawEllipse(centre, kHaloRadius, kHaloRadius);
+  }
+  paintRoundThumb(painter, centre, kThumbRadius, kActiveColour, track.isPressed() ? 6 : 1);
+}
