@@ -4,9 +4,13 @@ zr_add_app_test(widgets_tests
     ${CMAKE_CURRENT_LIST_DIR}/DialogHelperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DragMoveBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropdownSearchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EqSliderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListCheckBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReorderableListTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SliderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SliderValuesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SwitchAndToggleTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextFieldTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToastTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WheelDeltaTest.cpp
   LIBS app_ui Qt6::Test)

@@ -1,0 +1,311 @@
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <vector>
+
+#include "ToolkitWindow.h"
+#include "model/ZrCommonHelpers.h"
+#include "widgets/common/ui/SliderTrack.h"
+#include "widgets/common/ui/ZrTextField.h"
+#include "zr_components_package/ui/zr_algorithm_slider.h"
+#include "zr_components_package/ui/zr_slider.h"
+
+namespace {
+
+// A wheel event over `widget`: `angle` in eighths of a degree (120 a notch,
+// positive away from the user) or a touchpad's `pixels`.
+void wheel(QWidget& widget, int angle, QPoint pixels = {}) {
+  const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
+  QWheelEvent event(at, widget.mapToGlobal(at), pixels, QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &event);
+}
+
+QPoint pointFor(const SliderTrack& track, double value) {
+  return QPoint(static_cast<int>(std::lround(track.positionOf(value))), track.height() / 2);
+}
+
+// Presses the track at `from`, moves to each of `to` and releases there.
+void drag(SliderTrack& track, double from, std::vector<double> to) {
+  QTest::mousePress(&track, Qt::LeftButton, {}, pointFor(track, from));
+  for (double value : to) QTest::mouseMove(&track, pointFor(track, value));
+  QTest::mouseRelease(&track, Qt::LeftButton, {}, pointFor(track, to.empty() ? from : to.back()));
+}
+
+struct SliderTest : ToolkitWindow {
+  template <class Slider, class Settings>
+  Slider* place(Settings settings, int y) {
+    settings.onChanged = [this](double value) { reports.push_back(value); };
+    auto* slider = new Slider(instance, std::move(settings), home);
+    slider->setGeometry(20, y, 600, 30);
+    slider->show();
+    settle();
+    return slider;
+  }
+  ZrSlider* slider(ZrSliderSettings settings) { return place<ZrSlider>(std::move(settings), 20); }
+  ZrAlgorithmSlider* algorithm(ZrAlgorithmSliderSettings settings) {
+    return place<ZrAlgorithmSlider>(std::move(settings), 20);
+  }
+  // A second control below, so that Tab has somewhere to go.
+  QLineEdit* neighbour() {
+    auto* edit = new QLineEdit(home);
+    edit->setGeometry(20, 100, 100, 30);
+    edit->show();
+    return edit;
+  }
+  void type(ZrTextField& field, const QString& text) {
+    field.setFocus(Qt::MouseFocusReason);
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+  }
+  void tabAway(ZrTextField& field) { QTest::keyClick(&field, Qt::Key_Tab); }
+
+  std::vector<double> reports;
+};
+
+ZrSliderSettings range(double min, double max, double value, QString codeing = {}) {
+  ZrSliderSettings settings;
+  settings.min = min;
+  settings.max = max;
+  settings.value = value;
+  settings.codeing = std::move(codeing);
+  return settings;
+}
+
+TEST_F(SliderTest, AnOutOfRangeValueShowsTheMinimumNotTheNearerEnd) {
+  for (double value : {20.0, 320.0}) {
+    ZrSlider* s = slider(range(40, 300, value));
+    EXPECT_EQ(s->value(), 40);
+    EXPECT_EQ(s->field().text(), "40");
+    delete s;
+  }
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(SliderTest, ShowsTheValueByItsDisplayKeyOrAsAWholeNumber) {
+  EXPECT_EQ(slider(range(-20, 20, 3, QStringLiteral("ValToStr_140")))->field().text(), "3dB");
+  EXPECT_EQ(slider(range(0, 100, 42.6))->field().text(), "43");
+}
+
+TEST_F(SliderTest, LaysOutTitleSliderAndAFieldNarrowForALevel) {
+  ZrSliderSettings titled = range(0, 100, 50);
+  titled.title = QStringLiteral("Volume");
+  ZrSlider* s = slider(titled);
+  const QRect track = s->track().geometry();
+  EXPECT_EQ(track.left(), ZrSlider::kTitleWidth + ZrSlider::kGap);
+  EXPECT_EQ(s->field().width(), ZrSlider::kFieldWidth);
+  EXPECT_EQ(s->field().geometry().left(), track.right() + 1 + ZrSlider::kGap);
+  EXPECT_EQ(s->field().geometry().right(), 599);
+  EXPECT_EQ(slider(range(0, 100, 50, QStringLiteral("ValToStr_021")))->field().width(), ZrSlider::kNarrowFieldWidth);
+}
+
+TEST_F(SliderTest, ADragReportsTheRawValueAndKeepsItRounded) {
+  ZrSlider* s = slider(range(0, 100, 0));
+  SliderTrack& track = s->track();
+  // A point between two whole values.
+  const int x = static_cast<int>(track.positionOf(30.5));
+  const double raw = track.valueAt(x);
+  ASSERT_NE(raw, std::round(raw));
+  QTest::mousePress(&track, Qt::LeftButton, {}, QPoint(x, track.height() / 2));
+  QTest::mouseRelease(&track, Qt::LeftButton, {}, QPoint(x, track.height() / 2));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], raw);
+  EXPECT_EQ(s->value(), std::round(raw));
+  EXPECT_EQ(s->field().text(), QString::number(std::round(raw)));
+}
+
+TEST_F(SliderTest, TheWheelStepsByOneInsideTheRange) {
+  ZrSlider* s = slider(range(0, 100, 100));
+  wheel(*s, 120);  // up, at max
+  EXPECT_TRUE(reports.empty());
+  wheel(*s, -120);
+  EXPECT_EQ(reports, std::vector<double>{99});
+  wheel(*s, 120);
+  EXPECT_EQ(reports, (std::vector<double>{99, 100}));
+  s->setValue(0);
+  reports.clear();
+  wheel(*s, -120);  // down, at min
+  wheel(*s, 0, QPoint(0, 0));
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(s->value(), 0);
+}
+
+TEST_F(SliderTest, TheFieldTakesNumberCharactersUpToTheMaximumsLength) {
+  ZrSlider* s = slider(range(0, 100, 5));
+  type(s->field(), QStringLiteral("1a2b3.456"));
+  EXPECT_EQ(s->field().text(), "123.4");
+  ZrSlider* signedRange = place<ZrSlider>(range(-20, 20, 5), 60);
+  type(signedRange->field(), QStringLiteral("-12.345"));
+  EXPECT_EQ(signedRange->field().text(), "-12.3");
+}
+
+TEST_F(SliderTest, TabCommitsTheTypedValueClampedToTheRange) {
+  ZrSlider* s = slider(range(0, 100, 5));
+  neighbour();
+  type(s->field(), QStringLiteral("150"));
+  tabAway(s->field());
+  EXPECT_FALSE(s->field().hasFocus());
+  EXPECT_EQ(reports, std::vector<double>{100});
+  EXPECT_EQ(s->value(), 100);
+  EXPECT_EQ(s->field().text(), "100");
+}
+
+TEST_F(SliderTest, LeavingTheFieldUneditedReportsTheValueAgain) {
+  ZrSlider* s = slider(range(0, 100, 42));
+  neighbour();
+  s->field().setFocus(Qt::MouseFocusReason);
+  tabAway(s->field());
+  EXPECT_EQ(reports, std::vector<double>{42});
+}
+
+TEST_F(SliderTest, ATextThatIsNoWholeNumberIsNotCommitted) {
+  ZrSlider* s = slider(range(0, 100, 42));
+  neighbour();
+  for (const char* text : {"7.5", "-", "--1"}) {
+    type(s->field(), QString::fromLatin1(text));
+    tabAway(s->field());
+    EXPECT_EQ(s->field().text(), "42") << text;
+  }
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(s->value(), 42);
+  // An empty field counts as 0.
+  type(s->field(), QString());
+  QTest::keyClick(&s->field(), Qt::Key_Backspace);
+  tabAway(s->field());
+  EXPECT_EQ(reports, std::vector<double>{0});
+}
+
+// Switching to another program is no loss of focus: the field keeps the
+// text and commits later.
+TEST_F(SliderTest, ADeactivatedWindowDoesNotCommit) {
+  ZrSlider* s = slider(range(0, 100, 42));
+  type(s->field(), QStringLiteral("77"));
+  QWidget other;
+  other.setGeometry(900, 0, 100, 100);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(s->field().text(), "77");
+  navigator.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&navigator));
+  neighbour()->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(reports, std::vector<double>{77});
+}
+
+TEST_F(SliderTest, AnOwnerUpdateLeavesTheTextBeingTyped) {
+  ZrSlider* s = slider(range(0, 100, 42));
+  type(s->field(), QStringLiteral("7"));
+  s->setValue(60);
+  EXPECT_EQ(s->field().text(), "7");
+  EXPECT_EQ(s->track().value(), 60);
+  neighbour()->setFocus(Qt::MouseFocusReason);
+  s->setValue(61);
+  EXPECT_EQ(s->field().text(), "61");
+}
+
+ZrAlgorithmSliderSettings parameter(double min, double max, double value, double step, QString codeing = {}) {
+  ZrAlgorithmSliderSettings settings;
+  settings.title = QStringLiteral("Gain");
+  settings.min = min;
+  settings.max = max;
+  settings.value = value;
+  settings.step = step;
+  settings.codeing = std::move(codeing);
+  settings.moduleName = QStringLiteral("AMP");
+  return settings;
+}
+
+TEST_F(SliderTest, AnEffectSliderSnapsOnlyToAFewSteps) {
+  ZrAlgorithmSlider* snapped = algorithm(parameter(0, 10, 0, 1));
+  EXPECT_EQ(snapped->track().divisions(), 10);
+  drag(snapped->track(), 0, {3.4});
+  EXPECT_EQ(reports, std::vector<double>{3});
+  EXPECT_EQ(snapped->track().value(), 3);
+
+  ZrAlgorithmSlider* continuous = place<ZrAlgorithmSlider>(parameter(-12, 12, 0, 1), 60);
+  EXPECT_EQ(continuous->track().divisions(), 0);
+}
+
+TEST_F(SliderTest, AnEffectSliderReportsEachWholeStepOfADrag) {
+  ZrAlgorithmSlider* s = algorithm(parameter(0, 1, 0.2, 0.1));
+  EXPECT_EQ(s->field().text(), "0.2");
+  drag(s->track(), 0.2, {0.3, 0.4});
+  EXPECT_EQ(reports, (std::vector<double>{0.3, 0.4}));
+  EXPECT_EQ(s->value(), 0.4);
+  EXPECT_EQ(s->field().text(), "0.4");
+}
+
+TEST_F(SliderTest, AnEffectSliderReportsNothingForLessThanAStep) {
+  ZrAlgorithmSlider* s = algorithm(parameter(0, 100, 50, 1));
+  SliderTrack& track = s->track();
+  // Half a step right of 50 still rounds to 50.
+  QTest::mousePress(&track, Qt::LeftButton, {}, pointFor(track, 50.3));
+  QTest::mouseRelease(&track, Qt::LeftButton, {}, pointFor(track, 50.3));
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(s->value(), 50);
+}
+
+TEST_F(SliderTest, ADragWhileTypingReportsTheTypedValueLast) {
+  ZrAlgorithmSlider* s = algorithm(parameter(0, 100, 10, 1));
+  type(s->field(), QStringLiteral("77"));
+  drag(s->track(), 30, {});
+  EXPECT_FALSE(s->field().hasFocus());
+  EXPECT_EQ(reports, (std::vector<double>{30, 77}));
+  EXPECT_EQ(s->value(), 77);
+}
+
+TEST_F(SliderTest, AnEffectSliderWheelsByTheRangeOrByTheStepUnrounded) {
+  ZrAlgorithmSlider* wide = algorithm(parameter(0, 1000, 500, 1));
+  wheel(*wide, 0, QPoint(0, 3));  // a touchpad's 3 pixels up
+  EXPECT_EQ(reports.back(), 530);
+  wheel(*wide, -120);  // a notch down: 20 units, held to 10
+  EXPECT_EQ(reports.back(), 430);
+
+  ZrAlgorithmSlider* fine = place<ZrAlgorithmSlider>(parameter(0, 10, 5, 0.01), 60);
+  wheel(*fine, 0, QPoint(0, 3));
+  EXPECT_NEAR(reports.back(), 5.1, 1e-9);
+  ZrAlgorithmSlider* whole = place<ZrAlgorithmSlider>(parameter(0, 100, 50, 1), 100);
+  wheel(*whole, 120);
+  EXPECT_EQ(reports.back(), 51);
+  EXPECT_EQ(whole->field().text(), "51");
+}
+
+TEST_F(SliderTest, AnEffectSliderCommitsTheTypedTextByItsKeyRoundedToTheStep) {
+  ZrAlgorithmSlider* s = algorithm(parameter(0, 10, 5, 0.1, QStringLiteral("ValToStr_040")));
+  neighbour();
+  EXPECT_EQ(s->field().text(), "5.0ms");
+  type(s->field(), QStringLiteral("7.26"));
+  tabAway(s->field());
+  EXPECT_EQ(reports, std::vector<double>{7.3});
+  EXPECT_EQ(s->field().text(), "7.3ms");
+  type(s->field(), QStringLiteral("-3"));
+  tabAway(s->field());
+  EXPECT_EQ(reports.back(), 0);
+}
+
+// "120Hz" of the low cut reads back as 0: leaving the field as it was shown
+// must not throw the value to the minimum ("Off").
+TEST_F(SliderTest, LeavingAUnitTextAsShownKeepsTheValue) {
+  ZrAlgorithmSlider* s = algorithm(parameter(19, 500, 120, 1, QStringLiteral("ValToStr_022")));
+  neighbour();
+  EXPECT_EQ(s->field().text(), "120Hz");
+  s->field().setFocus(Qt::MouseFocusReason);
+  tabAway(s->field());
+  EXPECT_EQ(reports, std::vector<double>{120});
+  EXPECT_EQ(s->field().text(), "120Hz");
+}
+
+TEST_F(SliderTest, AnEffectSliderWritesAndTypesInItsModulesColour) {
+  ZrAlgorithmSlider* s = algorithm(parameter(0, 100, 50, 1));
+  const QColor colour = QColor::fromRgba(getProgressColor(u"AMP").back());
+  EXPECT_EQ(s->field().cursorColour(), colour);
+  EXPECT_EQ(s->field().palette().color(QPalette::Text), colour);
+}
+
+TEST_F(SliderTest, AnEffectSliderOutOfRangeBecomesTheMinimum) {
+  EXPECT_EQ(algorithm(parameter(-12, 12, 30, 1))->value(), -12);
+}
+
+}  // namespace
