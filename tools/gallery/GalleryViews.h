@@ -24,3 +24,4 @@ struct GalleryView {
 std::vector<GalleryView> connectionViews();
 std::vector<GalleryView> dialogViews();
 std::vector<GalleryView> toolkitViews();
+std::vector<GalleryView> sliderViews();

@@ -93,9 +93,12 @@ TEST_F(SliderTest, LaysOutTitleSliderAndAFieldNarrowForALevel) {
   titled.title = QStringLiteral("Volume");
   ZrSlider* s = slider(titled);
   const QRect track = s->track().geometry();
-  EXPECT_EQ(track.left(), ZrSlider::kTitleWidth + ZrSlider::kGap);
+  // The slider's box lies a gap from the title and from the field; the
+  // track widget takes the thumb's overhang on both sides.
+  const int overhang = ZrSlider::kThumbOverhang;
+  EXPECT_EQ(track.left() + overhang, ZrSlider::kTitleWidth + ZrSlider::kGap);
   EXPECT_EQ(s->field().width(), ZrSlider::kFieldWidth);
-  EXPECT_EQ(s->field().geometry().left(), track.right() + 1 + ZrSlider::kGap);
+  EXPECT_EQ(s->field().geometry().left(), track.right() + 1 - overhang + ZrSlider::kGap);
   EXPECT_EQ(s->field().geometry().right(), 599);
   EXPECT_EQ(slider(range(0, 100, 50, QStringLiteral("ValToStr_021")))->field().width(), ZrSlider::kNarrowFieldWidth);
 }

@@ -45,7 +45,7 @@ EQSliderWidget::EQSliderWidget(zr::Instance& instance, EQSliderSettings settings
   track_->setOnDragged([this](double v) { dragged(v); });
 
   field_ = new ZrTextField(this);
-  field_->setAlignment(Qt::AlignCenter);
+  field_->setTextAlignment(Qt::AlignCenter);
   field_->setTextColour(settings_.operation ? kTextColour : kInoperableTextColour);
   field_->setReadOnly(!(settings_.operation || settings_.enabled));
   // As many characters as max's text form (no extra one for a sign).

@@ -51,7 +51,7 @@ ZrAlgorithmSlider::ZrAlgorithmSlider(zr::Instance& instance, ZrAlgorithmSliderSe
 
   field_ = new ZrTextField(this);
   field_->setFixedWidth(kFieldWidth);
-  field_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+  field_->setTextAlignment(Qt::AlignLeading | Qt::AlignVCenter);
   // The module's opaque colour, for the text and the cursor.
   field_->setTextColour(colours_.back());
   field_->setCursorColour(colours_.back());

@@ -40,19 +40,21 @@ ZrSlider::ZrSlider(zr::Instance& instance, ZrSliderSettings settings, QWidget* p
     title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     setTextColour(*title_, kDefaultTextColour);
     row->addWidget(title_);
-    row->addSpacing(kGap);
+    row->addSpacing(kGap - kThumbOverhang);
   }
   track_ = new SliderTrack([this](QPainter& painter, const SliderTrack& track) { paintTrack(painter, track); }, this);
   track_->setRange(settings_.min, settings_.max);
-  track_->setInset(kTrackInset);
+  // The thumb at either end reaches past the slider's box: the track widget
+  // takes that much room of the gaps around the box, so that it is not cut.
+  track_->setInset(kTrackInset + kThumbOverhang);
   track_->setPreferredHeight(static_cast<int>(2 * kThumbRadius));
   track_->setOnDragged([this](double raw) { dragged(raw); });
   row->addWidget(track_, 1);
-  row->addSpacing(kGap);
+  row->addSpacing(kGap - kThumbOverhang);
 
   field_ = new ZrTextField(this);
   field_->setFixedWidth(settings_.codeing == u"ValToStr_021" ? kNarrowFieldWidth : kFieldWidth);
-  field_->setAlignment(Qt::AlignCenter);
+  field_->setTextAlignment(Qt::AlignCenter);
   field_->setTextColour(settings_.textColor.value_or(kDefaultTextColour));
   field_->setInputRule({isNumberCharacter, numberFieldLength(settings_.max, settings_.min < 0)});
   field_->setOnFocusLost([this] { commit(); });

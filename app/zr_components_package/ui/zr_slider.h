@@ -63,6 +63,9 @@ class ZrSlider final : public QWidget {
   static constexpr double kTrackInset = 4;
   static constexpr double kThumbRadius = 10;
   static constexpr double kHaloRadius = 8;
+  // How far the thumb reaches past the slider's box at either end. Without
+  // a title the row keeps that much room before the box.
+  static constexpr int kThumbOverhang = static_cast<int>(kThumbRadius - kTrackInset);
 
   ZrSlider(zr::Instance& instance, ZrSliderSettings settings, QWidget* parent = nullptr);
   ~ZrSlider() override;

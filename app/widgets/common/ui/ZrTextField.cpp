@@ -54,6 +54,7 @@ ZrTextField::ZrTextField(QWidget* parent) : QLineEdit(parent), validator_(new Ru
   setAttribute(Qt::WA_MacShowFocusRect, false);
   setStyle(&hiddenCursorStyle());
   setValidator(validator_);
+  applyAlignment();
   QPalette palette = this->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
   setPalette(palette);
@@ -74,6 +75,27 @@ void ZrTextField::showText(const QString& text) {
   programText_ = false;
   lastText_ = text;
   setCursorPosition(static_cast<int>(text.size()));
+}
+
+void ZrTextField::setTextAlignment(Qt::Alignment alignment) {
+  alignment_ = alignment;
+  applyAlignment();
+}
+
+void ZrTextField::applyAlignment() {
+  // Qt turns a line edit's leading alignment by the direction of its text.
+  Qt::Alignment horizontal = alignment_ & Qt::AlignHorizontal_Mask;
+  if (!(horizontal & Qt::AlignAbsolute) && !(horizontal & Qt::AlignHCenter)) {
+    const bool leading = (horizontal & Qt::AlignRight) == 0;
+    const bool left = leading != (layoutDirection() == Qt::RightToLeft);
+    horizontal = (left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+  }
+  setAlignment(horizontal | (alignment_ & Qt::AlignVertical_Mask));
+}
+
+void ZrTextField::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) applyAlignment();
 }
 
 void ZrTextField::setTextColour(QColor colour) {

@@ -36,6 +36,10 @@ class ZrTextField : public QLineEdit {
   // The program's text, not filtered, with the cursor at its end.
   void showText(const QString& text);
 
+  // Start and end follow the field's layout direction, not the text's (a
+  // number in a right-to-left row starts at the right).
+  void setTextAlignment(Qt::Alignment alignment);
+
   void setTextColour(QColor colour);
   void setCursorColour(QColor colour);
   QColor cursorColour() const { return cursorColour_; }
@@ -50,17 +54,20 @@ class ZrTextField : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   class RuleValidator;
 
   void restartBlink();
+  void applyAlignment();
 
   TextInputRule rule_;
   RuleValidator* validator_ = nullptr;
   // The text before the edit being validated.
   QString lastText_;
   bool programText_ = false;
+  Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;
   QColor cursorColour_ = QColor::fromRgba(kCursorColour);
   std::function<void()> onFocusLost_;
   QBasicTimer blink_;
