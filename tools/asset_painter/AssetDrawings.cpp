@@ -52,6 +52,30 @@ void okBackground(QPainter& p) {
   p.drawRoundedRect(area, 4, 4);
 }
 
+// The cancel button's background, 86 x 40: flatter and darker than OK's.
+void cancelBackground(QPainter& p) {
+  const QRectF area(0.5, 0.5, 85, 39);
+  p.setPen(QPen(QColor(0xFF3A3B3Fu), 1));
+  p.setBrush(QColor(0xFF26272Au));
+  p.drawRoundedRect(area, 4, 4);
+}
+
+// A settings switch's state, 20 x 20: an amber disc with a dark centre (on)
+// or an empty grey ring (off).
+void settingsSwitch(QPainter& p, bool on) {
+  if (on) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAmber);
+    p.drawEllipse(QRectF(2, 2, 16, 16));
+    p.setBrush(kInk);
+    p.drawEllipse(QRectF(7, 7, 6, 6));
+  } else {
+    p.setPen(QPen(QColor(0xFF8B8E93u), 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(2.8, 2.8, 14.4, 14.4));
+  }
+}
+
 void successBadge(QPainter& p) {
   p.setPen(Qt::NoPen);
   p.setBrush(kGreen);
@@ -149,6 +173,9 @@ const std::vector<AssetDrawing>& assetDrawings() {
       {"assets/image/common/btn_close.png", {24, 24}, closeCross},
       {"assets/image/common/pop_icon_warnings.png", {30, 30}, warningTriangle},
       {"assets/image/common/window_bg_ok.png", {80, 40}, okBackground},
+      {"assets/image/common/window_bg_cancel.png", {86, 40}, cancelBackground},
+      {"assets/image/settings/settings_btn_on.png", {20, 20}, [](QPainter& p) { settingsSwitch(p, true); }},
+      {"assets/image/settings/settings_btn_off.png", {20, 20}, [](QPainter& p) { settingsSwitch(p, false); }},
       {"assets/image/common/notice bar_icon_success.png", {24, 24}, successBadge},
       {"assets/image/common/notice bar_icon_notification.png", {24, 24}, notificationBadge},
       {"assets/image/common/dropdown_icon_delete.png", {24, 24}, trashCan},

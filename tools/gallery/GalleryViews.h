@@ -25,3 +25,4 @@ std::vector<GalleryView> connectionViews();
 std::vector<GalleryView> dialogViews();
 std::vector<GalleryView> toolkitViews();
 std::vector<GalleryView> sliderViews();
+std::vector<GalleryView> settingsRowViews();

@@ -7,6 +7,7 @@ zr_add_app_test(widgets_tests
     ${CMAKE_CURRENT_LIST_DIR}/EqSliderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListCheckBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReorderableListTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsRowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SliderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SliderValuesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SwitchAndToggleTest.cpp

@@ -1,0 +1,6 @@
+# The settings rows' state and item rules, apart from their widgets.
+zr_app_sources(core
+  DownboxItems.cpp
+  DownboxItems.h
+  ZrSwitchController.h
+)

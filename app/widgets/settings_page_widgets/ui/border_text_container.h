@@ -1,0 +1,39 @@
+#pragma once
+// ZrBorderTextWidget: the group box of a settings section: its child inside
+// a thin white frame with rounded corners, the title set into the frame's
+// top line on the page's colour.
+//
+// Threads: GUI thread only.
+
+#include <QString>
+#include <QWidget>
+
+namespace zr {
+class Instance;
+}
+class QLabel;
+
+class ZrBorderTextWidget final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kFrameTop = 8;
+  static constexpr int kTitleLeft = 12;
+  static constexpr int kTitleTop = -3;
+  static constexpr int kTitlePadding = 6;
+
+  // Takes `child`; `title` is shown as given.
+  ZrBorderTextWidget(zr::Instance& instance, const QString& title, QWidget* child, QWidget* parent = nullptr);
+
+  QLabel& title() const { return *title_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* child_;
+  QLabel* title_;
+};
