@@ -26,3 +26,4 @@ std::vector<GalleryView> dialogViews();
 std::vector<GalleryView> toolkitViews();
 std::vector<GalleryView> sliderViews();
 std::vector<GalleryView> settingsRowViews();
+std::vector<GalleryView> sheetViews();

@@ -26,6 +26,7 @@ std::vector<GalleryView> allViews() {
   for (GalleryView& view : toolkitViews()) views.push_back(std::move(view));
   for (GalleryView& view : sliderViews()) views.push_back(std::move(view));
   for (GalleryView& view : settingsRowViews()) views.push_back(std::move(view));
+  for (GalleryView& view : sheetViews()) views.push_back(std::move(view));
   return views;
 }
 

@@ -1,5 +1,6 @@
 zr_add_app_test(widgets_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AlertSheetsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextMenuTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogHelperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DragMoveBoxTest.cpp

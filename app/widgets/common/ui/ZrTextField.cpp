@@ -109,6 +109,11 @@ void ZrTextField::setCursorColour(QColor colour) {
   update();
 }
 
+void ZrTextField::setUnderlineColour(QColor colour) {
+  underlineColour_ = colour;
+  update();
+}
+
 bool ZrTextField::isCursorShown() const { return hasFocus() && !isReadOnly() && blinkOn_; }
 
 void ZrTextField::restartBlink() {
@@ -144,6 +149,10 @@ void ZrTextField::focusOutEvent(QFocusEvent* event) {
 
 void ZrTextField::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
+  if (underlineColour_.alpha() > 0) {
+    QPainter painter(this);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), underlineColour_);
+  }
   if (!isCursorShown()) return;
   // cursorRect() is the line edit's cursor area: 5 pixels of room on the
   // left of the cursor's x, the line's height.

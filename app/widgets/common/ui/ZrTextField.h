@@ -42,6 +42,8 @@ class ZrTextField : public QLineEdit {
 
   void setTextColour(QColor colour);
   void setCursorColour(QColor colour);
+  // A line of 1 along the bottom edge (transparent: none).
+  void setUnderlineColour(QColor colour);
   QColor cursorColour() const { return cursorColour_; }
 
   void setOnFocusLost(std::function<void()> onFocusLost) { onFocusLost_ = std::move(onFocusLost); }
@@ -69,6 +71,7 @@ class ZrTextField : public QLineEdit {
   bool programText_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeading | Qt::AlignVCenter;
   QColor cursorColour_ = QColor::fromRgba(kCursorColour);
+  QColor underlineColour_ = Qt::transparent;
   std::function<void()> onFocusLost_;
   QBasicTimer blink_;
   bool blinkOn_ = true;

@@ -44,8 +44,13 @@ void Toast::showToast(zr::Instance& instance, const QString& message, ToastMessa
   const QSize iconSize(ToastWidget::kIconSize, ToastWidget::kIconSize);
   auto* toast = new ToastWidget(instance, message,
                                 zr::assetPixmap(instance.assets(), QString::fromLatin1(iconOf(type)), iconSize), maxWidth);
+  toast->setProperty(kTypeProperty, static_cast<int>(type));
   state.entry = navigator.insertOverlay(toast);
   state.removal = instance.timers().oneShot(kShowMs, [&state] { state.entry.remove(); });
+}
+
+ToastMessageType Toast::typeOf(const ToastWidget& toast) {
+  return static_cast<ToastMessageType>(toast.property(kTypeProperty).toInt());
 }
 
 ToastWidget* Toast::current(zr::Instance& instance) {

@@ -35,12 +35,16 @@ class Toast {
   static constexpr const char* kDeleteIcon = "assets/image/common/dropdown_icon_delete.png";
   static constexpr const char* kWarningIcon = "assets/image/common/notice bar_icon_notification.png";
 
+  static constexpr const char* kTypeProperty = "toastType";
+
   Toast() = delete;
 
   static void showToast(zr::Instance& instance, const QString& message, ToastMessageType type);
 
   // The toast on the window now, or null.
   static ToastWidget* current(zr::Instance& instance);
+  // What kind of toast `toast` is (as shown by showToast).
+  static ToastMessageType typeOf(const ToastWidget& toast);
 
   static const char* iconOf(ToastMessageType type);
 };

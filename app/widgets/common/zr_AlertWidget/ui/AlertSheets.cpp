@@ -1,0 +1,269 @@
+#include "widgets/common/zr_AlertWidget/ui/AlertSheets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "model/ZrCommonHelpers.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/AssetPixmap.h"
+#include "widgets/common/toasat/ui/Toast.h"
+#include "widgets/common/ui/ImageButton.h"
+#include "widgets/common/ui/ZrTextField.h"
+#include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/ui/slider_eq_widget.h"
+
+// The buttons' pictures are compiled into the library; a static build must
+// ask for them explicitly (outside any namespace).
+static void initSheetResources() {
+  Q_INIT_RESOURCE(zr_AlertWidget);
+  Q_INIT_RESOURCE(dialog_helper);
+}
+
+namespace {
+
+using Step = TextSizeScale::Step;
+
+const QColor kGold = QColor::fromRgba(0xFFF4B755);
+const QColor kLight = QColor::fromRgba(0xFFCCCCCC);
+const QColor kPale = QColor::fromRgba(0xFFCECECE);
+const QColor kDim = QColor::fromRgba(0xFF666666);
+const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
+const QColor kUnderline = QColor::fromRgba(0xFF666666);
+constexpr int kRowGap = 12;
+const QSize kPictureButton(86, 40);
+
+QVBoxLayout* column(QWidget* sheet, int top) {
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(AlertSheet::kPadding, top, AlertSheet::kPadding, AlertSheet::kPadding);
+  layout->setSpacing(0);
+  return layout;
+}
+
+QHBoxLayout* row(QVBoxLayout* column) {
+  auto* layout = new QHBoxLayout;
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  column->addLayout(layout);
+  return layout;
+}
+
+template <class Widget>
+Widget* named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+}  // namespace
+
+ProgressSheet::ProgressSheet(zr::Instance& instance, const QString& title, const QString& fixedMessage,
+                             zr::Observable<QString>* message, zr::Observable<double>& progress)
+    : AlertSheet(instance) {
+  QVBoxLayout* layout = column(this, kPadding);
+  layout->addWidget(named(label(title, {kLight, 16.0}), "title"));
+  layout->addSpacing(20);
+  layout->addWidget(dividerLine(kDim, this));
+  layout->addSpacing(20);
+  QLabel* line = named(label(message ? message->value() : fixedMessage, {QColor::fromRgba(0xFF8B8E93), 14.0}),
+                       "message");
+  line->setWordWrap(true);
+  layout->addWidget(line);
+  layout->addSpacing(20);
+
+  EQSliderSettings bar;
+  bar.alignment = EQSliderAlignment::UpAndDown;
+  bar.inactiveColor = QColor::fromRgba(0xFF212225);
+  bar.codeing = QStringLiteral("ValToStr_000000");
+  bar.height = 40;
+  bar.index = 1;
+  bar.max = 100.0;
+  bar.min = 0.0;
+  bar.onChanged = [](double) {};
+  bar.onTouch = [](bool, double, int) {};
+  bar.step = 1.0;
+  bar.fontSize = instance.textSizeScale().size(Step::s12);
+  bar.value = progress.value();
+  bar.width = 300;
+  bar.operation = true;
+  bar.enabled = false;
+  bar.lineColor = kGold;
+  bar.symbol = QStringLiteral("%");
+  bar.isProgress = true;
+  bar_ = named(new EQSliderWidget(instance, std::move(bar), this), "bar");
+  bar_->setFixedSize(bar_->sizeHint());
+  layout->addWidget(bar_, 0, Qt::AlignLeft);
+
+  subscriptions_.push_back(progress.onChanged([this](const double& value) { bar_->setValue(value); }));
+  if (message) {
+    subscriptions_.push_back(message->onChanged([line](const QString& text) { line->setText(text); }));
+  }
+}
+
+PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, const QString& name, int index,
+                                 std::function<void(int, const QString&)> onSave)
+    : AlertSheet(instance), slot_(index), name_(name) {
+  QVBoxLayout* layout = column(this, kPadding);
+  layout->addWidget(named(label(title, {kWhite, 16.0, QFont::Bold}), "title"));
+  layout->addSpacing(kRowGap);
+
+  const ZrTextStyle rowLabel{kLight, 14.0};
+  QHBoxLayout* slotRow = row(layout);
+  slotRow->addWidget(label(translated(u"Preset Num"), rowLabel, 100));
+  std::vector<int> slotIndices(kSlotCount);
+  for (int i = 0; i < kSlotCount; ++i) slotIndices[static_cast<std::size_t>(i)] = i;
+  DropdownSearchOptions options;
+  options.dfTextStyle = {kLight, 14.0};
+  options.maxHeight = 200;
+  auto* slotField = named(new DropdownSearch<int>(
+                              instance, DropdownSearchIcon(instance.assets()), std::move(slotIndices), {kPale, 14.0},
+                              [this](const int& slot) { slot_ = slot; }, index, options,
+                              [](const int& slot) { return getPresetNumberWithIndex(slot); }, this),
+                          "slot");
+  slotField->setFixedSize(200, 40);
+  slotRow->addWidget(slotField);
+  slotRow->addStretch(1);
+  layout->addSpacing(kRowGap);
+
+  QHBoxLayout* nameRow = row(layout);
+  nameRow->addWidget(label(translated(u"Preset Name"), rowLabel, 100));
+  auto* nameField = named(new ZrTextField(this), "name");
+  nameField->setInputRule({isPrintableAscii, kNameLength});
+  nameField->setFont(font({kLight, 16.0}));
+  nameField->setTextColour(kLight);
+  nameField->setUnderlineColour(kUnderline);
+  nameField->setFixedSize(200, 40);
+  nameField->showText(name);
+  connect(nameField, &QLineEdit::textEdited, this, [this](const QString& text) { name_ = text; });
+  nameRow->addWidget(nameField);
+  nameRow->addStretch(1);
+  layout->addSpacing(24);
+
+  QHBoxLayout* buttons = row(layout);
+  buttons->addStretch(1);
+  ImageButton* cancel = named(button(translated(u"Cancel"), {kWhite, 16.0}, QSize(80, 40)), "cancel");
+  ImageButton* save = named(button(translated(u"Save"), {kGold, 16.0}, QSize(80, 40)), "save");
+  buttons->addWidget(cancel);
+  buttons->addWidget(save);
+  connect(cancel, &QAbstractButton::clicked, this, [this] { closeRoute(); });
+  connect(save, &QAbstractButton::clicked, this, [this, onSave = std::move(onSave)] {
+    onSave(slot_, name_);
+    closeRoute();
+  });
+}
+
+RenameSheet::RenameSheet(zr::Instance& instance) : AlertSheet(instance) {}
+
+QString RenameSheet::lengthHint() const {
+  return translated(u"Max. ") + QString::number(kNameLength) + translated(u"characters");
+}
+
+void RenameSheet::confirm(const QString& name, const std::function<void()>& accept) {
+  if (name.isEmpty()) {
+    // A refusal, not a success: the warning toast, and the sheet stays.
+    Toast::showToast(instance(), lengthHint(), ToastMessageType::warning);
+    return;
+  }
+  accept();
+  closeRoute();
+}
+
+ZrTextField* RenameSheet::field(const QString& name, const QString& text, QRgb colour, TextInputRule rule) {
+  auto* f = new ZrTextField(this);
+  f->setObjectName(name);
+  f->setInputRule(std::move(rule));
+  f->setFont(font({QColor::fromRgba(colour), Step::s14}));
+  f->setTextColour(QColor::fromRgba(colour));
+  f->setUnderlineColour(kUnderline);
+  f->setFixedSize(250, 50);
+  f->showText(text);
+  return f;
+}
+
+PresetRenameSheet::PresetRenameSheet(zr::Instance& instance, const QString& numberLabel, const QString& title,
+                                     const QString& name, const QString& style,
+                                     std::function<void(const QString&, const QString&)> onOk)
+    : RenameSheet(instance) {
+  QVBoxLayout* layout = column(this, 20);
+  layout->addWidget(named(label(title, {kPale, Step::s16}), "title"));
+  layout->addSpacing(10);
+  layout->addWidget(dividerLine(QColor::fromRgba(0xFF333333), this));
+  layout->addSpacing(10);
+
+  const ZrTextStyle rowLabel{kDim, Step::s14};
+  ZrTextField* nameField = field(QStringLiteral("name"), name, 0xFFFFFFFF, {isPrintableAscii, kNameLength});
+  ZrTextField* styleField =
+      field(QStringLiteral("style"), style, 0xFFFFFFFF, {isPrintableAscii, kStyleLength});
+  QHBoxLayout* nameRow = row(layout);
+  nameRow->addWidget(label(numberLabel, rowLabel, 100));
+  nameRow->addWidget(nameField);
+  nameRow->addStretch(1);
+  QHBoxLayout* styleRow = row(layout);
+  styleRow->addWidget(label(translated(u"Style"), rowLabel, 100));
+  styleRow->addWidget(styleField);
+  styleRow->addStretch(1);
+  layout->addSpacing(10);
+
+  QHBoxLayout* buttons = row(layout);
+  buttons->addSpacing(160);
+  initSheetResources();
+  const zr::AssetLoader& assets = instance.assets();
+  ImageButton* cancel = named(
+      button(translated(u"Cancel"), {kPale, Step::s14}, kPictureButton,
+             zr::assetPixmap(assets, QStringLiteral("assets/image/common/window_bg_cancel.png"), kPictureButton)),
+      "cancel");
+  ImageButton* ok =
+      named(button(translated(u"OK"), {kGold, Step::s14}, kPictureButton,
+                   zr::assetPixmap(assets, QStringLiteral("assets/image/common/window_bg_ok.png"), kPictureButton)),
+            "ok");
+  buttons->addWidget(cancel);
+  buttons->addSpacing(15);
+  buttons->addWidget(ok);
+  buttons->addStretch(1);
+  connect(cancel, &QAbstractButton::clicked, this, [this] { closeRoute(); });
+  connect(ok, &QAbstractButton::clicked, this, [this, nameField, styleField, onOk = std::move(onOk)] {
+    const QString newName = nameField->text();
+    const QString newStyle = styleField->text();
+    confirm(newName, [&] { onOk(newName, newStyle); });
+  });
+}
+
+IrRenameSheet::IrRenameSheet(zr::Instance& instance, const QString& nameLabel, const QString& title,
+                             const QString& name, const QString& numberLabel, const QString& number,
+                             std::function<void(const QString&)> onOk)
+    : RenameSheet(instance) {
+  QVBoxLayout* layout = column(this, 20);
+  layout->addWidget(named(label(title, {kLight, Step::s16}), "title"));
+  layout->addSpacing(10);
+  layout->addWidget(dividerLine(QColor::fromRgba(0xFF333333), this));
+  layout->addSpacing(10);
+
+  const ZrTextStyle text{kLight, Step::s14};
+  QHBoxLayout* numberRow = row(layout);
+  numberRow->addWidget(label(numberLabel, text, 110));
+  numberRow->addWidget(named(label(number, text, 250), "number"));
+  numberRow->addStretch(1);
+  ZrTextField* nameField =
+      field(QStringLiteral("name"), name, 0xFFCCCCCC, {isFileNameCharacter, kNameLength});
+  QHBoxLayout* nameRow = row(layout);
+  nameRow->addWidget(label(nameLabel, text, 100));
+  nameRow->addWidget(nameField);
+  nameRow->addStretch(1);
+  layout->addSpacing(10);
+  layout->addWidget(named(label(lengthHint(), {kDim, Step::s14}), "hint"));
+  layout->addSpacing(10);
+
+  QHBoxLayout* buttons = row(layout);
+  buttons->addSpacing(160);
+  const QPixmap plain = roundedFill(kPictureButton, QColor::fromRgba(0xFF333333), 4);
+  ImageButton* cancel = named(button(translated(u"Cancel"), text, kPictureButton, plain), "cancel");
+  ImageButton* ok = named(button(translated(u"OK"), text, kPictureButton, plain), "ok");
+  buttons->addWidget(cancel);
+  buttons->addSpacing(15);
+  buttons->addWidget(ok);
+  buttons->addStretch(1);
+  connect(cancel, &QAbstractButton::clicked, this, [this] { closeRoute(); });
+  connect(ok, &QAbstractButton::clicked, this, [this, nameField, onOk = std::move(onOk)] {
+    const QString newName = nameField->text();
+    confirm(newName, [&] { onOk(newName); });
+  });
+}

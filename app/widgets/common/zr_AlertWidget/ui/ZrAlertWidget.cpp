@@ -1,0 +1,32 @@
+#include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
+
+#include "widgets/common/zr_AlertWidget/ui/AlertSheets.h"
+
+zr::Route* ZrAlertWidget::getProgressAlert(zr::Instance& instance, const QString& title, const QString& message,
+                                           zr::Observable<double>& progress) {
+  return AlertSheet::show(instance, new ProgressSheet(instance, title, message, nullptr, progress), false);
+}
+
+zr::Route* ZrAlertWidget::getProgressAlert(zr::Instance& instance, const QString& title,
+                                           zr::Observable<QString>& message, zr::Observable<double>& progress) {
+  return AlertSheet::show(instance, new ProgressSheet(instance, title, {}, &message, progress), false);
+}
+
+zr::Route* ZrAlertWidget::showPresetSaveWindow(zr::Instance& instance, const QString& title, const QString& name,
+                                               int index, std::function<void(int, const QString&)> onSave) {
+  return AlertSheet::show(instance, new PresetSaveSheet(instance, title, name, index, std::move(onSave)), true);
+}
+
+zr::Route* ZrAlertWidget::showReNameAlert(zr::Instance& instance, const QString& numberLabel, const QString& title,
+                                          const QString& name, const QString& style,
+                                          std::function<void(const QString&, const QString&)> onOk) {
+  return AlertSheet::show(instance, new PresetRenameSheet(instance, numberLabel, title, name, style, std::move(onOk)),
+                          true);
+}
+
+zr::Route* ZrAlertWidget::getIRReName(zr::Instance& instance, const QString& nameLabel, const QString& title,
+                                      const QString& name, const QString& numberLabel, const QString& number,
+                                      std::function<void(const QString&)> onOk) {
+  return AlertSheet::show(
+      instance, new IrRenameSheet(instance, nameLabel, title, name, numberLabel, number, std::move(onOk)), true);
+}
