@@ -46,6 +46,12 @@ double algorithmSliderWheelValue(double value, double min, double max, double st
   return std::clamp(value + change, min, max);
 }
 
+double committedValue(double typed, double min, double max, int precision) {
+  if (typed < min) return min;
+  if (typed > max) return max;
+  return roundToPrecision(typed, precision);
+}
+
 double readCommittedValue(QStringView key, const QString& text, const QString& shownText, double current,
                           QStringView locale) {
   if (text == shownText) return current;

@@ -32,6 +32,10 @@ bool movesByAStep(double from, double to, double min, double step);
 // Clamped to min .. max; not rounded to the step.
 double algorithmSliderWheelValue(double value, double min, double max, double step, double delta);
 
+// A committed number held to the range: a number outside it becomes the
+// bound it passed, one inside is rounded to `precision` decimals.
+double committedValue(double typed, double min, double max, int precision);
+
 // The value a committed value field stands for: the current value when the
 // field still shows the current value's display text (a unit or a word of
 // it may not read back, "120Hz" of a cut-off frequency reads 0), else what

@@ -120,13 +120,7 @@ void EQSliderWidget::dragged(double v) {
 void EQSliderWidget::commit() {
   const QString locale = instance_.locale().value();
   const double typed = readCommittedValue(settings_.codeing, field_->text(), displayText(), settings_.value, locale);
-  if (typed < settings_.min) {
-    settings_.value = settings_.min;
-  } else if (typed > settings_.max) {
-    settings_.value = settings_.max;
-  } else {
-    settings_.value = roundToPrecision(typed, precision_);
-  }
+  settings_.value = committedValue(typed, settings_.min, settings_.max, precision_);
   refresh();
   if (settings_.onChanged) settings_.onChanged(settings_.value);
 }
@@ -141,15 +135,12 @@ void EQSliderWidget::paintTrack(QPainter& painter, const SliderTrack& track) con
   }
   const QRectF trackRect = track.trackRect(h);
   const double thumb = track.thumbCentre();
-  const bool rtl = track.isRightToLeft();
   const QColor active = settings_.isProgress ? settings_.lineColor : kActiveColour;
-  // The filled part runs from the minimum's end to the thumb.
-  const QRectF filled = rtl ? QRectF(thumb, trackRect.top() - 1, trackRect.right() - thumb, h + 2)
-                            : QRectF(trackRect.left(), trackRect.top() - 1, thumb - trackRect.left(), h + 2);
-  const QRectF rest = rtl ? QRectF(trackRect.left(), trackRect.top(), thumb - trackRect.left(), h)
-                          : QRectF(thumb, trackRect.top(), trackRect.right() - thumb, h);
-  painter.fillPath(roundedBox(rest, r), settings_.inactiveColor);
-  painter.fillPath(roundedBox(filled, r), active);
+  painter.save();
+  const double x = drawFromTheMinimum(painter, track);
+  painter.fillPath(roundedBox(QRectF(x, trackRect.top(), trackRect.right() - x, h), r), settings_.inactiveColor);
+  painter.fillPath(roundedBox(QRectF(trackRect.left(), trackRect.top() - 1, x - trackRect.left(), h + 2), r), active);
+  painter.restore();
   if (settings_.isProgress) return;
 
   const QPointF centre(thumb, track.height() / 2.0);

@@ -11,6 +11,7 @@
 #include "model/ZrCommonHelpers.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/WheelDelta.h"
+#include "widgets/common/ui/SliderPainting.h"
 #include "widgets/common/ui/SliderTrack.h"
 #include "widgets/common/ui/StyledLabel.h"
 #include "widgets/common/ui/ZrTextField.h"
@@ -113,13 +114,7 @@ void ZrAlgorithmSlider::wheelEvent(QWheelEvent* event) {
 void ZrAlgorithmSlider::commit() {
   const QString locale = instance_.locale().value();
   const double typed = readCommittedValue(settings_.codeing, field_->text(), displayText(), settings_.value, locale);
-  if (typed < settings_.min) {
-    settings_.value = settings_.min;
-  } else if (typed > settings_.max) {
-    settings_.value = settings_.max;
-  } else {
-    settings_.value = roundToPrecision(typed, precision_);
-  }
+  settings_.value = committedValue(typed, settings_.min, settings_.max, precision_);
   field_->showText(displayText());
   track_->setValue(settings_.value);
   if (settings_.onChanged) settings_.onChanged(settings_.value);
@@ -129,17 +124,9 @@ void ZrAlgorithmSlider::paintTrack(QPainter& painter, const SliderTrack& track) 
   const double h = kTrackHeight;
   const QRectF trackRect = track.trackRect(h);
   const double thumb = track.thumbCentre();
-  const bool rtl = track.isRightToLeft();
   painter.save();
-  if (rtl) {
-    painter.translate(track.width(), 0);
-    painter.scale(-1, 1);
-  }
-  const double x = rtl ? track.width() - thumb : thumb;
-  QLinearGradient gradient(trackRect.left(), 0, trackRect.right(), 0);
-  for (std::size_t i = 0; i < colours_.size(); ++i) {
-    gradient.setColorAt(colours_.size() == 1 ? 0.0 : static_cast<double>(i) / (colours_.size() - 1), colours_[i]);
-  }
+  const double x = drawFromTheMinimum(painter, track);
+  const QLinearGradient gradient = horizontalGradient(trackRect, colours_);
   painter.fillRect(QRectF(trackRect.left(), trackRect.top() - 1, x - trackRect.left(), h + 2), gradient);
   painter.fillRect(QRectF(x, trackRect.top(), trackRect.right() - x, h), kInactiveColour);
   painter.restore();

@@ -132,17 +132,9 @@ void ZrSlider::paintTrack(QPainter& painter, const SliderTrack& track) const {
   const double h = kTrackHeight;
   const QRectF trackRect = track.trackRect(h);
   const double thumb = track.thumbCentre();
-  const bool rtl = track.isRightToLeft();
-  // Drawn left to right; a right-to-left track is the mirror image.
   painter.save();
-  if (rtl) {
-    painter.translate(track.width(), 0);
-    painter.scale(-1, 1);
-  }
-  const double x = rtl ? track.width() - thumb : thumb;
-  QLinearGradient gradient(trackRect.left(), 0, trackRect.right(), 0);
-  gradient.setColorAt(0, kGradientStart);
-  gradient.setColorAt(1, kActiveColour);
+  const double x = drawFromTheMinimum(painter, track);
+  const QLinearGradient gradient = horizontalGradient(trackRect, {kGradientStart, kActiveColour});
   const QRectF active(trackRect.left() - 4, trackRect.top() - 1, x + 4 - (trackRect.left() - 4), h + 2);
   painter.fillPath(roundedOnOneSide(active, (h + 2) / 2, Qt::LeftEdge), gradient);
   const QRectF inactive(x - 4, trackRect.top(), trackRect.right() + 4 - (x - 4), h);

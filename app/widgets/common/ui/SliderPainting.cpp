@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "widgets/common/ui/SliderTrack.h"
+
 namespace {
 
 double fitted(const QRectF& rect, double radius) {
@@ -11,6 +13,21 @@ double fitted(const QRectF& rect, double radius) {
 }
 
 }  // namespace
+
+double drawFromTheMinimum(QPainter& painter, const SliderTrack& track) {
+  const double thumb = track.thumbCentre();
+  if (!track.isRightToLeft()) return thumb;
+  painter.translate(track.width(), 0);
+  painter.scale(-1, 1);
+  return track.width() - thumb;
+}
+
+QLinearGradient horizontalGradient(const QRectF& rect, const std::vector<QColor>& colours) {
+  QLinearGradient gradient(rect.left(), 0, rect.right(), 0);
+  const std::size_t n = colours.size();
+  for (std::size_t i = 0; i < n; ++i) gradient.setColorAt(n == 1 ? 0.0 : static_cast<double>(i) / (n - 1), colours[i]);
+  return gradient;
+}
 
 QPainterPath roundedOnOneSide(const QRectF& rect, double radius, Qt::Edge side) {
   QPainterPath path;

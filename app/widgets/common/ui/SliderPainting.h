@@ -4,11 +4,23 @@
 // Threads: GUI thread only (painting).
 
 #include <QColor>
+#include <QLinearGradient>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 
+#include <vector>
+
 class QPainter;
+class SliderTrack;
+
+// Sets up `painter` so that a track drawn from left to right comes out
+// mirrored on a right-to-left track (the minimum on the right); returns the
+// thumb centre's x in that drawing. The caller saves and restores.
+double drawFromTheMinimum(QPainter& painter, const SliderTrack& track);
+
+// A horizontal gradient over `rect` through `colours`, evenly spaced.
+QLinearGradient horizontalGradient(const QRectF& rect, const std::vector<QColor>& colours);
 
 // `rect` with the two corners of one side (Qt::LeftEdge or Qt::RightEdge)
 // rounded with `radius`, the others square.
