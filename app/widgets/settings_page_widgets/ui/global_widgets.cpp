@@ -149,7 +149,8 @@ class SwitchField final : public QWidget {
     return {width() - kSwitchTextGap - size, (height() - size) / 2, size, size};
   }
   QString text() const {
-    return zrTr(instance_.locale().value(), controller_.isOn.value() ? u"ON" : u"OFF");
+    const QString locale = instance_.locale().value();
+    return controller_.isOn.value() ? zrTr(locale, u"ON") : zrTr(locale, u"OFF");
   }
 
  protected:

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 
-#include "common/l10n/localizations.h"
 #include "runtime/Animation.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
@@ -38,7 +37,7 @@ zr::Route* AlertSheet::show(zr::Instance& instance, AlertSheet* sheet, bool clos
 
 double AlertSheet::slide() const { return slide_ ? slide_->value() : 1.0; }
 
-QString AlertSheet::translated(QStringView key) const { return zrTr(instance_.locale().value(), key); }
+QString AlertSheet::locale() const { return instance_.locale().value(); }
 
 QLabel* AlertSheet::label(const QString& text, const ZrTextStyle& style, int width) {
   auto* l = new QLabel(text, this);

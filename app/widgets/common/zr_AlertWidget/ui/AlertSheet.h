@@ -48,7 +48,8 @@ class AlertSheet : public DialogPanel {
  protected:
   zr::Instance& instance() const { return instance_; }
   QFont font(const ZrTextStyle& style) const { return style.font(instance_); }
-  QString translated(QStringView key) const;
+  // The window's locale, for zrTr.
+  QString locale() const;
 
   // A label in `style`, `width` wide when given (else as wide as the text).
   QLabel* label(const QString& text, const ZrTextStyle& style, int width = 0);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "common/l10n/localizations.h"
 #include "model/ZrCommonHelpers.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
@@ -108,7 +109,7 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
 
   const ZrTextStyle rowLabel{kLight, 14.0};
   QHBoxLayout* slotRow = row(layout);
-  slotRow->addWidget(label(translated(u"Preset Num"), rowLabel, 100));
+  slotRow->addWidget(label(zrTr(locale(), u"Preset Num"), rowLabel, 100));
   std::vector<int> slotIndices(kSlotCount);
   for (int i = 0; i < kSlotCount; ++i) slotIndices[static_cast<std::size_t>(i)] = i;
   DropdownSearchOptions options;
@@ -125,7 +126,7 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
   layout->addSpacing(kRowGap);
 
   QHBoxLayout* nameRow = row(layout);
-  nameRow->addWidget(label(translated(u"Preset Name"), rowLabel, 100));
+  nameRow->addWidget(label(zrTr(locale(), u"Preset Name"), rowLabel, 100));
   auto* nameField = named(new ZrTextField(this), "name");
   nameField->setInputRule({isPrintableAscii, kNameLength});
   nameField->setFont(font({kLight, 16.0}));
@@ -140,8 +141,8 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
 
   QHBoxLayout* buttons = row(layout);
   buttons->addStretch(1);
-  ImageButton* cancel = named(button(translated(u"Cancel"), {kWhite, 16.0}, QSize(80, 40)), "cancel");
-  ImageButton* save = named(button(translated(u"Save"), {kGold, 16.0}, QSize(80, 40)), "save");
+  ImageButton* cancel = named(button(zrTr(locale(), u"Cancel"), {kWhite, 16.0}, QSize(80, 40)), "cancel");
+  ImageButton* save = named(button(zrTr(locale(), u"Save"), {kGold, 16.0}, QSize(80, 40)), "save");
   buttons->addWidget(cancel);
   buttons->addWidget(save);
   connect(cancel, &QAbstractButton::clicked, this, [this] { closeRoute(); });
@@ -154,7 +155,7 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
 RenameSheet::RenameSheet(zr::Instance& instance) : AlertSheet(instance) {}
 
 QString RenameSheet::lengthHint() const {
-  return translated(u"Max. ") + QString::number(kNameLength) + translated(u"characters");
+  return zrTr(locale(), u"Max. ") + QString::number(kNameLength) + zrTr(locale(), u"characters");
 }
 
 void RenameSheet::confirm(const QString& name, const std::function<void()>& accept) {
@@ -198,7 +199,7 @@ PresetRenameSheet::PresetRenameSheet(zr::Instance& instance, const QString& numb
   nameRow->addWidget(nameField);
   nameRow->addStretch(1);
   QHBoxLayout* styleRow = row(layout);
-  styleRow->addWidget(label(translated(u"Style"), rowLabel, 100));
+  styleRow->addWidget(label(zrTr(locale(), u"Style"), rowLabel, 100));
   styleRow->addWidget(styleField);
   styleRow->addStretch(1);
   layout->addSpacing(10);
@@ -208,11 +209,11 @@ PresetRenameSheet::PresetRenameSheet(zr::Instance& instance, const QString& numb
   initSheetResources();
   const zr::AssetLoader& assets = instance.assets();
   ImageButton* cancel = named(
-      button(translated(u"Cancel"), {kPale, Step::s14}, kPictureButton,
+      button(zrTr(locale(), u"Cancel"), {kPale, Step::s14}, kPictureButton,
              zr::assetPixmap(assets, QStringLiteral("assets/image/common/window_bg_cancel.png"), kPictureButton)),
       "cancel");
   ImageButton* ok =
-      named(button(translated(u"OK"), {kGold, Step::s14}, kPictureButton,
+      named(button(zrTr(locale(), u"OK"), {kGold, Step::s14}, kPictureButton,
                    zr::assetPixmap(assets, QStringLiteral("assets/image/common/window_bg_ok.png"), kPictureButton)),
             "ok");
   buttons->addWidget(cancel);
@@ -255,8 +256,8 @@ IrRenameSheet::IrRenameSheet(zr::Instance& instance, const QString& nameLabel, c
   QHBoxLayout* buttons = row(layout);
   buttons->addSpacing(160);
   const QPixmap plain = roundedFill(kPictureButton, QColor::fromRgba(0xFF333333), 4);
-  ImageButton* cancel = named(button(translated(u"Cancel"), text, kPictureButton, plain), "cancel");
-  ImageButton* ok = named(button(translated(u"OK"), text, kPictureButton, plain), "ok");
+  ImageButton* cancel = named(button(zrTr(locale(), u"Cancel"), text, kPictureButton, plain), "cancel");
+  ImageButton* ok = named(button(zrTr(locale(), u"OK"), text, kPictureButton, plain), "ok");
   buttons->addWidget(cancel);
   buttons->addSpacing(15);
   buttons->addWidget(ok);
