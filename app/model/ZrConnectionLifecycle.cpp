@@ -3,9 +3,11 @@
 #include <array>
 
 #include "common/usb_tools/ZrDataModelLink.h"
+#include "model/ZrDeviceWaits.h"
 #include "model/ZrGlobalEQModel.h"
 #include "model/ZrGlobalModel.h"
 #include "model/ZrModelPresetControl.h"
+#include "model/ZrReplyParser.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -27,6 +29,10 @@ void lazyPutGetxController(zr::Instance& instance) {
 
 void cleanCache(zr::Instance& instance) {
   zr::Singletons& singletons = instance.singletons();
+  // The parser first: it closes its dialog and gives up its reload, whose
+  // waits then go with the others.
+  singletons.drop<ZrReplyParser>();
+  if (ZrDeviceWaits* waits = singletons.find<ZrDeviceWaits>()) waits->cancelAll(QStringLiteral("the device left"));
   singletons.drop<ZrModelPresetControl>();
   singletons.drop<ZrGlobalEQModel>();
   singletons.drop<GlobalDataStruct>();
@@ -36,5 +42,9 @@ void cleanCache(zr::Instance& instance) {
 }
 
 void installDataModel(zr::Instance& instance) {
-  instance.singletons().get<ZrDataModelLink>().install({}, [&instance] { cleanCache(instance); });
+  instance.singletons().get<ZrDataModelLink>().install(
+      [&instance](uint32_t address, const std::vector<uint8_t>& bytes) {
+        instance.singletons().get<ZrModelPresetControl>().analysisData(address, bytes);
+      },
+      [&instance] { cleanCache(instance); });
 }

@@ -54,11 +54,13 @@ struct ZrPageControllers {
 // ZrPageControllers; nothing is built here.
 void lazyPutGetxController(zr::Instance& instance);
 
-// Drops ZrModelPresetControl, ZrGlobalEQModel and GlobalDataStruct, in this
-// order, then removes the page controllers' registrations (a built one is
-// closed: its close hook runs).
+// Drops the reply parser (its factory-reset dialog closes, its reload ends),
+// cancels every pending wait, drops ZrModelPresetControl, ZrGlobalEQModel
+// and GlobalDataStruct, in this order, then removes the page controllers'
+// registrations (a built one is closed: its close hook runs).
 void cleanCache(zr::Instance& instance);
 
 // Installs the data model's entry points in the instance's device link
-// (ZrDataModelLink): cleanCache after the last device has gone.
+// (ZrDataModelLink): every reply goes to ZrModelPresetControl::analysisData,
+// cleanCache runs after the last device has gone.
 void installDataModel(zr::Instance& instance);

@@ -1,7 +1,9 @@
 #pragma once
 // The preset controller of one instance: the device's preset list, the
 // preset loaded as current and its index, the preset copied for pasting and
-// the last overload value. Reached as `sharedInstance`
+// the last overload value; the commands that change or read them on the
+// device; the local reads and edits of the current preset's chain and
+// parameters. Reached as `sharedInstance`
 // (`instance.singletons().get<ZrModelPresetControl>()`), dropped on
 // disconnect by cleanCache and built fresh at the next use.
 //
@@ -10,29 +12,235 @@
 // until then, and in settings windows whose preset came as JSON, they are
 // the defaults (12 slots, 16 parameters).
 //
+// Commands (ZrPresetCommands.cpp) go to the instance's current device
+// through zrSendWrite / zrSendRequest: without a device nothing is sent or
+// queued, the command returns false and writes a console line, never
+// throws. Local changes listed as "before sending" are made either way,
+// those "after sending" only when the message went out. Positions, slot ids
+// and indices are sent as given (a 1-byte field keeps the low byte).
+//
+// Requests that wait (ZrPresetRequests.cpp) return a zr::Future that
+// completes when the awaited notice has arrived, or fails naming it: not
+// sent (no device), timed out, cancelled. Without `toWait` the future is
+// done once the request went out.
+//
+// Replies are read by ZrReplyParser, installed in the instance's device link
+// (installDataModel); analysisData is its entry point.
+//
+// Local reads never index past a list: a missing list, element or value
+// reads as "none" (-1, the default, nothing), and a local write that would
+// land outside its list is skipped.
+//
 // Threads: GUI thread of the owning instance only.
 
+#include <QString>
+
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "common/EventBus/ZrEvents.h"
+#include "common/usb_tools/ZrMapDataEle.h"
 #include "model/ZrModelPreset.h"
 #include "model/ZrPresetDimensions.h"
 #include "model/ZrPresetListModel.h"
+#include "runtime/Future.h"
 #include "runtime/TimerService.h"
+
+namespace zr {
+class Instance;
+}
 
 class ZrModelPresetControl {
  public:
-  ZrModelPresetControl() = default;
+  // ---- addresses, sub-commands and type codes ----------------------------------
+  static constexpr uint32_t kSaveAddress = 0x05000001;
+  static constexpr uint32_t kMoveAddress = 0x05000003;
+  static constexpr uint32_t kDeleteAddress = 0x05000005;
+  static constexpr uint32_t kCopyAddress = 0x05000006;
+  static constexpr uint32_t kFactoryResetAddress = 0x05000007;
+  static constexpr uint32_t kPresetDataAddress = 0x10000000;
+  static constexpr uint32_t kPresetValueAddress = 0x10000001;
+  static constexpr uint32_t kPresetExportAddress = 0x10000002;
+  static constexpr uint32_t kGlobalDataAddress = 0x11000000;
+  static constexpr uint32_t kGlobalValueAddress = 0x11000001;
+  static constexpr uint32_t kHandshakeAddress = 0x12000000;
+  static constexpr uint32_t kDrumDataAddress = 0x13000000;
+  static constexpr uint32_t kUserIRListAddress = 0x14000000;
+  static constexpr uint32_t kUserIRRenameAddress = 0x14000002;
+  static constexpr uint32_t kUserIRWrittenAddress = 0x14000003;
+  static constexpr uint32_t kGlobalEQAddress = 0x16000000;
+  static constexpr uint32_t kGlobalEQSwitchAddress = 0x16000001;
+  static constexpr uint32_t kGlobalEQValueAddress = 0x16000002;
+  static constexpr uint32_t kOperationAddress = 0x17000000;
+  static constexpr uint32_t kUserCloneListAddress = 0x18000000;
+  static constexpr uint32_t kUserCloneRenameAddress = 0x18000002;
+  static constexpr uint32_t kUserCloneWrittenAddress = 0x18000003;
+
+  // Sub-commands of 0x10000001.
+  static constexpr int kPresetRename = 0x01010001;
+  static constexpr int kPresetStyle = 0x01010004;
+  static constexpr int kKnobModule = 0x01020001;
+  static constexpr int kKnobParam = 0x01020002;
+  static constexpr int kFSTap = 0x01030001;
+  static constexpr int kFSHold = 0x01030002;
+  static constexpr int kFSABTap = 0x01030003;
+  static constexpr int kFSReset = 0x01030004;
+  static constexpr int kChainBlock = 0x01040000;
+  static constexpr int kChainChange = 0x01040001;
+  static constexpr int kAlgorithmChange = 0x01040002;
+  static constexpr int kChainPaste = 0x01040003;
+  static constexpr int kAssignments = 0x01040004;
+  static constexpr int kParameterValue = 0x01050001;
+  static constexpr int kSlotSwitch = 0x01050002;
+  static constexpr int kPresetVolume = 0x01050003;
+  static constexpr int kPresetTempo = 0x01050004;
+  static constexpr int kSlotStates = 0x01050007;
+  static constexpr int kParameterTriple = 0x01050008;
+  static constexpr int kParameterTriple2 = 0x01050009;
+  static constexpr int kExpTarget = 0x01070002;
+  static constexpr int kExpMin = 0x01070003;
+  static constexpr int kExpMax = 0x01070004;
+  static constexpr int kCtrlSwitch = 0x01080001;
+  static constexpr int kPresetList = 0x010A0000;
+  static constexpr int kCurrentPreset = 0x010A0001;
+  // Type codes of 0x11000001 that are not global settings.
+  static constexpr int kOverloadType = 0x700;
+  static constexpr int kEditedType = 0x800;
+
+  static constexpr int kPresetCount = 240;
+  // Text fields: preset name, preset style, user slot name.
+  static constexpr int kPresetNameSize = 17;
+  static constexpr int kPresetStyleSize = 10;
+  static constexpr int kUserSlotNameSize = 16;
+  // Expression assignments: 3 pedals (index) of 3 targets (ctrlIndex).
+  static constexpr int kExpAssignments = 3;
+  static constexpr int kExpTargets = 3;
+  // The range an expression target without a parameter gets.
+  static constexpr double kExpDefaultMin = 0.0;
+  static constexpr double kExpDefaultMax = 100.0;
+
+  explicit ZrModelPresetControl(zr::Instance& instance);
+  ~ZrModelPresetControl();
   ZrModelPresetControl(const ZrModelPresetControl&) = delete;
   ZrModelPresetControl& operator=(const ZrModelPresetControl&) = delete;
 
   // Makes `preset` (not null) current at `index`: it takes the edited flag of the
-  // preset it replaces (when there is one), and the instance adopts its
-  // dimensions.
+  // preset it replaces (when there is one), the instance adopts its
+  // dimensions, and its tempo-sync switches set their linked parameters'
+  // display in the catalogue (nothing is sent).
   void setCurrentPreset(std::shared_ptr<ZrModelPreset> preset, int index);
 
   // The dimensions slots and parameters are addressed with.
   const ZrPresetDimensions& presetDimensions() const { return presetDimensions_; }
+
+  // ---- writes (kind 0x12) --------------------------------------------------------
+  // After sending: the current preset's name when pos is the current index.
+  bool savePreset(int pos, const QString& presetName);
+  // Before sending: the row moves and the current index stays on the same
+  // preset. Rows that are not there: nothing happens, nothing is sent.
+  bool movePreset(int newIndex, int oldIndex);
+  bool deletePreset(int index);
+  // Sends "des" = source, "src" = target. Before sending: row target takes
+  // the name and style of row source. Rows that are not there: nothing.
+  bool copyPreset(int target, int source);
+  bool presetRename(int index, const QString& presetName);
+  bool editPresetStyle(int index, const QString& style);
+  bool setKnobModule(int index, int value);
+  bool setKnobParam(int index, int value);
+  // `type`: kFSTap, kFSHold or kFSABTap.
+  bool setFSSettings(int type, int index, int value);
+  bool resetFS();
+  // Insert (-1, p, mod, alg), remove (p, -1, 0, 0), move (a, b, -1, -1),
+  // replace (p, p, mod, alg).
+  bool changeEffectChain(int oldPosition, int newPosition, int module, int algorithm);
+  bool changeAlgro(int slotId, int moduleId, int algorithm);
+  // Sends the paste and waits for its notice 0x01040003. Without a device
+  // nothing waits: the future has failed already ("not sent").
+  zr::Future<zr::Done> pasteEffectChain(int oldPosition, int newPosition, int module, int algorithm,
+                                                    const std::vector<double>& parameters);
+  bool effectSwitch(int position, bool on);
+  // Parameter `paraIndex` of the slot at the chain editor's selected
+  // position (ZrChainSelection); false without an editor.
+  bool algKnobChangeValue(int paraIndex, double value);
+  bool setPresetVol(int value);
+  bool setPresetBPM(int value);
+  // Without `param`: -1 when target is -1, else 0. Min and max are those of
+  // the target slot's parameter at that position; 0 and 100 when the target
+  // is no slot of the current preset or there is no such parameter.
+  bool setExpTarget(int index, int ctrlIndex, int target, std::optional<int> param = std::nullopt);
+  bool setExpMinValue(int index, int ctrlIndex, double value);
+  bool setExpMaxValue(int index, int ctrlIndex, double value);
+  bool setCtrlOnOff(int index, int ctrlIndex, int value);
+  // Below 0 wraps to 239, 240 and above to 0.
+  bool changeCurretIndex(int index);
+  // After sending: the rename's notice, then the list is read again.
+  bool renameUserIr(int id, const QString& name);
+  bool renameUserClone(int id, const QString& name);
+  // Sends the block list of a ".prst" file to preset `index`; false,
+  // sending nothing and changing no row, when the file does not decode to a
+  // block list that reads, or there is no device. After sending the row
+  // takes the file's name and style.
+  bool importPreset(const QString& path, int index);
+
+  // ---- requests (kind 0x11) --------------------------------------------------------
+  // Sent from a zero-delay timer: several calls in one turn send one
+  // request, for the last index.
+  void requestPresetWithIndex(int index);
+  bool requestPresetExportWithIndex(int index);
+  // The load requests: each completes on its notice (3.102's order is the
+  // order of these declarations).
+  zr::Future<zr::Done> startLoadPresetList();
+  zr::Future<zr::Done> requestCurretPerset(bool toWait = false);
+  zr::Future<zr::Done> checkPresetIfModified();
+  zr::Future<zr::Done> requestUserIrList(bool toWait = false);
+  zr::Future<zr::Done> requestUserCloneList(bool toWait = false);
+  zr::Future<zr::Done> requestGlobalData();
+  zr::Future<zr::Done> requestDrumData();
+  zr::Future<zr::Done> requestGlobalEQ();
+
+  // ZrDeviceWaits::waitForResult of the instance.
+  zr::Future<ZrMessageNoticeEvent> waitForResult(int64_t cmd, qint64 timeoutMs);
+
+  // One reply: the instance's ZrReplyParser.
+  void analysisData(uint32_t address, const std::vector<uint8_t>& data);
+
+  // ---- the current preset, locally --------------------------------------------------
+  // The slot id at chain position `position`; -1 for an empty position or a
+  // missing preset, list or element.
+  int slotIdAt(int position) const;
+  int getModuleIdWithIndex(int position) const;
+  int getAlgroNumberWithIndex(int position) const;
+  bool getModuleSwitchWithIndex(int position) const;
+  int getSlotIndexWithId(int slotId) const;
+  // The slot's F parameter values; nothing for a slot outside 0 to C - 1,
+  // no current preset, or values the preset does not hold.
+  std::optional<std::vector<double>> getAlgParams(int slotId) const;
+  // Parameter `parameterId` of slot `slotId`, when the preset holds it.
+  std::optional<double> parameterValue(int slotId, int parameterId) const;
+  // Sets it; false (nothing changed) when the preset does not hold it.
+  bool setParameterValue(int slotId, int parameterId, double value);
+
+  // The module and algorithm of slot `slotId` as the tempo-sync switching
+  // looks them up: -1 and 0 for slot -1; -1 and -1 when the preset, a list
+  // or an element is missing.
+  struct SlotAlgorithm {
+    int module = -1;
+    int fxid = -1;
+  };
+  SlotAlgorithm slotAlgorithm(int slotId) const;
+
+  bool setCurretAlgID(int slotId, int algId);
+  void setDefaultParamWithAlgID(int slotId, int algId);
+  void setSelectAlgor(int slotId, int module, int algId);
+  void algKnobChangeSyncValue(int paraIndex, double value);
+  void algKnobChangeSyncValueWithSlotID(int slotId, int paraIndex, double value);
+  void searchSync(int slotId, int paraIndex, double value, bool fromDevice);
+
+  // "01-A Name" with the name escaped for a file name (strPathToUrlPath);
+  // the number alone (and the blank) when the row is not there.
+  QString getPresetNameWithPresetNumber(int index) const;
 
   int currentPresetIndex = 0;
   int copyPresetIndex = -1;  // -1: nothing copied
@@ -43,5 +251,16 @@ class ZrModelPresetControl {
   zr::Timer requestTimer;
 
  private:
+  // A request that completes on the notice `awaited` (when `toWait`).
+  zr::Future<zr::Done> requestAndWait(uint32_t address, std::optional<ZrFieldMap> fields, int64_t awaited,
+                                      qint64 timeoutMs, bool toWait = true);
+  // A wait that cannot start: nothing was sent.
+  static zr::Future<zr::Done> notSent(int64_t awaited);
+  bool hasRow(int index) const { return index >= 0 && index < static_cast<int>(presetList.size()); }
+  // The slot id at the chain editor's selected position, or nothing.
+  std::optional<int> selectedSlotId() const;
+  void reapplyTempoSync();
+
+  zr::Instance& instance_;
   ZrPresetDimensions presetDimensions_;
 };

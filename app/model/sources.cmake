@@ -1,7 +1,8 @@
 # The device data model: the preset and its block list, the preset
-# controller's state, the global settings and EQ models with their JSON
-# forms, the ".prst" decoder, value display, the common helpers and the
-# embedded effect catalogue asset.
+# controller with its commands, requests and waits, the reply parser, the
+# global settings and EQ models with their JSON forms, the ".prst" decoder,
+# the effect catalogue with its embedded asset, value display and the
+# common helpers.
 zr_app_sources(core
   ZrBaseDefine.h
   ZrBaseDefine.cpp
@@ -38,4 +39,20 @@ zr_app_sources(core
   AlgDataAsset.h
   AlgDataAsset.cpp
   alg_data.qrc
+  ZrPresetCommands.cpp
+  ZrPresetRequests.cpp
+  ZrChainSelection.h
+  ZrDeviceWaits.h
+  ZrDeviceWaits.cpp
+  ZrReplyParser.h
+  ZrReplyParser.cpp
+  ZrLoadSequence.h
+  ZrLoadSequence.cpp
+  ZrAlgorithmModel.h
+  ZrCatalogueParser.h
+  ZrCatalogueParser.cpp
+  ZrModelManagerCenter.h
+  ZrModelManagerCenter.cpp
+  ZrKnobControl.h
+  ZrKnobControl.cpp
 )

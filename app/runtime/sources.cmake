@@ -8,9 +8,11 @@ zr_app_sources(core
   Clock.h
   ControllerRegistry.cpp
   ControllerRegistry.h
+  DialogSeam.h
   FilePicker.h
   Folders.cpp
   Folders.h
+  Future.h
   Instance.cpp
   Instance.h
   ListenerList.h

@@ -30,7 +30,7 @@ QSet<QString> keySet(const Map& t) {
 
 // Keys the application adds to the three tables beyond the ones it started
 // with (209, 212 and 224 entries).
-const QSet<QString> kAddedKeys{u"No data found"_s};
+const QSet<QString> kAddedKeys{u"No data found"_s, u"Factory Reset"_s};
 
 QSet<QString> webAddressKeys() {
   QSet<QString> out;
@@ -166,6 +166,7 @@ TEST(ZrLocalizationsTables, HoldTheGivenChineseAndJapaneseTexts) {
       {u"No Device Connected"_s, u"无设备连接"_s, u"デバイスが接続されていません"_s},
       {u"Data transfer timeout. Please try again."_s, u"数据传输超时，请重试。"_s,
        u"データ転送がタイムアウトしました。もう一度お試しください。"_s},
+      {u"Factory Reset"_s, u"恢复出厂设置"_s, u"工場出荷時の設定に戻す"_s},
       {u"The effects chain supports up to 12 modules"_s, u"效果链最大支持12个模块"_s,
        u"最大12個のモジュールまで対応"_s},
   };

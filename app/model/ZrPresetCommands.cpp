@@ -1,0 +1,279 @@
+// The preset controller's writes (kind 0x12): what each sends and the local
+// changes made before or after sending.
+
+#include <QDebug>
+
+#include <algorithm>
+
+#include "common/EventBus/ZrEvents.h"
+#include "common/usb_tools/ZrMapDataEle.h"
+#include "model/ZrChainSelection.h"
+#include "model/ZrDeviceWaits.h"
+#include "model/ZrModelManagerCenter.h"
+#include "model/ZrModelPresetControl.h"
+#include "model/ZrModelSender.h"
+#include "model/ZrPrstDecoder.h"
+#include "runtime/Instance.h"
+
+namespace {
+
+ZrMapDataEle byteField(int value) { return ZrMapDataEle(1, QString::fromLatin1(ZrMapDataEle::kInt), value); }
+
+ZrMapDataEle textField(const QString& text, int length) {
+  return ZrMapDataEle(length, QString::fromLatin1(ZrMapDataEle::kString), ZrFieldValue{text});
+}
+
+ZrMapDataEle floatListField(const std::vector<double>& values) {
+  std::vector<ZrFieldNumber> list(values.begin(), values.end());
+  return ZrMapDataEle(static_cast<int>(4 * list.size()), QString::fromLatin1(ZrMapDataEle::kFloatArray),
+                      ZrFieldValue{std::move(list)});
+}
+
+ZrMapDataEle byteListField(const std::vector<uint8_t>& bytes) {
+  std::vector<ZrFieldNumber> list;
+  list.reserve(bytes.size());
+  for (const uint8_t byte : bytes) list.emplace_back(static_cast<int64_t>(byte));
+  return ZrMapDataEle(static_cast<int>(list.size()), QString::fromLatin1(ZrMapDataEle::kInt8Array),
+                      ZrFieldValue{std::move(list)});
+}
+
+// A preset value write: 0x10000001 with the sub-command first.
+ZrFieldMap presetValue(int subCommand, std::initializer_list<ZrFieldMap::Entry> fields) {
+  ZrFieldMap map{{QStringLiteral("type"), zrInt32Field(subCommand)}};
+  for (const auto& [name, field] : fields) map.set(name, field);
+  return map;
+}
+
+}  // namespace
+
+bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
+  const bool sent = zrSendWrite(instance_, kSaveAddress,
+                                {{QStringLiteral("pos"), zrInt32Field(pos)},
+                                 {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}});
+  if (sent && pos == currentPresetIndex && currentPreset) currentPreset->info.name = presetName;
+  return sent;
+}
+
+bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
+  if (!hasRow(oldIndex) || !hasRow(newIndex)) {
+    qWarning() << "movePreset: no row" << oldIndex << "or" << newIndex;
+    return false;
+  }
+  const std::optional<int> currentNumber =
+      hasRow(currentPresetIndex) ? std::optional<int>(presetList[static_cast<std::size_t>(currentPresetIndex)].number)
+                                 : std::nullopt;
+  const auto from = presetList.begin() + oldIndex;
+  const ZrPresetListModel row = *from;
+  presetList.erase(from);
+  presetList.insert(presetList.begin() + newIndex, row);
+  if (currentPresetIndex == oldIndex) currentPresetIndex = newIndex;
+  if (currentNumber) {
+    const auto it = std::find_if(presetList.begin(), presetList.end(),
+                                 [&](const ZrPresetListModel& model) { return model.number == *currentNumber; });
+    if (it != presetList.end()) currentPresetIndex = static_cast<int>(it - presetList.begin());
+  }
+  return zrSendWrite(instance_, kMoveAddress,
+                     {{QStringLiteral("oldIndex"), zrInt32Field(oldIndex)},
+                      {QStringLiteral("newIndex"), zrInt32Field(newIndex)}});
+}
+
+bool ZrModelPresetControl::deletePreset(int index) {
+  return zrSendWrite(instance_, kDeleteAddress, {{QStringLiteral("index"), zrInt32Field(index)}});
+}
+
+// The device reads "des" as the preset copied and "src" as the one written
+// over, the reverse of what the names suggest; the field values follow the
+// device.
+bool ZrModelPresetControl::copyPreset(int target, int source) {
+  if (!hasRow(target) || !hasRow(source)) {
+    qWarning() << "copyPreset: no row" << target << "or" << source;
+    return false;
+  }
+  ZrPresetListModel& row = presetList[static_cast<std::size_t>(target)];
+  const ZrPresetListModel& from = presetList[static_cast<std::size_t>(source)];
+  row.name = from.name;
+  row.style = from.style;
+  return zrSendWrite(instance_, kCopyAddress,
+                     {{QStringLiteral("des"), zrInt32Field(source)}, {QStringLiteral("src"), zrInt32Field(target)}});
+}
+
+bool ZrModelPresetControl::presetRename(int index, const QString& presetName) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kPresetRename, {{QStringLiteral("index"), zrInt32Field(index)},
+                                                 {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}}));
+}
+
+bool ZrModelPresetControl::editPresetStyle(int index, const QString& style) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kPresetStyle, {{QStringLiteral("index"), zrInt32Field(index)},
+                                                {QStringLiteral("style"), textField(style, kPresetStyleSize)}}));
+}
+
+bool ZrModelPresetControl::setKnobModule(int index, int value) { return setFSSettings(kKnobModule, index, value); }
+
+bool ZrModelPresetControl::setKnobParam(int index, int value) { return setFSSettings(kKnobParam, index, value); }
+
+bool ZrModelPresetControl::setFSSettings(int type, int index, int value) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(type, {{QStringLiteral("index"), zrInt32Field(index)},
+                                        {QStringLiteral("value"), zrInt32Field(value)}}));
+}
+
+bool ZrModelPresetControl::resetFS() { return zrSendWrite(instance_, kPresetValueAddress, presetValue(kFSReset, {})); }
+
+bool ZrModelPresetControl::changeEffectChain(int oldPosition, int newPosition, int module, int algorithm) {
+  qInfo().noquote() << QStringLiteral("changeEffectChain: %1 %2 %3 %4").arg(oldPosition).arg(newPosition).arg(module).arg(algorithm);
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kChainChange, {{QStringLiteral("old"), byteField(oldPosition)},
+                                                {QStringLiteral("new"), byteField(newPosition)},
+                                                {QStringLiteral("mod"), byteField(module)},
+                                                {QStringLiteral("alg"), zrInt32Field(algorithm)}}));
+}
+
+bool ZrModelPresetControl::changeAlgro(int slotId, int moduleId, int algorithm) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kAlgorithmChange, {{QStringLiteral("index"), byteField(slotId)},
+                                                    {QStringLiteral("moduleId"), byteField(moduleId)},
+                                                    {QStringLiteral("value"), zrInt32Field(algorithm)}}));
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::pasteEffectChain(int oldPosition, int newPosition, int module,
+                                                            int algorithm, const std::vector<double>& parameters) {
+  qInfo().noquote() << QStringLiteral("pasteEffectChain: %1 %2 %3 %4").arg(oldPosition).arg(newPosition).arg(module).arg(algorithm);
+  const bool sent = zrSendWrite(instance_, kPresetValueAddress,
+                                presetValue(kChainPaste, {{QStringLiteral("old"), byteField(oldPosition)},
+                                                          {QStringLiteral("new"), byteField(newPosition)},
+                                                          {QStringLiteral("mod"), byteField(module)},
+                                                          {QStringLiteral("alg"), zrInt32Field(algorithm)},
+                                                          {QStringLiteral("para"), floatListField(parameters)}}));
+  if (!sent) return notSent(kChainPaste);
+  return zr::whenDone(waitForResult(kChainPaste, ZrDeviceWaits::kReplyTimeoutMs));
+}
+
+bool ZrModelPresetControl::effectSwitch(int position, bool on) {
+  qInfo().noquote() << QStringLiteral("effectSwitch: %1 %2").arg(position).arg(on);
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kSlotSwitch, {{QStringLiteral("index"), zrInt32Field(slotIdAt(position))},
+                                               {QStringLiteral("value"), zrInt32Field(on ? 1 : 0)}}));
+}
+
+bool ZrModelPresetControl::algKnobChangeValue(int paraIndex, double value) {
+  const std::optional<int> slotId = selectedSlotId();
+  if (!slotId) return false;
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kParameterValue, {{QStringLiteral("index"), zrInt32Field(*slotId)},
+                                                   {QStringLiteral("paraIndex"), zrInt32Field(paraIndex)},
+                                                   {QStringLiteral("value"), zrFloatField(value)}}));
+}
+
+bool ZrModelPresetControl::setPresetVol(int value) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kPresetVolume, {{QStringLiteral("value"), zrInt32Field(value)}}));
+}
+
+bool ZrModelPresetControl::setPresetBPM(int value) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kPresetTempo, {{QStringLiteral("value"), zrInt32Field(value)}}));
+}
+
+bool ZrModelPresetControl::setExpTarget(int index, int ctrlIndex, int target, std::optional<int> param) {
+  const int parameter = param.value_or(target == -1 ? -1 : 0);
+  double min = kExpDefaultMin;
+  double max = kExpDefaultMax;
+  if (currentPreset && target >= 0 && target < presetDimensions_.presetSlotCount) {
+    const SlotAlgorithm slot = slotAlgorithm(target);
+    if (const auto knob =
+            instance_.singletons().get<ZrModelManagerCenter>().getKnobWithIndex(slot.module, slot.fxid, parameter)) {
+      min = knob->min;
+      max = knob->max;
+    }
+  }
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kExpTarget, {{QStringLiteral("index"), zrInt32Field(index)},
+                                              {QStringLiteral("ctrlIndex"), zrInt32Field(ctrlIndex)},
+                                              {QStringLiteral("target"), zrInt32Field(target)},
+                                              {QStringLiteral("param"), zrInt32Field(parameter)},
+                                              {QStringLiteral("min"), zrFloatField(min)},
+                                              {QStringLiteral("max"), zrFloatField(max)}}));
+}
+
+bool ZrModelPresetControl::setExpMinValue(int index, int ctrlIndex, double value) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kExpMin, {{QStringLiteral("index"), zrInt32Field(index)},
+                                           {QStringLiteral("ctrlIndex"), zrInt32Field(ctrlIndex)},
+                                           {QStringLiteral("value"), zrFloatField(value)}}));
+}
+
+bool ZrModelPresetControl::setExpMaxValue(int index, int ctrlIndex, double value) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kExpMax, {{QStringLiteral("index"), zrInt32Field(index)},
+                                           {QStringLiteral("ctrlIndex"), zrInt32Field(ctrlIndex)},
+                                           {QStringLiteral("value"), zrFloatField(value)}}));
+}
+
+bool ZrModelPresetControl::setCtrlOnOff(int index, int ctrlIndex, int value) {
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kCtrlSwitch, {{QStringLiteral("index"), zrInt32Field(index)},
+                                               {QStringLiteral("ctrlIndex"), zrInt32Field(ctrlIndex)},
+                                               {QStringLiteral("value"), zrInt32Field(value)}}));
+}
+
+bool ZrModelPresetControl::changeCurretIndex(int index) {
+  const int wrapped = index < 0 ? kPresetCount - 1 : (index >= kPresetCount ? 0 : index);
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kCurrentPreset, {{QStringLiteral("index"), zrInt32Field(wrapped)}}));
+}
+
+bool ZrModelPresetControl::renameUserIr(int id, const QString& name) {
+  if (!zrSendWrite(instance_, kUserIRRenameAddress,
+                   {{QStringLiteral("id"), zrInt32Field(id)},
+                    {QStringLiteral("name"), textField(name, kUserSlotNameSize)}})) {
+    return false;
+  }
+  instance_.eventBus().fire(ZrMessageNoticeEvent(kUserIRRenameAddress));
+  static_cast<void>(requestUserIrList());
+  return true;
+}
+
+bool ZrModelPresetControl::renameUserClone(int id, const QString& name) {
+  if (!zrSendWrite(instance_, kUserCloneRenameAddress,
+                   {{QStringLiteral("id"), zrInt32Field(id)},
+                    {QStringLiteral("name"), textField(name, kUserSlotNameSize)}})) {
+    return false;
+  }
+  instance_.eventBus().fire(ZrMessageNoticeEvent(kUserCloneRenameAddress));
+  static_cast<void>(requestUserCloneList());
+  return true;
+}
+
+bool ZrModelPresetControl::importPreset(const QString& path, int index) {
+  const ZrPrstDecoder::Result decoded =
+      ZrPrstDecoder::decodeFile(path, ZrPrstDecoder::instanceDecompressor(instance_));
+  if (!decoded.ok()) {
+    qWarning().noquote() << QStringLiteral("importPreset: %1 not imported: %2").arg(path, decoded.error);
+    return false;
+  }
+  // A block list that does not read would overwrite the device's preset
+  // with something it cannot read either.
+  ZrModelPreset preset(presetDimensions_);
+  if (!preset.readData(decoded.blockList)) {
+    qWarning().noquote() << QStringLiteral("importPreset: %1 holds no preset that reads").arg(path);
+    return false;
+  }
+  if (!zrSendWrite(instance_, kPresetExportAddress,
+                   {{QStringLiteral("index"), zrInt32Field(index)},
+                    {QStringLiteral("data"), byteListField(decoded.blockList)}})) {
+    return false;
+  }
+  if (hasRow(index)) {
+    ZrPresetListModel& row = presetList[static_cast<std::size_t>(index)];
+    row.name = preset.info.name;
+    row.style = preset.info.style;
+  }
+  return true;
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::notSent(int64_t awaited) {
+  return zr::Future<zr::Done>::failed(
+      {zr::FutureError::Cause::failed, QStringLiteral("The reply %1 not sent: no device").arg(zrHexNumber(awaited))});
+}

@@ -1,0 +1,67 @@
+// The preset controller's read requests (kind 0x11) and the waits of the
+// load requests.
+
+#include "common/usb_tools/ZrMapDataEle.h"
+#include "model/ZrDeviceWaits.h"
+#include "model/ZrModelPresetControl.h"
+#include "model/ZrModelSender.h"
+#include "runtime/Instance.h"
+
+void ZrModelPresetControl::requestPresetWithIndex(int index) {
+  // A newer call replaces the pending one: a burst of selections reads only
+  // the preset selected last.
+  requestTimer = instance_.timers().zeroDelay([this, index] {
+    zrSendRequest(instance_, kPresetDataAddress, ZrFieldMap{{QStringLiteral("index"), zrInt32Field(index)}});
+  });
+}
+
+bool ZrModelPresetControl::requestPresetExportWithIndex(int index) {
+  return zrSendRequest(instance_, kPresetExportAddress, ZrFieldMap{{QStringLiteral("index"), zrInt32Field(index)}});
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::requestAndWait(uint32_t address, std::optional<ZrFieldMap> fields,
+                                                            int64_t awaited, qint64 timeoutMs, bool toWait) {
+  if (!zrSendRequest(instance_, address, std::move(fields))) return notSent(awaited);
+  if (!toWait) return zr::Future<zr::Done>::completed(zr::Done{});
+  return zr::whenDone(waitForResult(awaited, timeoutMs));
+}
+
+namespace {
+
+ZrFieldMap subCommand(int code) { return ZrFieldMap{{QStringLiteral("type"), zrInt32Field(code)}}; }
+
+}  // namespace
+
+zr::Future<zr::Done> ZrModelPresetControl::startLoadPresetList() {
+  return requestAndWait(kPresetValueAddress, subCommand(kPresetList), kPresetList, ZrDeviceWaits::kPresetListTimeoutMs);
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::requestCurretPerset(bool toWait) {
+  return requestAndWait(kPresetValueAddress, subCommand(kCurrentPreset), kPresetDataAddress,
+                        ZrDeviceWaits::kReplyTimeoutMs, toWait);
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::checkPresetIfModified() {
+  return requestAndWait(kGlobalValueAddress, subCommand(kEditedType), kEditedType, ZrDeviceWaits::kReplyTimeoutMs);
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::requestUserIrList(bool toWait) {
+  return requestAndWait(kUserIRListAddress, std::nullopt, kUserIRListAddress, ZrDeviceWaits::kReplyTimeoutMs, toWait);
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::requestUserCloneList(bool toWait) {
+  return requestAndWait(kUserCloneListAddress, std::nullopt, kUserCloneListAddress, ZrDeviceWaits::kReplyTimeoutMs,
+                        toWait);
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::requestGlobalData() {
+  return requestAndWait(kGlobalDataAddress, ZrFieldMap{}, kGlobalDataAddress, ZrDeviceWaits::kReplyTimeoutMs);
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::requestDrumData() {
+  return requestAndWait(kDrumDataAddress, ZrFieldMap{}, kDrumDataAddress, ZrDeviceWaits::kReplyTimeoutMs);
+}
+
+zr::Future<zr::Done> ZrModelPresetControl::requestGlobalEQ() {
+  return requestAndWait(kGlobalEQAddress, ZrFieldMap{}, kGlobalEQAddress, ZrDeviceWaits::kReplyTimeoutMs);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// How code below the widgets (the data model's reply handling, waits that
+// time out) opens and closes the window's dialogs. The dialogs toolkit
+// installs the functions in each window's instance
+// (instance.singletons().get<zr::DialogSeam>()); until it has, a call only
+// writes a console line.
+//
+// A caller closes exactly the dialog it opened, by the id showLoading gave,
+// never "the top one". Texts come translated.
+//
+// Threads: GUI thread of the owning instance only.
+
+#include <QDebug>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace zr {
+
+struct DialogSeam {
+  using DialogId = std::uint64_t;  // 0: no dialog
+
+  // The spinner with `text`; the id of the dialog shown.
+  std::function<DialogId(const QString& text)> onShowLoading;
+  // Closes that dialog if it is still open.
+  std::function<void(DialogId dialog)> onDismiss;
+  // A warning the user acknowledges (a warning toast or dialog).
+  std::function<void(const QString& text)> onWarn;
+
+  DialogId showLoading(const QString& text) const {
+    if (onShowLoading) return onShowLoading(text);
+    qInfo().noquote() << QStringLiteral("[dialog] loading:") << text;
+    return 0;
+  }
+  void dismiss(DialogId dialog) const {
+    if (dialog != 0 && onDismiss) onDismiss(dialog);
+  }
+  void warn(const QString& text) const {
+    if (onWarn) {
+      onWarn(text);
+      return;
+    }
+    qWarning().noquote() << QStringLiteral("[dialog] warning:") << text;
+  }
+};
+
+}  // namespace zr
