@@ -99,10 +99,8 @@ std::shared_ptr<ZrKnobModel> readKnob(const Json& json, const ZrModuleCategory& 
   knob->min = decimal(member(json, "min", where), at(where, "min"));
   knob->max = decimal(member(json, "max", where), at(where, "max"));
   knob->codeing = text(json, "codeing", where);
-  if (const Json* knobId = optionalMember(json, "knobID")) {
-    const std::string place = at(where, "knobID");
-    if (!parseWholeNumber(text(*knobId, place))) fault(place, "Invalid integer");
-  }
+  // Not used, but its kind is part of the schema.
+  if (const Json* knobId = optionalMember(json, "knobID")) static_cast<void>(text(*knobId, at(where, "knobID")));
   knob->ID = truncatedId(decimal(member(json, "ID", where), at(where, "ID")), at(where, "ID"));
   const Json* step = optionalMember(json, "step");
   knob->step = step != nullptr ? decimal(*step, at(where, "step")) : 1.0;

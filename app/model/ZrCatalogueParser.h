@@ -11,7 +11,7 @@
 //             "widget" [parameter...]
 //   parameter: "name", "codeing" texts; "defaultValue", "min", "max", "ID"
 //             (truncated), optional "step" (else "1") texts holding decimal
-//             numbers; optional "knobID" text (not used); "widgetType"
+//             numbers; optional "knobID" text (not used, not read); "widgetType"
 //             integer; optional "Sync" integer (else -1)
 // A field of the wrong JSON type, a number text that is not a decimal
 // number or an index that is not an integer fails the whole read, with the

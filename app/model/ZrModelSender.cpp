@@ -12,13 +12,14 @@ namespace {
 
 template <class Send>
 bool sendThroughCurrentDevice(zr::Instance& instance, uint32_t address, int kind, Send send) {
-  const std::shared_ptr<ZrDevice> device = ZrDeviceManager::of(instance).getCurrentDevice();
   const char* what = kind == MSG_KIND_WRITE ? "write" : "request";
-  if (!device) {
-    qWarning().noquote() << QStringLiteral("No device: %1 0x%2 not sent").arg(what).arg(address, 0, 16);
-    return false;
-  }
   try {
+    // Without the native library there is no device either.
+    const std::shared_ptr<ZrDevice> device = ZrDeviceManager::of(instance).getCurrentDevice();
+    if (!device) {
+      qWarning().noquote() << QStringLiteral("No device: %1 0x%2 not sent").arg(what).arg(address, 0, 16);
+      return false;
+    }
     send(*device);
     return true;
   } catch (const std::exception& error) {

@@ -25,16 +25,17 @@ ZrMapDataEle textField(const QString& text, int length) {
 
 ZrMapDataEle floatListField(const std::vector<double>& values) {
   std::vector<ZrFieldNumber> list(values.begin(), values.end());
-  return ZrMapDataEle(static_cast<int>(4 * list.size()), QString::fromLatin1(ZrMapDataEle::kFloatArray),
-                      ZrFieldValue{std::move(list)});
+  // The length before the list moves: arguments have no order.
+  const int length = static_cast<int>(4 * list.size());
+  return ZrMapDataEle(length, QString::fromLatin1(ZrMapDataEle::kFloatArray), ZrFieldValue{std::move(list)});
 }
 
 ZrMapDataEle byteListField(const std::vector<uint8_t>& bytes) {
   std::vector<ZrFieldNumber> list;
   list.reserve(bytes.size());
   for (const uint8_t byte : bytes) list.emplace_back(static_cast<int64_t>(byte));
-  return ZrMapDataEle(static_cast<int>(list.size()), QString::fromLatin1(ZrMapDataEle::kInt8Array),
-                      ZrFieldValue{std::move(list)});
+  const int length = static_cast<int>(list.size());
+  return ZrMapDataEle(length, QString::fromLatin1(ZrMapDataEle::kInt8Array), ZrFieldValue{std::move(list)});
 }
 
 // A preset value write: 0x10000001 with the sub-command first.

@@ -50,6 +50,13 @@ class ListenerList {
   ListenerList(const ListenerList&) = delete;
   ListenerList& operator=(const ListenerList&) = delete;
 
+  // Listeners still subscribed.
+  std::size_t size() const {
+    std::size_t count = 0;
+    for (const auto& entry : *entries_) count += entry->active ? 1 : 0;
+    return count;
+  }
+
   [[nodiscard]] Subscription add(Listener listener) {
     auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
     entries_->push_back(entry);

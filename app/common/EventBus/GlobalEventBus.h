@@ -66,6 +66,9 @@ class GlobalEventBus {
     });
   }
 
+  // Listeners still subscribed (a wait that ended leaves none behind).
+  std::size_t listenerCount() const { return listeners_.size(); }
+
  private:
   using Deliver = std::function<void(const BusEvent&)>;
   void fireShared(std::shared_ptr<const BusEvent> event);

@@ -1,5 +1,5 @@
 # The data model on its own: block lists, JSON forms, value display, helpers,
-# the effect catalogue asset.
+# the effect catalogue asset and its reader, the reply parser and the waits.
 zr_add_app_test(model_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
@@ -16,6 +16,11 @@ zr_add_app_test(model_tests
     ${CMAKE_CURRENT_LIST_DIR}/ConnectionLifecycleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFileCheckTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AlgDataAssetTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CatalogueFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CatalogueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReplyParserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceWaitsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FirmwareFileTest.cpp
   LIBS app_core)
 
 # Writes and preset files through the real library, linked in-process with
@@ -28,4 +33,8 @@ zr_add_app_test(model_real_library_tests
     ${CMAKE_CURRENT_LIST_DIR}/PresetBlockListBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelWritesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFileLzoTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CatalogueFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetCommandsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetFilesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceRepliesTest.cpp
   LIBS app_core zr_native)

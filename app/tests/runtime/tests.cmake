@@ -7,6 +7,7 @@ zr_add_app_test(runtime_core_tests
     ${CMAKE_CURRENT_LIST_DIR}/MessagePortsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ControllerRegistryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ObservableTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FutureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/InstanceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreferencesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlatformServicesTest.cpp
