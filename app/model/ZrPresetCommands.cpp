@@ -45,6 +45,13 @@ ZrFieldMap presetValue(int subCommand, std::initializer_list<ZrFieldMap::Entry> 
   return map;
 }
 
+// The minimum or maximum of one expression target.
+ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
+  return presetValue(subCommand, {{QStringLiteral("index"), zrInt32Field(index)},
+                                  {QStringLiteral("ctrlIndex"), zrInt32Field(ctrlIndex)},
+                                  {QStringLiteral("value"), zrFloatField(value)}});
+}
+
 }  // namespace
 
 bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
@@ -199,17 +206,11 @@ bool ZrModelPresetControl::setExpTarget(int index, int ctrlIndex, int target, st
 }
 
 bool ZrModelPresetControl::setExpMinValue(int index, int ctrlIndex, double value) {
-  return zrSendWrite(instance_, kPresetValueAddress,
-                     presetValue(kExpMin, {{QStringLiteral("index"), zrInt32Field(index)},
-                                           {QStringLiteral("ctrlIndex"), zrInt32Field(ctrlIndex)},
-                                           {QStringLiteral("value"), zrFloatField(value)}}));
+  return zrSendWrite(instance_, kPresetValueAddress, expLimit(kExpMin, index, ctrlIndex, value));
 }
 
 bool ZrModelPresetControl::setExpMaxValue(int index, int ctrlIndex, double value) {
-  return zrSendWrite(instance_, kPresetValueAddress,
-                     presetValue(kExpMax, {{QStringLiteral("index"), zrInt32Field(index)},
-                                           {QStringLiteral("ctrlIndex"), zrInt32Field(ctrlIndex)},
-                                           {QStringLiteral("value"), zrFloatField(value)}}));
+  return zrSendWrite(instance_, kPresetValueAddress, expLimit(kExpMax, index, ctrlIndex, value));
 }
 
 bool ZrModelPresetControl::setCtrlOnOff(int index, int ctrlIndex, int value) {
