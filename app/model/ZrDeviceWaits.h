@@ -36,8 +36,8 @@ class ZrDeviceWaits {
   static constexpr qint64 kReplyTimeoutMs = 5'000;
   static constexpr qint64 kPresetListTimeoutMs = 15'000;
   static constexpr qint64 kFactoryResetTimeoutMs = 60'000;
-  // What callers show when a wait fails.
-  static constexpr const char16_t* kTimeoutMessage = u"Data transfer timeout. Please try again.";
+  // Callers show a time-out with the key "Data transfer timeout. Please try
+  // again.".
 
   explicit ZrDeviceWaits(zr::Instance& instance);
   // Ends the waits still pending (the window is closing).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "../support/RealLibraryHarness.h"
 #include "PresetBlockListBuilder.h"
@@ -13,7 +14,9 @@
 #include "common/usb_tools/ZrDataModelLink.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrDeviceWaits.h"
+#include "model/ZrGlobalModel.h"
 #include "model/ZrModelPresetControl.h"
+#include "model/ZrReplyParser.h"
 
 namespace {
 
@@ -116,6 +119,87 @@ TEST_F(DeviceReplies, ATruncatedReplyChangesNothingButIsStillAnnounced) {
   EXPECT_EQ(*control().currentPreset, before);
   EXPECT_EQ(notices, (std::vector<int64_t>{Control::kParameterValue, Control::kPresetValueAddress,
                                            Control::kGlobalDataAddress, Control::kDrumDataAddress}));
+}
+
+// A device that answers every load request of the after-connect load.
+struct ScriptedLoad : ::testing::Test, zr::test::RealLibraryHarness {
+  std::vector<std::pair<uint32_t, Bytes>> asked;  // address and body, on the device's side
+  std::mutex mutex;
+
+  static Bytes presetList() {
+    Bytes list;
+    for (int i = 0; i < Control::kPresetCount; ++i) list = concat({list, int32le(500 + i)});
+    for (int i = 0; i < Control::kPresetCount; ++i) list = concat({list, zr::test::textField("R" + std::to_string(i), 17)});
+    return concat({list, Bytes(10 * Control::kPresetCount, 0)});
+  }
+  static std::vector<zr::virt::Reply> answer(const zr::virt::DeviceMessage& m) {
+    const auto subCommand = m.body.size() >= 4 ? static_cast<int>(CoverCharListToInt(m.body, 4)) : -1;
+    switch (m.address) {
+      case Control::kPresetValueAddress:
+        if (subCommand == Control::kPresetList) return {reply(m.address, concat({int32le(Control::kPresetList), presetList()}))};
+        if (subCommand == Control::kCurrentPreset) return {reply(m.address, concat({int32le(Control::kCurrentPreset), int32le(3)}))};
+        return {};
+      case Control::kPresetDataAddress:
+        return {reply(m.address, concat({int32le(3), zr::test::PresetBlockListBuilder::complete()}))};
+      case Control::kGlobalValueAddress:
+        return {reply(m.address, concat({int32le(Control::kEditedType), int32le(1)}))};
+      case Control::kUserIRListAddress:
+        return {reply(m.address, Bytes(500, 0))};
+      case Control::kUserCloneListAddress:
+        return {reply(m.address, Bytes(250, 0))};
+      case Control::kGlobalDataAddress:
+        return {reply(m.address, Bytes(51, 2))};
+      case Control::kDrumDataAddress:
+        return {reply(m.address, Bytes(10, 0))};
+      case Control::kGlobalEQAddress:
+        return {reply(m.address, Bytes(124, 0))};
+      default:
+        return {};
+    }
+  }
+  void SetUp() override {
+    installDataModel(instance());
+    midi.setResponder([this](const zr::virt::DeviceMessage& m) {
+      {
+        std::lock_guard lock(mutex);
+        asked.emplace_back(m.address, m.body);
+      }
+      return answer(m);
+    });
+    ASSERT_NE(connect(), nullptr);
+  }
+  Control& control() { return instance().singletons().get<Control>(); }
+  std::vector<std::pair<uint32_t, Bytes>> requests() {
+    std::lock_guard lock(mutex);
+    return asked;
+  }
+};
+
+TEST_F(ScriptedLoad, AFactoryResetReloadsEverythingTheCurrentPresetAndItsEditedFlagIncluded) {
+  midi.push(reply(Control::kFactoryResetAddress, int32le(0)));
+  advance(100);
+  midi.push(reply(Control::kFactoryResetAddress, int32le(100)));
+  advance(2'000);
+  const std::vector<std::pair<uint32_t, Bytes>> expected{
+      {Control::kPresetValueAddress, int32le(Control::kPresetList)},
+      {Control::kPresetValueAddress, int32le(Control::kCurrentPreset)},
+      {Control::kPresetDataAddress, int32le(3)},
+      {Control::kGlobalValueAddress, int32le(Control::kEditedType)},
+      {Control::kUserIRListAddress, {}},
+      {Control::kUserCloneListAddress, {}},
+      {Control::kGlobalDataAddress, {}},
+      {Control::kDrumDataAddress, {}},
+      {Control::kGlobalEQAddress, {}},
+      {Control::kGlobalEQSwitchAddress, int32le(Control::kGlobalEQSwitchAddress)},
+  };
+  EXPECT_EQ(requests(), expected);
+  const auto& reload = instance().singletons().get<ZrReplyParser>().factoryResetReload();
+  ASSERT_TRUE(reload.isDone());
+  EXPECT_TRUE(reload.outcome()->ok());
+  EXPECT_EQ(control().currentPresetIndex, 3);
+  EXPECT_EQ(control().currentPreset->edited, 1);
+  EXPECT_EQ(control().presetList[239].name, "R239");
+  EXPECT_EQ(instance().singletons().get<GlobalDataStruct>().globalDataFS.globalBpm, 0x0202);
 }
 
 }  // namespace
