@@ -179,12 +179,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueReadiness,
                                            Readiness{"ThatFailedToParse", badNumber, false}),
                          zr::test::CaseName());
 
-TEST_F(Catalogue, AnAssetThatIsMissingFailsTheLoadNamingIt) {
+TEST_F(Catalogue, TheBundledAssetLoadsReadyOrItsAbsenceIsNamed) {
+  const bool bundled = instance->assets().read(QString::fromLatin1(ZrModelManagerCenter::kAssetName)).ok();
   const auto result = catalogue().onInit();
-  instance->tasks().runPending();
-  // The test binary bundles no catalogue: the read fails and says which.
-  if (catalogue().categoryList().empty()) {
-    ASSERT_TRUE(result.isDone());
+  instance.clock.runPending();
+  ASSERT_TRUE(result.isDone());
+  if (bundled) {
+    EXPECT_TRUE(result.outcome()->ok()) << result.outcome()->error->message.toStdString();
+    EXPECT_TRUE(catalogue().isCatalogueReady());
+    EXPECT_EQ(finishEvents, 2);  // the first load and this one
+  } else {
     EXPECT_FALSE(result.outcome()->ok());
     EXPECT_TRUE(result.outcome()->error->message.contains(QStringLiteral("alg_data.json")));
     EXPECT_FALSE(catalogue().isCatalogueReady());
