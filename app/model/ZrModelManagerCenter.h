@@ -41,7 +41,6 @@ class Instance;
 
 class ZrModelManagerCenter {
  public:
-  static constexpr const char* kAssetName = "assets/alg/alg_data.json";
   // The device's module ids run from 0 to this count - 1.
   static constexpr int kModuleCount = 16;
   // Where the user slots' algorithms are: the category at this position

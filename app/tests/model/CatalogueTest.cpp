@@ -133,14 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Catalogue, ABrokenReadKeepsTheCatalogueInUseAndNamesItsFault) {
   load();
   instance->tasks().runPending();
-  ASSERT_EQ(finishEvents, 1);
+  const int finishedBefore = finishEvents;
   const auto before = catalogue().categoryList();
   const std::string text = badNumber().dump();
   EXPECT_FALSE(catalogue().loadFromText(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
   instance->tasks().runPending();
   EXPECT_EQ(catalogue().categoryList(), before);
   EXPECT_TRUE(catalogue().lastError().contains(QStringLiteral("Invalid double")));
-  EXPECT_EQ(finishEvents, 1);
+  EXPECT_EQ(finishEvents, finishedBefore);
   EXPECT_FALSE(catalogue().isCatalogueReady());
 }
 
@@ -179,19 +179,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueReadiness,
                                            Readiness{"ThatFailedToParse", badNumber, false}),
                          zr::test::CaseName());
 
-TEST_F(Catalogue, TheBundledAssetLoadsReadyOrItsAbsenceIsNamed) {
-  const bool bundled = instance->assets().read(QString::fromLatin1(ZrModelManagerCenter::kAssetName)).ok();
+TEST_F(Catalogue, TheBundledAssetLoadsWholeAndReady) {
   const auto result = catalogue().onInit();
   instance.clock.runPending();
   ASSERT_TRUE(result.isDone());
-  if (bundled) {
-    EXPECT_TRUE(result.outcome()->ok()) << result.outcome()->error->message.toStdString();
-    EXPECT_TRUE(catalogue().isCatalogueReady());
-    EXPECT_EQ(finishEvents, 2);  // the first load and this one
-  } else {
-    EXPECT_FALSE(result.outcome()->ok());
-    EXPECT_TRUE(result.outcome()->error->message.contains(QStringLiteral("alg_data.json")));
-    EXPECT_FALSE(catalogue().isCatalogueReady());
+  ASSERT_TRUE(result.outcome()->ok()) << result.outcome()->error->message.toStdString();
+  EXPECT_TRUE(catalogue().isCatalogueReady());
+  EXPECT_EQ(finishEvents, 2);  // the first load and this one
+  EXPECT_EQ(catalogue().categoryList().size(), 16u);
+  EXPECT_EQ(catalogue().getModels(11, QStringLiteral("All"))->size(), 10u);
+  // Every sync link paired: a switch names a dependent's position.
+  for (const auto& category : catalogue().categoryList()) {
+    for (const auto& algorithm : *category->algList) {
+      for (const auto& knob : algorithm->knobList) {
+        if (knob->Sync >= 0) {
+          EXPECT_TRUE(knob->isSwitch()) << algorithm->name.toStdString();
+        }
+      }
+    }
   }
 }
 
@@ -359,9 +364,9 @@ TEST_F(Catalogue, AParameterThePresetDoesNotHoldReadsAsItsDefault) {
 }
 
 TEST_F(Catalogue, ALoadThatReadsFiresTheFinishEvent) {
-  load();
+  load();  // after the bundled asset's load
   instance->tasks().runPending();
-  EXPECT_EQ(finishEvents, 1);
+  EXPECT_EQ(finishEvents, 2);
   EXPECT_TRUE(catalogue().lastError().isEmpty());
 }
 
