@@ -100,7 +100,7 @@ std::vector<std::pair<uint32_t, Bytes>> loadReplies() {
 void BM_ParseAWholeLoad(benchmark::State& state) {
   qInstallMessageHandler(quiet);
   BenchInstance bench;
-  zr::test::loadCatalogue(*bench.instance, zr::test::catalogue());
+  benchmark::DoNotOptimize(zr::test::loadCatalogue(*bench.instance, zr::test::catalogue()));
   ZrReplyParser& parser = bench.instance->singletons().get<ZrReplyParser>();
   const auto replies = loadReplies();
   for (auto _ : state) {
