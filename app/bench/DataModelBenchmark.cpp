@@ -5,11 +5,11 @@
 
 #include <QtGlobal>
 
-#include <string>
 #include <vector>
 
 #include "CatalogueFixture.h"
 #include "PresetBlockListBuilder.h"
+#include "model/AlgDataAsset.h"
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "model/ZrReplyParser.h"
@@ -22,7 +22,6 @@ using zr::test::Bytes;
 using zr::test::concat;
 using zr::test::float32le;
 using zr::test::int32le;
-using zr::test::Json;
 
 // The console lines of every reply would measure the terminal.
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -38,38 +37,24 @@ struct BenchInstance {
   }();
 };
 
-// A catalogue the size of a full one: 16 categories, IR and CLONE with
-// their user slots, 20 algorithms of 12 parameters in each of the others.
-std::string fullSizeCatalogue() {
-  Json json = zr::test::catalogue();
-  for (Json& category : json["Modules"]) {
-    if (category["name"] == "IR" || category["name"] == "CLONE") continue;
-    Json& algorithms = category["alg"];
-    for (int a = 0; a < 18; ++a) {
-      Json widgets = Json::array();
-      for (int k = 0; k < 12; ++k) {
-        widgets.push_back(zr::test::knobJson("Knob " + std::to_string(k), k, 0, 100, 50, k % 3, std::nullopt, "0.5"));
-      }
-      algorithms.push_back(zr::test::algorithmJson("Model " + std::to_string(a), 0x1000 + a, "Modern", widgets));
-    }
-  }
-  return json.dump();
-}
-
-void BM_CatalogueLoad(benchmark::State& state) {
+// onInit without its turn of the loop: read the embedded asset, parse it
+// aside, swap it in, announce it.
+void BM_OnInit(benchmark::State& state) {
   qInstallMessageHandler(quiet);
   BenchInstance bench;
   ZrModelManagerCenter& catalogue = bench.instance->singletons().get<ZrModelManagerCenter>();
   bench.clock.runPending();
-  const std::string text = fullSizeCatalogue();
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(catalogue.loadFromText(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
+    const zr::AssetLoader::Result asset = zr::readAlgDataAsset(bench.instance->assets());
+    bytes = static_cast<std::size_t>(asset.data.size());
+    benchmark::DoNotOptimize(catalogue.loadFromText(asset.data));
     bench.clock.runPending();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   qInstallMessageHandler(nullptr);
 }
-BENCHMARK(BM_CatalogueLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnInit)->Unit(benchmark::kMillisecond);
 
 // The replies of one after-connect load, in their order.
 std::vector<std::pair<uint32_t, Bytes>> loadReplies() {

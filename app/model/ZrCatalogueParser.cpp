@@ -45,7 +45,8 @@ const Json& array(const Json& object, const char* key, const std::string& where)
 
 QString text(const Json& value, const std::string& where) {
   if (!value.is_string()) fault(where, "not a text");
-  return QString::fromStdString(value.get<std::string>());
+  const std::string& utf8 = value.get_ref<const std::string&>();
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 QString text(const Json& object, const char* key, const std::string& where) {
