@@ -20,3 +20,6 @@ struct AssetDrawing {
 inline constexpr int kAssetScale = 2;
 
 const std::vector<AssetDrawing>& assetDrawings();
+
+// The Global EQ graph's background and handles (GlobalEQDrawings.cpp).
+std::vector<AssetDrawing> globalEQDrawings();

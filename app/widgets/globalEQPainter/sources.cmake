@@ -8,4 +8,6 @@ zr_app_sources(core
   GlobalEQCurve.cpp
   GlobalEQHandles.h
   GlobalEQHandles.cpp
+  GlobalEQModelFilters.h
+  GlobalEQModelFilters.cpp
 )
