@@ -34,4 +34,4 @@ BENCHMARK(BM_OneFilterResponse)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// main() is EqGraphBenchmark.cpp's: the graph's benchmarks need a QApplication.

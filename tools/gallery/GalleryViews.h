@@ -27,3 +27,4 @@ std::vector<GalleryView> toolkitViews();
 std::vector<GalleryView> sliderViews();
 std::vector<GalleryView> settingsRowViews();
 std::vector<GalleryView> sheetViews();
+std::vector<GalleryView> globalEQViews();

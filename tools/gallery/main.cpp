@@ -27,6 +27,7 @@ std::vector<GalleryView> allViews() {
   for (GalleryView& view : sliderViews()) views.push_back(std::move(view));
   for (GalleryView& view : settingsRowViews()) views.push_back(std::move(view));
   for (GalleryView& view : sheetViews()) views.push_back(std::move(view));
+  for (GalleryView& view : globalEQViews()) views.push_back(std::move(view));
   return views;
 }
 

@@ -61,9 +61,10 @@ QWidget& ZrEQGraphArea::strip(int index) const { return isEqCut(index) ? *cutStr
 
 void ZrEQGraphArea::setDevicePresent(bool present) {
   devicePresent_ = present;
-  // A disabled strip passes no pointer events to its handles.
-  cutStrip_->setEnabled(present);
-  bandStrip_->setEnabled(present);
+  // The pointer passes through an inert strip and its handles (a disabled
+  // one would grey its pictures).
+  cutStrip_->setAttribute(Qt::WA_TransparentForMouseEvents, !present);
+  bandStrip_->setAttribute(Qt::WA_TransparentForMouseEvents, !present);
 }
 
 void ZrEQGraphArea::refresh() {
