@@ -13,7 +13,9 @@ std::unique_ptr<ZrMidiBackend> makeMidiBackendFromEnvironment() {
   const char* value = std::getenv(kMidiBackendVariable);
   if (value != nullptr && std::string_view(value) == "virtual") {
     ZrFileLog::instance().Log("MIDI ports: virtual device");
-    return std::make_unique<virt::VirtualMidiDevice>();
+    auto device = std::make_unique<virt::VirtualMidiDevice>();
+    device->serveDevice();
+    return device;
   }
   return std::make_unique<JuceMidiBackend>();
 }

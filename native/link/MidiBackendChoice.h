@@ -1,7 +1,8 @@
 #pragma once
 // Which MIDI ports the library uses: the system's (JUCE) or, when the
 // environment variable ZR_MIDI_BACKEND is "virtual", an in-process virtual
-// device with the device's own ports plugged in, so that a host can run end
+// device with the device's own ports plugged in and its state served (it
+// answers every load and applies every write), so that a host can run end
 // to end without hardware.
 //
 // Thread safety: callable from any thread.

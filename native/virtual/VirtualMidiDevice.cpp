@@ -326,6 +326,20 @@ void VirtualMidiDevice::setResponder(Responder responder) {
   responder_ = std::move(responder);
 }
 
+VirtualDeviceServer& VirtualMidiDevice::serveDevice(ZrScheduler* scheduler) {
+  VirtualDeviceServer* server = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (!server_) {
+      server_ = std::make_unique<VirtualDeviceServer>(*this);
+      responder_ = [s = server_.get()](const DeviceMessage& message) { return s->respond(message); };
+    }
+    server = server_.get();
+  }
+  if (scheduler != nullptr) server->setScheduler(scheduler);
+  return *server;
+}
+
 void VirtualMidiDevice::setOldUpdateResponder(std::shared_ptr<VirtualOldUpdateResponder> responder) {
   std::lock_guard lock(mutex_);
   oldUpdateResponder_ = std::move(responder);

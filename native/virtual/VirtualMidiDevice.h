@@ -15,6 +15,7 @@
 
 #include "link/MidiPortSeam.h"
 #include "virtual/VirtualBootResponder.h"
+#include "virtual/VirtualDeviceServer.h"
 #include "virtual/VirtualDeviceProtocol.h"
 #include "virtual/VirtualFrames.h"
 #include "virtual/VirtualOldUpdateResponder.h"
@@ -110,6 +111,14 @@ public:
   void push(const Reply& reply);
   void push(PortId input, const Reply& reply);
 
+  // ---- the device's state -----------------------------------------------------
+  // From now on the device answers as the stateful "Korvane II PRO" (its
+  // presets, settings, EQ, drum and user slots; see VirtualDeviceServer),
+  // replacing any responder. Late answers wait on `scheduler` when one is
+  // given. Later calls return the same server (and set its scheduler when
+  // one is given).
+  VirtualDeviceServer& serveDevice(ZrScheduler* scheduler = nullptr);
+
   // ---- firmware updates -----------------------------------------------------
   // Update mode: every frame the device's output receives also goes to the
   // boot code's `responder`, whose answers come back on the device's input.
@@ -172,6 +181,9 @@ private:
   bool delivering_ = false;
   bool quit_ = false;
   std::thread inputThread_;
+
+  // Last, so that it goes first: nothing answers through it while the rest ends.
+  std::unique_ptr<VirtualDeviceServer> server_;
 };
 
 }  // namespace zr::virt

@@ -1,0 +1,686 @@
+// The virtual device's state through the real library: requests and writes
+// go out through the C interface as a host sends them, the device answers
+// from its state, and the replies come back as the host's port receives
+// them. Time is virtual; offsets are the reply layouts the host reads.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "PortMessageRecorder.h"
+#include "ZrUSBTools.h"
+#include "link/MidiBackendChoice.h"
+#include "link/ZrLibraryRuntime.h"
+#include "virtual/VirtualMidiDevice.h"
+#include "virtual/VirtualScheduler.h"
+
+namespace zr {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::PortMessageRecorder;
+using test::PostedMessage;
+using virt::ScriptedFault;
+using virt::VirtualDeviceServer;
+using virt::VirtualDeviceState;
+using virt::VirtualMidiDevice;
+using virt::VirtualScheduler;
+
+constexpr int kRequest = 0x11;
+constexpr int kWrite = 0x12;
+constexpr ZrPort kPort = 0x7000000000000043;
+constexpr std::uint32_t kPresetData = 0x10000000;
+constexpr std::uint32_t kSingle = 0x10000001;
+constexpr std::uint32_t kExport = 0x10000002;
+constexpr std::uint32_t kGlobal = 0x11000000;
+constexpr std::uint32_t kGlobalSingle = 0x11000001;
+
+std::vector<int> scanned;
+void collect(int* indices, int count) { scanned.assign(indices, indices + count); }
+
+// ---- bytes ---------------------------------------------------------------------
+
+void put32(Bytes& b, std::int64_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void putFloat(Bytes& b, float v) { put32(b, std::bit_cast<std::uint32_t>(v)); }
+Bytes ints(std::initializer_list<std::int64_t> values) {
+  Bytes b;
+  for (const auto v : values) put32(b, v);
+  return b;
+}
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+Bytes text(const std::string& s, std::size_t length) {
+  Bytes b(s.begin(), s.end());
+  b.resize(length, 0);
+  return b;
+}
+Bytes floats(std::initializer_list<float> values) {
+  Bytes b;
+  for (const float v : values) putFloat(b, v);
+  return b;
+}
+std::int32_t at32(const Bytes& b, std::size_t offset) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b.at(offset + i)) << (8 * i);
+  return static_cast<std::int32_t>(v);
+}
+int at16(const Bytes& b, std::size_t offset) { return static_cast<std::int16_t>(b.at(offset) | (b.at(offset + 1) << 8)); }
+float atFloat(const Bytes& b, std::size_t offset) { return std::bit_cast<float>(static_cast<std::uint32_t>(at32(b, offset))); }
+Bytes slice(const Bytes& b, std::size_t offset, std::size_t length) {
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(offset), b.begin() + static_cast<std::ptrdiff_t>(offset + length));
+}
+
+// The payload of the first block of `type` in a block list, read here
+// from the block layout (not with the device's own reader).
+Bytes block(const Bytes& list, int type) {
+  std::size_t at = 0;
+  while (at + 12 <= list.size()) {
+    const auto length = static_cast<std::size_t>(at32(list, at + 4));
+    if (((at32(list, at + 8) >> 16) & 0xFF) == type) return slice(list, at + 12, length - 4);
+    at += 12 + length - 4;
+  }
+  return {};
+}
+
+// ---- a host and the device -------------------------------------------------------
+
+struct Received {
+  std::uint32_t address;
+  Bytes bytes;
+  // The sub-command or type code, where the reply has one.
+  std::uint32_t code() const { return bytes.size() >= 4 ? static_cast<std::uint32_t>(at32(bytes, 0)) : 0; }
+};
+
+class DeviceState : public ::testing::Test {
+public:
+  VirtualScheduler scheduler;
+  VirtualMidiDevice midi;
+  ZrLibraryRuntime::ScopedSeams seams{scheduler, midi};
+  PortMessageRecorder host;
+  VirtualDeviceServer& device = midi.serveDevice(&scheduler);
+  ZrDeviceHandle handle = nullptr;
+
+  void SetUp() override {
+    scanInDevice("Korvane II PRO", &collect);
+    const int in = scanned.empty() ? -1 : scanned.front();
+    scanOutDevice("Korvane II PRO", &collect);
+    const int out = scanned.empty() ? -1 : scanned.front();
+    handle = connectDevice(in, out, "97", 1, 2, 3);
+    ASSERT_NE(handle, nullptr);
+    registerSendPort(handle, kPort);
+  }
+
+  void TearDown() override { EXPECT_EQ(midi.problems(), std::vector<std::string>{}); }
+
+  // Sends one message and lets the pump carry it whole; returns what came
+  // back for it (and for anything else since the last call).
+  std::vector<Received> exchange(std::uint32_t address, const Bytes& body, int kind) {
+    EXPECT_GE(sendMidiMessage(handle, address, body.data(), static_cast<int>(body.size()), kind), 0);
+    return settle();
+  }
+  std::vector<Received> request(std::uint32_t address, const Bytes& body = {}) {
+    return exchange(address, body, kRequest);
+  }
+  std::vector<Received> write(std::uint32_t address, const Bytes& body) { return exchange(address, body, kWrite); }
+
+  // Runs the pump until nothing is queued and returns the replies since
+  // the last call.
+  std::vector<Received> settle(int ms = 1000) {
+    for (int t = 0; t < ms; t += 33) scheduler.advance(33);
+    return takeReplies();
+  }
+  std::vector<Received> takeReplies() {
+    midi.flushInput();
+    std::vector<Received> out;
+    for (const PostedMessage& m : host.messages()) {
+      if (m.elements.size() != 7 || m.elements[0].value != ZR_PORT_SHAPE_DATA) continue;
+      out.push_back({static_cast<std::uint32_t>(m.elements[3].value), m.elements[4].bytes});
+    }
+    host.clear();
+    return out;
+  }
+
+  // The one reply to a request, or a failure.
+  Bytes only(const std::vector<Received>& replies, std::uint32_t address) {
+    EXPECT_EQ(replies.size(), 1u);
+    if (replies.size() != 1 || replies[0].address != address) {
+      ADD_FAILURE() << "no single reply at " << std::hex << address;
+      return Bytes(8000, 0);
+    }
+    return replies[0].bytes;
+  }
+  Bytes presetList() { return only(request(kSingle, ints({0x010A0000})), kSingle); }
+  Bytes presetBlocks(int index) { return tail(only(request(kPresetData, ints({index})), kPresetData)); }
+  static Bytes tail(const Bytes& reply) { return reply.size() < 4 ? Bytes{} : slice(reply, 4, reply.size() - 4); }
+  Bytes exported(int index) { return tail(only(request(kExport, ints({index})), kExport)); }
+};
+
+// Replies as (address, code) pairs, for order checks.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> shape(const std::vector<Received>& replies) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  for (const Received& r : replies) out.emplace_back(r.address, r.code());
+  return out;
+}
+
+// ---- loads -----------------------------------------------------------------------
+
+struct LoadCase {
+  const char* what;
+  std::uint32_t address;
+  Bytes body;
+  std::uint32_t replyAddress;
+  std::size_t replyLength;
+  // Bytes the reply starts with (its code or index), then spot checks.
+  Bytes prefix;
+  std::function<void(const Bytes&)> check;
+};
+
+class Loads : public DeviceState, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(Loads, EachRequestIsAnsweredOnceInItsLayout) {
+  const LoadCase& c = GetParam();
+  const Bytes reply = only(request(c.address, c.body), c.replyAddress);
+  EXPECT_EQ(reply.size(), c.replyLength);
+  EXPECT_EQ(slice(reply, 0, std::min(c.prefix.size(), reply.size())), c.prefix);
+  if (c.check) c.check(reply);
+}
+
+const Bytes kDeviceHeader = {7, 3, 12, 0, 5, 1, 16};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Loads,
+    ::testing::Values(
+        LoadCase{"PresetList", kSingle, ints({0x010A0000}), kSingle, 7444, ints({0x010A0000, 0, 1, 2}),
+                 [](const Bytes& r) {
+                   EXPECT_EQ(at32(r, 4 + 4 * 239), 239);
+                   EXPECT_EQ(slice(r, 4 + 960, 17), text("Preset 001", 17));
+                   EXPECT_EQ(slice(r, 4 + 960 + 17 * 239, 17), text("Preset 240", 17));
+                   EXPECT_EQ(slice(r, 4 + 5040, 10), Bytes(10, 0));
+                 }},
+        LoadCase{"CurrentIndex", kSingle, ints({0x010A0001}), kSingle, 8, ints({0x010A0001, 0}), nullptr},
+        LoadCase{"EditedFlag", kGlobalSingle, ints({0x800}), kGlobalSingle, 8, ints({0x800, 0}), nullptr},
+        LoadCase{"Preset", kPresetData, ints({5}), kPresetData, 4 + 12 * 9 + 7 + 101 + 6 + 17 + 85 + 786 + 91 + 65 + 8,
+                 ints({5}),
+                 [](const Bytes& r) {
+                   const Bytes list = slice(r, 4, r.size() - 4);
+                   EXPECT_EQ(block(list, 0), kDeviceHeader);
+                   EXPECT_EQ(slice(block(list, 1), 4, 17), text("Preset 006", 17));
+                   EXPECT_EQ(at16(block(list, 5), 768 + 12 + 2), 120);  // tempo
+                 }},
+        LoadCase{"Export", kExport, ints({239}), kExport, 4 + 1274, ints({239}), nullptr},
+        LoadCase{"GlobalSettings", kGlobal, {}, kGlobal, 51, {1, 0},
+                 [](const Bytes& r) { EXPECT_EQ(at16(r, 48), 120); }},
+        LoadCase{"Drum", 0x13000000, {}, 0x13000000, 10, {},
+                 [](const Bytes& r) {
+                   EXPECT_EQ(at16(r, 6), 120);
+                   EXPECT_EQ(r[9], 80);
+                 }},
+        LoadCase{"UserIrNames", 0x14000000, {}, 0x14000000, 500, Bytes(160, 0), nullptr},
+        LoadCase{"UserCloneNames", 0x18000000, {}, 0x18000000, 250, Bytes(80, 0), nullptr},
+        LoadCase{"Eq", 0x16000000, {}, 0x16000000, 124, floats({1.0F, 20.0F, 0.7F}),
+                 [](const Bytes& r) {
+                   EXPECT_EQ(atFloat(r, 4 * 16), 1600.0F);
+                   EXPECT_EQ(atFloat(r, 4 * 28), 20000.0F);
+                 }},
+        LoadCase{"EqSwitch", 0x16000001, ints({0x16000001}), 0x16000001, 8, ints({0x16000001, 0}), nullptr}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DeviceState, RequestsItCannotAnswerGetNoReply) {
+  EXPECT_TRUE(request(kPresetData, ints({240})).empty());
+  EXPECT_TRUE(request(kExport, {1, 0}).empty());
+  EXPECT_TRUE(request(0x12345678).empty());
+  EXPECT_TRUE(request(0x12000000).empty());  // a handshake answer would mean the boot mode
+  EXPECT_TRUE(exchange(kGlobal, {}, 0x7F).empty());
+}
+
+// ---- writes, then read back -----------------------------------------------------------
+
+struct WriteCase {
+  const char* what;
+  std::uint32_t address;
+  Bytes body;
+  // Reads the state back through the device's replies and checks it.
+  std::function<void(DeviceState&)> readBack;
+};
+
+class Writes : public DeviceState, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(Writes, AreAppliedAndReadBack) {
+  const WriteCase& c = GetParam();
+  EXPECT_FALSE(write(c.address, c.body).empty()) << "confirmed";
+  c.readBack(*this);
+}
+
+Bytes currentBlock(DeviceState& t, int type) { return block(t.presetBlocks(0), type); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Writes,
+    ::testing::Values(
+        WriteCase{"PresetName", kSingle, ints({0x01010001, 3}) + text("Lead", 17),
+                  [](DeviceState& t) { EXPECT_EQ(slice(t.presetList(), 4 + 960 + 17 * 3, 17), text("Lead", 17)); }},
+        WriteCase{"PresetStyle", kSingle, ints({0x01010004, 0}) + text("Blues", 10),
+                  [](DeviceState& t) {
+                    EXPECT_EQ(slice(t.presetList(), 4 + 5040, 10), text("Blues", 10));
+                    EXPECT_EQ(slice(currentBlock(t, 1), 91, 10), text("Blues", 10));
+                  }},
+        WriteCase{"QuickKnobTarget", kSingle, ints({0x01020001, 1, 13}),
+                  [](DeviceState& t) { EXPECT_EQ(currentBlock(t, 2)[1], 13); }},
+        WriteCase{"QuickKnobParameter", kSingle, ints({0x01020002, 2, 6}),
+                  [](DeviceState& t) { EXPECT_EQ(currentBlock(t, 2)[5], 6); }},
+        WriteCase{"FootswitchTap", kSingle, ints({0x01030001, 6, 9}),
+                  [](DeviceState& t) { EXPECT_EQ(currentBlock(t, 3)[6], 9); }},
+        WriteCase{"FootswitchHold", kSingle, ints({0x01030002, 0, 4}),
+                  [](DeviceState& t) { EXPECT_EQ(currentBlock(t, 3)[7], 4); }},
+        WriteCase{"FootswitchPair", kSingle, ints({0x01030003, 2, 5}),
+                  [](DeviceState& t) { EXPECT_EQ(currentBlock(t, 3)[16], 5); }},
+        WriteCase{"Parameter", kSingle, ints({0x01050001, 2, 15}) + floats({0.25F}),
+                  [](DeviceState& t) { EXPECT_EQ(atFloat(currentBlock(t, 5), 4 * (2 * 16 + 15)), 0.25F); }},
+        WriteCase{"SlotSwitch", kSingle, ints({0x01050002, 1, 0}),
+                  [](DeviceState& t) {
+                    EXPECT_EQ(currentBlock(t, 5)[768 + 1], 0);
+                    EXPECT_EQ(currentBlock(t, 4)[72 + 1], 0);
+                  }},
+        WriteCase{"Volume", kSingle, ints({0x01050003, 77}),
+                  [](DeviceState& t) { EXPECT_EQ(at16(currentBlock(t, 5), 780), 77); }},
+        WriteCase{"Tempo", kSingle, ints({0x01050004, 98}),
+                  [](DeviceState& t) { EXPECT_EQ(at16(currentBlock(t, 5), 782), 98); }},
+        WriteCase{"ExpressionTarget", kSingle, ints({0x01070002, 1, 2, 4, 3}) + floats({-1.0F, 0.5F}),
+                  [](DeviceState& t) {
+                    const Bytes e = currentBlock(t, 7);
+                    EXPECT_EQ(e[1 + 5], 4);
+                    EXPECT_EQ(e[10 + 5], 3);
+                    EXPECT_EQ(slice(e, 19 + 20, 4), (Bytes{0, 0, 0x80, 0xBF}));
+                    EXPECT_EQ(atFloat(e, 55 + 20), 0.5F);
+                  }},
+        WriteCase{"ExpressionMinimum", kSingle, ints({0x01070003, 2, 0}) + floats({12.0F}),
+                  [](DeviceState& t) { EXPECT_EQ(atFloat(currentBlock(t, 7), 19 + 24), 12.0F); }},
+        WriteCase{"ExpressionMaximum", kSingle, ints({0x01070004, 0, 1}) + floats({64.0F}),
+                  [](DeviceState& t) { EXPECT_EQ(atFloat(currentBlock(t, 7), 55 + 4), 64.0F); }},
+        WriteCase{"CtrlSwitch", kSingle, ints({0x01080001, 4, 11, 1}),
+                  [](DeviceState& t) { EXPECT_EQ(currentBlock(t, 8)[5 + 4 * 12 + 11], 1); }},
+        WriteCase{"GlobalSetting", kGlobalSingle, ints({0x6102, 9}),
+                  [](DeviceState& t) {
+                    EXPECT_EQ(at16(t.only(t.request(kGlobal), kGlobal), 40), 9);
+                    EXPECT_EQ(t.only(t.request(kGlobalSingle, ints({0x6102})), kGlobalSingle), ints({0x6102, 9}));
+                  }},
+        WriteCase{"ClockOutputAtByte46", kGlobalSingle, ints({0x6400, 3}),
+                  [](DeviceState& t) { EXPECT_EQ(t.only(t.request(kGlobal), kGlobal)[46], 3); }},
+        WriteCase{"DisplayMode", kGlobalSingle, ints({0x1301, -1}),
+                  [](DeviceState& t) {
+                    EXPECT_EQ(t.only(t.request(kGlobal), kGlobal)[10], 0xFF);
+                    EXPECT_EQ(t.only(t.request(kGlobalSingle, ints({0x1300})), kGlobalSingle), ints({0x1300, 0, -1}));
+                  }},
+        WriteCase{"DrumTempo", kGlobalSingle, ints({0x8400, 99}),
+                  [](DeviceState& t) { EXPECT_EQ(at16(t.only(t.request(0x13000000), 0x13000000), 6), 99); }},
+        WriteCase{"DrumStyleAndGenre", kGlobalSingle, ints({0x8200, 0x00030007}),
+                  [](DeviceState& t) {
+                    const Bytes drum = t.only(t.request(0x13000000), 0x13000000);
+                    EXPECT_EQ(at16(drum, 2), 3);
+                    EXPECT_EQ(at16(drum, 4), 7);
+                  }},
+        WriteCase{"EqValue", 0x16000002, ints({16}) + floats({2500.0F}),
+                  [](DeviceState& t) { EXPECT_EQ(atFloat(t.only(t.request(0x16000000), 0x16000000), 64), 2500.0F); }},
+        WriteCase{"EqValueWithoutAField", 0x16000002, ints({4}) + floats({1.0F}),
+                  [](DeviceState& t) { EXPECT_EQ(atFloat(t.only(t.request(0x16000000), 0x16000000), 16), 1.0F); }},
+        WriteCase{"EqSwitch", 0x16000001, ints({0x16000001, 1}),
+                  [](DeviceState& t) {
+                    EXPECT_EQ(t.only(t.request(0x16000001, ints({0x16000001})), 0x16000001), ints({0x16000001, 1}));
+                  }},
+        WriteCase{"UserIrName", 0x14000002, ints({19}) + text("Room", 16),
+                  [](DeviceState& t) {
+                    EXPECT_EQ(slice(t.only(t.request(0x14000000), 0x14000000), 160 + 17 * 19, 17), text("Room", 17));
+                  }},
+        WriteCase{"UserCloneNameOfSixteenLetters", 0x18000002, ints({0}) + text("ABCDEFGHIJKLMNOP", 16),
+                  [](DeviceState& t) {
+                    EXPECT_EQ(slice(t.only(t.request(0x18000000), 0x18000000), 80, 17), text("ABCDEFGHIJKLMNOP", 17));
+                  }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Writes the device cannot apply change nothing and are not confirmed.
+struct RefusedCase {
+  const char* what;
+  std::uint32_t address;
+  Bytes body;
+};
+
+class Refused : public DeviceState, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(Refused, WritesLeaveTheStateAsItWasWithoutAnAnswer) {
+  const Bytes before = presetBlocks(0);
+  const Bytes listBefore = presetList();
+  const Bytes globalsBefore = only(request(kGlobal), kGlobal);
+  EXPECT_TRUE(write(GetParam().address, GetParam().body).empty());
+  EXPECT_EQ(presetBlocks(0), before);
+  EXPECT_EQ(presetList(), listBefore);
+  EXPECT_EQ(only(request(kGlobal), kGlobal), globalsBefore);
+  EXPECT_FALSE(device.snapshot().edited());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    ::testing::Values(RefusedCase{"ShortParameter", kSingle, ints({0x01050001, 1, 2})},
+                      RefusedCase{"ParameterPastItsSlot", kSingle, ints({0x01050001, 0, 16}) + floats({1.0F})},
+                      RefusedCase{"SlotPastTheChain", kSingle, ints({0x01050002, 12, 1})},
+                      RefusedCase{"ExpressionTargetOutOfThree", kSingle, ints({0x01070003, 0, 3}) + floats({1.0F})},
+                      RefusedCase{"CtrlPastTheSwitches", kSingle, ints({0x01080001, 5, 0, 1})},
+                      RefusedCase{"FootswitchPastThePairs", kSingle, ints({0x01030003, 3, 1})},
+                      RefusedCase{"RenamePastTheList", kSingle, ints({0x01010001, 240}) + text("X", 17)},
+                      RefusedCase{"SelectPastTheList", kSingle, ints({0x010A0001, -1})},
+                      RefusedCase{"MoveToNowhere", 0x05000003, ints({0, 240})},
+                      RefusedCase{"ImportOfABrokenList", kExport, ints({3, 0, 100, 0})},
+                      RefusedCase{"ImportOfABlockTypeAboveNine", kExport, ints({3, 0, 4, 12 << 16})},
+                      RefusedCase{"EditedFlagAsASetting", kGlobalSingle, ints({0x800, 1})},
+                      RefusedCase{"EqIndexPastThirty", 0x16000002, ints({31}) + floats({1.0F})},
+                      RefusedCase{"UnknownSubCommand", kSingle, ints({0x01990001, 1})}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// ---- what the device pushes, in order -------------------------------------------
+
+using Shape = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+struct PushCase {
+  const char* what;
+  std::uint32_t address;
+  Bytes body;
+  Shape pushes;
+};
+
+class Pushes : public DeviceState, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(Pushes, ConfirmEachWriteInOrderAndReportTheEditedFlagOnceItChanges) {
+  EXPECT_EQ(shape(write(GetParam().address, GetParam().body)), GetParam().pushes);
+}
+
+constexpr std::pair<std::uint32_t, std::uint32_t> kEditedPush{kGlobalSingle, 0x800};
+constexpr std::pair<std::uint32_t, std::uint32_t> kChainPush{kSingle, 0x01040000};
+constexpr std::pair<std::uint32_t, std::uint32_t> kStatesPush{kSingle, 0x01050007};
+constexpr std::pair<std::uint32_t, std::uint32_t> kSelectPush{kSingle, 0x010A0001};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pushes,
+    ::testing::Values(
+        PushCase{"Parameter", kSingle, ints({0x01050001, 0, 0}) + floats({1.0F}), {{kSingle, 0x01050001}, kEditedPush}},
+        PushCase{"Rename", kSingle, ints({0x01010001, 0}) + text("Mine", 17), {{kSingle, 0x01010001}}},
+        PushCase{"ResetFootswitches", kSingle, ints({0x01030004}), {{kSingle, 0x01030004}, kEditedPush}},
+        PushCase{"InsertModule", kSingle, ints({0x01040001}) + Bytes{0xFF, 3, 5, 0x2A, 0, 0, 0},
+                 {kChainPush, kStatesPush, {kSingle, 0x01040001}, kEditedPush}},
+        PushCase{"ChangeAlgorithm", kSingle, ints({0x01040002}) + Bytes{1, 4, 9, 0, 0, 0},
+                 {kChainPush, {kSingle, 0x01040002}, kEditedPush}},
+        PushCase{"Paste", kSingle, ints({0x01040003}) + Bytes{0xFF, 0, 2, 7, 0, 0, 0} + floats({1, 2, 3}),
+                 {kChainPush, kStatesPush, {kSingle, 0x01040003}, kEditedPush}},
+        PushCase{"SelectPreset", kSingle, ints({0x010A0001, 7}), {kSelectPush}},
+        PushCase{"Setting", kGlobalSingle, ints({0x2300, 1}), {{kGlobalSingle, 0x2300}}},
+        PushCase{"Move", 0x05000003, ints({0, 5}), {{0x05000003, 0}}},
+        PushCase{"Delete", 0x05000005, ints({8}), {{0x17000000, 0x05000005}}},
+        PushCase{"Copy", 0x05000006, ints({9, 4}), {{0x05000006, 9}}},
+        PushCase{"SaveElsewhere", 0x05000001, ints({12}) + text("Kept", 17),
+                 {{kSingle, 0x01010001}, {kSingle, 0x01010004}, kSelectPush}},
+        PushCase{"EqValue", 0x16000002, ints({30}) + floats({-3.0F}), {{0x16000002, 30}}},
+        PushCase{"IrName", 0x14000002, ints({0}) + text("Hall", 16), {{0x14000002, 0}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DeviceState, TheEditedFlagIsPushedWhenItChangesAndClearedBySelectingOrSaving) {
+  write(kSingle, ints({0x01050003, 10}));
+  EXPECT_EQ(shape(write(kSingle, ints({0x01050003, 11}))), (Shape{{kSingle, 0x01050003}}));
+  EXPECT_EQ(only(request(kGlobalSingle, ints({0x800})), kGlobalSingle), ints({0x800, 1}));
+
+  // Selecting drops the edit: the flag's push first, then the selection.
+  const auto selected = write(kSingle, ints({0x010A0001, 3}));
+  EXPECT_EQ(shape(selected), (Shape{kEditedPush, kSelectPush}));
+  EXPECT_EQ(selected[0].bytes, ints({0x800, 0}));
+  EXPECT_EQ(selected[1].bytes, ints({0x010A0001, 3}));
+  EXPECT_EQ(at16(block(presetBlocks(0), 5), 780), 50) << "the edit of preset 0 was never saved";
+
+  write(kSingle, ints({0x01050003, 12}));
+  const auto saved = write(0x05000001, ints({3}) + text("Saved", 17));
+  EXPECT_EQ(shape(saved), (Shape{{kSingle, 0x01010001}, {kSingle, 0x01010004}, kEditedPush}));
+  EXPECT_EQ(saved[0].bytes, ints({0x01010001, 3}) + text("Saved", 17));
+  EXPECT_EQ(at16(block(exported(3), 5), 780), 12);
+}
+
+TEST_F(DeviceState, APasteWaitsForItsSubCommandAfterTheChainAndCarriesItsValues) {
+  const Bytes paste = ints({0x01040003}) + Bytes{0xFF, 1, 6, 2, 0, 0, 0} + floats({0.5F, 0.25F});
+  const auto replies = write(kSingle, paste);
+  ASSERT_EQ(replies.size(), 4u);
+  EXPECT_EQ(replies[2].bytes, paste) << "the host reads the pasted module from its own layout";
+  const Bytes chain = slice(replies[0].bytes, 4, 85);
+  EXPECT_EQ(slice(chain, 0, 5), (Bytes{0, 3, 1, 2, 0xFF})) << "slot 3 inserted at position 1";
+  EXPECT_EQ(chain[12 + 3], 6);
+  EXPECT_EQ(at32(chain, 24 + 4 * 3), 2);
+  EXPECT_EQ(chain[84], 3) << "the slot just added";
+  const Bytes scene = block(presetBlocks(0), 5);
+  EXPECT_EQ(atFloat(scene, 4 * (3 * 16 + 0)), 0.5F);
+  EXPECT_EQ(atFloat(scene, 4 * (3 * 16 + 1)), 0.25F);
+  EXPECT_EQ(atFloat(scene, 4 * (3 * 16 + 2)), 0.0F);
+  EXPECT_EQ(scene[768 + 3], 1);
+}
+
+// Chain changes by position: insert (-1, to, module, algorithm), remove
+// (from, -1, 0, 0), move (from, to, -1, -1), replace (at, at, module, algorithm).
+struct ChainCase {
+  const char* what;
+  Bytes change;  // old, new, module, then the algorithm's 4 bytes
+  Bytes sequence;  // positions 0 to 4 afterwards
+};
+
+class Chains : public DeviceState, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(Chains, ChangeThePositionsOfTheSlots) {
+  device.setNewModuleValues([](int module, std::int32_t algorithm) {
+    return std::vector<float>{static_cast<float>(module), static_cast<float>(algorithm)};
+  });
+  const auto replies = write(kSingle, ints({0x01040001}) + GetParam().change);
+  ASSERT_FALSE(replies.empty());
+  EXPECT_EQ(slice(replies[0].bytes, 4, 5), GetParam().sequence);
+  EXPECT_EQ(slice(block(presetBlocks(0), 4), 0, 5), GetParam().sequence);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Chains,
+                         ::testing::Values(ChainCase{"InsertFirst", {0xFF, 0, 9, 1, 0, 0, 0}, {3, 0, 1, 2, 0xFF}},
+                                           ChainCase{"InsertPastTheEndAppends", {0xFF, 11, 9, 1, 0, 0, 0}, {0, 1, 2, 3, 0xFF}},
+                                           ChainCase{"Remove", {1, 0xFF, 0, 0, 0, 0, 0}, {0, 2, 0xFF, 0xFF, 0xFF}},
+                                           ChainCase{"Move", {0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {1, 2, 0, 0xFF, 0xFF}},
+                                           ChainCase{"Replace", {1, 1, 9, 4, 0, 0, 0}, {0, 1, 2, 0xFF, 0xFF}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DeviceState, NewModulesTakeTheirValuesFromTheHookAndAThirteenthIsRefused) {
+  device.setNewModuleValues([](int module, std::int32_t algorithm) {
+    return std::vector<float>(20, static_cast<float>(module * 100 + algorithm));
+  });
+  write(kSingle, ints({0x01040001}) + Bytes{1, 1, 9, 4, 0, 0, 0});  // replace slot 1
+  const Bytes scene = block(presetBlocks(0), 5);
+  EXPECT_EQ(atFloat(scene, 4 * 16), 904.0F);
+  EXPECT_EQ(atFloat(scene, 4 * 31), 904.0F);
+  EXPECT_EQ(atFloat(scene, 4 * 32), 0.0F) << "slot 2 untouched";
+
+  for (int i = 0; i < 9; ++i) ASSERT_FALSE(write(kSingle, ints({0x01040001}) + Bytes{0xFF, 0, 1, 0, 0, 0, 0}).empty());
+  EXPECT_TRUE(write(kSingle, ints({0x01040001}) + Bytes{0xFF, 0, 1, 0, 0, 0, 0}).empty());
+}
+
+TEST_F(DeviceState, MovesKeepTheCurrentPresetAndTheListNumbersWithTheirPresets) {
+  write(kSingle, ints({0x010A0001, 5}));
+  write(0x05000003, ints({5, 0}));
+  EXPECT_EQ(device.snapshot().currentIndex(), 0);
+  write(0x05000003, ints({1, 3}));
+  EXPECT_EQ(device.snapshot().currentIndex(), 0);
+  write(0x05000003, ints({0, 9}));
+  EXPECT_EQ(only(request(kSingle, ints({0x010A0001})), kSingle), ints({0x010A0001, 9}));
+  const Bytes list = presetList();
+  EXPECT_EQ(at32(list, 4 + 4 * 9), 5);
+  EXPECT_EQ(slice(list, 4 + 960 + 17 * 9, 17), text("Preset 006", 17));
+  EXPECT_EQ(at32(list, 4 + 4 * 0), 1);
+  EXPECT_EQ(at32(list, 4 + 4 * 2), 0);
+}
+
+TEST_F(DeviceState, DeleteAndCopyReplaceThePresetKeepingItsNumber) {
+  write(0x05000005, ints({4}));
+  write(0x05000006, ints({4, 7}));  // source first, target second
+  const Bytes list = presetList();
+  EXPECT_EQ(slice(list, 4 + 960 + 17 * 4, 17), text("Korvane II PRO", 17));
+  EXPECT_EQ(slice(list, 4 + 960 + 17 * 7, 17), text("Korvane II PRO", 17));
+  EXPECT_EQ(at32(list, 4 + 4 * 7), 7);
+  EXPECT_EQ(exported(7), exported(4));
+
+  // Over the current preset: the host is told to read it again.
+  write(kSingle, ints({0x01050003, 1}));
+  EXPECT_EQ(shape(write(0x05000005, ints({0}))), (Shape{{0x17000000, 0x05000005}, kEditedPush, kSelectPush}));
+}
+
+// ---- export and import ---------------------------------------------------------------
+
+TEST_F(DeviceState, AnExportImportedElsewhereExportsTheSameBytes) {
+  write(kSingle, ints({0x01050001, 1, 3}) + floats({0.75F}));
+  write(0x05000001, ints({0}) + text("Exported", 17));
+  const Bytes original = exported(0);
+  const auto ack = write(kExport, ints({200}) + original);
+  EXPECT_EQ(shape(ack), (Shape{{0x17000000, kExport}}));
+  EXPECT_EQ(ack[0].bytes, ints({kExport}));
+  EXPECT_EQ(exported(200), original);
+  EXPECT_EQ(slice(presetList(), 4 + 960 + 17 * 200, 17), text("Exported", 17));
+}
+
+TEST_F(DeviceState, AForeignBlockListComesBackByteForByteAndIsEditedInPlace) {
+  // Other dimensions, bytes the device does not read, a skipped block.
+  Bytes list;
+  const auto add = [&](std::int32_t head, int type, const Bytes& payload) {
+    list = list + ints({head, static_cast<std::int64_t>(payload.size()) + 4, (type << 16) | 0x1234}) + payload;
+  };
+  add(0x0A0B0C0D, 0, {2, 1, 4, 9, 1, 1, 2});
+  add(1, 6, {9, 9, 9});
+  Bytes info = ints({77}) + text("Foreign", 17) + Bytes(20, 'x') + Bytes(50, 'y') + text("Odd", 10) + Bytes{1, 2};
+  add(2, 1, info);
+  Bytes scene = floats({1, 2, 3, 4, 5, 6, 7, 8}) + Bytes{1, 1, 1, 1} + Bytes{60, 0, 100, 0, 5, 6};
+  add(3, 5, scene);
+  add(4, 9, floats({2.5F}) + ints({3}));
+
+  EXPECT_EQ(shape(write(kExport, ints({1}) + list)), (Shape{{0x17000000, kExport}}));
+  EXPECT_EQ(exported(1), list);
+
+  write(kSingle, ints({0x010A0001, 1}));
+  write(kSingle, ints({0x01050001, 3, 1}) + floats({9.0F}));  // slot 3 of 4, parameter 1 of 2
+  write(kSingle, ints({0x01050004, 140}));
+  const Bytes edited = exported(1);
+  ASSERT_EQ(edited.size(), list.size());
+  Bytes expected = list;
+  const std::size_t sceneAt = list.size() - (12 + 8) - (12 + scene.size()) + 12;
+  for (int i = 0; i < 4; ++i) expected[sceneAt + 28 + static_cast<std::size_t>(i)] = slice(floats({9.0F}), 0, 4)[static_cast<std::size_t>(i)];
+  expected[sceneAt + 32 + 4 + 2] = 140;
+  EXPECT_EQ(edited, expected);
+}
+
+TEST_F(DeviceState, AFactoryResetOnTheDeviceRestoresEverythingBetweenItsProgressPushes) {
+  write(kGlobalSingle, ints({0x300, 33}));
+  write(0x14000002, ints({1}) + text("Mine", 16));
+  write(kSingle, ints({0x010A0001, 9}));
+  write(kSingle, ints({0x01010001, 2}) + text("Renamed", 17));
+  device.factoryReset();
+  const auto replies = takeReplies();
+  EXPECT_EQ(shape(replies), (Shape{{0x05000007, 0}, {0x05000007, 100}}));
+  EXPECT_EQ(only(request(kGlobal), kGlobal)[3], 0);
+  EXPECT_EQ(slice(only(request(0x14000000), 0x14000000), 160 + 17, 17), Bytes(17, 0));
+  EXPECT_EQ(slice(presetList(), 4 + 960 + 34, 17), text("Preset 003", 17));
+  EXPECT_EQ(only(request(kSingle, ints({0x010A0001})), kSingle), ints({0x010A0001, 0}));
+}
+
+TEST_F(DeviceState, ActionsOnTheDeviceArePushedAsTheHostReadsThem) {
+  device.turn(2, 4, 0.5F);
+  auto replies = takeReplies();
+  EXPECT_EQ(shape(replies), (Shape{{kSingle, 0x01050001}, kEditedPush}));
+  EXPECT_EQ(replies[0].bytes, ints({0x01050001, 2, 4}) + floats({0.5F}));
+  EXPECT_EQ(atFloat(block(presetBlocks(0), 5), 4 * (2 * 16 + 4)), 0.5F);
+
+  device.select(17);
+  replies = takeReplies();
+  EXPECT_EQ(shape(replies), (Shape{kEditedPush, kSelectPush}));
+  EXPECT_EQ(replies[1].bytes, ints({0x010A0001, 17}));
+
+  device.overload(2);
+  EXPECT_EQ(only(takeReplies(), kGlobalSingle), ints({0x700, 2}));
+  EXPECT_EQ(device.snapshot().overloadState(), 2);
+}
+
+// ---- faults ---------------------------------------------------------------------------
+
+TEST_F(DeviceState, ASilentRequestIsAppliedButNotAnsweredAndOnlyOnce) {
+  device.addFault(ScriptedFault::silent({kGlobalSingle, 0x300}));
+  EXPECT_TRUE(write(kGlobalSingle, ints({0x300, 5})).empty());
+  EXPECT_EQ(only(request(kGlobal), kGlobal)[3], 5);
+  EXPECT_EQ(device.pendingFaults(), 0u);
+  EXPECT_EQ(shape(write(kGlobalSingle, ints({0x300, 6}))), (Shape{{kGlobalSingle, 0x300}}));
+}
+
+TEST_F(DeviceState, ALateAnswerArrivesAfterItsDelayInVirtualTime) {
+  device.addFault(ScriptedFault::late({kGlobal, {}}, 5000));
+  const std::int64_t received = scheduler.nowMs() + 33;  // the pump's first tick
+  EXPECT_TRUE(request(kGlobal).empty());                 // about 1 s of pumping
+  scheduler.advance(received + 4999 - scheduler.nowMs());
+  EXPECT_TRUE(takeReplies().empty());
+  scheduler.advance(1);
+  EXPECT_EQ(only(takeReplies(), kGlobal).size(), 51u);
+}
+
+TEST_F(DeviceState, OnlyTheNamedAnswerOfAPasteIsLate) {
+  device.addFault(ScriptedFault::late({kSingle, 0x01040003}, 3000).onlyAnswer({kSingle, 0x01040003}));
+  const auto now = write(kSingle, ints({0x01040003}) + Bytes{0xFF, 0, 2, 7, 0, 0, 0} + floats({1}));
+  EXPECT_EQ(shape(now), (Shape{kChainPush, kStatesPush, kEditedPush}));
+  scheduler.advance(3000);
+  EXPECT_EQ(shape(takeReplies()), (Shape{{kSingle, 0x01040003}}));
+}
+
+TEST_F(DeviceState, ATruncatedAnswerIsAWholeShortReply) {
+  device.addFault(ScriptedFault::truncated({kSingle, 0x010A0000}, 100));
+  EXPECT_EQ(only(request(kSingle, ints({0x010A0000})), kSingle).size(), 100u);
+  EXPECT_EQ(presetList().size(), 7444u);
+}
+
+TEST_F(DeviceState, AnAnswerWithALostChunkNeverReachesTheHostAndTheNextOneDoes) {
+  virt::ReplyFaults lost;
+  lost.dropChunk = 0;
+  device.addFault(ScriptedFault::onWire({kExport, {}}, lost).repeated(2));
+  EXPECT_TRUE(request(kExport, ints({0})).empty());
+  EXPECT_TRUE(request(kExport, ints({1})).empty());
+  EXPECT_EQ(exported(2).size(), 1274u);
+}
+
+// ---- threads and the environment ------------------------------------------------------
+
+TEST_F(DeviceState, ActionsOnTheDeviceMayComeFromAnotherThreadWhileTheHostWrites) {
+  std::thread knob([this] {
+    for (int i = 0; i < 50; ++i) device.turn(0, i % 16, static_cast<float>(i));
+  });
+  for (int i = 0; i < 20; ++i) {
+    const Bytes edit = ints({0x01050001, 1, i % 16}) + floats({static_cast<float>(i)});
+    sendMidiMessage(handle, kSingle, edit.data(), static_cast<int>(edit.size()), kWrite);
+    scheduler.advance(66);
+  }
+  knob.join();
+  settle();
+  const auto state = device.snapshot();
+  EXPECT_EQ(state.currentPreset().floatAt(virt::kSceneBlock, 4 * 15), 47.0F);
+  EXPECT_TRUE(state.edited());
+}
+
+TEST(DeviceStateBackend, TheEnvironmentsVirtualDeviceServesTheWholeState) {
+  ASSERT_EQ(setenv(kMidiBackendVariable, "virtual", 1), 0);
+  auto backend = makeMidiBackendFromEnvironment();
+  unsetenv(kMidiBackendVariable);
+  auto* midi = dynamic_cast<VirtualMidiDevice*>(backend.get());
+  ASSERT_NE(midi, nullptr);
+  virt::DeviceMessage list;
+  list.address = kSingle;
+  list.type = kRequest;
+  list.body = ints({0x010A0000});
+  const auto replies = midi->serveDevice().respond(list);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].body.size(), 7444u);
+}
+
+}  // namespace
+}  // namespace zr

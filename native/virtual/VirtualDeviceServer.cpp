@@ -1,0 +1,150 @@
+#include "virtual/VirtualDeviceServer.h"
+
+#include "virtual/VirtualMidiDevice.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace zr::virt {
+
+namespace {
+
+bool matches(const MessageMatch& match, std::uint32_t address, std::span<const std::uint8_t> body) {
+  if (match.address != address) return false;
+  if (!match.code) return true;
+  return body.size() >= 4 && static_cast<std::uint32_t>(readLe32(body, 0)) == *match.code;
+}
+
+}  // namespace
+
+VirtualDeviceServer::VirtualDeviceServer(VirtualMidiDevice& midi) : midi_(midi) {}
+
+VirtualDeviceServer::~VirtualDeviceServer() = default;
+
+void VirtualDeviceServer::setScheduler(ZrScheduler* scheduler) {
+  std::lock_guard lock(mutex_);
+  scheduler_ = scheduler;
+}
+
+void VirtualDeviceServer::addFault(const ScriptedFault& fault) {
+  std::lock_guard lock(mutex_);
+  faults_.push_back(fault);
+}
+
+void VirtualDeviceServer::clearFaults() {
+  std::lock_guard lock(mutex_);
+  faults_.clear();
+}
+
+std::size_t VirtualDeviceServer::pendingFaults() const {
+  std::lock_guard lock(mutex_);
+  return faults_.size();
+}
+
+std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
+  std::lock_guard lock(mutex_);
+  std::vector<Reply> late;
+  std::vector<Reply> now = spoilLocked(message, state_.handle(message), late);
+  sent_.insert(sent_.end(), now.begin(), now.end());
+  if (late.empty()) return now;
+  sent_.insert(sent_.end(), late.begin(), late.end());
+  if (scheduler_ == nullptr) {
+    now.insert(now.end(), late.begin(), late.end());
+    return now;
+  }
+  const auto delay = static_cast<int>(std::clamp<std::int64_t>(lateDelayMs_, 0, INT32_MAX));
+  scheduler_->callAfter(delay, [alive = std::weak_ptr<int>(alive_), midi = &midi_, late = std::move(late)] {
+    if (alive.expired()) return;
+    for (const Reply& reply : late) midi->push(reply);
+  });
+  return now;
+}
+
+std::vector<Reply> VirtualDeviceServer::spoilLocked(const DeviceMessage& message, std::vector<Reply> replies,
+                                                    std::vector<Reply>& late) {
+  const auto fault = std::find_if(faults_.begin(), faults_.end(), [&](const ScriptedFault& f) {
+    return matches(f.request, message.address, message.body);
+  });
+  if (fault == faults_.end()) return replies;
+  const ScriptedFault spoiler = *fault;
+  if (--fault->times <= 0) faults_.erase(fault);
+
+  std::vector<Reply> now;
+  lateDelayMs_ = spoiler.delayMs;
+  for (Reply& reply : replies) {
+    if (spoiler.reply && !matches(*spoiler.reply, reply.address, reply.body)) {
+      now.push_back(std::move(reply));
+      continue;
+    }
+    switch (spoiler.kind) {
+      case FaultKind::Silent:
+        break;
+      case FaultKind::Late:
+        late.push_back(std::move(reply));
+        break;
+      case FaultKind::Truncated:
+        reply.body.resize(std::min(reply.body.size(), spoiler.keepBytes));
+        now.push_back(std::move(reply));
+        break;
+      case FaultKind::Wire:
+        reply.faults = spoiler.wire;
+        now.push_back(std::move(reply));
+        break;
+    }
+  }
+  return now;
+}
+
+void VirtualDeviceServer::sendLocked(std::vector<Reply> replies) {
+  for (Reply& reply : replies) {
+    midi_.push(reply);
+    sent_.push_back(std::move(reply));
+  }
+}
+
+void VirtualDeviceServer::select(int index) {
+  std::lock_guard lock(mutex_);
+  sendLocked(state_.select(index));
+}
+
+void VirtualDeviceServer::turn(int slot, int parameter, float value) {
+  std::lock_guard lock(mutex_);
+  sendLocked(state_.turn(slot, parameter, value));
+}
+
+void VirtualDeviceServer::overload(int value) {
+  std::lock_guard lock(mutex_);
+  sendLocked(state_.overload(value));
+}
+
+void VirtualDeviceServer::factoryReset() {
+  std::lock_guard lock(mutex_);
+  sendLocked(state_.factoryReset());
+}
+
+void VirtualDeviceServer::setNewModuleValues(VirtualDeviceState::NewModuleValues hook) {
+  std::lock_guard lock(mutex_);
+  state_.setNewModuleValues(std::move(hook));
+}
+
+VirtualDeviceState VirtualDeviceServer::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+void VirtualDeviceServer::edit(const std::function<void(VirtualDeviceState&)>& change) {
+  std::lock_guard lock(mutex_);
+  change(state_);
+}
+
+std::vector<Reply> VirtualDeviceServer::sent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+void VirtualDeviceServer::clearSent() {
+  std::lock_guard lock(mutex_);
+  sent_.clear();
+}
+
+}  // namespace zr::virt

@@ -1,0 +1,136 @@
+#pragma once
+// Serves the virtual device's state (VirtualDeviceState) on a
+// VirtualMidiDevice: every whole message the device receives is applied
+// and answered as the table of VirtualDeviceAnswers says, and tests script
+// what the device does on its own (select a preset, turn a parameter,
+// overload, factory reset) and what goes wrong with the answers to chosen
+// requests (silence, lateness in virtual time, a truncated body, wire
+// faults).
+//
+// Reach it through the device: `midi.serveDevice(&scheduler)`.
+//
+// Thread safety: every member may be called from any thread. Answers are
+// computed on the thread that sent a message's last frame (the library's
+// pump); late answers are sent from the scheduler's thread.
+
+#include "link/ZrScheduler.h"
+#include "virtual/VirtualDeviceState.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zr::virt {
+
+class VirtualMidiDevice;
+
+// A message or an answer by address and, when given, its code (the int32
+// at its body's start: a sub-command, a type code).
+struct MessageMatch {
+  std::uint32_t address = 0;
+  std::optional<std::uint32_t> code;
+};
+
+enum class FaultKind {
+  Silent,     // the message is applied, its answers are not sent
+  Late,       // the answers go out `delayMs` later in the scheduler's time
+  Truncated,  // each answer's body is cut to `keepBytes` (a whole, short reply)
+  Wire,       // each answer goes out with `wire` faults in its frames
+};
+
+struct ScriptedFault {
+  MessageMatch request;               // the next message(s) this matches...
+  std::optional<MessageMatch> reply;  // ...and of their answers only these (all when empty)
+  FaultKind kind = FaultKind::Silent;
+  std::int64_t delayMs = 0;
+  std::size_t keepBytes = 0;
+  ReplyFaults wire;
+  int times = 1;  // how many matching messages it spoils
+
+  static ScriptedFault silent(MessageMatch request) { return make(request, FaultKind::Silent); }
+  static ScriptedFault late(MessageMatch request, std::int64_t delayMs) {
+    ScriptedFault f = make(request, FaultKind::Late);
+    f.delayMs = delayMs;
+    return f;
+  }
+  static ScriptedFault truncated(MessageMatch request, std::size_t keepBytes) {
+    ScriptedFault f = make(request, FaultKind::Truncated);
+    f.keepBytes = keepBytes;
+    return f;
+  }
+  static ScriptedFault onWire(MessageMatch request, ReplyFaults faults) {
+    ScriptedFault f = make(request, FaultKind::Wire);
+    f.wire = faults;
+    return f;
+  }
+  ScriptedFault& onlyAnswer(MessageMatch answer) {
+    reply = answer;
+    return *this;
+  }
+  ScriptedFault& repeated(int count) {
+    times = count;
+    return *this;
+  }
+
+private:
+  static ScriptedFault make(MessageMatch request, FaultKind kind) {
+    ScriptedFault f;
+    f.request = request;
+    f.kind = kind;
+    return f;
+  }
+};
+
+class VirtualDeviceServer {
+public:
+  explicit VirtualDeviceServer(VirtualMidiDevice& midi);
+  ~VirtualDeviceServer();
+  VirtualDeviceServer(const VirtualDeviceServer&) = delete;
+  VirtualDeviceServer& operator=(const VirtualDeviceServer&) = delete;
+
+  // Where late answers wait; without one they go out at once.
+  void setScheduler(ZrScheduler* scheduler);
+
+  // ---- faults ---------------------------------------------------------------
+  // Faults apply in the order added; a message takes the first that matches.
+  void addFault(const ScriptedFault& fault);
+  void clearFaults();
+  std::size_t pendingFaults() const;
+
+  // ---- on the device itself: each sends its pushes at once -----------------
+  void select(int index);
+  void turn(int slot, int parameter, float value);
+  void overload(int value);
+  void factoryReset();
+
+  // ---- the state ------------------------------------------------------------
+  void setNewModuleValues(VirtualDeviceState::NewModuleValues hook);
+  // A copy of the state, for assertions.
+  VirtualDeviceState snapshot() const;
+  // Changes the state directly (no answers are sent), to set a test up.
+  void edit(const std::function<void(VirtualDeviceState&)>& change);
+  // Every answer and push that went out (or is waiting to), after faults, in order.
+  std::vector<Reply> sent() const;
+  void clearSent();
+
+  // The responder the device calls for each whole message.
+  std::vector<Reply> respond(const DeviceMessage& message);
+
+private:
+  void sendLocked(std::vector<Reply> replies);
+  // The answers to send now; those held back go to `late` (lateDelayMs_).
+  std::vector<Reply> spoilLocked(const DeviceMessage& message, std::vector<Reply> replies, std::vector<Reply>& late);
+
+  VirtualMidiDevice& midi_;
+  mutable std::mutex mutex_;
+  VirtualDeviceState state_;
+  ZrScheduler* scheduler_ = nullptr;
+  std::deque<ScriptedFault> faults_;
+  std::int64_t lateDelayMs_ = 0;
+  std::vector<Reply> sent_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // late answers check it before sending
+};
+
+}  // namespace zr::virt
