@@ -176,31 +176,27 @@ DeviceMessage deviceMessage(std::uint32_t address, Bytes body) {
 
 }  // namespace
 
-std::vector<Reply> VirtualDeviceState::select(int index) {
-  const DeviceMessage message = deviceMessage(kPresetSingle, codeAnd(kSelectSub, {index}));
+std::vector<Reply> VirtualDeviceState::act(DeviceAction action, std::uint32_t address, Bytes body) {
+  const DeviceMessage message = deviceMessage(address, std::move(body));
   Context context{&message, edited_};
-  return run(*findAnswerRule(Trigger::Device, 0, static_cast<std::uint32_t>(DeviceAction::Select)), context);
+  return run(*findAnswerRule(Trigger::Device, 0, static_cast<std::uint32_t>(action)), context);
+}
+
+std::vector<Reply> VirtualDeviceState::select(int index) {
+  return act(DeviceAction::Select, kPresetSingle, codeAnd(kSelectSub, {index}));
 }
 
 std::vector<Reply> VirtualDeviceState::turn(int slot, int parameter, float value) {
   Bytes body = codeAnd(kParameterSub, {slot, parameter});
   appendFloat(body, value);
-  const DeviceMessage message = deviceMessage(kPresetSingle, std::move(body));
-  Context context{&message, edited_};
-  return run(*findAnswerRule(Trigger::Device, 0, static_cast<std::uint32_t>(DeviceAction::Turn)), context);
+  return act(DeviceAction::Turn, kPresetSingle, std::move(body));
 }
 
 std::vector<Reply> VirtualDeviceState::overload(int value) {
-  const DeviceMessage message = deviceMessage(kGlobalSingle, codeAnd(kOverloadCode, {value}));
-  Context context{&message, edited_};
-  return run(*findAnswerRule(Trigger::Device, 0, static_cast<std::uint32_t>(DeviceAction::Overload)), context);
+  return act(DeviceAction::Overload, kGlobalSingle, codeAnd(kOverloadCode, {value}));
 }
 
-std::vector<Reply> VirtualDeviceState::factoryReset() {
-  const DeviceMessage message = deviceMessage(kFactoryResetProgress, {});
-  Context context{&message, edited_};
-  return run(*findAnswerRule(Trigger::Device, 0, static_cast<std::uint32_t>(DeviceAction::FactoryReset)), context);
-}
+std::vector<Reply> VirtualDeviceState::factoryReset() { return act(DeviceAction::FactoryReset, kFactoryResetProgress, {}); }
 
 // ---- changes -------------------------------------------------------------------
 

@@ -88,6 +88,8 @@ private:
   };
 
   std::vector<Reply> run(const AnswerRule& rule, Context& context);
+  // An action on the device, handled as the message that carries it.
+  std::vector<Reply> act(DeviceAction action, std::uint32_t address, Bytes body);
   bool apply(Change change, Context& context);
   bool applyPresetEdit(Change change, std::span<const std::uint8_t> fields);
   bool applyListChange(Change change, std::span<const std::uint8_t> body, Context& context);
