@@ -1,5 +1,7 @@
 #include "virtual/VirtualBootResponder.h"
 
+#include "virtual/VirtualBytes.h"
+
 #include <algorithm>
 
 namespace zr::virt {
@@ -8,10 +10,6 @@ namespace {
 
 constexpr std::uint32_t kInfo = 0x500000A, kEnd = 0x500000B, kBlock = 0x500000C;
 constexpr std::uint16_t kCodeInfo = 10, kCodeEnd = 11, kCodeBlock = 12;
-
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24));
-}
 
 std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -114,8 +112,8 @@ std::vector<VirtualBootResponder::Frame> VirtualBootResponder::receive(std::span
     problems_.push_back("stream of the wrong length");
     return out;
   }
-  const std::uint32_t address = le32(stream_, 0);
-  const std::uint32_t bodyLength = le32(stream_, 4);
+  const std::uint32_t address = static_cast<std::uint32_t>(readLe32(stream_, 0));
+  const std::uint32_t bodyLength = static_cast<std::uint32_t>(readLe32(stream_, 4));
   if (bodyLength != stream_.size() - 8) {
     problems_.push_back("body length field wrong");
     return out;
@@ -159,7 +157,7 @@ bool VirtualBootResponder::takeInfo(const std::vector<std::uint8_t>& body) {
   }
   partType_ = le16(body, 0);
   partBlocks_ = le16(body, 2);
-  partSize_ = le32(body, 4);
+  partSize_ = static_cast<std::uint32_t>(readLe32(body, 4));
   partSum_ = le16(body, 12);
   log_.push_back("info " + std::to_string(partType_) + " " + std::to_string(partBlocks_) + " " +
                  std::to_string(partSize_));
@@ -171,7 +169,7 @@ bool VirtualBootResponder::takeInfo(const std::vector<std::uint8_t>& body) {
     problems_.push_back("unknown part type " + std::to_string(partType_));
   else if (le16(body, 14) != sum16(body.data(), body.data() + 14))
     problems_.push_back("info sum wrong");
-  else if (partBlocks_ != (partSize_ + 1023) / 1024 || le32(body, 8) != 0)
+  else if (partBlocks_ != (partSize_ + 1023) / 1024 || static_cast<std::uint32_t>(readLe32(body, 8)) != 0)
     problems_.push_back("info block count or reserved field wrong");
   else
     partOpen_ = true;

@@ -1,5 +1,7 @@
 #include "virtual/VirtualDeviceProtocol.h"
 
+#include "virtual/VirtualBytes.h"
+
 #include <lzo/lzo1x.h>
 
 #include <mutex>
@@ -36,10 +38,6 @@ std::optional<std::vector<std::uint8_t>> unpack(std::span<const std::uint8_t> pa
 
 bool isBootUpdateAddress(std::uint32_t address) {
   return address == 0x3800 || address == 0x3900 || (address >= 0x500000A && address <= 0x500000D);
-}
-
-void appendLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 }  // namespace
@@ -83,9 +81,10 @@ std::vector<std::vector<std::uint8_t>> encodeReply(const Reply& reply, bool comp
     if (reply.faults.corruptBody) body.resize(body.size() > 3 ? body.size() - 3 : 0);  // end marker gone
   }
   std::vector<std::uint8_t> stream;
-  appendLe32(stream, reply.address);
-  appendLe32(stream, reply.faults.lengthField ? static_cast<std::uint32_t>(*reply.faults.lengthField)
-                                              : static_cast<std::uint32_t>(body.size()));
+  appendLe(stream, reply.address, 4);
+  appendLe(stream, reply.faults.lengthField ? static_cast<std::uint32_t>(*reply.faults.lengthField)
+                                            : static_cast<std::uint32_t>(body.size()),
+           4);
   stream.insert(stream.end(), body.begin(), body.end());
   auto frames = makeStreamFrames(reply.type, stream);
 

@@ -1,5 +1,7 @@
 #include "virtual/VirtualFrames.h"
 
+#include "virtual/VirtualBytes.h"
+
 #include <algorithm>
 #include <array>
 
@@ -60,14 +62,6 @@ ReadFrame readChunk(std::span<const std::uint8_t> frame) {
   return r;
 }
 
-void appendLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint32_t le32(std::span<const std::uint8_t> b) {
-  return b[0] | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
-}
-
 }  // namespace
 
 ReadFrame readFrame(std::span<const std::uint8_t> frame) {
@@ -103,9 +97,9 @@ std::optional<StreamMessage> StreamAssembler::add(const ReadFrame& chunk) {
     return std::nullopt;
   }
   StreamMessage m;
-  m.address = le32(stream_);
+  m.address = static_cast<std::uint32_t>(readLe32(stream_, 0));
   m.type = type_;
-  const std::uint32_t bodyLength = le32(std::span<const std::uint8_t>(stream_).subspan(4));
+  const auto bodyLength = static_cast<std::uint32_t>(readLe32(stream_, 4));
   m.body.assign(stream_.begin() + 8, stream_.end());
   if (bodyLength != m.body.size()) {
     refusedLast_ = true;
@@ -127,8 +121,8 @@ std::vector<std::uint8_t> makeDirectFrame(std::uint8_t type, std::uint32_t addre
 std::vector<std::vector<std::uint8_t>> makeChunkFrames(std::uint8_t type, std::uint32_t address,
                                                        std::span<const std::uint8_t> body, std::size_t chunkSize) {
   std::vector<std::uint8_t> stream;
-  appendLe32(stream, address);
-  appendLe32(stream, static_cast<std::uint32_t>(body.size()));
+  appendLe(stream, address, 4);
+  appendLe(stream, static_cast<std::int64_t>(body.size()), 4);
   stream.insert(stream.end(), body.begin(), body.end());
   return makeStreamFrames(type, stream, chunkSize);
 }

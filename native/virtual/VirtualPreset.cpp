@@ -44,28 +44,6 @@ void appendBlock(Bytes& out, int type, const Bytes& payload) {
 
 }  // namespace
 
-void appendLe(Bytes& out, std::int64_t value, int width) {
-  for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void appendFloat(Bytes& out, float value) { appendLe(out, std::bit_cast<std::uint32_t>(value), 4); }
-
-std::int32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
-  return static_cast<std::int32_t>(value);
-}
-
-float readFloat(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return std::bit_cast<float>(static_cast<std::uint32_t>(readLe32(bytes, offset)));
-}
-
-Bytes textField(const std::string& text, std::size_t length) {
-  Bytes field(text.begin(), text.end());
-  field.resize(length, 0);
-  return field;
-}
-
 VirtualPreset VirtualPreset::factory(const std::string& name) {
   const PresetDimensions d;
   constexpr int kFactoryModules = 3;

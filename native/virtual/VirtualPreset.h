@@ -12,6 +12,8 @@
 //
 // Thread safety: a plain value; one thread at a time.
 
+#include "virtual/VirtualBytes.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,8 +21,6 @@
 #include <vector>
 
 namespace zr::virt {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The counts the header block carries (bytes 0, 1, 2, 4, 5, 6 of its payload).
 struct PresetDimensions {
@@ -90,13 +90,5 @@ private:
   explicit VirtualPreset(Bytes bytes) : bytes_(std::move(bytes)) {}
   Bytes bytes_;
 };
-
-// Little-endian helpers shared by the virtual device's state.
-void appendLe(Bytes& out, std::int64_t value, int width);
-void appendFloat(Bytes& out, float value);
-std::int32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t offset);
-float readFloat(std::span<const std::uint8_t> bytes, std::size_t offset);
-// A zero-padded text field of `length` bytes (cut when longer).
-Bytes textField(const std::string& text, std::size_t length);
 
 }  // namespace zr::virt
