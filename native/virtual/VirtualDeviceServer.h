@@ -11,7 +11,9 @@
 //
 // Thread safety: every member may be called from any thread. Answers are
 // computed on the thread that sent a message's last frame (the library's
-// pump); late answers are sent from the scheduler's thread.
+// pump); late answers are sent from the scheduler's thread. The module
+// values hook and the function given to edit() run under the server's lock
+// and must not call the server.
 
 #include "link/ZrScheduler.h"
 #include "virtual/VirtualDeviceState.h"
