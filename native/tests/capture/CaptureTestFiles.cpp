@@ -1,6 +1,8 @@
 #include "CaptureTestFiles.h"
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "audio/CaptureTestSignal.h"
 #include "link/ZrFileLog.h"
@@ -30,7 +32,12 @@ juce::File captureSignalFile() {
     const juce::File f(ZR_CAPTURE_SIGNAL_FILE);
     if (!f.existsAsFile()) {
       const juce::File mine = f.getSiblingFile(f.getFileName() + "." + juce::Uuid().toString());
-      if (writeCaptureTestSignal(mine) && !mine.moveFileTo(f)) mine.deleteFile();
+      // rename() replaces the target in one step; JUCE's move deletes it
+      // first, and a process opening it in that gap would find no file.
+      std::error_code error;
+      if (writeCaptureTestSignal(mine))
+        std::filesystem::rename(mine.getFullPathName().toStdString(), f.getFullPathName().toStdString(), error);
+      if (mine.existsAsFile()) mine.deleteFile();
     }
     return f;
   }();
