@@ -4,13 +4,13 @@
 
 namespace nam {
 
-ConvNetDsp::ConvNetDsp(const ConvNetSpec& spec, std::span<const float> weights, const RenderOptions& options)
-    : kernels_(kernelsFor(options.kernelPath)), channels_(spec.channels), activation_(spec.activation, options) {
+ConvNetDsp::ConvNetDsp(const ConvNetLayout& layout, std::span<const float> weights, const RenderOptions& options)
+    : kernels_(kernelsFor(options.kernelPath)), channels_(layout.channels), activation_(layout.activation, options) {
   WeightCursor cursor(weights);
-  const int c = spec.channels;
-  for (std::size_t i = 0; i < spec.dilations.size(); ++i) {
+  const int c = layout.channels;
+  for (std::size_t i = 0; i < layout.dilations.size(); ++i) {
     Block block;
-    block.dilation = spec.dilations[i];
+    block.dilation = layout.dilations[i];
     const int in = i == 0 ? 1 : c;
     block.older.resize(c, in);
     block.newer.resize(c, in);
@@ -19,7 +19,7 @@ ConvNetDsp::ConvNetDsp(const ConvNetSpec& spec, std::span<const float> weights, 
         block.older(o, j) = cursor.next();
         block.newer(o, j) = cursor.next();
       }
-    if (spec.batchnorm) {
+    if (layout.batchnorm) {
       const Vector mean = cursor.vector(c);
       const Vector variance = cursor.vector(c);
       const Vector weight = cursor.vector(c);

@@ -12,7 +12,7 @@ namespace nam {
 
 class ConvNetDsp final : public Dsp {
 public:
-  ConvNetDsp(const ConvNetSpec& spec, std::span<const float> weights, const RenderOptions& options);
+  ConvNetDsp(const ConvNetLayout& layout, std::span<const float> weights, const RenderOptions& options);
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
 

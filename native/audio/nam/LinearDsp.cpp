@@ -2,11 +2,11 @@
 
 namespace nam {
 
-LinearDsp::LinearDsp(const LinearSpec& spec, std::span<const float> weights, const RenderOptions& options)
+LinearDsp::LinearDsp(const LinearLayout& layout, std::span<const float> weights, const RenderOptions& options)
     : kernels_(kernelsFor(options.kernelPath)) {
   WeightCursor cursor(weights);
-  reversed_ = cursor.vector(spec.receptiveField).reverse();
-  if (spec.bias) bias_ = cursor.next();
+  reversed_ = cursor.vector(layout.receptiveField).reverse();
+  if (layout.bias) bias_ = cursor.next();
 }
 
 void LinearDsp::prepare(int maxBlock) { input_.prepare(1, static_cast<int>(reversed_.size()) - 1, maxBlock); }

@@ -8,7 +8,7 @@ namespace nam {
 
 class LinearDsp final : public Dsp {
 public:
-  LinearDsp(const LinearSpec& spec, std::span<const float> weights, const RenderOptions& options);
+  LinearDsp(const LinearLayout& layout, std::span<const float> weights, const RenderOptions& options);
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
 

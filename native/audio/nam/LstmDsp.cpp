@@ -2,13 +2,13 @@
 
 namespace nam {
 
-LstmDsp::LstmDsp(const LstmSpec& spec, std::span<const float> weights, const RenderOptions& options)
-    : kernels_(kernelsFor(options.kernelPath)), hiddenSize_(spec.hiddenSize) {
+LstmDsp::LstmDsp(const LstmLayout& layout, std::span<const float> weights, const RenderOptions& options)
+    : kernels_(kernelsFor(options.kernelPath)), hiddenSize_(layout.hiddenSize) {
   WeightCursor cursor(weights);
-  const int h = spec.hiddenSize;
-  for (int i = 0; i < spec.layers; ++i) {
+  const int h = layout.hiddenSize;
+  for (int i = 0; i < layout.layers; ++i) {
     Layer layer;
-    layer.inputSize = i == 0 ? spec.inputSize : h;
+    layer.inputSize = i == 0 ? layout.inputSize : h;
     layer.weights = cursor.matrix(4 * h, layer.inputSize + h);
     layer.bias = cursor.vector(4 * h);
     layer.initialHidden = cursor.vector(h);

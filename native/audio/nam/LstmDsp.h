@@ -11,7 +11,7 @@ namespace nam {
 
 class LstmDsp final : public Dsp {
 public:
-  LstmDsp(const LstmSpec& spec, std::span<const float> weights, const RenderOptions& options);
+  LstmDsp(const LstmLayout& layout, std::span<const float> weights, const RenderOptions& options);
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
 

@@ -55,20 +55,20 @@ Kernels kernelsFor(zr::cpu::KernelPath path) {
   };
 }
 
-std::unique_ptr<Dsp> makeDsp(const ModelSpec& spec, const RenderOptions& options) {
+std::unique_ptr<Dsp> makeDsp(const ModelLayout& layout, const RenderOptions& options) {
   std::unique_ptr<Dsp> dsp = std::visit(
       [&](const auto& architecture) -> std::unique_ptr<Dsp> {
         using T = std::decay_t<decltype(architecture)>;
-        if constexpr (std::is_same_v<T, LinearSpec>)
-          return std::make_unique<LinearDsp>(architecture, spec.weights, options);
-        else if constexpr (std::is_same_v<T, ConvNetSpec>)
-          return std::make_unique<ConvNetDsp>(architecture, spec.weights, options);
-        else if constexpr (std::is_same_v<T, LstmSpec>)
-          return std::make_unique<LstmDsp>(architecture, spec.weights, options);
+        if constexpr (std::is_same_v<T, LinearLayout>)
+          return std::make_unique<LinearDsp>(architecture, layout.weights, options);
+        else if constexpr (std::is_same_v<T, ConvNetLayout>)
+          return std::make_unique<ConvNetDsp>(architecture, layout.weights, options);
+        else if constexpr (std::is_same_v<T, LstmLayout>)
+          return std::make_unique<LstmDsp>(architecture, layout.weights, options);
         else
-          return std::make_unique<WaveNetDsp>(architecture, spec.weights, options);
+          return std::make_unique<WaveNetDsp>(architecture, layout.weights, options);
       },
-      spec.architecture);
+      layout.architecture);
   return dsp;
 }
 

@@ -14,7 +14,7 @@
 
 #include "audio/CpuDispatch.h"
 #include "audio/nam/NamKernels.h"
-#include "audio/nam/NamModelSpec.h"
+#include "audio/nam/NamModelLayout.h"
 
 namespace nam {
 
@@ -45,7 +45,7 @@ public:
   virtual void process(const float* in, float* out, int n) noexcept = 0;
 };
 
-std::unique_ptr<Dsp> makeDsp(const ModelSpec& spec, const RenderOptions& options);
+std::unique_ptr<Dsp> makeDsp(const ModelLayout& layout, const RenderOptions& options);
 
 // A matrix's columns (frames) as the kernels take them.
 inline FrameBlock framesOf(Matrix& m) { return {m.data(), static_cast<int>(m.rows()), static_cast<int>(m.rows())}; }

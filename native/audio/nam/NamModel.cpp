@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "audio/nam/NamModelSpec.h"
+#include "audio/nam/NamModelLayout.h"
 
 namespace nam {
 
-NamModel::NamModel(const ModelSpec& spec, const Options& options)
-    : dsp_(makeDsp(spec, options)), sampleRate_(spec.sampleRate), prewarmFrames_(nam::prewarmFrames(spec)) {}
+NamModel::NamModel(const ModelLayout& layout, const Options& options)
+    : dsp_(makeDsp(layout, options)), sampleRate_(layout.sampleRate), prewarmFrames_(nam::prewarmFrames(layout)) {}
 
 NamModel::~NamModel() = default;
 
@@ -16,7 +16,7 @@ std::unique_ptr<NamModel> NamModel::load(const std::string& path, Options option
 }
 
 std::unique_ptr<NamModel> NamModel::fromDocument(const Json& document, Options options) {
-  return std::unique_ptr<NamModel>(new NamModel(readModelSpec(document), options));
+  return std::unique_ptr<NamModel>(new NamModel(readModelLayout(document), options));
 }
 
 void NamModel::reset(double sampleRate, int maxBlock) {

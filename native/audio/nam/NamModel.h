@@ -51,7 +51,7 @@ public:
   void process(const float* in, float* out, int n) noexcept;
 
 private:
-  NamModel(const ModelSpec& spec, const Options& options);
+  NamModel(const ModelLayout& layout, const Options& options);
 
   std::unique_ptr<Dsp> dsp_;
   double sampleRate_ = -1.0;

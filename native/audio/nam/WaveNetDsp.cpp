@@ -4,14 +4,14 @@
 
 namespace nam {
 
-WaveNetLayer::WaveNetLayer(const WaveNetLayerSpec& spec, int channels, int conditionSize, WeightCursor& weights,
+WaveNetLayer::WaveNetLayer(const WaveNetLayerLayout& layout, int channels, int conditionSize, WeightCursor& weights,
                            const RenderOptions& options)
     : channels_(channels),
-      kernel_(spec.kernelSize),
-      dilation_(spec.dilation),
-      gating_(spec.activation.gating),
-      primary_(spec.activation.primary, options) {
-  if (spec.activation.secondary) secondary_ = ActivationKernel(*spec.activation.secondary, options);
+      kernel_(layout.kernelSize),
+      dilation_(layout.dilation),
+      gating_(layout.activation.gating),
+      primary_(layout.activation.primary, options) {
+  if (layout.activation.secondary) secondary_ = ActivationKernel(*layout.activation.secondary, options);
   const int z = gating_ == GatingMode::None ? channels : 2 * channels;
   taps_.resize(z, static_cast<Eigen::Index>(kernel_) * channels);
   for (int o = 0; o < z; ++o)
@@ -55,13 +55,13 @@ void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condit
   input_.advance(n);
 }
 
-LayerArray::LayerArray(const LayerArraySpec& spec, WeightCursor& weights, const RenderOptions& options)
-    : kernels_(kernelsFor(options.kernelPath)), channels_(spec.channels), hasHeadBias_(spec.headBias) {
-  rechannel_ = weights.matrix(spec.channels, spec.inputSize);
-  for (const WaveNetLayerSpec& layer : spec.layers)
-    layers_.emplace_back(layer, spec.channels, spec.conditionSize, weights, options);
-  head_ = weights.matrix(spec.headSize, spec.channels);
-  if (spec.headBias) headBias_ = weights.vector(spec.headSize);
+LayerArray::LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options)
+    : kernels_(kernelsFor(options.kernelPath)), channels_(layout.channels), hasHeadBias_(layout.headBias) {
+  rechannel_ = weights.matrix(layout.channels, layout.inputSize);
+  for (const WaveNetLayerLayout& layer : layout.layers)
+    layers_.emplace_back(layer, layout.channels, layout.conditionSize, weights, options);
+  head_ = weights.matrix(layout.headSize, layout.channels);
+  if (layout.headBias) headBias_ = weights.vector(layout.headSize);
 }
 
 void LayerArray::prepare(int maxBlock) {
@@ -103,12 +103,12 @@ void LayerArray::process(const ConstFrameBlock& input, const ConstFrameBlock& co
                   n);
 }
 
-WaveNetDsp::WaveNetDsp(const WaveNetSpec& spec, std::span<const float> weights, const RenderOptions& options) {
-  if (spec.condition)
-    condition_ = std::make_unique<WaveNetDsp>(std::get<WaveNetSpec>(spec.condition->architecture),
-                                              spec.condition->weights, options);
+WaveNetDsp::WaveNetDsp(const WaveNetLayout& layout, std::span<const float> weights, const RenderOptions& options) {
+  if (layout.condition)
+    condition_ = std::make_unique<WaveNetDsp>(std::get<WaveNetLayout>(layout.condition->architecture),
+                                              layout.condition->weights, options);
   WeightCursor cursor(weights);
-  for (const LayerArraySpec& array : spec.arrays) arrays_.emplace_back(array, cursor, options);
+  for (const LayerArrayLayout& array : layout.arrays) arrays_.emplace_back(array, cursor, options);
   headScale_ = cursor.next();
 }
 

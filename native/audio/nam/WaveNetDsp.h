@@ -20,7 +20,7 @@ namespace nam {
 
 class WaveNetLayer {
 public:
-  WaveNetLayer(const WaveNetLayerSpec& spec, int channels, int conditionSize, WeightCursor& weights,
+  WaveNetLayer(const WaveNetLayerLayout& layout, int channels, int conditionSize, WeightCursor& weights,
                const RenderOptions& options);
   void prepare(int maxBlock);
   HistoryBuffer& input() { return input_; }
@@ -48,7 +48,7 @@ private:
 
 class LayerArray {
 public:
-  LayerArray(const LayerArraySpec& spec, WeightCursor& weights, const RenderOptions& options);
+  LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options);
   void prepare(int maxBlock);
   // headIn null: the head starts at 0.
   void process(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn, int n) noexcept;
@@ -70,7 +70,7 @@ private:
 
 class WaveNetDsp final : public Dsp {
 public:
-  WaveNetDsp(const WaveNetSpec& spec, std::span<const float> weights, const RenderOptions& options);
+  WaveNetDsp(const WaveNetLayout& layout, std::span<const float> weights, const RenderOptions& options);
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
 

@@ -1,4 +1,4 @@
-#include "audio/nam/NamModelSpec.h"
+#include "audio/nam/NamModelLayout.h"
 
 #include <array>
 #include <cmath>
@@ -130,61 +130,61 @@ void checkReceptiveField(std::int64_t frames, const std::string& where) {
            std::to_string(kMaxReceptiveField));
 }
 
-std::int64_t waveNetReceptiveField(const WaveNetSpec& spec) {
+std::int64_t waveNetReceptiveField(const WaveNetLayout& layout) {
   std::int64_t frames = 1;
-  for (const LayerArraySpec& array : spec.arrays)
-    for (const WaveNetLayerSpec& layer : array.layers)
+  for (const LayerArrayLayout& array : layout.arrays)
+    for (const WaveNetLayerLayout& layer : array.layers)
       frames += static_cast<std::int64_t>(layer.kernelSize - 1) * layer.dilation;
   return frames;
 }
 
-ModelSpec readModel(const Json& model, const std::string& where, int depth);
+ModelLayout readModel(const Json& model, const std::string& where, int depth);
 
-LinearSpec readLinear(const Fields& config, std::int64_t& weights) {
-  LinearSpec spec;
-  spec.receptiveField = static_cast<int>(config.integer("receptive_field", 1, kMaxReceptiveField));
-  spec.bias = config.boolean("bias");
+LinearLayout readLinear(const Fields& config, std::int64_t& weights) {
+  LinearLayout layout;
+  layout.receptiveField = static_cast<int>(config.integer("receptive_field", 1, kMaxReceptiveField));
+  layout.bias = config.boolean("bias");
   checkMonoChannels(config);
-  weights = spec.receptiveField + (spec.bias ? 1 : 0);
-  return spec;
+  weights = layout.receptiveField + (layout.bias ? 1 : 0);
+  return layout;
 }
 
-ConvNetSpec readConvNet(const Fields& config, std::int64_t& weights) {
-  ConvNetSpec spec;
-  spec.channels = static_cast<int>(config.integer("channels", 1, kMaxChannels));
-  spec.batchnorm = config.boolean("batchnorm");
-  spec.dilations = dilationsOf(config);
-  spec.activation = activationAt(config, "activation");
-  checkActivationWidth(spec.activation, spec.channels, config.at("activation"));
+ConvNetLayout readConvNet(const Fields& config, std::int64_t& weights) {
+  ConvNetLayout layout;
+  layout.channels = static_cast<int>(config.integer("channels", 1, kMaxChannels));
+  layout.batchnorm = config.boolean("batchnorm");
+  layout.dilations = dilationsOf(config);
+  layout.activation = activationAt(config, "activation");
+  checkActivationWidth(layout.activation, layout.channels, config.at("activation"));
   config.mustBe("groups", 1, 1, "grouped convolution");
   checkMonoChannels(config);
 
   std::int64_t frames = 1;
-  for (int dilation : spec.dilations) frames += dilation;
+  for (int dilation : layout.dilations) frames += dilation;
   checkReceptiveField(frames, config.where());
 
-  const std::int64_t c = spec.channels;
+  const std::int64_t c = layout.channels;
   weights = c + 1;  // head
-  for (std::size_t i = 0; i < spec.dilations.size(); ++i) {
+  for (std::size_t i = 0; i < layout.dilations.size(); ++i) {
     const std::int64_t in = i == 0 ? 1 : c;
-    weights += 2 * c * in + (spec.batchnorm ? 4 * c + 1 : c);
+    weights += 2 * c * in + (layout.batchnorm ? 4 * c + 1 : c);
   }
-  return spec;
+  return layout;
 }
 
-LstmSpec readLstm(const Fields& config, std::int64_t& weights) {
-  LstmSpec spec;
-  spec.layers = static_cast<int>(config.integer("num_layers", 1, kMaxLayersPerArray));
-  spec.inputSize = static_cast<int>(config.integer("input_size", 1, 1));
-  spec.hiddenSize = static_cast<int>(config.integer("hidden_size", 1, kMaxHiddenSize));
+LstmLayout readLstm(const Fields& config, std::int64_t& weights) {
+  LstmLayout layout;
+  layout.layers = static_cast<int>(config.integer("num_layers", 1, kMaxLayersPerArray));
+  layout.inputSize = static_cast<int>(config.integer("input_size", 1, 1));
+  layout.hiddenSize = static_cast<int>(config.integer("hidden_size", 1, kMaxHiddenSize));
   checkMonoChannels(config);
-  const std::int64_t h = spec.hiddenSize;
+  const std::int64_t h = layout.hiddenSize;
   weights = h + 1;  // head
-  for (int layer = 0; layer < spec.layers; ++layer) {
-    const std::int64_t in = layer == 0 ? spec.inputSize : h;
+  for (int layer = 0; layer < layout.layers; ++layer) {
+    const std::int64_t in = layer == 0 ? layout.inputSize : h;
     weights += 4 * h * (in + h) + 4 * h + 2 * h;
   }
-  return spec;
+  return layout;
 }
 
 void refuseUnsupportedLayerOptions(const Fields& array, int channels) {
@@ -211,17 +211,17 @@ void refuseUnsupportedLayerOptions(const Fields& array, int channels) {
   }
 }
 
-LayerArraySpec readLayerArray(const Fields& array, int conditionSize) {
-  LayerArraySpec spec;
-  spec.inputSize = static_cast<int>(array.integer("input_size", 1, kMaxChannels));
-  spec.conditionSize = static_cast<int>(array.integer("condition_size", 1, kMaxChannels));
-  if (spec.conditionSize != conditionSize)
-    refuse(array.at("condition_size") + " = " + std::to_string(spec.conditionSize) + " but the condition has " +
+LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
+  LayerArrayLayout layout;
+  layout.inputSize = static_cast<int>(array.integer("input_size", 1, kMaxChannels));
+  layout.conditionSize = static_cast<int>(array.integer("condition_size", 1, kMaxChannels));
+  if (layout.conditionSize != conditionSize)
+    refuse(array.at("condition_size") + " = " + std::to_string(layout.conditionSize) + " but the condition has " +
            std::to_string(conditionSize) + " channels");
-  spec.channels = static_cast<int>(array.integer("channels", 1, kMaxChannels));
-  refuseUnsupportedLayerOptions(array, spec.channels);
-  spec.headSize = static_cast<int>(array.integer("head_size", 1, kMaxChannels));
-  spec.headBias = array.boolean("head_bias");
+  layout.channels = static_cast<int>(array.integer("channels", 1, kMaxChannels));
+  refuseUnsupportedLayerOptions(array, layout.channels);
+  layout.headSize = static_cast<int>(array.integer("head_size", 1, kMaxChannels));
+  layout.headBias = array.boolean("head_bias");
 
   const std::vector<int> dilations = dilationsOf(array);
   const std::size_t n = dilations.size();
@@ -243,18 +243,18 @@ LayerArraySpec readLayerArray(const Fields& array, int conditionSize) {
     refuse(array.where() + ": " + e.what());
   }
   for (std::size_t i = 0; i < n; ++i) {
-    checkActivationWidth(activations[i].primary, spec.channels, array.at("activation"));
+    checkActivationWidth(activations[i].primary, layout.channels, array.at("activation"));
     if (activations[i].secondary)
-      checkActivationWidth(*activations[i].secondary, spec.channels, array.at("secondary_activation"));
-    spec.layers.push_back({dilations[i], kernels[i], std::move(activations[i])});
+      checkActivationWidth(*activations[i].secondary, layout.channels, array.at("secondary_activation"));
+    layout.layers.push_back({dilations[i], kernels[i], std::move(activations[i])});
   }
-  return spec;
+  return layout;
 }
 
-std::int64_t layerArrayWeights(const LayerArraySpec& array) {
+std::int64_t layerArrayWeights(const LayerArrayLayout& array) {
   const std::int64_t c = array.channels;
   std::int64_t weights = c * array.inputSize;
-  for (const WaveNetLayerSpec& layer : array.layers) {
+  for (const WaveNetLayerLayout& layer : array.layers) {
     const std::int64_t z = layer.activation.gating == GatingMode::None ? c : 2 * c;
     weights += z * c * layer.kernelSize + z + z * array.conditionSize + c * c + c;
   }
@@ -262,8 +262,8 @@ std::int64_t layerArrayWeights(const LayerArraySpec& array) {
   return weights;
 }
 
-WaveNetSpec readWaveNet(const Fields& config, int depth, std::int64_t& weights) {
-  WaveNetSpec spec;
+WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights) {
+  WaveNetLayout layout;
   if (config.has("head") && !config.required("head").is_null()) refuse(config.at("head") + ": a WaveNet head is not supported");
   config.mustBe("in_channels", 1, 1, "more than one input channel");
 
@@ -272,11 +272,11 @@ WaveNetSpec readWaveNet(const Fields& config, int depth, std::int64_t& weights) 
     const Json& condition = config.required("condition_dsp");
     const std::string where = config.at("condition_dsp") + ".";
     checkConditionDepth(depth + 1);
-    auto conditionSpec = std::make_shared<ModelSpec>(readModel(condition, where, depth + 1));
-    const auto* conditionWaveNet = std::get_if<WaveNetSpec>(&conditionSpec->architecture);
+    auto conditionLayout = std::make_shared<ModelLayout>(readModel(condition, where, depth + 1));
+    const auto* conditionWaveNet = std::get_if<WaveNetLayout>(&conditionLayout->architecture);
     if (conditionWaveNet == nullptr) refuse(config.at("condition_dsp") + ": a condition model must be a WaveNet");
     conditionSize = conditionWaveNet->arrays.back().headSize;
-    spec.condition = std::move(conditionSpec);
+    layout.condition = std::move(conditionLayout);
   }
 
   const Json& layers = config.required("layers");
@@ -285,22 +285,22 @@ WaveNetSpec readWaveNet(const Fields& config, int depth, std::int64_t& weights) 
   weights = 1;  // head scale
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const Fields array(layers[i], config.at("layers") + "[" + std::to_string(i) + "]");
-    LayerArraySpec arraySpec = readLayerArray(array, conditionSize);
-    const int expectedInput = i == 0 ? 1 : spec.arrays.back().channels;
-    if (arraySpec.inputSize != expectedInput)
-      refuse(array.at("input_size") + " = " + std::to_string(arraySpec.inputSize) + " but its input has " +
+    LayerArrayLayout arrayLayout = readLayerArray(array, conditionSize);
+    const int expectedInput = i == 0 ? 1 : layout.arrays.back().channels;
+    if (arrayLayout.inputSize != expectedInput)
+      refuse(array.at("input_size") + " = " + std::to_string(arrayLayout.inputSize) + " but its input has " +
              std::to_string(expectedInput) + " channels");
-    if (i > 0 && arraySpec.channels != spec.arrays.back().headSize)
-      refuse(array.at("channels") + " = " + std::to_string(arraySpec.channels) + " but the head it continues has " +
-             std::to_string(spec.arrays.back().headSize) + " channels");
-    weights += layerArrayWeights(arraySpec);
-    spec.arrays.push_back(std::move(arraySpec));
+    if (i > 0 && arrayLayout.channels != layout.arrays.back().headSize)
+      refuse(array.at("channels") + " = " + std::to_string(arrayLayout.channels) + " but the head it continues has " +
+             std::to_string(layout.arrays.back().headSize) + " channels");
+    weights += layerArrayWeights(arrayLayout);
+    layout.arrays.push_back(std::move(arrayLayout));
   }
-  checkReceptiveField(waveNetReceptiveField(spec), config.where());
-  return spec;
+  checkReceptiveField(waveNetReceptiveField(layout), config.where());
+  return layout;
 }
 
-ModelSpec readModel(const Json& model, const std::string& where, int depth) {
+ModelLayout readModel(const Json& model, const std::string& where, int depth) {
   if (!model.is_object()) refuse(where + "model must be a JSON object");
   checkVersion(model, where, depth == 0);
   if (!model.contains("architecture") || !model.at("architecture").is_string())
@@ -309,43 +309,43 @@ ModelSpec readModel(const Json& model, const std::string& where, int depth) {
   if (!model.contains("config")) refuse(where + "missing key 'config'");
   const Fields config(model.at("config"), where + "config");
 
-  ModelSpec spec;
+  ModelLayout layout;
   std::int64_t expected = 0;
   if (architecture == "Linear")
-    spec.architecture = readLinear(config, expected);
+    layout.architecture = readLinear(config, expected);
   else if (architecture == "ConvNet")
-    spec.architecture = readConvNet(config, expected);
+    layout.architecture = readConvNet(config, expected);
   else if (architecture == "LSTM")
-    spec.architecture = readLstm(config, expected);
+    layout.architecture = readLstm(config, expected);
   else if (architecture == "WaveNet")
-    spec.architecture = readWaveNet(config, depth, expected);
+    layout.architecture = readWaveNet(config, depth, expected);
   else
     refuse("Unknown architecture: " + architecture);
 
   // Sizes are checked first, so a count of the order of the file is all that
   // can be allocated here.
   try {
-    appendWeights(model, spec.weights);
+    appendWeights(model, layout.weights);
   } catch (const Json::exception& e) {
     refuse(where + "weights: " + e.what());
   }
-  if (static_cast<std::int64_t>(spec.weights.size()) != expected)
-    refuse(where + "expected " + std::to_string(expected) + " weights, found " + std::to_string(spec.weights.size()));
-  for (std::size_t i = 0; i < spec.weights.size(); ++i)
-    if (!std::isfinite(spec.weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
+  if (static_cast<std::int64_t>(layout.weights.size()) != expected)
+    refuse(where + "expected " + std::to_string(expected) + " weights, found " + std::to_string(layout.weights.size()));
+  for (std::size_t i = 0; i < layout.weights.size(); ++i)
+    if (!std::isfinite(layout.weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
 
   if (model.contains("sample_rate")) {
     const Json& rate = model.at("sample_rate");
     if (!rate.is_number() || !std::isfinite(rate.get<double>()))
       refuse(where + "sample_rate must be a finite number, found " + rate.dump());
-    spec.sampleRate = rate.get<double>();
+    layout.sampleRate = rate.get<double>();
   }
-  return spec;
+  return layout;
 }
 
 }  // namespace
 
-ModelSpec readModelSpec(const Json& document) {
+ModelLayout readModelLayout(const Json& document) {
   if (document.is_object() && document.contains("architecture") && document.at("architecture") == "SlimmableContainer") {
     checkVersion(document, "", false);
     // Rendered at full size: the last submodel, whatever slim value.
@@ -354,24 +354,24 @@ ModelSpec readModelSpec(const Json& document) {
   return readModel(document, "", 0);
 }
 
-std::int64_t prewarmFrames(const ModelSpec& spec) {
+std::int64_t prewarmFrames(const ModelLayout& layout) {
   return std::visit(
       [](const auto& architecture) -> std::int64_t {
         using T = std::decay_t<decltype(architecture)>;
-        if constexpr (std::is_same_v<T, LinearSpec>) {
+        if constexpr (std::is_same_v<T, LinearLayout>) {
           return architecture.receptiveField;
-        } else if constexpr (std::is_same_v<T, ConvNetSpec>) {
+        } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
           std::int64_t frames = 1;
           for (int dilation : architecture.dilations) frames += dilation;
           return frames;
-        } else if constexpr (std::is_same_v<T, LstmSpec>) {
+        } else if constexpr (std::is_same_v<T, LstmLayout>) {
           return 1;
         } else {
           return waveNetReceptiveField(architecture) +
                  (architecture.condition ? prewarmFrames(*architecture.condition) : 0);
         }
       },
-      spec.architecture);
+      layout.architecture);
 }
 
 }  // namespace nam

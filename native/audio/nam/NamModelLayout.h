@@ -28,58 +28,58 @@ inline constexpr std::int64_t kMaxLayersPerArray = 64;
 inline constexpr std::int64_t kMaxLayerArrays = 16;
 inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
 
-struct LinearSpec {
+struct LinearLayout {
   int receptiveField = 1;
   bool bias = false;
 };
 
-struct ConvNetSpec {
+struct ConvNetLayout {
   int channels = 1;
   bool batchnorm = false;
   std::vector<int> dilations;
   ActivationConfig activation;
 };
 
-struct LstmSpec {
+struct LstmLayout {
   int layers = 1;
   int inputSize = 1;
   int hiddenSize = 1;
 };
 
-struct WaveNetLayerSpec {
+struct WaveNetLayerLayout {
   int dilation = 1;
   int kernelSize = 1;
   LayerActivation activation;
 };
 
-struct LayerArraySpec {
+struct LayerArrayLayout {
   int inputSize = 1;
   int conditionSize = 1;
   int headSize = 1;
   int channels = 1;
   bool headBias = false;
-  std::vector<WaveNetLayerSpec> layers;
+  std::vector<WaveNetLayerLayout> layers;
 };
 
-struct ModelSpec;
+struct ModelLayout;
 
-struct WaveNetSpec {
-  std::vector<LayerArraySpec> arrays;
-  std::shared_ptr<const ModelSpec> condition;  // the "condition_dsp" model, a WaveNet, or null
+struct WaveNetLayout {
+  std::vector<LayerArrayLayout> arrays;
+  std::shared_ptr<const ModelLayout> condition;  // the "condition_dsp" model, a WaveNet, or null
 };
 
-struct ModelSpec {
-  std::variant<LinearSpec, ConvNetSpec, LstmSpec, WaveNetSpec> architecture;
+struct ModelLayout {
+  std::variant<LinearLayout, ConvNetLayout, LstmLayout, WaveNetLayout> architecture;
   std::vector<float> weights;
   double sampleRate = -1.0;  // -1 when the file gives none
 };
 
 // Reads and checks a model document (a "SlimmableContainer" gives its last
 // submodel). Throws std::runtime_error naming the cause.
-ModelSpec readModelSpec(const Json& document);
+ModelLayout readModelLayout(const Json& document);
 
 // Frames of silence that bring the model's state to rest (its receptive
 // field, the condition model's added).
-std::int64_t prewarmFrames(const ModelSpec& spec);
+std::int64_t prewarmFrames(const ModelLayout& layout);
 
 }  // namespace nam
