@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "link/LibraryMessageThread.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrPortMessages.h"
 
@@ -37,7 +38,9 @@ private:
 };
 
 USBNamConvertThread& USBNamConvertThread::instance() {
-  ZrFileLog::instance();  // made first, so that it outlives the thread's last lines at unload
+  // Made first, so that they outlive the thread's last lines at unload.
+  ZrFileLog::instance();
+  LibraryMessageThread::prepareOwner();
   static USBNamConvertThread usbConverThread;
   return usbConverThread;
 }

@@ -40,6 +40,10 @@ void LibraryMessageThread::prepareOwner() {
   // and emptied before the owner's destructor ends the thread.
   struct Probe final : juce::DeletedAtShutdown {};
   Probe probe;
+  // JUCE's holder of the current thread is likewise made on first use, and a
+  // JUCE thread first uses it as it starts: made by that thread, it would be
+  // destroyed at unload before the owner had joined the thread.
+  juce::Thread::getCurrentThread();
 }
 
 void LibraryMessageThread::post(std::function<void()> task) { juce::MessageManager::callAsync(std::move(task)); }

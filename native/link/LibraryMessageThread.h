@@ -27,9 +27,10 @@ public:
 
   bool isThisThread() const { return std::this_thread::get_id() == id_; }
 
-  // Creates the process-wide JUCE objects that ending the thread relies on.
-  // An owner that ends the thread from its own static destructor calls this
-  // in its constructor, so that they are destroyed after it.
+  // Creates the process-wide JUCE objects that ending the thread (or any
+  // JUCE thread) relies on. An owner that ends such a thread from its own
+  // static destructor calls this in its constructor, so that they are
+  // destroyed after it.
   static void prepareOwner();
 
   // Runs `task` on the message thread soon.
