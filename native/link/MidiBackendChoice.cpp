@@ -9,6 +9,31 @@
 
 namespace zr {
 
+namespace {
+
+// The device as its boot code runs it: it answers the handshake and takes an
+// old-protocol update; after the update's jump it restarts in normal mode,
+// serving its state, with new ports.
+std::unique_ptr<virt::VirtualMidiDevice> deviceInUpdateMode() {
+  auto device = std::make_unique<virt::VirtualMidiDevice>();
+  virt::VirtualMidiDevice* midi = device.get();
+  device->setResponder([](const virt::DeviceMessage& message) -> std::vector<virt::Reply> {
+    if (message.address == virt::kHandshakeRequest) return {virt::handshakeAnswer()};
+    return {};
+  });
+  auto boot = std::make_shared<virt::VirtualOldUpdateResponder>();
+  boot->setJumpHook([midi] {
+    midi->setOldUpdateResponder(nullptr);
+    midi->serveDevice();
+    midi->unplugDevice();
+    midi->plugDevice();
+  });
+  device->setOldUpdateResponder(std::move(boot));
+  return device;
+}
+
+}  // namespace
+
 std::unique_ptr<ZrMidiBackend> makeMidiBackendFromEnvironment() {
   const char* value = std::getenv(kMidiBackendVariable);
   if (value != nullptr && std::string_view(value) == "virtual") {
@@ -16,6 +41,10 @@ std::unique_ptr<ZrMidiBackend> makeMidiBackendFromEnvironment() {
     auto device = std::make_unique<virt::VirtualMidiDevice>();
     device->serveDevice();
     return device;
+  }
+  if (value != nullptr && std::string_view(value) == "virtual-update") {
+    ZrFileLog::instance().Log("MIDI ports: virtual device in update mode");
+    return deviceInUpdateMode();
   }
   return std::make_unique<JuceMidiBackend>();
 }

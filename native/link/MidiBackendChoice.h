@@ -3,7 +3,9 @@
 // environment variable ZR_MIDI_BACKEND is "virtual", an in-process virtual
 // device with the device's own ports plugged in and its state served (it
 // answers every load and applies every write), so that a host can run end
-// to end without hardware.
+// to end without hardware. "virtual-update" starts that device in update
+// mode: it answers the handshake and takes a firmware update, after which it
+// comes back in normal mode.
 //
 // Thread safety: callable from any thread.
 

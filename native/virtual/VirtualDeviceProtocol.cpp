@@ -106,4 +106,12 @@ std::vector<std::vector<std::uint8_t>> encodeReply(const Reply& reply, bool comp
   return frames;
 }
 
+Reply handshakeAnswer() {
+  Reply reply;
+  reply.address = kHandshakeRequest;
+  reply.type = 0x11;
+  reply.direct = true;
+  return reply;
+}
+
 }  // namespace zr::virt

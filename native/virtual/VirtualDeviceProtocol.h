@@ -58,6 +58,12 @@ DeviceMessage readStreamMessage(const StreamMessage& message, bool compressionOn
 // A direct frame of the host as the device reads it (0x3800 nibbles joined).
 DeviceMessage readDirectMessage(const ReadFrame& frame);
 
+// The handshake: only the boot code (a device in update mode) answers it,
+// with a direct frame at the same address; the device in normal mode stays
+// silent.
+inline constexpr std::uint32_t kHandshakeRequest = 0x12000000;
+Reply handshakeAnswer();
+
 // The frames of `reply` in sending order, faults applied.
 std::vector<std::vector<std::uint8_t>> encodeReply(const Reply& reply, bool compressionOn);
 

@@ -185,6 +185,7 @@ const std::vector<AssetDrawing>& assetDrawings() {
     std::vector<AssetDrawing> out = drawings;
     for (AssetDrawing& drawing : switchDrawings()) out.push_back(std::move(drawing));
     for (AssetDrawing& drawing : globalEQDrawings()) out.push_back(std::move(drawing));
+    for (AssetDrawing& drawing : connectionDrawings()) out.push_back(std::move(drawing));
     return out;
   }();
   return all;

@@ -23,3 +23,7 @@ const std::vector<AssetDrawing>& assetDrawings();
 
 // The Global EQ graph's background and handles (GlobalEQDrawings.cpp).
 std::vector<AssetDrawing> globalEQDrawings();
+
+// The connection page's device picture and first-run tips, which hold text
+// (ConnectionDrawings.cpp).
+std::vector<AssetDrawing> connectionDrawings();

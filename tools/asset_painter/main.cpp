@@ -3,15 +3,17 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTextStream>
 
 #include "AssetDrawings.h"
 
 int main(int argc, char* argv[]) {
-  // Shapes only, no text: no display or platform plugin is needed.
-  QCoreApplication application(argc, argv);
+  // Some pictures hold text, which needs the fonts of a platform; none needs
+  // a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
   const QStringList arguments = application.arguments().mid(1);
   QTextStream err(stderr);
   if (arguments.isEmpty()) {

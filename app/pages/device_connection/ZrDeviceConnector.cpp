@@ -1,23 +1,34 @@
 #include "pages/device_connection/ZrDeviceConnector.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "common/EventBus/ZrEvents.h"
+#include "common/file_select/file_select.h"
 #include "common/l10n/localizations.h"
-#include "common/style/ui/SourceFont.h"
 #include "common/style/TextSizeScale.h"
+#include "common/style/ui/SourceFont.h"
+#include "common/usb_tools/ZrDevice.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
+#include "model/ZrModelManagerCenter.h"
 #include "pages/device_connection/ConnectionStatusController.h"
+#include "pages/device_connection/FirmwareView.h"
+#include "pages/device_connection/FirstRunTips.h"
+#include "runtime/FilePicker.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
+#include "widgets/common/dialog_helper/ui/DialogHelper.h"
+#include "widgets/common/toasat/ui/Toast.h"
 
 // The page's images are compiled into the library; a static build must ask
 // for them explicitly (outside any namespace).
@@ -28,6 +39,7 @@ namespace {
 constexpr int kNoDeviceViewIndex = 0;
 constexpr int kConnectedViewIndex = 1;
 constexpr int kFirmwareViewIndex = 2;
+constexpr const char* kFirmwareExtension = "bin";
 
 QLabel* greyText(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -37,32 +49,45 @@ QLabel* greyText(QWidget* parent) {
   return label;
 }
 
+void closeRoute(QPointer<zr::Route>& route) {
+  if (zr::Route* open = route.data()) open->remove();
+  route.clear();
+}
+
+// Closing the settings windows, which the main window waits for before it
+// closes. This build has no settings windows yet: done at once.
+zr::Future<zr::Done> closeAllSubWindow() { return zr::Future<zr::Done>::completed(zr::Done{}); }
+
 }  // namespace
 
 DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent)
-    : QWidget(parent), instance_(instance) {
+    : QWidget(parent), instance_(instance), load_(instance) {
   initDeviceConnectionResources();
   status_ = &instance_.controllers().put(std::make_unique<ConnectionStatusController>());
 
   views_ = new QStackedWidget(this);
   views_->addWidget(buildNoDeviceView());
-  // The main layout and the firmware view take these places.
-  views_->addWidget(new QWidget(views_));
-  views_->addWidget(new QWidget(views_));
+  views_->addWidget(buildConnectedView());
+  firmwareView_ = new FirmwareView(instance_, [this] { updateFirmware(); }, views_);
+  views_->addWidget(firmwareView_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(views_);
 
   subscriptions_.push_back(status_->status.onChanged([this](const ConnectionStatus& s) { showStatus(s); }));
+  subscriptions_.push_back(firmwareMarker_.onChanged([this](const double&) { updateFirmwareView(); }));
   subscriptions_.push_back(instance_.locale().onChanged([this](const QString&) { applyTexts(); }));
   subscriptions_.push_back(instance_.textSizeScale().onChanged([this] { applyTexts(); }));
-  applyTexts();
   start();
+  applyTexts();
+  updateFirmwareView();
 }
 
 DeviceConnectorPage::~DeviceConnectorPage() {
   subscriptions_.clear();
+  handshakeTimer_.cancel();
   resizeDebounce_.cancel();
+  load_.stop();
   instance_.controllers().remove<ConnectionStatusController>();
 }
 
@@ -77,34 +102,206 @@ void DeviceConnectorPage::start() {
   windowManager.setPreventClose(true);
 
   // 2. A firmware update chosen in the firmware window continues here.
-  subscriptions_.push_back(instance_.eventBus().on<ZrJumpFirmwareEvent>(
-      [this](const ZrJumpFirmwareEvent& event) { keptFirmwarePath_ = event.path; }));
+  subscriptions_.push_back(instance_.eventBus().on<ZrJumpFirmwareEvent>([this](const ZrJumpFirmwareEvent& event) {
+    keptFirmwarePath_ = event.path;
+    updateFirmwareView();
+  }));
+
+  // 3. The catalogue's first load.
+  instance_.singletons().get<ZrModelManagerCenter>();
 
   // 4. First-run flag and text size.
   zr::Preferences& preferences = instance_.preferences();
   firstRun_ = preferences.firstInstallation();
   instance_.textSizeScale().applyFontSizePreference(preferences.fontSize());
+  if (firstRun_) {
+    tips_ = new FirstRunTips(instance_, [this] { closeTips(); });
+    views_->widget(kConnectedViewIndex)->layout()->addWidget(tips_);
+    static_cast<QStackedLayout*>(views_->widget(kConnectedViewIndex)->layout())->setCurrentWidget(tips_);
+  }
 
   // 5. The device watch.
   ZrDeviceManager::of(instance_).startScanTimer();
 
-  // 6. Connection news.
+  // 6. Connection news, handshake answers and firmware progress.
   subscriptions_.push_back(instance_.eventBus().on<ZrDeviceStateChangeEvent>(
       [this](const ZrDeviceStateChangeEvent& event) { onStateChange(event.status); }));
+  subscriptions_.push_back(instance_.eventBus().on<ZrMessageNoticeEvent>(
+      [this](const ZrMessageNoticeEvent& event) { onNotice(event.cmd); }));
+  subscriptions_.push_back(instance_.eventBus().on<ZrMessageProcessEvent>(
+      [this](const ZrMessageProcessEvent& event) { onProcess(event.kind, event.current, event.total); }));
 }
 
 void DeviceConnectorPage::onStateChange(ConnectionStatus status) {
   qInfo().noquote() << QStringLiteral("ZrDeviceStateChangeEvent status:") + toString(status);
   status_->status.set(status);
   if (status == ConnectionStatus::connecting) {
-    firmwareProgressMarker_ = 0.0;
     lazyPutGetxController(instance_);
+    endLoad();
+    handshakeTicks_ = 0;
+    firmwareMarker_.set(0.0);
+    handshakeTimer_ = instance_.timers().periodic(kHandshakePeriodMs, [this] { onHandshakeTick(); });
   } else if (status == ConnectionStatus::notConnected) {
-    firmwareProgressMarker_ = 0.0;
+    handshakeTimer_.cancel();
+    endLoad();
+    closeFirmwareDialog();
+    firmwareMarker_.set(0.0);
     showStatus(status);
     // Closes every dialog still open (progress, warnings).
     zr::Navigator::of(instance_).popUntil([](const zr::Route&) { return false; });
   }
+}
+
+void DeviceConnectorPage::onHandshakeTick() {
+  if (const auto device = ZrDeviceManager::of(instance_).getCurrentDevice()) device->requestMessage(kHandshakeAddress);
+  if (handshakeTicks_ < kHandshakeRequests - 1) {
+    ++handshakeTicks_;
+    return;
+  }
+  handshakeTimer_.cancel();
+  startLoad();
+}
+
+void DeviceConnectorPage::startLoad() {
+  closeRoute(loadDialog_);
+  load_.start([this](ZrAfterConnectLoad::Outcome outcome, const QString& why) { onLoadFinished(outcome, why); });
+  loadDialog_ = DialogHelper::linearProgressDialog(instance_, load_.progress, load_.message,
+                                                   zrTr(instance_.locale().value(), u"Loading data..."));
+}
+
+void DeviceConnectorPage::onLoadFinished(ZrAfterConnectLoad::Outcome outcome, const QString& why) {
+  closeRoute(loadDialog_);
+  switch (outcome) {
+    case ZrAfterConnectLoad::Outcome::loaded:
+      status_->status.set(ConnectionStatus::connected);
+      break;
+    case ZrAfterConnectLoad::Outcome::catalogueMissing:
+      // The device's state is there; the editor shows what it can without
+      // the catalogue, and the user learns why it looks empty.
+      qWarning().noquote() << QStringLiteral("Connected without the effect catalogue: ") + why;
+      status_->status.set(ConnectionStatus::connected);
+      warn(u"The effect list could not be loaded. Please reinstall the software.");
+      break;
+    case ZrAfterConnectLoad::Outcome::failed: {
+      const QString locale = instance_.locale().value();
+      WarningDialogOptions options;
+      options.confirmTitle = zrTr(locale, u"OK");
+      DialogHelper::showWarningDialog(
+          instance_, zrTr(locale, u"Data transfer timeout. Please try again."),
+          [this] {
+            if (status_->status.value() == ConnectionStatus::connecting &&
+                ZrDeviceManager::of(instance_).getCurrentDevice() != nullptr)
+              startLoad();
+          },
+          zrTr(locale, u"Warning"), options);
+      break;
+    }
+  }
+}
+
+void DeviceConnectorPage::endLoad() {
+  load_.stop();
+  closeRoute(loadDialog_);
+}
+
+void DeviceConnectorPage::onNotice(int64_t cmd) {
+  if (cmd != kHandshakeAddress) return;
+  handshakeTimer_.cancel();
+  // A late answer: the device is in update mode after all.
+  endLoad();
+  status_->status.set(ConnectionStatus::connected_Firmware);
+  startKeptUpdate();
+}
+
+void DeviceConnectorPage::startKeptUpdate() {
+  if (keptFirmwarePath_.isEmpty()) return;
+  const QString path = std::exchange(keptFirmwarePath_, QString());
+  const auto device = ZrDeviceManager::of(instance_).getCurrentDevice();
+  if (device == nullptr || device->startUpdateFirmware(path) != 0) {
+    qWarning().noquote() << QStringLiteral("The firmware update did not start: ") + path;
+    toast(u"Please check the file path you want to update and try again. ");
+  }
+  updateFirmwareView();
+}
+
+void DeviceConnectorPage::onProcess(int64_t kind, int64_t current, int64_t total) {
+  if (kind == kFirmwareProgress) {
+    if (total == 0) return;
+    if (firmwareMarker_.value() == 0.0) {
+      firmwareMarker_.set(0.01);
+      const QString title = zrTr(instance_.locale().value(), u"Firmware Update");
+      firmwareProgress_.set(0.0);
+      firmwareText_.set(title);
+      closeRoute(firmwareDialog_);
+      firmwareDialog_ = DialogHelper::linearProgressDialog(instance_, firmwareProgress_, firmwareText_, title,
+                                                           [this] { closeFirmwareDialog(); });
+    }
+    const double ratio = static_cast<double>(current) / static_cast<double>(total);
+    if (ratio != 0.0) firmwareMarker_.set(ratio);
+    firmwareProgress_.set(ratio);
+    firmwareText_.set(QString::number(ratio * 100.0, 'f', 1) + QLatin1Char('%'));
+  } else if (kind != kFirmwareDone) {
+    const bool wasUpdating = firmwareMarker_.value() != 0.0 || firmwareDialog_ != nullptr;
+    firmwareMarker_.set(0.0);
+    // A failed update must not leave its dialog up at the last share.
+    if (kind == kFirmwareFailed && (wasUpdating || status_->status.value() == ConnectionStatus::connected_Firmware)) {
+      closeFirmwareDialog();
+      warn(u"Firmware update failed. Please try again.");
+    }
+  }
+}
+
+void DeviceConnectorPage::closeFirmwareDialog() { closeRoute(firmwareDialog_); }
+
+void DeviceConnectorPage::warn(const char16_t* key) {
+  const QString locale = instance_.locale().value();
+  WarningDialogOptions options;
+  options.confirmTitle = zrTr(locale, u"OK");
+  DialogHelper::showWarningDialog(instance_, zrTr(locale, key), [] {}, zrTr(locale, u"Warning"), options);
+}
+
+void DeviceConnectorPage::toast(const char16_t* key) {
+  Toast::showToast(instance_, zrTr(instance_.locale().value(), key), ToastMessageType::warning);
+}
+
+zr::Future<bool> DeviceConnectorPage::updateFirmware() {
+  zr::Promise<bool> promise(QStringLiteral("The firmware file"));
+  zr::Future<bool> chosen = promise.future();
+  QPointer<zr::Route> loading = DialogHelper::showLoading(instance_);
+  zr::FilePicker::Request request;
+  request.title = zrTr(instance_.locale().value(), u"Firmware Update");
+  request.extensions = {QString::fromLatin1(kFirmwareExtension)};
+  QPointer<DeviceConnectorPage> self(this);
+  instance_.filePicker().pickFiles(request, [self, loading, promise](const QStringList& paths) mutable {
+    if (zr::Route* route = loading.data()) route->remove();
+    if (self == nullptr) return;
+    if (paths.isEmpty()) {
+      promise.complete(true);
+      return;
+    }
+    const QString path = paths.first();
+    // The extension is compared exactly, before anything is read.
+    QFile file(path);
+    if (QFileInfo(path).suffix() != QLatin1String(kFirmwareExtension) || !file.open(QIODevice::ReadOnly)) {
+      self->toast(u"Please check the file you want to update and try again. ");
+      promise.complete(false);
+      return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!isDeviceFirmware(bytes)) {
+      self->toast(u"The firmware file is not compatible with your device. ");
+      promise.complete(false);
+      return;
+    }
+    const auto device = ZrDeviceManager::of(self->instance_).getCurrentDevice();
+    if (device == nullptr || device->startUpdateFirmware(path) != 0) {
+      self->toast(u"Please check the file path you want to update and try again. ");
+      promise.complete(false);
+      return;
+    }
+    promise.complete(true);
+  });
+  return chosen;
 }
 
 void DeviceConnectorPage::showStatus(ConnectionStatus status) {
@@ -122,6 +319,12 @@ void DeviceConnectorPage::showStatus(ConnectionStatus status) {
   }
 }
 
+void DeviceConnectorPage::updateFirmwareView() {
+  const bool updating = firmwareMarker_.value() != 0.0;
+  firmwareView_->setButtonShown(!updating && keptFirmwarePath_.isEmpty());
+  firmwareView_->setUpdatingShown(updating);
+}
+
 void DeviceConnectorPage::onWindowResize() {
   if (resizeDebounce_.isActive()) {
     resizeDebounce_.cancel();
@@ -137,9 +340,25 @@ void DeviceConnectorPage::onWindowResize() {
 
 void DeviceConnectorPage::onWindowClose() {
   qInfo().noquote() << QStringLiteral("应用退出");
-  WindowManager& windowManager = PlatformServices::of(instance_).windowManager();
-  windowManager.setPreventClose(false);
-  windowManager.close();
+  QPointer<DeviceConnectorPage> self(this);
+  closeAllSubWindow().then([self](const zr::Future<zr::Done>::Outcome&) {
+    if (self == nullptr) return;
+    WindowManager& windowManager = PlatformServices::of(self->instance_).windowManager();
+    windowManager.setPreventClose(false);
+    windowManager.close();
+  });
+}
+
+void DeviceConnectorPage::closeTips() {
+  firstRun_ = false;
+  if (tips_ != nullptr) {
+    tips_->hide();
+    tips_->deleteLater();
+    tips_ = nullptr;
+  }
+  instance_.preferences().setFirstInstallation(false);
+  instance_.preferences().sync();
+  PlatformServices::of(instance_).windowManager().setResizable(true);
 }
 
 QWidget* DeviceConnectorPage::buildNoDeviceView() {
@@ -172,6 +391,18 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
   return view;
 }
 
+QWidget* DeviceConnectorPage::buildConnectedView() {
+  auto* view = new QWidget(this);
+  // The main layout and, on a first run, the tips over it.
+  auto* stack = new QStackedLayout(view);
+  stack->setStackingMode(QStackedLayout::StackAll);
+  // The main window's layout takes this place.
+  auto* mainLayout = new QWidget(view);
+  mainLayout->setObjectName(QStringLiteral("mainLayout"));
+  stack->addWidget(mainLayout);
+  return view;
+}
+
 void DeviceConnectorPage::applyTexts() {
   const QString locale = instance_.locale().value();
   const TextSizeScale& textSize = instance_.textSizeScale();
@@ -180,4 +411,6 @@ void DeviceConnectorPage::applyTexts() {
   noDeviceHint_->setText(
       zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software."));
   noDeviceHint_->setFont(sourceFont(locale, textSize.size(TextSizeScale::Step::s20)));
+  firmwareView_->applyTexts();
+  if (tips_ != nullptr) tips_->applyTexts();
 }

@@ -2,5 +2,9 @@ zr_app_sources(ui
   ConnectionStatusController.h
   ZrDeviceConnector.h
   ZrDeviceConnector.cpp
+  FirmwareView.h
+  FirmwareView.cpp
+  FirstRunTips.h
+  FirstRunTips.cpp
   device_connection.qrc
 )

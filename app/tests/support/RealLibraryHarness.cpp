@@ -30,7 +30,8 @@ ZrLibTools::Lookup linkedLibrary(std::map<std::string, void*> overrides) {
   };
 }
 
-RealLibraryHarness::RealLibraryHarness(std::map<std::string, void*> overrides) {
+RealLibraryHarness::RealLibraryHarness(std::map<std::string, void*> overrides, std::shared_ptr<zr::FilePicker> picker)
+    : window(std::move(picker)) {
   window->singletons().emplace<DeviceManager>(*window,
                                                std::make_shared<ZrLibTools>(linkedLibrary(std::move(overrides))));
 }

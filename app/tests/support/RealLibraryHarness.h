@@ -24,7 +24,8 @@ ZrLibTools::Lookup linkedLibrary(std::map<std::string, void*> overrides = {});
 
 class RealLibraryHarness {
  public:
-  explicit RealLibraryHarness(std::map<std::string, void*> overrides = {});
+  explicit RealLibraryHarness(std::map<std::string, void*> overrides = {},
+                              std::shared_ptr<zr::FilePicker> picker = nullptr);
 
   zr::Instance& instance() { return *window; }
   // Moves both sides' time in 10 ms steps.

@@ -2,11 +2,12 @@
 
 namespace zr::test {
 
-TestInstance::TestInstance() {
+TestInstance::TestInstance(std::shared_ptr<zr::FilePicker> picker) {
   zr::InstanceConfig config;
   config.clock = &clock;
   config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
   config.preferencesFile = dir.filePath("preferences.ini");
+  config.filePicker = std::move(picker);
   instance = std::make_unique<zr::Instance>(std::move(config));
 }
 

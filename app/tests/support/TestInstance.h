@@ -12,7 +12,8 @@
 namespace zr::test {
 
 struct TestInstance {
-  TestInstance();
+  // `picker` answers the window's file pickers (none: asking one throws).
+  explicit TestInstance(std::shared_ptr<zr::FilePicker> picker = nullptr);
   ~TestInstance();
 
   zr::Instance& operator*() { return *instance; }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "link/MidiBackendChoice.h"
 #include "virtual/VirtualMidiDevice.h"
 
 namespace zr::virt {
@@ -245,6 +247,29 @@ TEST(VirtualMidiDevice, StopWaitsForADeliveryInProgress) {
   releaser.join();
   device.flushInput();
   EXPECT_FALSE(calledAfterStop);
+}
+
+TEST(VirtualMidiDevice, TheEnvironmentsUpdateModeAnswersTheHandshakeOnly) {
+  ASSERT_EQ(setenv(kMidiBackendVariable, "virtual-update", 1), 0);
+  auto backend = makeMidiBackendFromEnvironment();
+  unsetenv(kMidiBackendVariable);
+  auto* device = dynamic_cast<VirtualMidiDevice*>(backend.get());
+  ASSERT_NE(device, nullptr);
+  Collector host;
+  auto in = device->openInput(device->inputs()[0].identifier, host);
+  auto out = device->openOutput(device->outputs()[0].identifier);
+  in->start();
+
+  // A direct request of the global data: the boot code knows nothing of it.
+  out->sendFrame(makeDirectFrame(0x11, 0x11000000));
+  device->flushInput();
+  EXPECT_TRUE(host.frames.empty());
+
+  out->sendFrame(kReply);
+  device->flushInput();
+  std::lock_guard lock(host.mutex);
+  ASSERT_EQ(host.frames.size(), 1u);
+  EXPECT_EQ(host.frames[0], kReply);
 }
 
 }  // namespace
