@@ -37,4 +37,5 @@ zr_add_app_test(model_real_library_tests
     ${CMAKE_CURRENT_LIST_DIR}/PresetCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFilesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceRepliesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeviceStateRoundTripTest.cpp
   LIBS app_core zr_native)
