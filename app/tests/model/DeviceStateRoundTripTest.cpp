@@ -256,6 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         Write{"MovePreset", [](auto&, Control& c) { return c.movePreset(0, 5); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(stored(s, 0).info.name, "Preset 006"); }},
+        Write{"MoveTheCurrentPreset", [](auto&, Control& c) { return c.movePreset(7, 0); },
+              [](const VirtualDeviceState& s) {
+                EXPECT_EQ(stored(s, 7).info.name, "Preset 001");
+                EXPECT_EQ(s.currentIndex(), 7);
+              }},
         // The device answers a delete with its acknowledgement only: the
         // librarian reads the list again, as here.
         Write{"DeletePreset",
