@@ -4,6 +4,7 @@
 
 #include "main/MyApp.h"
 #include "model/ZrConnectionLifecycle.h"
+#include "pages/main_window/MainWindowControllers.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
@@ -27,6 +28,7 @@ QWidget* zrMain(zr::Instance& instance) {
 
   // The data model's entry points in the device link, before the watch starts.
   installDataModel(instance);
+  supplyMainWindowControllers(instance);
 
   zr::Preferences& preferences = instance.preferences();
   const double width = preferences.windowWidth();

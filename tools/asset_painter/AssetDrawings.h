@@ -21,6 +21,9 @@ inline constexpr int kAssetScale = 2;
 
 const std::vector<AssetDrawing>& assetDrawings();
 
+// The main window's logo and the librarian's icons (LibrarianDrawings.cpp).
+std::vector<AssetDrawing> librarianDrawings();
+
 // The Global EQ graph's background and handles (GlobalEQDrawings.cpp).
 std::vector<AssetDrawing> globalEQDrawings();
 

@@ -1,0 +1,14 @@
+#include "pages/main_window/MainWindowControllers.h"
+
+#include "model/ZrConnectionLifecycle.h"
+#include "pages/main_window/preset_list/PresetListSourceController.h"
+#include "runtime/Instance.h"
+#include "widgets/ui/toggle_button.h"
+
+void supplyMainWindowControllers(zr::Instance& instance) {
+  ZrPageControllers& controllers = instance.singletons().get<ZrPageControllers>();
+  controllers.presetListSourceController = ZrPageControllerEntry::of<PresetListSourceController>(
+      [](zr::Instance& owner) { return std::make_unique<PresetListSourceController>(owner); });
+  controllers.listSelectedController = ZrPageControllerEntry::of<ListSelectedController>(
+      [](zr::Instance&) { return std::make_unique<ListSelectedController>(); });
+}

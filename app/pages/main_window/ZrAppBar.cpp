@@ -1,0 +1,50 @@
+#include "pages/main_window/ZrAppBar.h"
+
+#include <QHBoxLayout>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include "runtime/Instance.h"
+#include "runtime/AssetLoader.h"
+
+namespace {
+
+QWidget* emptyBox(QSize size, const QString& name, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(name);
+  box->setFixedSize(size);
+  return box;
+}
+
+}  // namespace
+
+ZrAppBar::ZrAppBar(zr::Instance& instance, QWidget* parent) : QWidget(parent) {
+  setFixedHeight(kHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addSpacing(5);
+  auto* logo = new QLabel(this);
+  logo->setObjectName(QStringLiteral("logo"));
+  logo->setFixedSize(kLogoWidth, kLogoHeight);
+  logo->setAlignment(Qt::AlignCenter);
+  // Fitted inside its box with its proportions kept, whatever they are.
+  const zr::AssetLoader::Result asset = instance.assets().read(QString::fromLatin1(kLogo));
+  QPixmap picture;
+  if (asset.ok() && picture.loadFromData(asset.data)) {
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    QPixmap fitted =
+        picture.scaled(QSize(kLogoWidth, kLogoHeight) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(ratio);
+    logo->setPixmap(fitted);
+  }
+  logo_ = logo;
+  row->addWidget(logo_, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  drum_ = emptyBox(kDrumSize, QStringLiteral("ZrDrumWidget"), this);
+  row->addWidget(drum_, 0, Qt::AlignVCenter);
+  row->addSpacing(10);
+  menu_ = emptyBox(kMenuSize, QStringLiteral("ZrMenuButton"), this);
+  row->addWidget(menu_, 0, Qt::AlignVCenter);
+  row->addSpacing(10);
+}

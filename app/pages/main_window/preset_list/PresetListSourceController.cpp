@@ -1,0 +1,221 @@
+#include "pages/main_window/preset_list/PresetListSourceController.h"
+
+#include <algorithm>
+
+#include "common/l10n/localizations.h"
+#include "model/ZrModelPresetControl.h"
+#include "pages/main_window/preset_list/PresetListScroll.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/Route.h"
+#include "widgets/common/dialog_helper/ui/DialogHelper.h"
+
+namespace {
+
+// The ease of the list's scroll to the selected row.
+QEasingCurve scrollCurve() { return zr::Animation::cubic(0.25, 0.1, 0.25, 1.0); }
+
+}  // namespace
+
+PresetListSourceController::PresetListSourceController(zr::Instance& instance) : instance_(instance) {
+  selectedWatch_ = selectedIndex.onChanged([this](const int& value) { onSelectedIndexChanged(value); });
+}
+
+PresetListSourceController::~PresetListSourceController() { onClose(); }
+
+void PresetListSourceController::onClose() {
+  switchAfterSave_.cancel();
+  promptCloseCheck_.cancel();
+  onPromptClosed_ = {};
+  if (prompt_) prompt_->remove();
+  prompt_.clear();
+  scrollFrames_ = {};
+  scrollAnimation_.reset();
+  scroll_ = nullptr;
+}
+
+void PresetListSourceController::attachScroll(PresetListScroll* scroll) {
+  if (scroll_ != scroll) {
+    scrollFrames_ = {};
+    scrollAnimation_.reset();
+  }
+  scroll_ = scroll;
+}
+
+ZrModelPresetControl* PresetListSourceController::dataModel() const {
+  return instance_.singletons().find<ZrModelPresetControl>();
+}
+
+const std::vector<ZrPresetListModel>& PresetListSourceController::rows() const {
+  static const std::vector<ZrPresetListModel> none;
+  return listModels.value() ? *listModels.value() : none;
+}
+
+std::vector<int> PresetListSourceController::filteredPositions() const {
+  const std::vector<ZrPresetListModel>& all = rows();
+  const bool everyStyle = styleFilter.value().toLower().contains(QLatin1String("all"));
+  const QString search = searchText.value().toLower();
+  const QString style = styleFilter.value().toLower();
+  std::vector<int> out;
+  out.reserve(all.size());
+  for (std::size_t p = 0; p < all.size(); ++p) {
+    const ZrPresetListModel& row = all[p];
+    if (!row.name.toLower().contains(search)) continue;
+    if (!everyStyle && !row.style.toLower().contains(style)) continue;
+    out.push_back(static_cast<int>(p));
+  }
+  return out;
+}
+
+std::vector<ZrPresetListModel> PresetListSourceController::filteredItems() const {
+  std::vector<ZrPresetListModel> out;
+  const std::vector<ZrPresetListModel>& all = rows();
+  for (int p : filteredPositions()) out.push_back(all[static_cast<std::size_t>(p)]);
+  return out;
+}
+
+int PresetListSourceController::getListModelsIndexForFilteredItems(int filteredPosition) const {
+  const std::vector<int> shown = filteredPositions();
+  if (filteredPosition < 0 || filteredPosition >= static_cast<int>(shown.size())) return -1;
+  const std::vector<ZrPresetListModel>& all = rows();
+  const int number = all[static_cast<std::size_t>(shown[static_cast<std::size_t>(filteredPosition)])].number;
+  for (std::size_t p = 0; p < all.size(); ++p) {
+    if (all[p].number == number) return static_cast<int>(p);
+  }
+  return -1;
+}
+
+int PresetListSourceController::getFilteredItemsForListModelsIndex(int listPosition) const {
+  const std::vector<ZrPresetListModel>& all = rows();
+  if (listPosition < 0 || listPosition >= static_cast<int>(all.size())) return -1;
+  const std::vector<int> shown = filteredPositions();
+  const int number = all[static_cast<std::size_t>(listPosition)].number;
+  for (std::size_t f = 0; f < shown.size(); ++f) {
+    if (all[static_cast<std::size_t>(shown[f])].number == number) return static_cast<int>(f);
+  }
+  return -1;
+}
+
+int PresetListSourceController::getDownOruPfilteredItemIndex(bool down) const {
+  const int count = static_cast<int>(filteredPositions().size());
+  if (count == 0) return -1;
+  const int f = getFilteredItemsForListModelsIndex(selectedIndex.value());
+  int next = 0;
+  if (f < 0) {
+    next = down ? 0 : count - 1;
+  } else if (down) {
+    next = f + 1 >= count ? 0 : f + 1;
+  } else {
+    next = f - 1 < 0 ? count - 1 : f - 1;
+  }
+  return getListModelsIndexForFilteredItems(next);
+}
+
+int PresetListSourceController::rowCount() const { return static_cast<int>(rows().size()); }
+
+QString PresetListSourceController::rowName(int listPosition) const {
+  const std::vector<ZrPresetListModel>& all = rows();
+  if (listPosition < 0 || listPosition >= static_cast<int>(all.size())) return {};
+  return all[static_cast<std::size_t>(listPosition)].name;
+}
+
+void PresetListSourceController::updateSelectedIndex(int index, bool updateDevice) {
+  if (selectedIndex.value() == index) return;
+  updateDeviceOnSelect = updateDevice;
+  ZrModelPresetControl* model = dataModel();
+  if (updateDevice && model && model->currentPreset && model->currentPreset->edited == 1) {
+    changePresetAlert(index);
+    return;
+  }
+  selectedIndex.set(index);
+}
+
+bool PresetListSourceController::updateSelectedIndexWithBool(bool down) {
+  const int target = getDownOruPfilteredItemIndex(down);
+  // Nothing shows: there is no row to step to, and -1 would reach the
+  // device as its last preset.
+  if (target < 0) return false;
+  updateDeviceOnSelect = false;
+  selectedIndex.set(target);
+  return true;
+}
+
+void PresetListSourceController::updateDeviceCurretIndex(int index) {
+  if (ZrModelPresetControl* model = dataModel()) model->changeCurretIndex(index);
+}
+
+zr::Route* PresetListSourceController::promptRoute() const { return prompt_.data(); }
+
+void PresetListSourceController::changePresetAlert(int index) {
+  const QString locale = instance_.locale().value();
+  auto answered = std::make_shared<bool>(false);
+  zr::Route* route = DialogHelper::showWarningDialog(
+      instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
+      [this, index, answered] {
+        *answered = true;
+        ZrModelPresetControl* model = dataModel();
+        const int leaving = selectedIndex.value();
+        if (model) model->savePreset(leaving, rowName(leaving));
+        switchAfterSave_ =
+            instance_.timers().oneShot(kSaveThenSwitchMs, [this, index] { selectedIndex.set(index); });
+      },
+      zrTr(locale, u"Save"),
+      {.onCancel =
+           [this, index, answered] {
+             *answered = true;
+             selectedIndex.set(index);
+           }});
+  prompt_ = route;
+  // The close button runs neither action. The list asked for a switch it
+  // then gives up: the data model must point at the preset the device
+  // still plays, or a later save would write into the clicked slot.
+  route->setOnRemoved([this, answered] {
+    promptCloseCheck_ = instance_.timers().zeroDelay([this, answered] {
+      if (*answered) return;
+      if (ZrModelPresetControl* model = dataModel()) model->currentPresetIndex = selectedIndex.value();
+      if (onPromptClosed_) onPromptClosed_();
+    });
+  });
+}
+
+double PresetListSourceController::scrollTarget(double offset, double viewport, double maxOffset,
+                                                int filteredPosition) {
+  if (filteredPosition < 0) return -1;
+  const double top = static_cast<double>(filteredPosition) * kRowHeight;
+  if (!(top < offset || top > offset + viewport - kRowHeight)) return -1;
+  const double target = std::clamp(top - viewport + kRowHeight, 0.0, std::max(0.0, maxOffset));
+  return target == offset ? -1 : target;
+}
+
+void PresetListSourceController::updateScrollOffset(PresetListScroll* scroll, int filteredPosition) {
+  if (!scroll) return;
+  const double target =
+      scrollTarget(scroll->scrollOffset(), scroll->viewportHeight(), scroll->maxScrollOffset(), filteredPosition);
+  if (target < 0) return;
+  scrollFrom_ = scroll->scrollOffset();
+  scrollTo_ = target;
+  scrollAnimation_ = std::make_unique<zr::Animation>(instance_.clock(), instance_.timers(), kScrollMs, scrollCurve());
+  scrollFrames_ = scrollAnimation_->onFrame([this](double value) {
+    if (scroll_) scroll_->setScrollOffset(scrollFrom_ + (scrollTo_ - scrollFrom_) * value);
+  });
+  scrollAnimation_->forward();
+}
+
+void PresetListSourceController::refresh() {
+  refreshListeners_.forEach([](const std::function<void()>& listener) { listener(); });
+}
+
+zr::Subscription PresetListSourceController::onRefresh(std::function<void()> listener) {
+  return refreshListeners_.add(std::move(listener));
+}
+
+void PresetListSourceController::onSelectedIndexChanged(int value) {
+  if (updateDeviceOnSelect) {
+    updateDeviceCurretIndex(value);
+  } else {
+    updateDeviceOnSelect = true;
+  }
+  if (!scroll_) return;
+  if (ZrModelPresetControl* model = dataModel(); model && model->currentPreset) model->currentPreset->edited = 0;
+  updateScrollOffset(scroll_, getFilteredItemsForListModelsIndex(value));
+  refresh();
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The controller behind the preset librarian: the rows (the data model's own
+// preset list), the search text, the style filter, manage mode and the
+// selected preset, i.e. the one the device is asked to play. It derives the
+// filtered rows, maps positions between filtered rows and the full list, and
+// is the one place where a change of the selected preset becomes the
+// device's preset switch, behind the unsaved-changes prompt. It scrolls the
+// list so that the selected row stays in view.
+//
+// Rows are told apart by their `number`, never by their text. A list
+// position is an index into the full list (the preset's slot on the
+// device); a filtered position an index into filteredItems().
+//
+// One per main window, registered with the page controllers when a device
+// starts connecting and removed (onClose) when it has gone; it holds no
+// widget and reaches the data model through the instance each time, so it
+// never keeps a model that a disconnect dropped.
+//
+// Threads: GUI thread of the owning instance only.
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/ZrPresetListModel.h"
+#include "runtime/Animation.h"
+#include "runtime/ListenerList.h"
+#include "runtime/Observable.h"
+#include "runtime/Subscription.h"
+#include "runtime/TimerService.h"
+
+namespace zr {
+class Instance;
+class Route;
+}  // namespace zr
+
+class PresetListScroll;
+class ZrModelPresetControl;
+
+class PresetListSourceController {
+ public:
+  static constexpr int kRowHeight = 34;
+  static constexpr qint64 kScrollMs = 500;
+  static constexpr qint64 kSaveThenSwitchMs = 500;
+  static constexpr const char* kAllStyles = "All";
+
+  explicit PresetListSourceController(zr::Instance& instance);
+  ~PresetListSourceController();
+  PresetListSourceController(const PresetListSourceController&) = delete;
+  PresetListSourceController& operator=(const PresetListSourceController&) = delete;
+
+  // The registry's close hook: the prompt this controller opened closes,
+  // its timers and scroll stop, and the scroll view is let go.
+  void onClose();
+
+  zr::Observable<QString> searchText{QString()};
+  // The data model's preset list itself (null before the panel set it):
+  // refilled in place by the device, so a refill is refresh(), not set().
+  zr::Observable<std::vector<ZrPresetListModel>*> listModels{nullptr};
+  zr::Observable<int> selectedIndex{0};
+  zr::Observable<QString> styleFilter{QString::fromLatin1(kAllStyles)};
+  zr::Observable<bool> manageMode{false};
+  // Whether the next change of selectedIndex goes to the device.
+  bool updateDeviceOnSelect = true;
+
+  // The list view that scrolls (null: none attached).
+  void attachScroll(PresetListScroll* scroll);
+  PresetListScroll* scrollController() const { return scroll_; }
+
+  // ---- rows -------------------------------------------------------------------------
+  std::vector<ZrPresetListModel> filteredItems() const;
+  // -1 when nothing shows, or the row is gone.
+  int getListModelsIndexForFilteredItems(int filteredPosition) const;
+  // -1 when nothing shows, or the row is filtered out.
+  int getFilteredItemsForListModelsIndex(int listPosition) const;
+  // The list position one filtered row down or up from the selection,
+  // wrapping at the ends; -1 when nothing shows.
+  int getDownOruPfilteredItemIndex(bool down) const;
+
+  // The rows an alert that chooses presets shows: count and names.
+  int rowCount() const;
+  QString rowName(int listPosition) const;
+
+  // ---- selection --------------------------------------------------------------------
+  // With updateDevice and a modified current preset: the prompt, and the
+  // selection waits for its answer. Otherwise the selection changes now.
+  void updateSelectedIndex(int index, bool updateDevice = true);
+  // One filtered row down or up without telling the device; false (and
+  // nothing changes) when nothing shows.
+  bool updateSelectedIndexWithBool(bool down);
+  void updateDeviceCurretIndex(int index);
+  void changePresetAlert(int index);
+  // The prompt on show, or null.
+  zr::Route* promptRoute() const;
+  // Runs when the user closed the prompt with its close button (neither
+  // Cancel nor Continue): the panel gives its pending switch up.
+  void setOnPromptClosed(std::function<void()> onClosed) { onPromptClosed_ = std::move(onClosed); }
+
+  // Brings filtered row `filteredPosition` into view as the last whole row
+  // (animated, clamped to the list's range); nothing when it shows already.
+  void updateScrollOffset(PresetListScroll* scroll, int filteredPosition);
+  // Where updateScrollOffset would go, or -1 when it would not move.
+  static double scrollTarget(double offset, double viewport, double maxOffset, int filteredPosition);
+
+  // Tells the listeners to rebuild (the panel's list).
+  void refresh();
+  [[nodiscard]] zr::Subscription onRefresh(std::function<void()> listener);
+
+ private:
+  ZrModelPresetControl* dataModel() const;
+  const std::vector<ZrPresetListModel>& rows() const;
+  // The shown rows as list positions, in list order.
+  std::vector<int> filteredPositions() const;
+  void onSelectedIndexChanged(int value);
+
+  zr::Instance& instance_;
+  PresetListScroll* scroll_ = nullptr;
+  zr::Subscription selectedWatch_;
+  zr::ListenerList<std::function<void()>> refreshListeners_;
+  zr::Timer switchAfterSave_;
+  QPointer<zr::Route> prompt_;
+  zr::Timer promptCloseCheck_;
+  std::function<void()> onPromptClosed_;
+  std::unique_ptr<zr::Animation> scrollAnimation_;
+  zr::Subscription scrollFrames_;
+  double scrollFrom_ = 0;
+  double scrollTo_ = 0;
+};

@@ -1,0 +1,108 @@
+// The librarian's keyboard: arrows step through the shown presets while
+// held (the device hears nothing) and the release asks the device once for
+// the preset where the selection stopped; Ctrl+A ticks every shown row.
+
+#include <QDebug>
+#include <QKeyEvent>
+
+#include "common/l10n/localizations.h"
+#include "model/ZrModelPresetControl.h"
+#include "pages/main_window/preset_list/PresetListSourceController.h"
+#include "pages/main_window/preset_list/ZrPresetListWidget.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/Route.h"
+#include "widgets/common/dialog_helper/ui/DialogHelper.h"
+
+namespace {
+
+bool isStepKey(int key) { return key == Qt::Key_Up || key == Qt::Key_Down; }
+
+}  // namespace
+
+void ZrPresetListWidget::getRawKeyboardOnKey(QKeyEvent* event) {
+  // A held key's repeats come as release and press pairs: such a release
+  // is no key-up.
+  if (event->type() == QEvent::KeyRelease && event->isAutoRepeat()) return;
+  ctrlHeld_ = event->modifiers().testFlag(Qt::ControlModifier);
+  shiftHeld_ = event->modifiers().testFlag(Qt::ShiftModifier);
+  qDebug() << "isControlPressed:" << ctrlHeld_;
+  qDebug() << "isShiftPressed:" << shiftHeld_;
+  PresetListSourceController* c = controller();
+  ZrModelPresetControl* m = model();
+  if (!c || !m) return;
+
+  if (event->type() == QEvent::KeyPress) {
+    if (event->matches(QKeySequence::SelectAll)) {
+      selectedRows_.clear();
+      if (tabController_ == 0) {
+        const int count = static_cast<int>(c->filteredItems().size());
+        for (int f = 0; f < count; ++f) {
+          const int p = c->getListModelsIndexForFilteredItems(f);
+          if (std::find(selectedRows_.begin(), selectedRows_.end(), p) == selectedRows_.end()) selectedRows_.push_back(p);
+        }
+      }
+      rebuild();
+      return;
+    }
+    if (!isStepKey(event->key())) return;
+    const bool down = event->key() == Qt::Key_Down;
+    // Nothing shows: no row to step to, and nothing to ask the device for.
+    if (c->filteredItems().empty()) return;
+    if (m->currentPreset && m->currentPreset->edited == 1) {
+      stepWithPrompt(down);
+      return;
+    }
+    if (!navHeld_ && !inputReady_) return;  // the last switch is unanswered
+    navHeld_ = true;
+    inputReady_ = false;
+    if (stepTimerSet_) return;
+    stepTimerSet_ = true;
+    stepTimer_ = instance_.timers().oneShot(kStepMs, [this] { stepTimerSet_ = false; });
+    c->updateSelectedIndexWithBool(down);
+    rebuild();
+    return;
+  }
+
+  if (event->type() != QEvent::KeyRelease || !isStepKey(event->key())) return;
+  if (m->currentPresetIndex == c->selectedIndex.value()) {
+    // Stepped back onto the preset the device plays: nothing to ask for,
+    // and no answer will come to end the navigation.
+    if (navHeld_ && !inputReady_ && !navPrompt_) {
+      navHeld_ = false;
+      clearStepTimer();
+      inputReady_ = true;
+    }
+    return;
+  }
+  navHeld_ = false;
+  m->currentPresetIndex = c->selectedIndex.value();
+  c->updateDeviceCurretIndex(m->currentPresetIndex);
+}
+
+void ZrPresetListWidget::stepWithPrompt(bool down) {
+  if (navHeld_) return;
+  navHeld_ = true;
+  const QString locale = instance_.locale().value();
+  navPrompt_ = DialogHelper::showWarningDialog(
+      instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
+      [this, down] {
+        if (ZrModelPresetControl* m = model()) {
+          const int index = m->currentPresetIndex;
+          const QString name = index >= 0 && index < static_cast<int>(m->presetList.size())
+                                   ? m->presetList[static_cast<std::size_t>(index)].name
+                                   : QString();
+          m->savePreset(index, name);
+        }
+        saveThenStep_ = instance_.timers().oneShot(kSaveThenStepMs, [this, down] { commitStep(down); });
+      },
+      zrTr(locale, u"Save"), {.onCancel = [this, down] { commitStep(down); }});
+  rebuild();
+}
+
+void ZrPresetListWidget::commitStep(bool down) {
+  PresetListSourceController* c = controller();
+  ZrModelPresetControl* m = model();
+  if (!c || !m || !c->updateSelectedIndexWithBool(down)) return;
+  m->currentPresetIndex = c->selectedIndex.value();
+  c->updateDeviceCurretIndex(m->currentPresetIndex);
+}

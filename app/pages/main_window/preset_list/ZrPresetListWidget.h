@@ -1,0 +1,155 @@
+#pragma once
+// The preset librarian in the main window's left column: the device's 240
+// presets, the search field, the style filter, manage mode with its
+// toolbar, and the second tab for the user IR slots.
+//
+// Two selections are kept apart: the selected preset (the controller's
+// selectedIndex, the one the device plays, in accent text) and the ticked
+// rows (selectedRows, list positions for batch operations, highlighted).
+//
+// The panel takes its controller and the data model from the instance each
+// time it needs them: after a disconnect it shows and sends nothing until
+// the connection page discards it.
+//
+// Keyboard: the list itself holds the focus for the rows (rows are rebuilt
+// while a key is held, so none of them could keep it) and hands every key
+// event to getRawKeyboardOnKey. While arrow navigation or a switch is under
+// way, focus that leaves the list comes back to it, unless it went to a
+// text field or a dialog.
+//
+// Threads: GUI thread of the owning instance only.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+#include "runtime/Observable.h"
+#include "runtime/Subscription.h"
+#include "runtime/TimerService.h"
+
+class QKeyEvent;
+class QLabel;
+class QStackedWidget;
+class QAbstractButton;
+class PresetListSourceController;
+class ZrModelPresetControl;
+class ZrReorderableListView;
+class ZrTextField;
+class ZrPresetItem;
+enum class PsOperate;
+template <class T>
+class DropdownSearch;
+
+namespace zr {
+class Instance;
+class Route;
+}  // namespace zr
+
+class ZrPresetListWidget final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSearchMaxLength = 16;
+  static constexpr int kScrollBarThickness = 6;
+  static constexpr QRgb kScrollBarColour = 0xFF404040;
+  static constexpr qint64 kReadyAfterPresetMs = 200;
+  static constexpr qint64 kClickRetryMs = 1000;
+  static constexpr qint64 kStepMs = 500;
+  static constexpr qint64 kSaveThenStepMs = 500;
+  static constexpr const char* kRefreshText = "SavePresetRefresh";
+
+  explicit ZrPresetListWidget(zr::Instance& instance, QWidget* parent = nullptr);
+  ~ZrPresetListWidget() override;
+
+  // ---- state --------------------------------------------------------------------------
+  const std::vector<int>& selectedRows() const { return selectedRows_; }
+  bool ctrlHeld() const { return ctrlHeld_; }
+  bool shiftHeld() const { return shiftHeld_; }
+  bool inputReady() const { return inputReady_; }
+  bool navHeld() const { return navHeld_; }
+  // Set while the field holds a timer, run out or not.
+  bool stepTimerSet() const { return stepTimerSet_; }
+  int tabIndex() const { return tabController_; }
+  zr::Observable<double>& progress() { return progress_; }
+
+  // ---- parts, for the layout's owner and tests -----------------------------------------
+  ZrTextField* searchField() const { return search_; }
+  QWidget* manageButton() const { return manageButton_; }
+  DropdownSearch<QString>* styleFilter() const { return styleFilter_; }
+  ZrReorderableListView* listView() const { return list_; }
+  QWidget* toolbar() const { return toolbar_; }
+  // Toolbar button by tooltip key ("Import Preset", ... "Delete").
+  QAbstractButton* toolbarButton(const QString& key) const;
+  // The row built for filtered position `i`, or null.
+  ZrPresetItem* rowAt(int filteredPosition) const;
+
+  // ---- what rows and keys do -----------------------------------------------------------
+  void onRowTap(int listPosition, Qt::KeyboardModifiers modifiers);
+  void onRowOperate(PsOperate operation, int listPosition);
+  void onReorder(int oldIndex, int newIndex);
+  void getRawKeyboardOnKey(QKeyEvent* event);
+
+  // ---- the preset flows' entry points (the import, export, delete and
+  // paste flows plug in here) -----------------------------------------------------------
+  void importPreset();
+  void startExport(const std::vector<int>& positions);
+  void deletePreset(int index);
+  void pastePerset(int position);
+
+  // Builds the list and the bars again from the controller.
+  void rebuild();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class ListScroll;
+
+  PresetListSourceController* controller() const;
+  ZrModelPresetControl* model() const;
+  QWidget* buildPresetTab();
+  QWidget* buildToolbar();
+  QWidget* buildRow(int filteredPosition);
+  void toggleManage();
+  void onToolbar(const QString& key);
+  void onNotice(int64_t cmd);
+  void onSavePresetRefresh();
+  void onFocusChanged(QWidget* old, QWidget* now);
+  void tick(int listPosition);
+  void copyFrom(int listPosition);
+  void stepWithPrompt(bool down);
+  void commitStep(bool down);
+  void clearStepTimer();
+  void applyTexts();
+
+  zr::Instance& instance_;
+  std::vector<int> selectedRows_;
+  bool ctrlHeld_ = false;
+  bool shiftHeld_ = false;
+  bool inputReady_ = true;
+  bool navHeld_ = false;
+  bool stepTimerSet_ = false;
+  zr::Timer stepTimer_;
+  zr::Timer readyTimer_;
+  zr::Timer saveThenStep_;
+  zr::Timer firstFrame_;
+  QPointer<zr::Route> navPrompt_;
+  zr::Observable<double> progress_{0.0};
+  int tabController_ = 0;
+
+  QStackedWidget* tabs_ = nullptr;
+  ZrTextField* search_ = nullptr;
+  QWidget* manageButton_ = nullptr;
+  QLabel* manageIcon_ = nullptr;
+  QLabel* manageText_ = nullptr;
+  QLabel* numberTitle_ = nullptr;
+  QLabel* nameTitle_ = nullptr;
+  DropdownSearch<QString>* styleFilter_ = nullptr;
+  ZrReorderableListView* list_ = nullptr;
+  std::unique_ptr<ListScroll> scroll_;
+  QWidget* toolbar_ = nullptr;
+  std::vector<QAbstractButton*> toolbarButtons_;
+  std::vector<zr::Subscription> subscriptions_;
+  std::vector<zr::Subscription> controllerSubscriptions_;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// The main window's librarian under test: an instance on a virtual clock
+// with a shown navigator (dialogs open on it) and the page controllers
+// registered as at a connection. ConnectedLibrarian adds the real native
+// library, linked in-process, with its stateful virtual device, connected
+// and loaded as the connection page loads it, and the main window's page.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <memory>
+#include <vector>
+
+#include "../runtime/QtTestApp.h"
+#include "../support/RealLibraryHarness.h"
+#include "model/ZrModelPresetControl.h"
+#include "pages/main_window/ZrAppLayoutPage.h"
+#include "pages/main_window/preset_list/PresetListSourceController.h"
+#include "pages/main_window/preset_list/ZrPresetListWidget.h"
+#include "runtime/ui/Navigator.h"
+#include "runtime/ui/Route.h"
+#include "virtual/VirtualDeviceServer.h"
+
+namespace zr::test {
+
+// A navigator over an empty home page, shown at `size`.
+struct ShownNavigator {
+  ShownNavigator(zr::Instance& instance, QSize size);
+  ~ShownNavigator();
+  QWidget* home = nullptr;
+  std::unique_ptr<zr::Navigator> navigator;
+};
+
+// The warning dialog's button ("confirm", "cancel", "close") on `route`.
+QAbstractButton* dialogButton(zr::Route* route, const char* name);
+// The route on top of the navigator, unless it is the home page.
+zr::Route* topDialog(zr::Navigator& navigator);
+
+class Librarian : public ::testing::Test {
+ protected:
+  Librarian();
+  ~Librarian() override;
+
+  zr::Instance& instance() { return harness.instance(); }
+  PresetListSourceController& controller() { return instance().controllers().find<PresetListSourceController>(); }
+  ZrModelPresetControl& model() { return instance().singletons().get<ZrModelPresetControl>(); }
+  void advance(int ms) {
+    harness.advance(ms);
+    QCoreApplication::processEvents();
+  }
+
+  QApplication& app = qtTestApp();
+  RealLibraryHarness harness;
+  ShownNavigator shown{harness.instance(), QSize(1400, 740)};
+};
+
+class ConnectedLibrarian : public Librarian {
+ protected:
+  // Enough of the library's time for what was sent to reach the device.
+  static constexpr int kLibraryFlushMs = 100;
+
+  // `size`: the window's size.
+  explicit ConnectedLibrarian(QSize size = QSize(1400, 740));
+  void SetUp() override;
+
+  // Connects and loads the device's state; then shows the page.
+  void connectAndLoad();
+  void showPage();
+
+  ZrPresetListWidget& panel() { return *page->presetList(); }
+  zr::virt::VirtualDeviceServer& device() { return *server; }
+  // The preset switches the device received, in order.
+  std::vector<int> switchesSent();
+  // Every message of `address` (and sub-command `code` at the body's start).
+  // The library's own time moves kLibraryFlushMs first, so that what was sent has gone
+  // out; the window's clock stands still.
+  std::vector<std::vector<uint8_t>> messagesTo(uint32_t address, std::optional<int32_t> code = std::nullopt);
+  void clearSent();
+  // Makes the device's current preset modified, as an edit on the device does.
+  void modifyOnDevice();
+  // Sends `key` to the list (press, then release unless `release` is false).
+  void pressKey(int key, bool release = true, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  void releaseKey(int key);
+  // Clicks the row at filtered position `i` (built rows only).
+  void clickRow(int i, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+  QSize size_;
+  zr::virt::VirtualDeviceServer* server = nullptr;
+  std::shared_ptr<ZrDevice> connected;
+  ZrAppLayoutPage* page = nullptr;
+};
+
+}  // namespace zr::test

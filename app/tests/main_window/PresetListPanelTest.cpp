@@ -1,0 +1,506 @@
+// The librarian on screen, driven as a user would, against the real
+// library and its stateful virtual device: layout, clicks, keys, manage
+// mode, reordering, the menu, renames and styles, and the prompt.
+
+#include <iostream>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include "../support/CaseName.h"
+#include "LibrarianFixture.h"
+#include "common/EventBus/ZrEvents.h"
+#include "pages/main_window/ZrAppBar.h"
+#include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "virtual/VirtualBytes.h"
+#include "widgets/common/ui/ZrTextField.h"
+#include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/dropdown_search/ui/selection_widget.h"
+#include "widgets/ui/ZrReorderableListView.h"
+#include "widgets/ui/toggle_button.h"
+
+namespace zr::test {
+namespace {
+
+using Bodies = std::vector<std::vector<uint8_t>>;
+
+std::vector<int32_t> ints(const std::vector<uint8_t>& body, int count) {
+  std::vector<int32_t> out;
+  for (int i = 0; i < count && body.size() >= static_cast<std::size_t>(4 * (i + 1)); ++i) {
+    out.push_back(zr::virt::readLe32(body, static_cast<std::size_t>(4 * i)));
+  }
+  return out;
+}
+
+std::string textAt(const std::vector<uint8_t>& body, std::size_t offset) {
+  std::string out;
+  for (std::size_t i = offset; i < body.size() && body[i] != 0; ++i) out.push_back(static_cast<char>(body[i]));
+  return out;
+}
+
+// ---- layout ---------------------------------------------------------------------------
+
+struct SizeCase {
+  const char* what;
+  int width;
+  int height;
+};
+
+class Layout : public ConnectedLibrarian, public ::testing::WithParamInterface<SizeCase> {
+ protected:
+  Layout() : ConnectedLibrarian(QSize(GetParam().width, GetParam().height)) {}
+};
+
+TEST_P(Layout, KeepsTheFixedColumnsAndGivesTheRestToTheRightColumn) {
+  const QSize window(GetParam().width, GetParam().height);
+  EXPECT_EQ(page->size(), window);
+  EXPECT_EQ(page->appBar()->geometry(), QRect(0, 0, window.width(), ZrAppBar::kHeight));
+  EXPECT_EQ(page->divider()->geometry(), QRect(0, 70, window.width(), 1));
+  EXPECT_EQ(page->listColumn()->geometry(), QRect(0, 71, 300, window.height() - 71));
+  EXPECT_EQ(panel().geometry(), QRect(10, 10, 280, window.height() - 71 - 20));
+  EXPECT_EQ(page->separator()->geometry(), QRect(300, 81, 2, window.height() - 71 - 20));
+  EXPECT_EQ(page->rightColumn()->geometry(), QRect(302, 71, window.width() - 302, window.height() - 71));
+  EXPECT_EQ(page->chainEditor()->height(), 250);
+  EXPECT_EQ(page->modelEditor()->height(), window.height() - 71 - 16 - 50 - 250);
+  // The logo at the left edge, the menu button 10 from the right one.
+  EXPECT_EQ(page->appBar()->logo()->geometry(), QRect(5, 15, 220, 40));
+  EXPECT_EQ(page->appBar()->menuButton()->geometry().right(), window.width() - 11);
+  EXPECT_EQ(page->appBar()->drumPanel()->geometry().right() + 11, page->appBar()->menuButton()->x());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Layout,
+                         ::testing::Values(SizeCase{"Smallest", 1400, 740}, SizeCase{"Large", 2000, 1200}),
+                         CaseName{});
+
+// ---- selecting ------------------------------------------------------------------------
+
+class Panel : public ConnectedLibrarian {};
+
+TEST_F(Panel, ShowsTheDevicesPresetsWithTheDevicesCurrentOneSelected) {
+  EXPECT_EQ(panel().listView()->itemCount(), 240);
+  ZrPresetItem* first = panel().rowAt(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->props().number, "01-A");
+  EXPECT_EQ(first->props().name, model().presetList[0].name);
+  EXPECT_TRUE(first->props().selected);
+  EXPECT_TRUE(first->props().checked);
+  EXPECT_FALSE(panel().rowAt(1)->props().selected);
+  EXPECT_EQ(panel().listView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(switchesSent().empty());
+}
+
+TEST_F(Panel, AClickSwitchesTheDeviceAndTheListFollowsItsAnswer) {
+  clickRow(3);
+  EXPECT_EQ(switchesSent(), std::vector<int>{3});
+  EXPECT_FALSE(panel().inputReady());
+  EXPECT_TRUE(panel().listView()->hasFocus());
+  advance(300);
+  EXPECT_EQ(device().snapshot().currentIndex(), 3);
+  EXPECT_EQ(model().currentPresetIndex, 3);
+  EXPECT_TRUE(panel().inputReady());
+  EXPECT_TRUE(panel().rowAt(3)->props().selected);
+  EXPECT_FALSE(panel().rowAt(0)->props().selected);
+}
+
+TEST_F(Panel, AClickOnTheSelectedRowOnlyClearsTheTicks) {
+  clickRow(2, Qt::ControlModifier);
+  ASSERT_EQ(panel().selectedRows(), (std::vector<int>{0, 2}));
+  clickRow(0);
+  EXPECT_TRUE(panel().selectedRows().empty());
+  EXPECT_TRUE(switchesSent().empty());
+}
+
+TEST_F(Panel, AClickWhileASwitchIsUnansweredIsRefusedAndAcceptedASecondLater) {
+  device().addFault(zr::virt::ScriptedFault::silent(
+      {ZrModelPresetControl::kPresetValueAddress, static_cast<uint32_t>(ZrModelPresetControl::kCurrentPreset)}));
+  clickRow(3);
+  advance(300);
+  ASSERT_FALSE(panel().inputReady());
+  clickRow(5);
+  EXPECT_EQ(switchesSent(), std::vector<int>{3});
+  EXPECT_TRUE(panel().stepTimerSet());
+  advance(990);
+  EXPECT_FALSE(panel().inputReady());
+  advance(20);
+  EXPECT_TRUE(panel().inputReady());
+  clickRow(5);
+  EXPECT_EQ(switchesSent(), (std::vector<int>{3, 5}));
+}
+
+TEST_F(Panel, APresetChosenOnTheDeviceMovesTheSelectionAndScrollsWithoutACommand) {
+  device().select(120);
+  advance(800);
+  EXPECT_EQ(controller().selectedIndex.value(), 120);
+  EXPECT_TRUE(switchesSent().empty());
+  QScrollBar* bar = panel().listView()->verticalScrollBar();
+  const int top = 120 * 34;
+  EXPECT_LE(bar->value(), top);
+  EXPECT_GE(bar->value() + panel().listView()->viewport()->height(), top + 34);
+  ASSERT_NE(panel().rowAt(120), nullptr);
+  EXPECT_TRUE(panel().rowAt(120)->props().selected);
+}
+
+TEST_F(Panel, ControlAndShiftClicksTickWithinTheSearch) {
+  // Names holding "5": 005, 015, 025, 035, 045, 050 ...; the selected
+  // preset (001) is not among them.
+  controller().searchText.set(QStringLiteral("5"));
+  clickRow(2, Qt::ShiftModifier);
+  EXPECT_EQ(panel().selectedRows(), std::vector<int>{24});  // no range from a row not shown
+  clickRow(0);
+  advance(300);
+  ASSERT_EQ(controller().selectedIndex.value(), 4);
+  clickRow(3, Qt::ShiftModifier);
+  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{4, 14, 24, 34}));
+  clickRow(5, Qt::ControlModifier);
+  clickRow(5, Qt::ControlModifier);
+  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{4, 14, 24, 34, 49}));
+  EXPECT_EQ(switchesSent(), std::vector<int>{4});
+}
+
+TEST_F(Panel, ManageModeTicksOnClickAndNeverSwitches) {
+  QTest::mouseClick(panel().manageButton(), Qt::LeftButton);
+  ASSERT_TRUE(controller().manageMode.value());
+  EXPECT_TRUE(panel().toolbar()->isVisible());
+  clickRow(4);
+  clickRow(6);
+  clickRow(4);
+  EXPECT_EQ(panel().selectedRows(), std::vector<int>{6});
+  EXPECT_TRUE(panel().rowAt(6)->props().checked);
+  EXPECT_FALSE(panel().rowAt(0)->props().checked);  // the selected preset shows no tick here
+  EXPECT_TRUE(switchesSent().empty());
+  QTest::mouseClick(panel().manageButton(), Qt::LeftButton);
+  EXPECT_FALSE(controller().manageMode.value());
+  EXPECT_TRUE(panel().selectedRows().empty());
+  EXPECT_FALSE(panel().toolbar()->isVisible());
+}
+
+struct ToolbarCase {
+  const char* what;
+  std::vector<int> ticked;
+  bool copied;
+  std::vector<bool> enabled;  // Import, Export, Rename, Copy, Paste, Delete
+};
+
+class Toolbar : public ConnectedLibrarian, public ::testing::WithParamInterface<ToolbarCase> {};
+
+TEST_P(Toolbar, EnablesEachButtonByTheTickedCount) {
+  QTest::mouseClick(panel().manageButton(), Qt::LeftButton);
+  if (GetParam().copied) model().copyPresetIndex = 9;
+  for (int p : GetParam().ticked) clickRow(p);
+  const char* keys[] = {"Import Preset", "Export Preset", "Rename", "Copy", "Paste", "Delete"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(panel().toolbarButton(QString::fromLatin1(keys[i]))->isEnabled(), GetParam().enabled[i]) << keys[i];
+    EXPECT_EQ(panel().toolbarButton(QString::fromLatin1(keys[i]))->toolTip(), QString::fromLatin1(keys[i]));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Toolbar,
+    ::testing::Values(ToolbarCase{"NoneTicked", {}, true, {false, false, false, false, false, false}},
+                      ToolbarCase{"OneTickedNothingCopied", {3}, false, {true, true, true, true, false, true}},
+                      ToolbarCase{"OneTickedCopied", {3}, true, {true, true, true, true, true, true}},
+                      ToolbarCase{"TwoTicked", {3, 4}, true, {true, true, false, false, false, true}}),
+    CaseName{});
+
+TEST_F(Panel, TheToolbarCopiesTheTickedRow) {
+  QTest::mouseClick(panel().manageButton(), Qt::LeftButton);
+  clickRow(7);
+  QTest::mouseClick(panel().toolbarButton(QStringLiteral("Copy")), Qt::LeftButton);
+  EXPECT_EQ(model().copyPresetIndex, 7);
+  EXPECT_TRUE(panel().toolbarButton(QStringLiteral("Paste"))->isEnabled());
+}
+
+// ---- keys -------------------------------------------------------------------------------
+
+TEST_F(Panel, AnArrowStepsOnPressAndSwitchesOnceOnRelease) {
+  pressKey(Qt::Key_Down, false);
+  EXPECT_EQ(controller().selectedIndex.value(), 1);
+  EXPECT_TRUE(switchesSent().empty());
+  releaseKey(Qt::Key_Down);
+  EXPECT_EQ(switchesSent(), std::vector<int>{1});
+  // The next press waits for the device's answer, and 200 ms more.
+  pressKey(Qt::Key_Down);
+  EXPECT_EQ(controller().selectedIndex.value(), 1);
+  advance(400);
+  pressKey(Qt::Key_Down);
+  EXPECT_EQ(controller().selectedIndex.value(), 2);
+  EXPECT_EQ(switchesSent(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(Panel, AHeldArrowStepsAtMostEveryHalfSecondAndSwitchesWhereItStops) {
+  QWidget* list = panel().listView();
+  QKeyEvent first(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QCoreApplication::sendEvent(list, &first);
+  // The window system repeats a held key as release and press pairs.
+  for (int t = 30; t <= 1200; t += 30) {
+    advance(30);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(list, &up);
+    QCoreApplication::sendEvent(list, &down);
+  }
+  EXPECT_EQ(controller().selectedIndex.value(), 3);  // at 0, 500 and 1000 ms
+  EXPECT_TRUE(switchesSent().empty());
+  releaseKey(Qt::Key_Down);
+  EXPECT_EQ(switchesSent(), std::vector<int>{3});
+}
+
+TEST_F(Panel, ArrowsWrapAndStepOnlyThroughTheSearch) {
+  controller().searchText.set(QStringLiteral("Preset 00"));  // 0 .. 8
+  pressKey(Qt::Key_Up);
+  EXPECT_EQ(switchesSent(), std::vector<int>{8});
+}
+
+TEST_F(Panel, ArrowsWithNoRowShownDoNothing) {
+  controller().searchText.set(QStringLiteral("no such preset"));
+  pressKey(Qt::Key_Down);
+  EXPECT_TRUE(switchesSent().empty());
+  EXPECT_EQ(controller().selectedIndex.value(), 0);
+  EXPECT_TRUE(panel().inputReady());
+  EXPECT_FALSE(panel().navHeld());
+}
+
+TEST_F(Panel, AReleaseBackOnTheDevicesPresetEndsTheNavigation) {
+  controller().searchText.set(QStringLiteral("Preset 001"));  // the current one alone
+  pressKey(Qt::Key_Down);
+  EXPECT_TRUE(switchesSent().empty());
+  EXPECT_FALSE(panel().navHeld());
+  EXPECT_TRUE(panel().inputReady());
+  EXPECT_FALSE(panel().stepTimerSet());
+  clickRow(0);
+  controller().searchText.set(QString());
+  clickRow(4);
+  EXPECT_EQ(switchesSent(), std::vector<int>{4});
+}
+
+TEST_F(Panel, LeftAndRightChangeNothing) {
+  pressKey(Qt::Key_Left);
+  pressKey(Qt::Key_Right);
+  EXPECT_EQ(controller().selectedIndex.value(), 0);
+  EXPECT_TRUE(panel().inputReady());
+  EXPECT_TRUE(switchesSent().empty());
+}
+
+TEST_F(Panel, SelectAllTicksTheShownRowsOnThePresetTabOnly) {
+  for (int p : {2, 5, 9}) model().presetList[static_cast<std::size_t>(p)].style = QStringLiteral("Blues");
+  controller().styleFilter.set(QStringLiteral("Blues"));
+  pressKey(Qt::Key_A, true, Qt::ControlModifier);
+  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{2, 5, 9}));
+  instance().controllers().find<ListSelectedController>().selectedIndex().set(1);
+  EXPECT_EQ(panel().tabIndex(), 1);
+  pressKey(Qt::Key_A, true, Qt::ControlModifier);
+  EXPECT_TRUE(panel().selectedRows().empty());
+}
+
+TEST_F(Panel, FocusComesBackToTheListWhileASwitchIsPendingButNotFromTheSearchField) {
+  auto* elsewhere = new QLabel(shown.home);
+  elsewhere->setFocusPolicy(Qt::StrongFocus);
+  elsewhere->show();
+  clickRow(3);
+  ASSERT_TRUE(panel().listView()->hasFocus());
+  elsewhere->setFocus();
+  EXPECT_TRUE(panel().listView()->hasFocus());
+  panel().searchField()->setFocus();
+  EXPECT_TRUE(panel().searchField()->hasFocus());
+  advance(300);
+  panel().listView()->setFocus();
+  elsewhere->setFocus();
+  EXPECT_TRUE(elsewhere->hasFocus());
+}
+
+// ---- the prompt -------------------------------------------------------------------------
+
+class ModifiedPreset : public ConnectedLibrarian {
+ protected:
+  void SetUp() override {
+    ConnectedLibrarian::SetUp();
+    modifyOnDevice();
+    clearSent();
+  }
+  zr::Route* prompt() { return topDialog(*shown.navigator); }
+  std::vector<int> saves() {
+    std::vector<int> out;
+    for (const auto& body : messagesTo(ZrModelPresetControl::kSaveAddress)) out.push_back(ints(body, 1).at(0));
+    return out;
+  }
+};
+
+TEST_F(ModifiedPreset, TheSelectedRowShowsTheMarkerAndOthersDoNot) {
+  EXPECT_EQ(panel().rowAt(0)->shownName(), model().presetList[0].name + " *");
+  EXPECT_EQ(panel().rowAt(1)->shownName(), model().presetList[1].name);
+}
+
+TEST_F(ModifiedPreset, ContinueSavesThePresetLeftAndSwitchesHalfASecondLater) {
+  clickRow(3);
+  ASSERT_NE(prompt(), nullptr);
+  EXPECT_TRUE(switchesSent().empty());
+  QTest::mouseClick(dialogButton(prompt(), "confirm"), Qt::LeftButton);
+  advance(20);
+  EXPECT_EQ(saves(), std::vector<int>{0});
+  EXPECT_TRUE(switchesSent().empty());
+  advance(500);
+  EXPECT_EQ(switchesSent(), std::vector<int>{3});
+}
+
+TEST_F(ModifiedPreset, CancelSwitchesAtOnceWithoutSaving) {
+  clickRow(3);
+  QTest::mouseClick(dialogButton(prompt(), "cancel"), Qt::LeftButton);
+  EXPECT_EQ(switchesSent(), std::vector<int>{3});
+  EXPECT_TRUE(saves().empty());
+}
+
+TEST_F(ModifiedPreset, ClosingThePromptLeavesTheDevicesPresetCurrentAndTheListReady) {
+  clickRow(3);
+  QTest::mouseClick(dialogButton(prompt(), "close"), Qt::LeftButton);
+  advance(20);
+  EXPECT_EQ(model().currentPresetIndex, 0);
+  EXPECT_EQ(controller().selectedIndex.value(), 0);
+  EXPECT_TRUE(panel().inputReady());
+  // A later arrow saves the preset the device plays, not the clicked one.
+  pressKey(Qt::Key_Down);
+  ASSERT_NE(prompt(), nullptr);
+  QTest::mouseClick(dialogButton(prompt(), "confirm"), Qt::LeftButton);
+  advance(520);
+  EXPECT_EQ(saves(), std::vector<int>{0});
+  EXPECT_EQ(switchesSent(), std::vector<int>{1});
+}
+
+TEST_F(ModifiedPreset, AnArrowOpensThePromptAndFurtherArrowsWait) {
+  pressKey(Qt::Key_Up);
+  ASSERT_NE(prompt(), nullptr);
+  pressKey(Qt::Key_Up);
+  pressKey(Qt::Key_Down);
+  EXPECT_EQ(shown.navigator->routeCount(), 2);
+  QTest::mouseClick(dialogButton(prompt(), "cancel"), Qt::LeftButton);
+  EXPECT_EQ(switchesSent(), std::vector<int>{239});
+  EXPECT_TRUE(saves().empty());
+}
+
+// ---- rows: menu, rename, style, reorder -----------------------------------------------------
+
+struct MenuCase {
+  const char* what;
+  bool ticked;
+  bool copied;
+  std::vector<bool> greyed;  // Import, Export, Rename, Copy, Paste, Delete
+};
+
+class RowMenu : public ConnectedLibrarian, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(RowMenu, GreysTheEntriesThatCannotAct) {
+  if (GetParam().copied) model().copyPresetIndex = 1;
+  if (GetParam().ticked) clickRow(6, Qt::ControlModifier);
+  std::vector<bool> greyed;
+  QStringList keys;
+  for (const auto& entry : panel().rowAt(2)->menuEntries()) {
+    greyed.push_back(entry.greyed);
+    keys << entry.key;
+  }
+  EXPECT_EQ(keys, (QStringList{"Import", "Export", "Rename", "Copy", "Paste", "Delete"}));
+  EXPECT_EQ(greyed, GetParam().greyed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowMenu,
+    ::testing::Values(MenuCase{"NothingCopied", false, false, {false, false, false, false, true, false}},
+                      MenuCase{"Copied", false, true, {false, false, false, false, false, false}},
+                      MenuCase{"RowsTicked", true, true, {false, false, true, true, true, false}}),
+    CaseName{});
+
+TEST_F(Panel, AGreyedEntryDoesNothing) {
+  clickRow(6, Qt::ControlModifier);
+  panel().rowAt(2)->choose(QStringLiteral("Copy"));
+  EXPECT_EQ(model().copyPresetIndex, -1);
+  clickRow(0);  // clears the ticks
+  panel().rowAt(2)->choose(QStringLiteral("Copy"));
+  EXPECT_EQ(model().copyPresetIndex, 2);
+}
+
+TEST_F(Panel, RenameSendsTheNameThenTheStyleAndTheListShowsTheDevicesAnswer) {
+  panel().rowAt(4)->rename();
+  advance(500);
+  zr::Route* sheet = topDialog(*shown.navigator);
+  ASSERT_NE(sheet, nullptr);
+  auto* name = sheet->content()->findChild<ZrTextField*>(QStringLiteral("name"));
+  auto* style = sheet->content()->findChild<ZrTextField*>(QStringLiteral("style"));
+  name->setText(QStringLiteral("Night Drive"));
+  style->setText(QStringLiteral("Blues"));
+  QTest::mouseClick(sheet->content()->findChild<QAbstractButton*>(QStringLiteral("ok")), Qt::LeftButton);
+  const Bodies renames = messagesTo(ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kPresetRename);
+  const Bodies styles = messagesTo(ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kPresetStyle);
+  ASSERT_EQ(renames.size(), 1u);
+  ASSERT_EQ(styles.size(), 1u);
+  EXPECT_EQ(ints(renames[0], 2)[1], 4);
+  EXPECT_EQ(textAt(renames[0], 8), "Night Drive");
+  EXPECT_EQ(textAt(styles[0], 8), "Blues");
+  advance(300);
+  EXPECT_EQ(panel().rowAt(4)->props().name, "Night Drive");
+  EXPECT_EQ(panel().rowAt(4)->props().style, "Blues");
+}
+
+TEST_F(Panel, EveryStyleChosenGoesToTheDeviceTheSameOneToo) {
+  auto* dropdown = panel().rowAt(2)->styleBox()->findChild<DropdownSearchField*>();
+  ASSERT_NE(dropdown, nullptr);
+  for (int pick : {3, 3}) {
+    dropdown->openMenu();
+    advance(400);
+    auto* rows = static_cast<SelectionWidget*>(dropdown->menu()->content());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->rowRect(pick).center());
+    advance(400);
+  }
+  const Bodies styles = messagesTo(ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kPresetStyle);
+  ASSERT_EQ(styles.size(), 2u);
+  EXPECT_EQ(textAt(styles[1], 8), "Blues");
+}
+
+struct MoveCase {
+  const char* what;
+  int from;  // filtered positions as the list reports them
+  int to;
+  int oldIndex;  // what the device hears
+  int newIndex;
+};
+
+class Reorder : public ConnectedLibrarian, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(Reorder, MovesThePresetAndKeepsTheDevicesPresetSelected) {
+  const QString moved = model().presetList[static_cast<std::size_t>(GetParam().oldIndex)].name;
+  panel().onReorder(GetParam().from, GetParam().to);
+  const Bodies moves = messagesTo(ZrModelPresetControl::kMoveAddress);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(ints(moves[0], 2), (std::vector<int32_t>{GetParam().oldIndex, GetParam().newIndex}));
+  EXPECT_EQ(model().presetList[static_cast<std::size_t>(GetParam().newIndex)].name, moved);
+  advance(300);
+  EXPECT_EQ(controller().selectedIndex.value(), model().currentPresetIndex);
+  EXPECT_TRUE(switchesSent().empty());
+  EXPECT_EQ(device().snapshot().currentIndex(), model().currentPresetIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reorder,
+                         ::testing::Values(MoveCase{"DownByTwo", 3, 6, 3, 5}, MoveCase{"UpByTwo", 5, 3, 5, 3},
+                                           MoveCase{"TheCurrentPresetDown", 0, 3, 0, 2}),
+                         CaseName{});
+
+// ---- notices ------------------------------------------------------------------------------
+
+TEST_F(Panel, ARefilledPresetListShowsTheNewNames) {
+  model().presetList[1].name = QStringLiteral("Refilled");
+  instance().eventBus().fire(ZrMessageNoticeEvent(ZrModelPresetControl::kPresetList));
+  advance(10);
+  EXPECT_EQ(panel().rowAt(1)->props().name, "Refilled");
+}
+
+TEST_F(Panel, TheSaveRefreshTextReselectsTheCurrentPreset) {
+  model().currentPresetIndex = 6;
+  instance().eventBus().fire(QString::fromLatin1(ZrPresetListWidget::kRefreshText));
+  advance(10);
+  EXPECT_EQ(controller().selectedIndex.value(), 6);
+  EXPECT_EQ(switchesSent(), std::vector<int>{6});
+}
+
+}  // namespace
+}  // namespace zr::test
