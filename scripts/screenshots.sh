@@ -26,7 +26,7 @@ fi
 
 # One X server for all the runs; the window is drawn by the xcb platform.
 export GALLERY="$gallery" OUT="$out"
-xvfb-run -a -s "-screen 0 1600x900x24" env -u QT_QPA_PLATFORM bash -c '
+xvfb-run -a -s "-screen 0 2100x1300x24" env -u QT_QPA_PLATFORM bash -c '
   set -euo pipefail
   for view in "$@"; do "$GALLERY" --out "$OUT" "$view"; done
 ' screenshots "${views[@]}"

@@ -49,6 +49,18 @@ TEST_F(TextFieldTest, DrawsItsCursorInTheThemesCursorColour) {
   EXPECT_GT(found, 10);
 }
 
+// The main window has a style sheet of its own (for its menus).
+TEST_F(TextFieldTest, ShowsThePageThroughItUnderAWindowWithAStyleSheet) {
+  home->setStyleSheet(QStringLiteral("QMenu { color: white; }"));
+  QPalette dark = home->palette();
+  dark.setColor(QPalette::Window, Qt::black);
+  home->setPalette(dark);
+  home->setAutoFillBackground(true);
+  ZrTextField* f = field({});
+  const QImage image = home->grab(f->geometry()).toImage();
+  EXPECT_EQ(QColor(image.pixel(image.width() - 5, image.height() / 2)), QColor(Qt::black));
+}
+
 TEST_F(TextFieldTest, TellsItsOwnerOfALossOfFocusButNotOfADeactivatedWindow) {
   ZrTextField* f = field({});
   int lost = 0;

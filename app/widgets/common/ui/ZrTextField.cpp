@@ -58,6 +58,9 @@ ZrTextField::ZrTextField(QWidget* parent) : QLineEdit(parent), validator_(new Ru
   QPalette palette = this->palette();
   palette.setColor(QPalette::Base, Qt::transparent);
   setPalette(palette);
+  // A window with a style sheet of its own (the main window's, for its
+  // menus) would otherwise paint the field's base in the style's white.
+  setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
     lastText_ = text;
     restartBlink();

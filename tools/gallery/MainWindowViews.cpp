@@ -1,0 +1,113 @@
+// The main window while a device is connected, as the program shows it on
+// the native library's virtual device: the connection page finds it, the
+// device's state is loaded, and the page shows the layout with the preset
+// librarian. The librarian's states are reached as a user reaches them.
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "GalleryStage.h"
+#include "GalleryViews.h"
+#include "common/EventBus/ZrEvents.h"
+#include "main/MyApp.h"
+#include "main/main.h"
+#include "model/ZrLoadSequence.h"
+#include "model/ZrModelPresetControl.h"
+#include "pages/device_connection/ConnectionStatusController.h"
+#include "pages/device_connection/ZrDeviceConnector.h"
+#include "pages/main_window/preset_list/PresetListSourceController.h"
+#include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "pages/main_window/preset_list/ZrPresetListWidget.h"
+#include "runtime/Instance.h"
+#include "services/ui/ServiceRegistrant.h"
+#include "widgets/common/ui/ZrTextField.h"
+
+namespace {
+
+// Shows the program, lets it find the virtual device, loads the device's
+// state and shows the connected page; returns the librarian.
+ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {GalleryStage::kWidth, GalleryStage::kHeight}) {
+  zr::Instance& instance = stage.instance();
+  // The program opens at the size it stored last.
+  instance.preferences().setWindowSize(size.width(), size.height());
+  registerMainWindowServices(instance, stage.window());
+  auto* root = static_cast<MyApp*>(zrMain(instance));
+  stage.host(root);
+  stage.window().resize(size);
+  stage.run(100);
+  stage.window().resize(size);
+  stage.run(1500);
+  zr::Future<zr::Done> load = zrRunLoadSequence(zrDeviceStateSteps(instance));
+  for (int i = 0; i < 100 && !load.isDone(); ++i) stage.run(100);
+  root->home().statusController().status.set(ConnectionStatus::connected);
+  stage.run(300);
+  return root->findChild<ZrPresetListWidget*>();
+}
+
+// The device reports unsaved edits of its current preset.
+void markModified(GalleryStage& stage) {
+  ZrModelPresetControl& model = stage.instance().singletons().get<ZrModelPresetControl>();
+  if (model.currentPreset) model.currentPreset->edited = 1;
+  stage.instance().eventBus().fire(ZrMessageNoticeEvent(ZrModelPresetControl::kEditedType));
+  stage.run(100);
+}
+
+void rightClick(ZrPresetItem* row) {
+  const QPointF at = row->nameRect().center();
+  const QPointF global = row->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(row, &press);
+  QApplication::sendEvent(row, &release);
+}
+
+GalleryView connected(const char* name, std::function<void(GalleryStage&, ZrPresetListWidget&)> then,
+                      QSize size = {GalleryStage::kWidth, GalleryStage::kHeight}) {
+  return {QString::fromLatin1(name), true, QStringLiteral("virtual"), [then, size](GalleryStage& stage) {
+            ZrPresetListWidget* list = showConnected(stage, size);
+            if (list && then) then(stage, *list);
+          }};
+}
+
+}  // namespace
+
+std::vector<GalleryView> mainWindowViews() {
+  return {
+      connected("main-window-connected",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  list.onRowTap(2, Qt::NoModifier);
+                  stage.run(600);
+                }),
+      connected("main-window-2000x1200", {}, QSize(2000, 1200)),
+      connected("preset-list-modified", [](GalleryStage& stage, ZrPresetListWidget&) { markModified(stage); }),
+      connected("preset-list-search",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  list.searchField()->setText(QStringLiteral("Preset 1"));
+                  stage.run(100);
+                }),
+      connected("preset-list-manage",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  stage.instance().controllers().find<PresetListSourceController>().manageMode.set(true);
+                  for (int p : {1, 3, 4}) list.onRowTap(p, Qt::NoModifier);
+                  stage.run(100);
+                }),
+      connected("preset-list-context-menu",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  list.onRowOperate(PsOperate::copyPreset, 5);
+                  stage.run(2500);  // the toast has gone
+                  rightClick(list.rowAt(3));
+                  stage.run(400);
+                }),
+      connected("preset-list-rename",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  list.rowAt(3)->rename();
+                  stage.run(600);
+                }),
+      connected("preset-list-save-prompt",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  markModified(stage);
+                  list.onRowTap(4, Qt::NoModifier);
+                  stage.run(400);
+                }),
+  };
+}
