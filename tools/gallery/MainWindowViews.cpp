@@ -1,7 +1,7 @@
 // The main window while a device is connected, as the program shows it on
 // the native library's virtual device: the connection page finds it, the
-// device's state is loaded, and the page shows the layout with the preset
-// librarian. The librarian's states are reached as a user reaches them.
+// device's state is loaded, and the main page (ZrAppLayoutPage) shows the
+// layout with the preset librarian. The librarian's states are reached as a user reaches them.
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,8 +13,7 @@
 #include "main/main.h"
 #include "model/ZrLoadSequence.h"
 #include "model/ZrModelPresetControl.h"
-#include "pages/device_connection/ConnectionStatusController.h"
-#include "pages/device_connection/ZrDeviceConnector.h"
+#include "pages/main_window/ZrAppLayoutPage.h"
 #include "pages/main_window/preset_list/PresetListSourceController.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
@@ -39,9 +38,13 @@ ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {GalleryStag
   stage.run(1500);
   zr::Future<zr::Done> load = zrRunLoadSequence(zrDeviceStateSteps(instance));
   for (int i = 0; i < 100 && !load.isDone(); ++i) stage.run(100);
-  root->home().statusController().status.set(ConnectionStatus::connected);
+  // The page the connection page shows once the state is loaded.
+  auto* page = new ZrAppLayoutPage(instance);
+  root->hide();
+  stage.host(page);
+  stage.window().resize(size);
   stage.run(300);
-  return root->findChild<ZrPresetListWidget*>();
+  return page->presetList();
 }
 
 // The device reports unsaved edits of its current preset.

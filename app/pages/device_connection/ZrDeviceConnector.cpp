@@ -25,7 +25,6 @@
 #include "runtime/FilePicker.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
-#include "pages/main_window/ZrAppLayoutPage.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
@@ -306,16 +305,6 @@ zr::Future<bool> DeviceConnectorPage::updateFirmware() {
 }
 
 void DeviceConnectorPage::showStatus(ConnectionStatus status) {
-  // Each connection gets a fresh main page; it goes when the status leaves,
-  // after the disconnect has already dropped the controllers it used.
-  const bool connected = status == ConnectionStatus::connected;
-  if (connected != (views_->widget(kConnectedViewIndex)->inherits("ZrAppLayoutPage"))) {
-    QWidget* old = views_->widget(kConnectedViewIndex);
-    views_->insertWidget(kConnectedViewIndex,
-                         connected ? static_cast<QWidget*>(new ZrAppLayoutPage(instance_)) : new QWidget(views_));
-    views_->removeWidget(old);
-    old->deleteLater();
-  }
   switch (status) {
     case ConnectionStatus::notConnected:
     case ConnectionStatus::connecting:

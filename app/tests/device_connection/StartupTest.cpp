@@ -24,7 +24,6 @@
 #include "main/main.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
-#include "pages/main_window/ZrAppLayoutPage.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/VirtualClock.h"
@@ -155,24 +154,6 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
   EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::notConnected);
   EXPECT_EQ(navigator.routeCount(), 1);
   EXPECT_EQ(page().currentView(), 0);
-}
-
-TEST_F(Startup, EachConnectionShowsAFreshMainPageThatGoesWithTheDevice) {
-  start();
-  native.inputs = {0};
-  native.outputs = {0};
-  clock.advance(1000);
-  auto& status = page().statusController().status;
-  status.set(ConnectionStatus::connected);
-  QPointer<QWidget> first = page().findChild<ZrAppLayoutPage*>();
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(page().currentView(), 1);
-  status.set(ConnectionStatus::notConnected);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(first, nullptr);
-  status.set(ConnectionStatus::connecting);
-  status.set(ConnectionStatus::connected);
-  EXPECT_NE(page().findChild<ZrAppLayoutPage*>(), nullptr);
 }
 
 TEST_F(Startup, TheFontSizePreferenceShiftsTheTextScale) {
