@@ -1,7 +1,6 @@
 // The main window while a device is connected, as the program shows it on
-// the native library's virtual device: the connection page finds it, the
-// device's state is loaded, and the main page (ZrAppLayoutPage) shows the
-// layout with the preset librarian. The librarian's states are reached as a user reaches them.
+// the native library's virtual device: the connection page finds it, loads
+// the device's state and shows the main page with the preset librarian. The librarian's states are reached as a user reaches them.
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -9,11 +8,8 @@
 #include "GalleryStage.h"
 #include "GalleryViews.h"
 #include "common/EventBus/ZrEvents.h"
-#include "main/MyApp.h"
 #include "main/main.h"
-#include "model/ZrLoadSequence.h"
 #include "model/ZrModelPresetControl.h"
-#include "pages/main_window/ZrAppLayoutPage.h"
 #include "pages/main_window/preset_list/PresetListSourceController.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
@@ -23,28 +19,22 @@
 
 namespace {
 
-// Shows the program, lets it find the virtual device, loads the device's
-// state and shows the connected page; returns the librarian.
+// Shows the program (a known user, so without the first-run tips) and lets
+// it find the virtual device and load its state; returns the librarian of
+// the page the connection page then shows.
 ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {GalleryStage::kWidth, GalleryStage::kHeight}) {
   zr::Instance& instance = stage.instance();
   // The program opens at the size it stored last.
   instance.preferences().setWindowSize(size.width(), size.height());
+  instance.preferences().setFirstInstallation(false);
   registerMainWindowServices(instance, stage.window());
-  auto* root = static_cast<MyApp*>(zrMain(instance));
+  QWidget* root = zrMain(instance);
   stage.host(root);
   stage.window().resize(size);
-  stage.run(100);
-  stage.window().resize(size);
-  stage.run(1500);
-  zr::Future<zr::Done> load = zrRunLoadSequence(zrDeviceStateSteps(instance));
-  for (int i = 0; i < 100 && !load.isDone(); ++i) stage.run(100);
-  // The page the connection page shows once the state is loaded.
-  auto* page = new ZrAppLayoutPage(instance);
-  root->hide();
-  stage.host(page);
-  stage.window().resize(size);
-  stage.run(300);
-  return page->presetList();
+  ZrPresetListWidget* list = nullptr;
+  for (int i = 0; i < 150 && !(list = root->findChild<ZrPresetListWidget*>()); ++i) stage.run(100);
+  stage.run(500);
+  return list;
 }
 
 // The device reports unsaved edits of its current preset.

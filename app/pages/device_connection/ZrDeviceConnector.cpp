@@ -22,6 +22,7 @@
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "pages/device_connection/FirmwareView.h"
 #include "pages/device_connection/FirstRunTips.h"
+#include "pages/main_window/ZrAppLayoutPage.h"
 #include "runtime/FilePicker.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
@@ -305,6 +306,7 @@ zr::Future<bool> DeviceConnectorPage::updateFirmware() {
 }
 
 void DeviceConnectorPage::showStatus(ConnectionStatus status) {
+  showMainLayout(status == ConnectionStatus::connected);
   switch (status) {
     case ConnectionStatus::notConnected:
     case ConnectionStatus::connecting:
@@ -389,6 +391,25 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
   column->addWidget(noDeviceHint_);
   column->addStretch(1);
   return view;
+}
+
+// Each connection gets a fresh main page in the main layout's place; it goes
+// when the status leaves (the disconnect has dropped the controllers by then,
+// and the page keeps none of them). The tips stay over it.
+void DeviceConnectorPage::showMainLayout(bool shown) {
+  QWidget* view = views_->widget(kConnectedViewIndex);
+  auto* stack = static_cast<QStackedLayout*>(view->layout());
+  QWidget* current = view->findChild<QWidget*>(QStringLiteral("mainLayout"), Qt::FindDirectChildrenOnly);
+  if (shown == (qobject_cast<ZrAppLayoutPage*>(current) != nullptr)) return;
+  QWidget* next = shown ? static_cast<QWidget*>(new ZrAppLayoutPage(instance_, view)) : new QWidget(view);
+  next->setObjectName(QStringLiteral("mainLayout"));
+  stack->insertWidget(0, next);
+  if (current != nullptr) {
+    current->setObjectName(QString());
+    stack->removeWidget(current);
+    current->deleteLater();
+  }
+  stack->setCurrentWidget(tips_ != nullptr ? static_cast<QWidget*>(tips_) : next);
 }
 
 QWidget* DeviceConnectorPage::buildConnectedView() {

@@ -94,6 +94,7 @@ class DeviceConnectorPage final : public QWidget {
   void onWindowResize();
   void onWindowClose();
   void showStatus(ConnectionStatus status);
+  void showMainLayout(bool shown);
   void updateFirmwareView();
   QWidget* buildNoDeviceView();
   QWidget* buildConnectedView();

@@ -24,6 +24,7 @@
 #include "main/main.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
+#include "pages/main_window/ZrAppLayoutPage.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/VirtualClock.h"
@@ -154,6 +155,25 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
   EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::notConnected);
   EXPECT_EQ(navigator.routeCount(), 1);
   EXPECT_EQ(page().currentView(), 0);
+}
+
+TEST_F(Startup, EachConnectionShowsAFreshMainPageThatGoesWithTheDevice) {
+  start();
+  native.inputs = {0};
+  native.outputs = {0};
+  clock.advance(1000);  // connecting: the page controllers are registered
+  auto& status = page().statusController().status;
+  status.set(ConnectionStatus::connected);
+  QPointer<ZrAppLayoutPage> first = page().findChild<ZrAppLayoutPage*>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isVisibleTo(&page()));
+  status.set(ConnectionStatus::notConnected);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(first, nullptr);
+  status.set(ConnectionStatus::connected);
+  ZrAppLayoutPage* second = page().findChild<ZrAppLayoutPage*>();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(page().findChildren<ZrAppLayoutPage*>().size(), 1);
 }
 
 TEST_F(Startup, TheFontSizePreferenceShiftsTheTextScale) {
