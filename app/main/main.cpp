@@ -4,6 +4,9 @@
 
 #include "main/MyApp.h"
 #include "model/ZrConnectionLifecycle.h"
+#include "multi_window/ZrMultiWindowManager.h"
+#include "multi_window/ui/ZrGlobalSettingWindow.h"
+#include "multi_window/ui/ZrMultiSubWindowManager.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
@@ -21,12 +24,14 @@ QString startLocaleName(zr::Instance& instance, const QLocale& system) {
 QWidget* zrMain(zr::Instance& instance) {
   if (instance.arguments().value(0) == QLatin1String(kMultiWindowArgument)) {
     // Settings windows read no preferences and set no window options here.
-    qWarning() << "This build has no settings windows yet";
-    return nullptr;
+    return ZrMultiSubWindowManager().createWindowEntity(instance, instance.arguments());
   }
 
   // The data model's entry points in the device link, before the watch starts.
   installDataModel(instance);
+  // The settings windows' manager listens from the start, so that a lost
+  // device closes every settings window.
+  if (PlatformServices::of(instance).has(PlatformServices::kMultiWindow)) ZrMultiWindowManager::of(instance);
 
   zr::Preferences& preferences = instance.preferences();
   const double width = preferences.windowWidth();

@@ -21,6 +21,9 @@ inline constexpr int kAssetScale = 2;
 
 const std::vector<AssetDrawing>& assetDrawings();
 
+// The settings windows' pictures (SettingsDrawings.cpp).
+std::vector<AssetDrawing> settingsDrawings();
+
 // The Global EQ graph's background and handles (GlobalEQDrawings.cpp).
 std::vector<AssetDrawing> globalEQDrawings();
 

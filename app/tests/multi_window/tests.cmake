@@ -1,0 +1,8 @@
+# The settings windows: the main window's manager against a recording
+# service, the program's service and the windows' host and pages offscreen,
+# and their writes through the real library to its virtual device.
+zr_add_app_test(multi_window_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../usb_tools/FakeNativeLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MultiWindowManagerTest.cpp
+  LIBS app_ui Qt6::Test)
