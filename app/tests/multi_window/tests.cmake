@@ -6,3 +6,12 @@ zr_add_app_test(multi_window_tests
     ${CMAKE_CURRENT_LIST_DIR}/../usb_tools/FakeNativeLibrary.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MultiWindowManagerTest.cpp
   LIBS app_ui Qt6::Test)
+
+zr_add_app_test(settings_windows_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../usb_tools/FakeNativeLibrary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowsTest.cpp
+  LIBS app_ui Qt6::Test)
+if(TARGET settings_windows_tests)
+  target_compile_definitions(settings_windows_tests PRIVATE QTEST_QPA_MOUSE_HANDLING)
+endif()

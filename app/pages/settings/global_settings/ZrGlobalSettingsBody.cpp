@@ -22,10 +22,6 @@ constexpr qreal kInertOpacity = 0.4;
 // Element `i` of a device list; a list the device sent short reads 0.
 int at(const std::vector<int>& values, std::size_t i) { return i < values.size() ? values[i] : 0; }
 
-// A slider's value as the device takes it: the nearest integer, halves away
-// from zero.
-int sliderValue(double value) { return static_cast<int>(std::lround(value)); }
-
 }  // namespace
 
 const QStringList& ZrGlobalSettingsBody::inputModes() {
@@ -83,6 +79,8 @@ const QStringList& ZrGlobalSettingsBody::clockSources() {
                                 QStringLiteral("External"), QStringLiteral("Mixed")};
   return list;
 }
+
+int ZrGlobalSettingsBody::deviceValueOfSlider(double value) { return static_cast<int>(std::lround(value)); }
 
 ZrGlobalSettingsBody::ZrGlobalSettingsBody(ZrGlobalSettingWindow& window, QWidget* parent)
     : QWidget(parent), window_(window), instance_(window.instance()) {
@@ -158,7 +156,7 @@ void ZrGlobalSettingsBody::rebuild() {
   const auto slider = [this, &in](const QString& label, double min, double max, int value, int type,
                                   const QString& codeing = QStringLiteral("ValToStr_140")) {
     return GlobalWidgets::getParameSlider(
-        in, label, min, max, value, [this, type](double v) { send(type, sliderValue(v)); }, codeing);
+        in, label, min, max, value, [this, type](double v) { send(type, deviceValueOfSlider(v)); }, codeing);
   };
   const auto switchRow = [this, &in](const QString& label, bool on, int type) {
     return GlobalWidgets::getSwitchBtn(in, label, on, [this, type](bool nowOn) { send(type, nowOn ? 1 : 0); });
@@ -247,6 +245,11 @@ void ZrGlobalSettingsBody::rebuild() {
     greyed->setOpacity(kInertOpacity);
     content_->setGraphicsEffect(greyed);
   }
-  content_->adjustSize();
+  // The new rows' size now, not at the next turn: the scroll range must take
+  // the old position back. A new box counts only once shown.
+  for (QWidget* group : content_->findChildren<ZrBorderTextWidget*>(Qt::FindDirectChildrenOnly)) group->show();
+  boxes_->activate();
+  content_->resize(scroll_->viewport()->width(),
+                   std::max(scroll_->viewport()->height(), content_->sizeHint().height()));
   scroll_->verticalScrollBar()->setValue(scrolled);
 }

@@ -84,6 +84,10 @@ class ZrGlobalSettingsBody final : public QWidget {
   static const QStringList& midiOutputChannels();
   static const QStringList& clockSources();
 
+  // What a slider's value is sent as: the nearest integer, halves away
+  // from zero.
+  static int deviceValueOfSlider(double value);
+
   // The snapshot the rows show.
   const GlobalDataStruct& globalData() const { return data_; }
   QScrollArea& scrollArea() const { return *scroll_; }
