@@ -60,9 +60,13 @@ ZrGlobalSettingWindow::ZrGlobalSettingWindow(zr::Instance& instance, WindowKey w
       title_(std::move(title)),
       models_(std::move(models)) {
   MyApp::applyTheme(*this, instance_.locale().value());
+  // The pages open no menus, and under a style sheet the toolkit's text
+  // fields would draw the platform's white field instead of none.
+  setStyleSheet(QString());
 
   auto* page = new QWidget;
-  QPalette pagePalette = page->palette();
+  // The theme's palette with the page's own background.
+  QPalette pagePalette = palette();
   pagePalette.setColor(QPalette::Window, QColor::fromRgba(kPageColour));
   page->setPalette(pagePalette);
   page->setAutoFillBackground(true);
@@ -74,7 +78,7 @@ ZrGlobalSettingWindow::ZrGlobalSettingWindow(zr::Instance& instance, WindowKey w
   titleLabel_->setAlignment(Qt::AlignCenter);
   titleLabel_->setFixedHeight(kAppBarHeight);
   titleLabel_->setAutoFillBackground(true);
-  QPalette barPalette = titleLabel_->palette();
+  QPalette barPalette = palette();
   barPalette.setColor(QPalette::Window, QColor::fromRgba(kAppBarColour));
   barPalette.setColor(QPalette::WindowText, QColor::fromRgba(kTitleColour));
   titleLabel_->setPalette(barPalette);

@@ -2,12 +2,14 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "common/l10n/localizations.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "pages/settings/common/SettingsButton.h"
 #include "runtime/Instance.h"
+#include "widgets/common/ui/ScrollBarLook.h"
 #include "runtime/ui/AssetPixmap.h"
 #include "widgets/settings_page_widgets/ui/border_text_container.h"
 
@@ -26,6 +28,7 @@ ZrAboutBody::ZrAboutBody(zr::Instance& instance, QWidget* parent) : QWidget(pare
   scroll_->setFixedHeight(kPictureHeight);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  applyScrollBarLook(*scroll_->verticalScrollBar(), QColor::fromRgba(kScrollBarColour));
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   picture_ = new QLabel;
   scroll_->setWidget(picture_);

@@ -8,6 +8,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
+// The settings pages' scroll bars.
+inline constexpr QRgb kScrollBarColour = 0xFF404040;
+
 class SettingsButton final : public QPushButton {
   Q_OBJECT
 

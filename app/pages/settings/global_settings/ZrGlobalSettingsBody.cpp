@@ -11,7 +11,9 @@
 #include "common/l10n/localizations.h"
 #include "common/style/zr_functions.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
+#include "pages/settings/common/SettingsButton.h"
 #include "runtime/Instance.h"
+#include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/settings_page_widgets/ui/border_text_container.h"
 #include "widgets/settings_page_widgets/ui/global_widgets.h"
 
@@ -89,12 +91,14 @@ ZrGlobalSettingsBody::ZrGlobalSettingsBody(ZrGlobalSettingWindow& window, QWidge
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  applyScrollBarLook(*scroll_->verticalScrollBar(), QColor::fromRgba(kScrollBarColour));
   content_ = new QWidget;
-  content_->setAutoFillBackground(false);
   boxes_ = new QVBoxLayout(content_);
   boxes_->setContentsMargins(0, 0, 0, 0);
   boxes_->setSpacing(kBoxGap);
   scroll_->setWidget(content_);
+  // The page's background shows through (setWidget turns filling on).
+  content_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
