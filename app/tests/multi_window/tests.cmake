@@ -15,3 +15,14 @@ zr_add_app_test(settings_windows_tests
 if(TARGET settings_windows_tests)
   target_compile_definitions(settings_windows_tests PRIVATE QTEST_QPA_MOUSE_HANDLING)
 endif()
+
+zr_add_app_test(settings_windows_device_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../support/PrivateCacheFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowsDeviceTest.cpp
+  LIBS app_ui zr_native Qt6::Test)
+if(TARGET settings_windows_device_tests)
+  target_compile_definitions(settings_windows_device_tests PRIVATE QTEST_QPA_MOUSE_HANDLING)
+endif()
