@@ -10,6 +10,7 @@
 
 #include "../runtime/QtTestApp.h"
 #include "../support/RealLibraryHarness.h"
+#include "SwitchField.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "common/usb_tools/device_manager.h"
 #include "main/main.h"
@@ -63,12 +64,9 @@ struct SettingsWindowOnDevice : ::testing::Test {
   void toggle(ZrGlobalSettingWindow& window, const QString& label) {
     for (QLabel* l : window.findChildren<QLabel*>()) {
       if (l->text() != label) continue;
-      for (QWidget* child : l->parentWidget()->findChildren<QWidget*>()) {
-        if (child->width() == GlobalWidgets::kSwitchWidth && child->height() == GlobalWidgets::kFieldHeight &&
-            child->findChildren<QWidget*>().isEmpty()) {
-          QTest::mouseClick(child, Qt::LeftButton, {}, child->rect().center());
-          return;
-        }
+      if (QWidget* field = switchFieldOf(*l->parentWidget())) {
+        QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+        return;
       }
     }
     ADD_FAILURE() << "no switch " << label.toStdString();

@@ -19,6 +19,7 @@
 
 #include "../runtime/QtTestApp.h"
 #include "../usb_tools/FakeNativeLibrary.h"
+#include "SwitchField.h"
 #include "common/EventBus/ZrEvents.h"
 #include "common/l10n/localizations.h"
 #include "common/usb_tools/ZrDeviceManager.h"
@@ -438,15 +439,10 @@ struct GlobalSettingsPage : SettingsWindows {
   void toggle(const QString& label) {
     QWidget* r = row(label);
     ASSERT_NE(r, nullptr) << label.toStdString();
-    for (QWidget* child : r->findChildren<QWidget*>()) {
-      if (child->width() == GlobalWidgets::kSwitchWidth && child->height() == GlobalWidgets::kFieldHeight &&
-          child->findChildren<QWidget*>().isEmpty()) {
-        scrollToTop(*child);
-        QTest::mouseClick(child, Qt::LeftButton, {}, child->rect().center());
-        return;
-      }
-    }
-    ADD_FAILURE() << "no switch in " << label.toStdString();
+    QWidget* field = switchFieldOf(*r);
+    ASSERT_NE(field, nullptr) << label.toStdString();
+    scrollToTop(*field);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
   }
   // The writes sent since the last look, as (type, value).
   std::vector<std::pair<int, int>> writes() {
