@@ -21,6 +21,7 @@ struct GalleryView {
   std::function<void(GalleryStage&)> show;
 };
 
+std::vector<GalleryView> settingsWindowViews();
 std::vector<GalleryView> connectionViews();
 std::vector<GalleryView> dialogViews();
 std::vector<GalleryView> toolkitViews();
@@ -28,4 +29,3 @@ std::vector<GalleryView> sliderViews();
 std::vector<GalleryView> settingsRowViews();
 std::vector<GalleryView> sheetViews();
 std::vector<GalleryView> globalEQViews();
-std::vector<GalleryView> settingsWindowViews();

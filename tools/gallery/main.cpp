@@ -22,13 +22,13 @@ namespace {
 
 std::vector<GalleryView> allViews() {
   std::vector<GalleryView> views = connectionViews();
+  for (GalleryView& view : settingsWindowViews()) views.push_back(std::move(view));
   for (GalleryView& view : dialogViews()) views.push_back(std::move(view));
   for (GalleryView& view : toolkitViews()) views.push_back(std::move(view));
   for (GalleryView& view : sliderViews()) views.push_back(std::move(view));
   for (GalleryView& view : settingsRowViews()) views.push_back(std::move(view));
   for (GalleryView& view : sheetViews()) views.push_back(std::move(view));
   for (GalleryView& view : globalEQViews()) views.push_back(std::move(view));
-  for (GalleryView& view : settingsWindowViews()) views.push_back(std::move(view));
   return views;
 }
 
