@@ -4,13 +4,14 @@
 
 #include "main/MyApp.h"
 #include "model/ZrConnectionLifecycle.h"
-#include "multi_window/ZrMultiWindowManager.h"
-#include "multi_window/ui/ZrGlobalSettingWindow.h"
-#include "multi_window/ui/ZrMultiSubWindowManager.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
+// The settings windows.
+#include "multi_window/ZrMultiWindowManager.h"
+#include "multi_window/ui/ZrGlobalSettingWindow.h"
+#include "multi_window/ui/ZrMultiSubWindowManager.h"
 
 QString startLocaleName(zr::Instance& instance, const QLocale& system) {
   zr::Preferences& preferences = instance.preferences();
@@ -29,9 +30,6 @@ QWidget* zrMain(zr::Instance& instance) {
 
   // The data model's entry points in the device link, before the watch starts.
   installDataModel(instance);
-  // The settings windows' manager listens from the start, so that a lost
-  // device closes every settings window.
-  if (PlatformServices::of(instance).has(PlatformServices::kMultiWindow)) ZrMultiWindowManager::of(instance);
 
   zr::Preferences& preferences = instance.preferences();
   const double width = preferences.windowWidth();
@@ -51,6 +49,9 @@ QWidget* zrMain(zr::Instance& instance) {
     if (firstRun) windowManager.setResizable(false);
   });
 
+  // The settings windows' manager listens from the start, so that a lost
+  // device closes every settings window.
+  if (PlatformServices::of(instance).has(PlatformServices::kMultiWindow)) ZrMultiWindowManager::of(instance);
   return new MyApp(instance, locale);
 }
 
