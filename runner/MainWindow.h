@@ -1,7 +1,8 @@
 #pragma once
-// The main window: it creates the main window's instance, registers the
-// platform services, and hosts the root widget that the application's entry
-// point builds.
+// The main window: it creates the main window's instance and the
+// multi-window service of the settings windows, registers the platform
+// services, and hosts the root widget that the application's entry point
+// builds. Closing it closes every settings window first.
 //
 // Threads: GUI thread only.
 
@@ -12,6 +13,7 @@
 namespace zr {
 class Instance;
 }
+class QtMultiWindowService;
 
 class MainWindow final : public QWidget {
   Q_OBJECT
@@ -22,8 +24,14 @@ class MainWindow final : public QWidget {
 
   // False when the entry point built no window for this instance.
   bool hasContent() const { return content_ != nullptr; }
+  zr::Instance& instance() const { return *instance_; }
+  QtMultiWindowService& multiWindow() const { return *multiWindow_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   std::unique_ptr<zr::Instance> instance_;
+  std::shared_ptr<QtMultiWindowService> multiWindow_;
   QWidget* content_ = nullptr;
 };

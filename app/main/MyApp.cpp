@@ -15,7 +15,7 @@ MyApp::MyApp(zr::Instance& instance, const QString& locale, QWidget* parent)
   // A language without a table reads English key by key (zrTr's fallback).
   instance_.locale().set(locale);
   PlatformServices::of(instance_).windowManager().setTitle(QString::fromLatin1(kTitle));
-  applyTheme();
+  applyTheme(*this, locale_);
 
   home_ = new DeviceConnectorPage(instance_);
   navigator_ = new zr::Navigator(home_, this);
@@ -31,7 +31,7 @@ QString cssColour(QRgb argb) { return QColor(argb).name(QColor::HexRgb); }
 
 }  // namespace
 
-void MyApp::applyTheme() {
+void MyApp::applyTheme(QWidget& root, const QString& locale) {
   const QColor page(kPageColour);
   const QColor text(kTextColour);
   QPalette palette;
@@ -40,15 +40,15 @@ void MyApp::applyTheme() {
   palette.setColor(QPalette::WindowText, text);
   palette.setColor(QPalette::Text, text);
   palette.setColor(QPalette::ButtonText, text);
-  setPalette(palette);
-  setAutoFillBackground(true);
-  setFont(sourceFont(locale_, 14));
+  root.setPalette(palette);
+  root.setAutoFillBackground(true);
+  root.setFont(sourceFont(locale, 14));
   // Menus are windows of their own: a style sheet reaches them, a palette or
   // a font set here would not.
   QStringList families;
-  for (const QString& family : sourceFontFamilies(locale_)) families << '"' + family + '"';
+  for (const QString& family : sourceFontFamilies(locale)) families << '"' + family + '"';
   const QString menu = QStringLiteral("background: %1; color: %2; font-family: %3; font-size: %4px;")
                            .arg(cssColour(kMenuColour), cssColour(kTextColour), families.join(QStringLiteral(", ")))
                            .arg(kMenuFontPixels);
-  setStyleSheet(QStringLiteral("QMenu { %1 } QMenu::item { %1 }").arg(menu));
+  root.setStyleSheet(QStringLiteral("QMenu { %1 } QMenu::item { %1 }").arg(menu));
 }

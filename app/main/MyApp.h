@@ -32,13 +32,14 @@ class MyApp final : public QWidget {
 
   MyApp(zr::Instance& instance, const QString& locale, QWidget* parent = nullptr);
 
+  // The dark theme on a window's root widget (settings windows too).
+  static void applyTheme(QWidget& root, const QString& locale);
+
   const QString& startLocale() const { return locale_; }
   DeviceConnectorPage& home() const { return *home_; }
   zr::Navigator& navigator() const { return *navigator_; }
 
  private:
-  void applyTheme();
-
   zr::Instance& instance_;
   QString locale_;
   DeviceConnectorPage* home_ = nullptr;

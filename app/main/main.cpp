@@ -9,6 +9,10 @@
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
+// The settings windows.
+#include "multi_window/ZrMultiWindowManager.h"
+#include "multi_window/ui/ZrGlobalSettingWindow.h"
+#include "multi_window/ui/ZrMultiSubWindowManager.h"
 
 QString startLocaleName(zr::Instance& instance, const QLocale& system) {
   zr::Preferences& preferences = instance.preferences();
@@ -22,8 +26,7 @@ QString startLocaleName(zr::Instance& instance, const QLocale& system) {
 QWidget* zrMain(zr::Instance& instance) {
   if (instance.arguments().value(0) == QLatin1String(kMultiWindowArgument)) {
     // Settings windows read no preferences and set no window options here.
-    qWarning() << "This build has no settings windows yet";
-    return nullptr;
+    return ZrMultiSubWindowManager().createWindowEntity(instance, instance.arguments());
   }
 
   // The data model's entry points in the device link, before the watch starts.
@@ -48,6 +51,9 @@ QWidget* zrMain(zr::Instance& instance) {
     if (firstRun) windowManager.setResizable(false);
   });
 
+  // The settings windows' manager listens from the start, so that a lost
+  // device closes every settings window.
+  if (PlatformServices::of(instance).has(PlatformServices::kMultiWindow)) ZrMultiWindowManager::of(instance);
   return new MyApp(instance, locale);
 }
 

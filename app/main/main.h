@@ -23,8 +23,8 @@ inline constexpr double kMinimumWindowWidth = 1400.0;
 inline constexpr double kMinimumWindowHeight = 740.0;
 inline constexpr const char* kMultiWindowArgument = "multi_window";
 
-// The root widget to host, owned by the caller; null for an instance that
-// builds no window here (a settings window, until those windows exist).
+// The root widget to host, owned by the caller; null for a settings window
+// whose creation text does not read.
 QWidget* zrMain(zr::Instance& instance);
 
 // The locale name of the stored language ("ja", "zh_CN"), or the system's

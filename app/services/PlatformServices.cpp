@@ -1,5 +1,6 @@
 #include "services/PlatformServices.h"
 
+#include "multi_window/MultiWindowService.h"
 #include "runtime/Instance.h"
 #include "services/ScreenInfo.h"
 #include "services/WindowManager.h"
@@ -37,6 +38,11 @@ void PlatformServices::registerCompression(std::shared_ptr<ZrCompressionService>
   add(kCompression);
 }
 
+void PlatformServices::registerMultiWindow(std::shared_ptr<MultiWindow> multiWindow) {
+  multiWindow_ = std::move(multiWindow);
+  add(kMultiWindow);
+}
+
 void PlatformServices::registerInstanceService(const char* name) { add(name); }
 
 WindowManager& PlatformServices::windowManager() const { return required(windowManager_, kWindowManager); }
@@ -44,3 +50,5 @@ WindowManager& PlatformServices::windowManager() const { return required(windowM
 ScreenInfo& PlatformServices::screenInfo() const { return required(screenInfo_, kScreenInfo); }
 
 ZrCompressionService& PlatformServices::compression() const { return required(compression_, kCompression); }
+
+const MultiWindow& PlatformServices::multiWindow() const { return required(multiWindow_, kMultiWindow); }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
+class MultiWindow;
 class QWidget;
 class ScreenInfo;
 class WindowManager;
@@ -35,6 +36,7 @@ class PlatformServices {
   static constexpr const char* kPreferences = "preferences";
   static constexpr const char* kUrlOpener = "url_opener";
   static constexpr const char* kWindowManager = "window_manager";
+  static constexpr const char* kFilePicker = "file_picker";
 
   // Registers the services of a newly created settings window.
   using NewWindowHook = std::function<void(zr::Instance& instance, QWidget& window)>;
@@ -44,6 +46,7 @@ class PlatformServices {
   void registerWindowManager(std::shared_ptr<WindowManager> windowManager);
   void registerScreenInfo(std::shared_ptr<ScreenInfo> screenInfo);
   void registerCompression(std::shared_ptr<ZrCompressionService> compression);
+  void registerMultiWindow(std::shared_ptr<MultiWindow> multiWindow);
   // A service whose object lives in the Instance.
   void registerInstanceService(const char* name);
 
@@ -51,6 +54,7 @@ class PlatformServices {
   WindowManager& windowManager() const;
   ScreenInfo& screenInfo() const;
   ZrCompressionService& compression() const;
+  const MultiWindow& multiWindow() const;
   bool has(const char* name) const { return registered_.contains(QString::fromLatin1(name)); }
   const QStringList& registrationOrder() const { return registered_; }
 
@@ -64,5 +68,6 @@ class PlatformServices {
   std::shared_ptr<WindowManager> windowManager_;
   std::shared_ptr<ScreenInfo> screenInfo_;
   std::shared_ptr<ZrCompressionService> compression_;
+  std::shared_ptr<MultiWindow> multiWindow_;
   NewWindowHook newWindowHook_;
 };

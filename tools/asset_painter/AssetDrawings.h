@@ -23,6 +23,8 @@ const std::vector<AssetDrawing>& assetDrawings();
 
 // The main window's logo and the librarian's icons (LibrarianDrawings.cpp).
 std::vector<AssetDrawing> librarianDrawings();
+// The settings windows' pictures (SettingsDrawings.cpp).
+std::vector<AssetDrawing> settingsDrawings();
 
 // The Global EQ graph's background and handles (GlobalEQDrawings.cpp).
 std::vector<AssetDrawing> globalEQDrawings();

@@ -21,6 +21,7 @@ struct GalleryView {
   std::function<void(GalleryStage&)> show;
 };
 
+std::vector<GalleryView> settingsWindowViews();
 std::vector<GalleryView> connectionViews();
 std::vector<GalleryView> dialogViews();
 std::vector<GalleryView> toolkitViews();

@@ -22,6 +22,7 @@ namespace {
 
 std::vector<GalleryView> allViews() {
   std::vector<GalleryView> views = connectionViews();
+  for (GalleryView& view : settingsWindowViews()) views.push_back(std::move(view));
   for (GalleryView& view : dialogViews()) views.push_back(std::move(view));
   for (GalleryView& view : toolkitViews()) views.push_back(std::move(view));
   for (GalleryView& view : sliderViews()) views.push_back(std::move(view));

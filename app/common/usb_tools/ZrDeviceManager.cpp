@@ -19,7 +19,8 @@ ZrDeviceManager::~ZrDeviceManager() {
   // announced: the bus is going as well.
   DeviceManager* deviceManager = instance_.singletons().find<DeviceManager>();
   for (const std::shared_ptr<ZrDevice>& device : devices_) {
-    if (deviceManager != nullptr) deviceManager->disconnectDevice(device->pointer());
+    const bool owned = std::find(borrowed_.begin(), borrowed_.end(), device) == borrowed_.end();
+    if (owned && deviceManager != nullptr) deviceManager->disconnectDevice(device->pointer());
     device->dispose();
   }
 }
@@ -113,6 +114,11 @@ void ZrDeviceManager::disConnectDevice(std::shared_ptr<ZrDevice> device) {
     std::erase(devices_, device);
   }
   if (devices_.empty()) instance_.singletons().get<ZrDataModelLink>().cleanCache();
+}
+
+void ZrDeviceManager::addBorrowedDevice(std::shared_ptr<ZrDevice> device) {
+  borrowed_.push_back(device);
+  devices_.push_back(std::move(device));
 }
 
 std::shared_ptr<ZrDevice> ZrDeviceManager::getCurrentDevice() const {

@@ -40,6 +40,9 @@ class ZrDeviceManager {
   std::shared_ptr<ZrDevice> connectDevice(int inIndex, int outIndex);
   bool checkDeviceConnecting(const std::shared_ptr<ZrDevice>& device);
   void disConnectDevice(std::shared_ptr<ZrDevice> device);
+  // Appends a device around a handle another window owns (a settings
+  // window's): it is never disconnected from here, only disposed.
+  void addBorrowedDevice(std::shared_ptr<ZrDevice> device);
   // The first device, or null.
   std::shared_ptr<ZrDevice> getCurrentDevice() const;
 
@@ -51,5 +54,6 @@ class ZrDeviceManager {
 
   zr::Instance& instance_;
   std::vector<std::shared_ptr<ZrDevice>> devices_;
+  std::vector<std::shared_ptr<ZrDevice>> borrowed_;
   zr::Timer scanTimer_;
 };

@@ -19,6 +19,7 @@
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrModelManagerCenter.h"
+#include "multi_window/ZrMultiWindowManager.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "pages/device_connection/FirmwareView.h"
 #include "pages/device_connection/FirstRunTips.h"
@@ -56,8 +57,11 @@ void closeRoute(QPointer<zr::Route>& route) {
 }
 
 // Closing the settings windows, which the main window waits for before it
-// closes. This build has no settings windows yet: done at once.
-zr::Future<zr::Done> closeAllSubWindow() { return zr::Future<zr::Done>::completed(zr::Done{}); }
+// closes: every one is closed at once (nothing of theirs is awaited).
+zr::Future<zr::Done> closeAllSubWindow(zr::Instance& instance) {
+  ZrMultiWindowManager::of(instance).closeAllSubWindow();
+  return zr::Future<zr::Done>::completed(zr::Done{});
+}
 
 }  // namespace
 
@@ -343,7 +347,7 @@ void DeviceConnectorPage::onWindowResize() {
 void DeviceConnectorPage::onWindowClose() {
   qInfo().noquote() << QStringLiteral("应用退出");
   QPointer<DeviceConnectorPage> self(this);
-  closeAllSubWindow().then([self](const zr::Future<zr::Done>::Outcome&) {
+  closeAllSubWindow(instance_).then([self](const zr::Future<zr::Done>::Outcome&) {
     if (self == nullptr) return;
     WindowManager& windowManager = PlatformServices::of(self->instance_).windowManager();
     windowManager.setPreventClose(false);

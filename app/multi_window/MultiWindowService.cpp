@@ -1,0 +1,3 @@
+#include "multi_window/MultiWindowService.h"
+
+MultiWindowService::~MultiWindowService() = default;

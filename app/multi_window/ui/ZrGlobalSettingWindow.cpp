@@ -1,0 +1,230 @@
+#include "multi_window/ui/ZrGlobalSettingWindow.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include "common/l10n/localizations.h"
+#include "common/style/ui/SourceFont.h"
+#include "common/usb_tools/ZrDevice.h"
+#include "common/usb_tools/ZrDeviceManager.h"
+#include "main/MyApp.h"
+#include "model/ZrJsonForm.h"
+#include "model/ZrModelManagerCenter.h"
+#include "model/ZrModelPreset.h"
+#include "model/ZrModelPresetControl.h"
+#include "multi_window/MultiWindowService.h"
+#include "pages/settings/about/ZrAboutBody.h"
+#include "pages/settings/global_fw_update/ZrFWUpdateBody.h"
+#include "pages/settings/global_settings/ZrGlobalSettingsBody.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/Navigator.h"
+#include "services/PlatformServices.h"
+#include "services/WindowManager.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A handle as the main window writes it: lower-case hex, no prefix, at most
+// 64 bits, not zero.
+std::optional<quintptr> handleFromText(const QString& text) {
+  static const QRegularExpression form(QStringLiteral("^[0-9a-f]{1,16}$"));
+  if (!form.match(text).hasMatch()) return std::nullopt;
+  bool ok = false;
+  const qulonglong value = text.toULongLong(&ok, 16);
+  if (!ok || value == 0 || value > std::numeric_limits<quintptr>::max()) return std::nullopt;
+  return static_cast<quintptr>(value);
+}
+
+QStringList namesFrom(const Json& array) {
+  if (!array.is_array()) throw ZrJsonFormError("the names are not a list");
+  QStringList names;
+  for (const Json& name : array) {
+    if (!name.is_string()) throw ZrJsonFormError("a name is not a text");
+    names << QString::fromStdString(name.get<std::string>());
+  }
+  return names;
+}
+
+}  // namespace
+
+ZrGlobalSettingWindow::ZrGlobalSettingWindow(zr::Instance& instance, WindowKey windowKey, QString title,
+                                             Models models, QWidget* parent)
+    : QWidget(parent),
+      instance_(instance),
+      windowKey_(windowKey),
+      title_(std::move(title)),
+      models_(std::move(models)) {
+  MyApp::applyTheme(*this, instance_.locale().value());
+  // The pages open no menus, and under a style sheet the toolkit's text
+  // fields would draw the platform's white field instead of none.
+  setStyleSheet(QString());
+
+  auto* page = new QWidget;
+  // The theme's palette with the page's own background.
+  QPalette pagePalette = palette();
+  pagePalette.setColor(QPalette::Window, QColor::fromRgba(kPageColour));
+  page->setPalette(pagePalette);
+  page->setAutoFillBackground(true);
+  auto* pageLayout = new QVBoxLayout(page);
+  pageLayout->setContentsMargins(0, 0, 0, 0);
+  pageLayout->setSpacing(0);
+
+  titleLabel_ = new QLabel;
+  titleLabel_->setAlignment(Qt::AlignCenter);
+  titleLabel_->setFixedHeight(kAppBarHeight);
+  titleLabel_->setAutoFillBackground(true);
+  QPalette barPalette = palette();
+  barPalette.setColor(QPalette::Window, QColor::fromRgba(kAppBarColour));
+  barPalette.setColor(QPalette::WindowText, QColor::fromRgba(kTitleColour));
+  titleLabel_->setPalette(barPalette);
+  pageLayout->addWidget(titleLabel_);
+
+  auto* bodyHolder = new QWidget;
+  auto* bodyLayout = new QVBoxLayout(bodyHolder);
+  bodyLayout->setContentsMargins(kBodyPadding, kBodyPadding, kBodyPadding, kBodyPadding);
+  body_ = createBody(windowKey_);
+  bodyLayout->addWidget(body_);
+  pageLayout->addWidget(bodyHolder, 1);
+
+  navigator_ = new zr::Navigator(page, this);
+  zr::Navigator::install(instance_, navigator_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(navigator_);
+
+  retranslate();
+  subscriptions_.push_back(instance_.locale().onChanged([this](const QString&) { retranslate(); }));
+
+  const PlatformServices& services = PlatformServices::of(instance_);
+  if (services.has(PlatformServices::kMultiWindow)) {
+    services.multiWindow().setMethodHandler(
+        [this](const QString& method, const QString& argument, int) { handleMethodCallback(method, argument); });
+  }
+}
+
+ZrGlobalSettingWindow::~ZrGlobalSettingWindow() {
+  // A reload still pending ends here: nothing is laid over it later.
+  for (const auto& reload : catalogueReloads_) reload.cancel(QStringLiteral("the window closed"));
+  const PlatformServices& services = PlatformServices::of(instance_);
+  if (services.has(PlatformServices::kMultiWindow)) services.multiWindow().setMethodHandler(nullptr);
+}
+
+QWidget* ZrGlobalSettingWindow::createBody(WindowKey key) {
+  switch (key) {
+    case WindowKey::globalSettings:
+      return new ZrGlobalSettingsBody(*this);
+    case WindowKey::globalFW:
+      return new ZrFWUpdateBody(instance_);
+    case WindowKey::globalAbout:
+      return new ZrAboutBody(instance_);
+    case WindowKey::patchSettings:
+      if (models_.preset) instance_.singletons().get<ZrModelPresetControl>().setCurrentPreset(models_.preset, 0);
+      // The Preset Settings body and the Global EQ page plug in here.
+      return new QWidget;
+    case WindowKey::globalEQ:
+    case WindowKey::globalHistory:
+      return new QWidget;
+  }
+  return new QWidget;
+}
+
+void ZrGlobalSettingWindow::retranslate() {
+  const QString& locale = instance_.locale().value();
+  QFont font = sourceFont(locale, kTitlePixels);
+  font.setBold(true);
+  titleLabel_->setFont(font);
+  const QString shown = zrTr(locale, title_);
+  titleLabel_->setText(shown);
+  const PlatformServices& services = PlatformServices::of(instance_);
+  if (services.has(PlatformServices::kWindowManager)) services.windowManager().setTitle(shown);
+}
+
+void ZrGlobalSettingWindow::handleMethodCallback(const QString& method, const QString& argument) {
+  if (method == QLatin1String("updateLocale")) {
+    instance_.locale().set(argument);
+  } else if (method == QLatin1String("sendDeviceObject")) {
+    receiveDevice(argument);
+  } else if (method == QLatin1String("refreshUI")) {
+    refresh(argument);
+  } else if (method == QLatin1String("overrideIRName")) {
+    overrideNames(argument, false);
+  } else if (method == QLatin1String("overrideCloneName")) {
+    overrideNames(argument, true);
+  }
+}
+
+void ZrGlobalSettingWindow::receiveDevice(const QString& text) {
+  qInfo().noquote() << QStringLiteral("decodedUser:") + text;
+  const std::optional<quintptr> handle = handleFromText(text);
+  if (!handle) {
+    qWarning().noquote() << QStringLiteral("Not a device handle, ignored: ") + text;
+    return;
+  }
+  auto device = std::make_shared<ZrDevice>(instance_, reinterpret_cast<ZrDeviceHandle>(*handle));
+  ZrDeviceManager& devices = ZrDeviceManager::of(instance_);
+  devices.addBorrowedDevice(device);
+  device_ = device;
+  // The first handle stays the window's current device.
+  if (devices.getCurrentDevice() == device) emit deviceAvailable();
+}
+
+void ZrGlobalSettingWindow::refresh(const QString& text) {
+  try {
+    const Json decoded = Json::parse(text.toStdString());
+    switch (windowKey_) {
+      case WindowKey::globalSettings:
+        models_.globalData = GlobalDataStructFromJson(decoded);
+        break;
+      case WindowKey::globalEQ:
+        if (!decoded.is_string()) throw ZrJsonFormError("the EQ snapshot is not a text");
+        models_.eqModel = ZrGlobalEQModel::fromJson(decoded.get<std::string>());
+        break;
+      case WindowKey::patchSettings: {
+        if (!decoded.is_string()) throw ZrJsonFormError("the preset snapshot is not a text");
+        auto preset = std::make_shared<ZrModelPreset>(ZrModelPreset::fromJson(decoded.get<std::string>()));
+        instance_.singletons().get<ZrModelPresetControl>().setCurrentPreset(preset, 0);
+        models_.preset = std::move(preset);
+        break;
+      }
+      case WindowKey::globalFW:
+      case WindowKey::globalAbout:
+      case WindowKey::globalHistory:
+        return;
+    }
+  } catch (const std::exception& error) {
+    qWarning().noquote() << QStringLiteral("refreshUI ignored: ") + QString::fromUtf8(error.what());
+    return;
+  }
+  emit modelRefreshed();
+}
+
+void ZrGlobalSettingWindow::overrideNames(const QString& text, bool clones) {
+  QStringList names;
+  try {
+    names = namesFrom(Json::parse(text.toStdString()));
+  } catch (const std::exception& error) {
+    qWarning().noquote() << QStringLiteral("Slot names ignored: ") + QString::fromUtf8(error.what());
+    return;
+  }
+  qInfo().noquote() << names;
+  // Earlier names go with the reload; the names are laid over the fresh
+  // catalogue once it is in, never waited for here.
+  ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
+  std::erase_if(catalogueReloads_, [](const zr::Future<zr::Done>& reload) { return reload.isDone(); });
+  catalogueReloads_.push_back(catalogue.onInit());
+  catalogueReloads_.back().then([this, names, clones](const zr::Future<zr::Done>::Outcome& outcome) {
+    if (!outcome.ok()) return;
+    ZrModelManagerCenter& loaded = instance_.singletons().get<ZrModelManagerCenter>();
+    if (clones) {
+      loaded.overrideCloneAlgorithmNames(names);
+    } else {
+      loaded.overrideIRAlgorithmNames(names);
+    }
+    emit namesOverridden();
+  });
+}

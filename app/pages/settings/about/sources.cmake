@@ -1,0 +1,5 @@
+# The About window's page.
+zr_app_sources(ui
+  ZrAboutBody.h
+  ZrAboutBody.cpp
+)
