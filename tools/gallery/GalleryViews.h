@@ -28,3 +28,4 @@ std::vector<GalleryView> sliderViews();
 std::vector<GalleryView> settingsRowViews();
 std::vector<GalleryView> sheetViews();
 std::vector<GalleryView> globalEQViews();
+std::vector<GalleryView> importViews();

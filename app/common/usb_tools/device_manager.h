@@ -101,6 +101,10 @@ class DeviceManager {
   int toolStartDeCompress(const uint8_t* in, int length, uint8_t* out);
   // The converted file's path, or "" when the library could not convert.
   QString getNormalWav(const QString& path);
+  // The same conversion as a function that any thread may call (the binding
+  // is resolved here, on the GUI thread); throws ZrMissingExportError now
+  // when the library lacks it.
+  std::function<QString(const QString& path)> normalWavConverter();
   int namConvertCloData(ZrDeviceHandle handle, const QString& p1, const QString& p2, const QString& p3,
                         int64_t buffer, int64_t lengthCell);
 

@@ -77,8 +77,10 @@ int ZrLibTools::toolStartDecompress(const uint8_t* in, int length, uint8_t* out)
   return function<decltype(&::toolStartDecompress)>(kToolStartDecompress)(in, length, out);
 }
 
-const char* ZrLibTools::getNormalWav(const char* path) {
-  return function<decltype(&::getNormalWav)>(kGetNormalWav)(path);
+const char* ZrLibTools::getNormalWav(const char* path) { return getNormalWavFunction()(path); }
+
+ZrLibTools::GetNormalWavFn ZrLibTools::getNormalWavFunction() {
+  return function<decltype(&::getNormalWav)>(kGetNormalWav);
 }
 
 int ZrLibTools::namConvertCloData(ZrDeviceHandle handle, const char* p1, const char* p2, const char* p3,

@@ -52,6 +52,10 @@ class ZrLibTools {
   int toolStartCompress(const uint8_t* in, int length, uint8_t* out);
   int toolStartDecompress(const uint8_t* in, int length, uint8_t* out);
   const char* getNormalWav(const char* path);
+  // The function itself, to be called on a worker thread (the library's
+  // getNormalWav may be called from any thread); throws as the call would.
+  using GetNormalWavFn = const char* (*)(const char*);
+  GetNormalWavFn getNormalWavFunction();
   int namConvertCloData(ZrDeviceHandle handle, const char* p1, const char* p2, const char* p3, int64_t buffer,
                         int64_t lengthCell);
 
