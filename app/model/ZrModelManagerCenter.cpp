@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/EventBus/ZrEvents.h"
+#include "common/Task/CLONE_ImportTask.h"
 #include "common/Task/IR_ImportTask.h"
 #include "model/AlgDataAsset.h"
 #include "model/ZrCatalogueParser.h"
@@ -250,4 +251,9 @@ void ZrModelManagerCenter::resetSyncLinks(const std::shared_ptr<ZrAlgorithmModel
 void ZrModelManagerCenter::MODELMNAGE_StartIrImport(std::vector<int> slotList, QStringList paths,
                                                     std::vector<std::vector<uint8_t>> bytes, QStringList names) {
   IR_ImportTask::create(instance_, std::move(slotList), std::move(paths), std::move(bytes), std::move(names))->startLater();
+}
+
+void ZrModelManagerCenter::MODELMNAGE_StartCLONEImport(std::vector<int> slotList, QStringList paths,
+                                                       QStringList names) {
+  CLONE_ImportTask::create(instance_, std::move(slotList), std::move(paths), std::move(names))->startLater();
 }

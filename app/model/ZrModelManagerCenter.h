@@ -120,6 +120,8 @@ class ZrModelManagerCenter {
   // instance's task manager.
   void MODELMNAGE_StartIrImport(std::vector<int> slotList, QStringList paths, std::vector<std::vector<uint8_t>> bytes,
                                 QStringList names);
+  // The Import Clone dialog's start, one entry per ".nam" model.
+  void MODELMNAGE_StartCLONEImport(std::vector<int> slotList, QStringList paths, QStringList names);
 
   std::vector<ZrUserIR> userIRList;
   std::vector<ZrUserClone> userCloneList;

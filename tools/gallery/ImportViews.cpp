@@ -1,7 +1,8 @@
-// The IR import's warnings as the running import shows them, in English.
+// The IR and clone imports' warnings as the running import shows them, in English.
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
+#include "common/Task/CLONE_ImportTask.h"
 #include "common/Task/IR_ImportTask.h"
 #include "common/Task/ImportDialogs.h"
 #include "common/Task/ui/ImportDialogsUi.h"
@@ -33,11 +34,22 @@ void irTimeout(GalleryStage& stage) {
   stage.run(300);
 }
 
+// A model the capture cannot turn into a clone (here: no device to capture for).
+void cloneFileError(GalleryStage& stage) {
+  stage.showEmptyPage();
+  zr::installImportDialogs(stage.instance());
+  CLONE_ImportTask::create(stage.instance(), {2}, {QStringLiteral("/models/Plexi Crunch.nam")},
+                           {QStringLiteral("Plexi Crunch.nam")})
+      ->importCLONE();
+  stage.run(300);
+}
+
 }  // namespace
 
 std::vector<GalleryView> importViews() {
   return {
       {"import-ir-file-error", false, "", irFileError},
       {"import-ir-timeout", false, "", irTimeout},
+      {"import-clone-file-error", false, "", cloneFileError},
   };
 }

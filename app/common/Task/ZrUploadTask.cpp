@@ -39,7 +39,7 @@ QString ZrUploadTask::now() {
 void ZrUploadTask::log(const QString& text) const { qInfo().noquote() << texts_.logPrefix + text; }
 
 void ZrUploadTask::startLater() {
-  startTimer_ = instance_.timers().oneShot(kStartDelayMs, [self = shared_from_this()] { self->start(); });
+  startTimer_ = instance_.timers().oneShot(kStartDelayMs, [self = shared_from_this()] { self->importNow(); });
 }
 
 void ZrUploadTask::start() {

@@ -90,6 +90,8 @@ class ZrUploadTask : public std::enable_shared_from_this<ZrUploadTask> {
   ZrUploadTask(zr::Instance& instance, Texts texts, std::vector<int> idList, QStringList nameList,
                zr::Observable<double>& progress, zr::Observable<QString>& progressText);
 
+  // What the starter calls after kStartDelayMs (importIR, importCLONE).
+  virtual void importNow() { start(); }
   // Turns item `index` into its record and sends it with sendWithResend;
   // answers on the GUI thread, possibly later. An answer that arrives after
   // the item or the task has ended is dropped.

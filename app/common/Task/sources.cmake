@@ -12,4 +12,6 @@ zr_app_sources(core
   ZrUploadTask.cpp
   IR_ImportTask.h
   IR_ImportTask.cpp
+  CLONE_ImportTask.h
+  CLONE_ImportTask.cpp
 )

@@ -173,6 +173,8 @@ int DeviceManager::namConvertCloData(ZrDeviceHandle handle, const QString& p1, c
   return tools_->namConvertCloData(handle, a.constData(), b.constData(), c.constData(), buffer, lengthCell);
 }
 
+int DeviceManager::namConvertCloStop() { return tools_->namConvertCloStop(); }
+
 std::size_t DeviceManager::contextCount() const { return table_->callbacks.size(); }
 
 void DeviceManager::handleNativeMessage(const std::shared_ptr<Registration::Table>& table,

@@ -107,6 +107,9 @@ class DeviceManager {
   std::function<QString(const QString& path)> normalWavConverter();
   int namConvertCloData(ZrDeviceHandle handle, const QString& p1, const QString& p2, const QString& p3,
                         int64_t buffer, int64_t lengthCell);
+  // Returns once the running capture can no longer post or write its
+  // buffer; 1 when one was running.
+  int namConvertCloStop();
 
   // Number of live callback contexts (tests check that nothing leaks).
   std::size_t contextCount() const;
