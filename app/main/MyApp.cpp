@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "common/Task/ui/ImportDialogsUi.h"
 #include "common/style/ui/SourceFont.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
 #include "runtime/Instance.h"
@@ -20,6 +21,7 @@ MyApp::MyApp(zr::Instance& instance, const QString& locale, QWidget* parent)
   home_ = new DeviceConnectorPage(instance_);
   navigator_ = new zr::Navigator(home_, this);
   zr::Navigator::install(instance_, navigator_);
+  zr::installImportDialogs(instance_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(navigator_);

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "common/EventBus/ZrEvents.h"
+#include "common/Task/CLONE_ImportTask.h"
+#include "common/Task/IR_ImportTask.h"
 #include "model/AlgDataAsset.h"
 #include "model/ZrCatalogueParser.h"
 #include "model/ZrModelPresetControl.h"
@@ -244,4 +246,14 @@ void ZrModelManagerCenter::resetSyncLinks(const std::shared_ptr<ZrAlgorithmModel
   for (const auto& knob : algorithm->knobList) {
     if (knob->isSwitch() && knob->Sync >= 0) switchSyncLink(*algorithm, knob->knobIndex, false);
   }
+}
+
+void ZrModelManagerCenter::MODELMNAGE_StartIrImport(std::vector<int> slotList, QStringList paths,
+                                                    std::vector<std::vector<uint8_t>> bytes, QStringList names) {
+  IR_ImportTask::create(instance_, std::move(slotList), std::move(paths), std::move(bytes), std::move(names))->startLater();
+}
+
+void ZrModelManagerCenter::MODELMNAGE_StartCLONEImport(std::vector<int> slotList, QStringList paths,
+                                                       QStringList names) {
+  CLONE_ImportTask::create(instance_, std::move(slotList), std::move(paths), std::move(names))->startLater();
 }

@@ -115,6 +115,14 @@ class ZrModelManagerCenter {
   // Every tempo-sync switch of `algorithm` back to the asset's form.
   void resetSyncLinks(const std::shared_ptr<ZrAlgorithmModel>& algorithm);
 
+  // The Import IR dialog's start, one entry per file (slot, path, content,
+  // name): the upload begins kStartDelayMs later, as a task of the
+  // instance's task manager.
+  void MODELMNAGE_StartIrImport(std::vector<int> slotList, QStringList paths, std::vector<std::vector<uint8_t>> bytes,
+                                QStringList names);
+  // The Import Clone dialog's start, one entry per ".nam" model.
+  void MODELMNAGE_StartCLONEImport(std::vector<int> slotList, QStringList paths, QStringList names);
+
   std::vector<ZrUserIR> userIRList;
   std::vector<ZrUserClone> userCloneList;
   zr::Observable<double> irImportProgress{0.0};

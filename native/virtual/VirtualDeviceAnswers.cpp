@@ -97,6 +97,10 @@ const std::vector<AnswerRule>& rules() {
       {kWrite, 0x16000002, {}, C::EqValue, {ours(A::Echo)}},
       {kWrite, 0x14000002, {}, C::IrName, {ours(A::Echo)}},
       {kWrite, 0x18000002, {}, C::CloneName, {ours(A::Echo)}},
+      // The confirmation is the device's; what it carries is ours (the host
+      // does not read it).
+      {kWrite, 0x14000001, {}, C::IrUpload, {ours(A::IrWritten)}},
+      {kWrite, 0x18000001, {}, C::CloneUpload, {ours(A::CloneWritten)}},
 
       // ---- on the device itself --------------------------------------------------
       {kDevice, 0, action(DeviceAction::Select), C::Select, {ours(A::EditedIfChanged), stated(A::Selected)}},

@@ -71,6 +71,8 @@ enum class Change {
   EqValue,
   IrName,
   CloneName,
+  IrUpload,          // a user IR record {slot, 0, checksum, name of 20, 4096 bytes}: name and block stored
+  CloneUpload,       // a user clone record {slot, 0, checksum, name of 20, 8840 bytes}: the same
   Turn,              // a parameter turned on the device
   Overload,
   FactoryReset,
@@ -99,6 +101,8 @@ enum class Answer {
   CloneNames,          // 0x18000000, 250 bytes
   EqValues,            // 0x16000000, 31 floats
   EqSwitch,            // 0x16000001 {0x16000001, switch}
+  IrWritten,           // 0x14000003 {slot}
+  CloneWritten,        // 0x18000003 {slot}
   ResetStarted,        // 0x05000007 {0}
   ResetDone,           // 0x05000007 {100}
 };

@@ -17,6 +17,12 @@ constexpr std::uint32_t kGlobalData = 0x11000000;
 constexpr std::uint32_t kGlobalSingle = 0x11000001;
 constexpr std::uint32_t kDrumData = 0x13000000;
 constexpr std::uint32_t kIrList = 0x14000000;
+constexpr std::uint32_t kIrWritten = 0x14000003;
+constexpr std::uint32_t kCloneWritten = 0x18000003;
+// An upload record: slot, a zero word, checksum, then the name field.
+constexpr std::size_t kUploadNameField = 20;
+constexpr std::size_t kIrBlockSize = 4096;
+constexpr std::size_t kCloneBlockSize = 8840;
 constexpr std::uint32_t kEqValues = 0x16000000;
 constexpr std::uint32_t kEqSwitch = 0x16000001;
 constexpr std::uint32_t kOperateAck = 0x17000000;
@@ -255,6 +261,9 @@ bool VirtualDeviceState::apply(Change change, Context& context) {
       names[static_cast<std::size_t>(slot)] = std::move(field);
       return true;
     }
+    case Change::IrUpload:
+    case Change::CloneUpload:
+      return applyUpload(change, body, context);
     case Change::Select:
     case Change::Save:
     case Change::Move:
@@ -642,6 +651,10 @@ Bytes VirtualDeviceState::answerBody(Answer answer, const Context& context, std:
     case Answer::EqSwitch:
       address = kEqSwitch;
       return codeAnd(kEqSwitch, {eqSwitch_});
+    case Answer::IrWritten:
+    case Answer::CloneWritten:
+      address = answer == Answer::IrWritten ? kIrWritten : kCloneWritten;
+      return codeAnd(static_cast<std::uint32_t>(context.position), {});
     case Answer::ResetStarted:
     case Answer::ResetDone:
       address = kFactoryResetProgress;
@@ -674,6 +687,47 @@ Bytes VirtualDeviceState::slotNames(const std::vector<Bytes>& names) const {
   Bytes body(names.size() * 8, 0);  // two groups of 4 bytes per slot that the host does not read
   for (const Bytes& name : names) body.insert(body.end(), name.begin(), name.end());
   return body;
+}
+
+// ---- user IR and clone uploads -------------------------------------------------
+
+// The device checks a record's layout, slot and checksum and keeps the name
+// (as far as its list's field holds) and the block. An IR record's checksum
+// also covers samples past the block that the host converted but did not
+// send, so only a clone's checksum can be checked whole; an IR's must at
+// least cover the bytes received.
+bool VirtualDeviceState::applyUpload(Change change, std::span<const std::uint8_t> body, Context& context) {
+  const bool ir = change == Change::IrUpload;
+  const std::size_t blockSize = ir ? kIrBlockSize : kCloneBlockSize;
+  auto refuse = [this](std::string why) {
+    refusedUploads_.push_back(std::move(why));
+    return false;
+  };
+  if (body.size() != 12 + kUploadNameField + blockSize) return refuse("record of " + std::to_string(body.size()) + " bytes");
+  Fields f(body);
+  const std::int32_t slot = f.int32();
+  const std::int32_t empty = f.int32();
+  const auto checksum = static_cast<std::uint32_t>(f.int32());
+  auto& names = ir ? irNames_ : cloneNames_;
+  if (!inRange(slot, static_cast<int>(names.size()))) return refuse("slot " + std::to_string(slot));
+  if (empty != 0) return refuse("second word not zero");
+  const auto name = body.subspan(12, kUploadNameField);
+  const auto block = body.subspan(12 + kUploadNameField);
+  std::uint32_t sum = 0;
+  for (const std::uint8_t b : block) sum += b;
+  if (ir) {
+    for (const std::uint8_t b : name) sum += b;
+    for (int i = 0; i < 4; ++i) sum += (static_cast<std::uint32_t>(slot) >> (8 * i)) & 0xFF;
+    if (checksum < sum) return refuse("IR checksum below the bytes received");
+  } else if (checksum != sum) {
+    return refuse("clone checksum");
+  }
+  Bytes field(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(kUserNameField));
+  field.resize(kSlotNameLength, 0);
+  names[static_cast<std::size_t>(slot)] = std::move(field);
+  (ir ? irBlocks_ : cloneBlocks_)[static_cast<std::size_t>(slot)] = Bytes(block.begin(), block.end());
+  context.position = slot;
+  return true;
 }
 
 // ---- arranging -------------------------------------------------------------------

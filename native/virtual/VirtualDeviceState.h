@@ -71,6 +71,11 @@ public:
   void setIrName(int slot, const std::string& name);
   void setCloneName(int slot, const std::string& name);
   int overloadState() const { return overload_; }
+  // The block of the last record accepted for a user slot (empty: none).
+  const Bytes& irBlock(int slot) const { return irBlocks_.at(static_cast<std::size_t>(slot)); }
+  const Bytes& cloneBlock(int slot) const { return cloneBlocks_.at(static_cast<std::size_t>(slot)); }
+  // Upload records refused so far, each with the reason.
+  const std::vector<std::string>& refusedUploads() const { return refusedUploads_; }
 
 private:
   struct StoredPreset {
@@ -103,6 +108,7 @@ private:
   Bytes globalData() const;
   Bytes drumData() const;
   Bytes slotNames(const std::vector<Bytes>& names) const;
+  bool applyUpload(Change change, std::span<const std::uint8_t> body, Context& context);
 
   std::vector<StoredPreset> presets_;
   VirtualPreset working_;
@@ -114,6 +120,9 @@ private:
   std::int32_t eqSwitch_ = 0;
   std::vector<Bytes> irNames_;
   std::vector<Bytes> cloneNames_;
+  std::vector<Bytes> irBlocks_ = std::vector<Bytes>(kIrSlots);
+  std::vector<Bytes> cloneBlocks_ = std::vector<Bytes>(kCloneSlots);
+  std::vector<std::string> refusedUploads_;
   NewModuleValues newModuleValues_;
 };
 

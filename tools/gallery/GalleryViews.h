@@ -30,3 +30,4 @@ std::vector<GalleryView> settingsRowViews();
 std::vector<GalleryView> sheetViews();
 std::vector<GalleryView> globalEQViews();
 std::vector<GalleryView> mainWindowViews();
+std::vector<GalleryView> importViews();

@@ -155,10 +155,14 @@ int DeviceManager::toolStartDeCompress(const uint8_t* in, int length, uint8_t* o
   return tools_->toolStartDecompress(in, length, out);
 }
 
-QString DeviceManager::getNormalWav(const QString& path) {
-  const QByteArray utf8 = path.toUtf8();
-  const char* converted = tools_->getNormalWav(utf8.constData());
-  return converted != nullptr ? QString::fromUtf8(converted) : QString();
+QString DeviceManager::getNormalWav(const QString& path) { return normalWavConverter()(path); }
+
+std::function<QString(const QString&)> DeviceManager::normalWavConverter() {
+  return [convert = tools_->getNormalWavFunction()](const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    const char* converted = convert(utf8.constData());
+    return converted != nullptr ? QString::fromUtf8(converted) : QString();
+  };
 }
 
 int DeviceManager::namConvertCloData(ZrDeviceHandle handle, const QString& p1, const QString& p2, const QString& p3,
@@ -168,6 +172,8 @@ int DeviceManager::namConvertCloData(ZrDeviceHandle handle, const QString& p1, c
   const QByteArray c = p3.toUtf8();
   return tools_->namConvertCloData(handle, a.constData(), b.constData(), c.constData(), buffer, lengthCell);
 }
+
+int DeviceManager::namConvertCloStop() { return tools_->namConvertCloStop(); }
 
 std::size_t DeviceManager::contextCount() const { return table_->callbacks.size(); }
 

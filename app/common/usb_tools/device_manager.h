@@ -101,8 +101,15 @@ class DeviceManager {
   int toolStartDeCompress(const uint8_t* in, int length, uint8_t* out);
   // The converted file's path, or "" when the library could not convert.
   QString getNormalWav(const QString& path);
+  // The same conversion as a function that any thread may call (the binding
+  // is resolved here, on the GUI thread); throws ZrMissingExportError now
+  // when the library lacks it.
+  std::function<QString(const QString& path)> normalWavConverter();
   int namConvertCloData(ZrDeviceHandle handle, const QString& p1, const QString& p2, const QString& p3,
                         int64_t buffer, int64_t lengthCell);
+  // Returns once the running capture can no longer post or write its
+  // buffer; 1 when one was running.
+  int namConvertCloStop();
 
   // Number of live callback contexts (tests check that nothing leaks).
   std::size_t contextCount() const;

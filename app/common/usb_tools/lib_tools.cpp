@@ -4,10 +4,11 @@
 
 #include "common/usb_tools/ProcessSymbols.h"
 
-const std::array<const char*, 14> ZrLibTools::kExportNames = {
+const std::array<const char*, 15> ZrLibTools::kExportNames = {
     "InitDartApiDL",   "scanInDevice",      "scanOutDevice",         "connectDevice",     "registerSendPort",
     "disConnectDevice", "checkDeviceConnecting", "sendMidiMessage", "deviceStartUpdate", "deviceProcessCallback",
     "toolStartCompress", "toolStartDecompress", "getNormalWav",      "namConvertCloData",
+    "namConvertCloStop",
 };
 
 ZrLibTools::ZrLibTools(Lookup lookup) : lookup_(std::move(lookup)) {}
@@ -77,11 +78,15 @@ int ZrLibTools::toolStartDecompress(const uint8_t* in, int length, uint8_t* out)
   return function<decltype(&::toolStartDecompress)>(kToolStartDecompress)(in, length, out);
 }
 
-const char* ZrLibTools::getNormalWav(const char* path) {
-  return function<decltype(&::getNormalWav)>(kGetNormalWav)(path);
+const char* ZrLibTools::getNormalWav(const char* path) { return getNormalWavFunction()(path); }
+
+ZrLibTools::GetNormalWavFn ZrLibTools::getNormalWavFunction() {
+  return function<decltype(&::getNormalWav)>(kGetNormalWav);
 }
 
 int ZrLibTools::namConvertCloData(ZrDeviceHandle handle, const char* p1, const char* p2, const char* p3,
                                   int64_t buffer, int64_t lengthCell) {
-  return function<ZrNamConvertCloDataFn>(kNamConvertCloData)(handle, p1, p2, p3, buffer, lengthCell);
+  return function<decltype(&::namConvertCloData)>(kNamConvertCloData)(handle, p1, p2, p3, buffer, lengthCell);
 }
+
+int ZrLibTools::namConvertCloStop() { return function<decltype(&::namConvertCloStop)>(kNamConvertCloStop)(); }

@@ -1,5 +1,5 @@
 #pragma once
-// The application's binding to the native device library ZrUSBTools: the 14
+// The application's binding to the native device library ZrUSBTools: the 15
 // functions it uses, looked up by name among the symbols already loaded in
 // the process (never by path), each once, at its first use.
 //
@@ -20,10 +20,6 @@
 
 #include "ZrUSBTools.h"
 
-// The clone conversion's export, declared here until the native header
-// carries it: device, three UTF-8 paths, the result buffer's and the length
-// cell's addresses.
-using ZrNamConvertCloDataFn = int (*)(ZrDeviceHandle, const char*, const char*, const char*, int64_t, int64_t);
 
 class ZrMissingExportError : public std::runtime_error {
  public:
@@ -52,11 +48,16 @@ class ZrLibTools {
   int toolStartCompress(const uint8_t* in, int length, uint8_t* out);
   int toolStartDecompress(const uint8_t* in, int length, uint8_t* out);
   const char* getNormalWav(const char* path);
+  // The function itself, to be called on a worker thread (the library's
+  // getNormalWav may be called from any thread); throws as the call would.
+  using GetNormalWavFn = const char* (*)(const char*);
+  GetNormalWavFn getNormalWavFunction();
   int namConvertCloData(ZrDeviceHandle handle, const char* p1, const char* p2, const char* p3, int64_t buffer,
                         int64_t lengthCell);
+  int namConvertCloStop();
 
   // The names, in the order of the slots below.
-  static const std::array<const char*, 14> kExportNames;
+  static const std::array<const char*, 15> kExportNames;
 
  private:
   enum Slot {
@@ -74,11 +75,12 @@ class ZrLibTools {
     kToolStartDecompress,
     kGetNormalWav,
     kNamConvertCloData,
+    kNamConvertCloStop,
   };
 
   template <class Fn>
   Fn function(Slot slot);
 
   Lookup lookup_;
-  std::array<void*, 14> resolved_{};
+  std::array<void*, 15> resolved_{};
 };

@@ -22,6 +22,8 @@ ZrLibTools::Lookup linkedLibrary(std::map<std::string, void*> overrides) {
       {"toolStartCompress", reinterpret_cast<void*>(&toolStartCompress)},
       {"toolStartDecompress", reinterpret_cast<void*>(&toolStartDecompress)},
       {"getNormalWav", reinterpret_cast<void*>(&getNormalWav)},
+      {"namConvertCloData", reinterpret_cast<void*>(&namConvertCloData)},
+      {"namConvertCloStop", reinterpret_cast<void*>(&namConvertCloStop)},
   };
   for (auto& [name, function] : overrides) functions[name] = function;
   return [functions = std::move(functions)](const char* name) -> void* {

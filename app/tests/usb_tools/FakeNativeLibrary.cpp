@@ -85,6 +85,7 @@ int fakeDecompress(const uint8_t* in, int length, uint8_t* out) {
 const char* fakeNormalWav(const char* path) { return std::strcmp(path, "missing.wav") == 0 ? nullptr : "/cache/Temporary.wav"; }
 
 int fakeNamConvert(ZrDeviceHandle, const char*, const char*, const char*, int64_t, int64_t) { return 8840; }
+int fakeNamConvertStop() { return 0; }
 
 }  // extern "C"
 
@@ -128,6 +129,7 @@ ZrLibTools::Lookup FakeNativeLibrary::lookup(std::vector<std::string> missing) {
       {"toolStartDecompress", reinterpret_cast<void*>(&fakeDecompress)},
       {"getNormalWav", reinterpret_cast<void*>(&fakeNormalWav)},
       {"namConvertCloData", reinterpret_cast<void*>(&fakeNamConvert)},
+      {"namConvertCloStop", reinterpret_cast<void*>(&fakeNamConvertStop)},
   };
   return [missing = std::move(missing)](const char* name) -> void* {
     if (std::ranges::find(missing, std::string(name)) != missing.end()) return nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// A stand-in for the native library's 14 functions, for tests of the
+// A stand-in for the native library's 15 functions, for tests of the
 // binding and the device watch. The library's functions are plain C
 // functions without context, so the fake is one static object that each
 // test resets.

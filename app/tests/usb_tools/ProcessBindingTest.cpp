@@ -33,11 +33,7 @@ struct ProcessBinding : ::testing::Test {
 
 TEST_F(ProcessBinding, FindsTheLibrarysFunctionsByNameInTheProcess) {
   const auto lookup = ZrLibTools::processLookup();
-  for (const char* name : ZrLibTools::kExportNames) {
-    // The clone conversion comes with the audio part of the library.
-    if (std::string_view(name) == "namConvertCloData") continue;
-    EXPECT_NE(lookup(name), nullptr) << name;
-  }
+  for (const char* name : ZrLibTools::kExportNames) EXPECT_NE(lookup(name), nullptr) << name;
   EXPECT_EQ(lookup("ZrNoSuchFunction"), nullptr);
 }
 

@@ -6,6 +6,7 @@ zr_add_app_test(widgets_tests
     ${CMAKE_CURRENT_LIST_DIR}/DragMoveBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropdownSearchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EqSliderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportDialogsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListCheckBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReorderableListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsRowsTest.cpp

@@ -340,7 +340,23 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"UserCloneNameOfSixteenLetters", 0x18000002, ints({0}) + text("ABCDEFGHIJKLMNOP", 16),
                   [](DeviceState& t) {
                     EXPECT_EQ(slice(t.only(t.request(0x18000000), 0x18000000), 80, 17), text("ABCDEFGHIJKLMNOP", 17));
-                  }}),
+                  }},
+                  // Checksum: the block, the name's bytes and the slot's.
+                  WriteCase{"UserIrRecord", 0x14000001,
+                            ints({3, 0, 4096 + 'C' + 'a' + 'b' + 3}) + text("Cab", 20) + Bytes(4096, 1),
+                            [](DeviceState& t) {
+                              EXPECT_EQ(slice(t.only(t.request(0x14000000), 0x14000000), 160 + 3 * 17, 17),
+                                        text("Cab", 17));
+                              EXPECT_EQ(t.device.snapshot().irBlock(3), Bytes(4096, 1));
+                            }},
+                  // A name of 20 letters keeps the 16 the list holds.
+                  WriteCase{"UserCloneRecord", 0x18000001,
+                            ints({2, 0, 8840 * 2}) + text("ABCDEFGHIJKLMNOPQRST", 20) + Bytes(8840, 2),
+                            [](DeviceState& t) {
+                              EXPECT_EQ(slice(t.only(t.request(0x18000000), 0x18000000), 80 + 2 * 17, 17),
+                                        text("ABCDEFGHIJKLMNOP", 17));
+                              EXPECT_EQ(t.device.snapshot().cloneBlock(2), Bytes(8840, 2));
+                            }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Writes the device cannot apply change nothing and are not confirmed.
@@ -378,7 +394,15 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"ImportOfABlockTypeAboveNine", kExport, ints({3, 0, 4, 12 << 16})},
                       RefusedCase{"EditedFlagAsASetting", kGlobalSingle, ints({0x800, 1})},
                       RefusedCase{"EqIndexPastThirty", 0x16000002, ints({31}) + floats({1.0F})},
-                      RefusedCase{"UnknownSubCommand", kSingle, ints({0x01990001, 1})}),
+                      RefusedCase{"UnknownSubCommand", kSingle, ints({0x01990001, 1})},
+                      RefusedCase{"ShortIrRecord", 0x14000001, ints({3, 0, 0}) + text("Cab", 20) + Bytes(4095, 0)},
+                      RefusedCase{"IrRecordPastTheSlots", 0x14000001, ints({20, 0, 20}) + text("", 20) + Bytes(4096, 0)},
+                      RefusedCase{"IrRecordSummingLessThanItsBytes", 0x14000001,
+                                  ints({1, 0, 4095}) + text("", 20) + Bytes(4096, 1)},
+                      RefusedCase{"CloneRecordWithAWrongChecksum", 0x18000001,
+                                  ints({1, 0, 8841}) + text("", 20) + Bytes(8840, 1)},
+                      RefusedCase{"CloneRecordWithoutItsZeroWord", 0x18000001,
+                                  ints({1, 1, 8840}) + text("", 20) + Bytes(8840, 1)}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // ---- what the device pushes, in order -------------------------------------------

@@ -1,0 +1,51 @@
+#include "common/wav_path_util/WavPathUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "runtime/Instance.h"
+
+namespace {
+
+QString fail(QString* error, const QString& why) {
+  if (error != nullptr) *error = why;
+  return {};
+}
+
+QString wavsFolder(zr::Instance& instance, QString* error) {
+  const QString folder = instance.folders().applicationSupport() + QStringLiteral("/wavs");
+  if (!QDir().mkpath(folder)) return fail(error, QStringLiteral("cannot create ") + folder);
+  return folder;
+}
+
+}  // namespace
+
+QString WavPathUtil::getNamInputWavPath(zr::Instance& instance, QString* error) {
+  const QString folder = wavsFolder(instance, error);
+  if (folder.isEmpty()) return {};
+  const QString asset = QString::fromLatin1(kInputAsset);
+  const QString path = folder + QLatin1Char('/') + asset.section(QLatin1Char('/'), -1);
+  if (QFileInfo::exists(path)) return path;
+  const zr::AssetLoader::Result signal = instance.assets().read(asset);
+  if (!signal.ok()) return fail(error, signal.error);
+  // Written aside and renamed, so that a half-written copy is never taken
+  // for the signal by the next capture.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(signal.data) != signal.data.size() || !file.commit()) {
+    return fail(error, QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+  }
+  return path;
+}
+
+QString WavPathUtil::getNamOutputWavPath(zr::Instance& instance, QString* error) {
+  const QString folder = wavsFolder(instance, error);
+  if (folder.isEmpty()) return {};
+  const QString path = folder + QLatin1Char('/') + QString::fromLatin1(kOutputFile);
+  QFile file(path);
+  if (file.exists() && !file.remove()) return fail(error, QStringLiteral("cannot delete ") + path);
+  if (!file.open(QIODevice::WriteOnly)) return fail(error, QStringLiteral("cannot create ") + path);
+  file.close();
+  return path;
+}

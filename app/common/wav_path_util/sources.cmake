@@ -1,0 +1,5 @@
+# The clone capture's working WAV files.
+zr_app_sources(core
+  WavPathUtil.h
+  WavPathUtil.cpp
+)

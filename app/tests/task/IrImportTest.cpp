@@ -1,0 +1,245 @@
+// The IR import end to end: the real library, its virtual device checking
+// and storing the records, virtual time; silence, late and lost
+// confirmations, file errors and an unplug.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ImportHarness.h"
+#include "WavBuilder.h"
+#include "common/Task/IR_ImportTask.h"
+#include "common/Task/ImportRecords.h"
+#include "common/Task/NormalWavWorker.h"
+#include "common/usb_tools/ZrMIDIMessage.h"
+
+namespace {
+
+using zr::test::Bytes;
+namespace imp = zr::import;
+
+Bytes irFile(std::size_t samples, uint8_t seed) {
+  Bytes data = zr::test::ramp(samples * 3);
+  for (auto& b : data) b = static_cast<uint8_t>(b + seed);
+  return zr::test::wavFile({}, zr::test::dataChunk(data));
+}
+
+struct IrImport : ::testing::Test, zr::test::ImportHarness {
+  void SetUp() override { ASSERT_NE(connect(), nullptr); }
+
+  void start(std::vector<int> slotList, std::vector<Bytes> files, QStringList names, QStringList paths = {}) {
+    while (paths.size() < names.size()) paths.push_back(QStringLiteral("/nowhere/") + names[paths.size()]);
+    catalogue().MODELMNAGE_StartIrImport(std::move(slotList), paths, std::move(files), names);
+  }
+
+  std::vector<Bytes> uploads() const {
+    std::vector<Bytes> out;
+    for (const auto& m : received(imp::kIrWriteAddress)) out.push_back(m.body);
+    return out;
+  }
+
+  bool idle() { return tasks().taskQueue().empty(); }
+};
+
+TEST_F(IrImport, TwoFilesGoToTheirSlotsAndTheImportEndsWithTheListAndAToast) {
+  const Bytes a = irFile(100, 0);
+  const Bytes b = irFile(2000, 7);
+  std::vector<std::pair<double, QString>> progress;
+  auto watch = catalogue().irImportText.onChanged(
+      [&](const QString& text) { progress.emplace_back(catalogue().irImportProgress.value(), text); });
+  start({0, 5}, {a, b}, {QStringLiteral("Cab A.wav"), QStringLiteral("Cab B.wav")});
+  advance(399);
+  EXPECT_TRUE(uploads().empty());
+  advance(2000);
+
+  const auto sent = uploads();
+  ASSERT_EQ(sent.size(), 2u);
+  const auto& encoder = ZrMessageManager::sharedInstance();
+  EXPECT_EQ(sent[0], encoder.makeDataList(imp::irRecord(0, QStringLiteral("Cab A"), imp::getWavData(a))));
+  EXPECT_EQ(sent[1], encoder.makeDataList(imp::irRecord(5, QStringLiteral("Cab B"), imp::getWavData(b))));
+  EXPECT_TRUE(device.snapshot().refusedUploads().empty());
+  EXPECT_EQ(received(imp::kIrListAddress).size(), 1u);
+  const auto names = catalogue().userIRList;
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(names[0].name, QStringLiteral("Cab A"));
+  EXPECT_EQ(names[5].name, QStringLiteral("Cab B"));
+  EXPECT_EQ(closed, (std::vector<zr::ImportDialogs::DialogId>{11, 10}));
+  EXPECT_EQ(toasts, std::vector<QString>{QStringLiteral("Import Success")});
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(progress, (std::vector<std::pair<double, QString>>{
+                          {0.0, QStringLiteral("0/2")}, {50.0, QStringLiteral("1/2")}, {100.0, QStringLiteral("2/2")},
+                          {0.0, QString()}}));
+}
+
+TEST_F(IrImport, ASilentDeviceGetsFourCopiesThenTheTimeoutWarningWhoseOkEndsEverything) {
+  device.addFault(zr::virt::ScriptedFault::silent({imp::kIrWriteAddress, std::nullopt}).repeated(10));
+  start({1}, {irFile(10, 0)}, {QStringLiteral("x.wav")});
+  advance(400 + 500);
+  for (std::size_t copies = 1; copies <= 4; ++copies) {
+    EXPECT_EQ(uploads().size(), copies);
+    EXPECT_TRUE(warnings.empty());
+    advance(5000);
+  }
+  EXPECT_EQ(uploads().size(), 4u);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].content, QStringLiteral("Data transfer timeout. Please try again."));
+  EXPECT_EQ(warnings[0].title, QStringLiteral("Import IR"));
+  EXPECT_EQ(warnings[0].confirmTitle, QStringLiteral("OK"));
+  EXPECT_FALSE(warnings[0].onCancel);
+  EXPECT_EQ(closed, (std::vector<zr::ImportDialogs::DialogId>{11, 10}));
+
+  warnings[0].onConfirm();
+  advance(200);
+  EXPECT_EQ(received(imp::kIrListAddress).size(), 1u);
+  EXPECT_TRUE(idle());
+  advance(60000);
+  EXPECT_EQ(uploads().size(), 4u);
+  EXPECT_EQ(closed.size(), 2u);
+  EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(IrImport, OnlyTheThirdCopyAnsweredStillCompletesTheItem) {
+  device.addFault(zr::virt::ScriptedFault::silent({imp::kIrWriteAddress, std::nullopt}).repeated(2));
+  start({2}, {irFile(10, 0)}, {QStringLiteral("x.wav")});
+  advance(400 + 12000);
+  EXPECT_EQ(uploads().size(), 3u);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(toasts.size(), 1u);
+  advance(30000);
+  EXPECT_EQ(uploads().size(), 3u);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(IrImport, AConfirmationArrivingUnderTheTimeoutWarningDoesNotStepTheImport) {
+  device.addFault(zr::virt::ScriptedFault::late({imp::kIrWriteAddress, std::nullopt}, 22000));
+  device.addFault(zr::virt::ScriptedFault::silent({imp::kIrWriteAddress, std::nullopt}).repeated(3));
+  start({1, 2}, {irFile(10, 0), irFile(10, 1)}, {QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+  advance(400 + 20100);
+  ASSERT_EQ(warnings.size(), 1u);
+  advance(5000);  // the late confirmation arrives
+  EXPECT_EQ(uploads().size(), 4u);
+  advance(30000);
+  EXPECT_EQ(uploads().size(), 4u);
+  EXPECT_EQ(closed.size(), 2u);
+  warnings[0].onConfirm();
+  advance(200);
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(uploads().size(), 4u);
+}
+
+TEST_F(IrImport, AFileErrorContinuedWithConfirmUploadsTheNextFile) {
+  const Bytes bad = zr::test::wavFile({}, {});
+  start({1, 2}, {bad, irFile(10, 0)}, {QStringLiteral("bad.wav"), QStringLiteral("good.wav")});
+  advance(400 + 100);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].content, QStringLiteral("bad.wav file error, will it continue?"));
+  EXPECT_EQ(warnings[0].title, QStringLiteral("Import IR"));
+  EXPECT_TRUE(warnings[0].onCancel);
+  EXPECT_TRUE(uploads().empty());
+  warnings[0].onConfirm();
+  advance(1000);
+  EXPECT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(toasts.size(), 1u);
+  EXPECT_TRUE(idle());
+}
+
+TEST_F(IrImport, AFileErrorCancelledOrClosedEndsTheImportAfterAskingForTheNames) {
+  for (const bool byCloseIcon : {false, true}) {
+    SCOPED_TRACE(byCloseIcon ? "close icon" : "Cancel");
+    warnings.clear();
+    closed.clear();
+    midi.clearReceived();
+    start({1, 2}, {Bytes{1, 2, 3}, irFile(10, 0)}, {QStringLiteral("bad.wav"), QStringLiteral("good.wav")});
+    advance(500);
+    ASSERT_EQ(warnings.size(), 1u);
+    if (byCloseIcon) {
+      warnings[0].onDismissed();
+    } else {
+      warnings[0].onCancel();
+    }
+    advance(1000);
+    EXPECT_EQ(closed, (std::vector<zr::ImportDialogs::DialogId>{11, 10}));
+    EXPECT_EQ(received(imp::kIrListAddress).size(), 1u);
+    EXPECT_TRUE(uploads().empty());
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(toasts.empty());
+  }
+}
+
+TEST_F(IrImport, AnUnplugEndsTheImportAndANewImportRunsAfterTheReplug) {
+  device.addFault(zr::virt::ScriptedFault::silent({imp::kIrWriteAddress, std::nullopt}).repeated(10));
+  start({1}, {irFile(10, 0)}, {QStringLiteral("a.wav")});
+  advance(2000);
+  EXPECT_EQ(uploads().size(), 1u);
+  midi.unplugDevice();
+  advance(1000);
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(closed, (std::vector<zr::ImportDialogs::DialogId>{11, 10}));
+  EXPECT_EQ(catalogue().irImportText.value(), QString());
+
+  device.clearFaults();
+  midi.plugDevice();
+  ASSERT_NE(connect(), nullptr);
+  midi.clearReceived();
+  advance(30000);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(uploads().empty());
+
+  start({3}, {irFile(10, 0)}, {QStringLiteral("b.wav")});
+  advance(2000);
+  EXPECT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(toasts.size(), 1u);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(idle());
+}
+
+TEST_F(IrImport, AFileInAnotherFormatIsNormalisedByTheLibraryFirst) {
+  QTemporaryDir dir;
+  zr::test::WavSpec spec;
+  spec.channels = 2;
+  spec.rate = 48000;
+  spec.bits = 16;
+  const Bytes stereo = zr::test::wavFile(spec, zr::test::dataChunk(zr::test::ramp(4800 * 4)));
+  const QString path = dir.filePath(QStringLiteral("stereo.wav"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(reinterpret_cast<const char*>(stereo.data()), static_cast<qint64>(stereo.size()));
+  file.close();
+
+  auto task = IR_ImportTask::create(instance(), {4}, {path}, {stereo}, {QStringLiteral("stereo.wav")});
+  task->importIR();
+  advance(10);
+  instance().singletons().get<NormalWavWorker>().waitForIdle();
+  advance(1000);
+
+  const auto& normalised = task->fileDataList().at(0);
+  ASSERT_GE(normalised.size(), 44u);
+  const auto header = imp::getFileWavHdr(normalised);
+  ASSERT_TRUE(header.has_value());
+  EXPECT_TRUE(imp::isDeviceIrFormat(*header));
+  EXPECT_EQ(std::string(normalised.begin() + 12, normalised.begin() + 16), "fmt ");
+  EXPECT_EQ(task->readErrorCount.value(), 0);
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0], ZrMessageManager::sharedInstance().makeDataList(
+                              imp::irRecord(4, QStringLiteral("stereo"), imp::getWavData(normalised))));
+  EXPECT_TRUE(idle());
+}
+
+TEST_F(IrImport, AFileTheLibraryCannotNormaliseIsAFileError) {
+  zr::test::WavSpec spec;
+  spec.rate = 48000;
+  auto task = IR_ImportTask::create(instance(), {4}, {QStringLiteral("/no/such/file.wav")},
+                                    {zr::test::wavFile(spec, zr::test::dataChunk(zr::test::ramp(30)))},
+                                    {QStringLiteral("file.wav")});
+  task->importIR();
+  advance(10);
+  instance().singletons().get<NormalWavWorker>().waitForIdle();
+  advance(100);
+  EXPECT_EQ(task->readErrorCount.value(), 1);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].content, QStringLiteral("file.wav file error, will it continue?"));
+}
+
+}  // namespace
