@@ -12,7 +12,7 @@
 namespace {
 
 using zr::test::Bytes;
-using zr::test::WavSpec;
+using zr::test::WavFormat;
 using zr::test::dataChunk;
 using zr::test::ramp;
 using zr::test::wavFile;
@@ -55,9 +55,9 @@ std::vector<Readable> readableFiles() {
   const Bytes s4095 = ramp(4095);
   const Bytes s301 = ramp(301);
   const Bytes negative{0x01, 0x02, 0x80, 0xFF, 0xFF, 0x7F};
-  WavSpec f18;
+  WavFormat f18;
   f18.fmtSize = 18;
-  WavSpec f40;
+  WavFormat f40;
   f40.fmtSize = 40;
   Bytes zeroChunk;
   zr::test::putChunk(zeroChunk, "junk", {});
@@ -109,9 +109,9 @@ std::vector<Refused> refusedFiles() {
     b[at] = value;
     return b;
   };
-  WavSpec f15;
+  WavFormat f15;
   f15.fmtSize = 15;
-  WavSpec f18;
+  WavFormat f18;
   f18.fmtSize = 18;
   Bytes longList;
   zr::test::putChunk(longList, "LIST", ramp(10), 5000);
@@ -128,7 +128,7 @@ std::vector<Refused> refusedFiles() {
       {"AChunkLongerThanTheFile", wavFile({}, concat({longList, dataChunk(ramp(300))}))},
       {"AFmtExtensionSizeCutOff", headerOnly18},
       {"AnExtensionPointingPastTheEnd", [] {
-         WavSpec s;
+         WavFormat s;
          s.fmtSize = 18;
          Bytes b = wavFile(s, dataChunk(ramp(30)));
          b[36] = 0xFF;
@@ -147,16 +147,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedWav, ::testing::ValuesIn(refusedFiles()),
 
 TEST(ImportRecords, OnlyMono24Bit44100IsTheDevicesFormat) {
   struct Case {
-    WavSpec spec;
+    WavFormat format;
     bool device;
   };
   for (const Case& c : {Case{{1, 44100, 24, 16}, true}, Case{{2, 44100, 24, 16}, false},
                         Case{{1, 48000, 24, 16}, false}, Case{{1, 44100, 16, 16}, false},
                         Case{{1, 44100, 24, 40}, true}}) {
-    const auto header = imp::getFileWavHdr(wavFile(c.spec, dataChunk(ramp(30))));
+    const auto header = imp::getFileWavHdr(wavFile(c.format, dataChunk(ramp(30))));
     ASSERT_TRUE(header.has_value());
-    EXPECT_EQ(header->channels, c.spec.channels);
-    EXPECT_EQ(imp::isDeviceIrFormat(*header), c.device) << c.spec.channels << " " << c.spec.rate << " " << c.spec.bits;
+    EXPECT_EQ(header->channels, c.format.channels);
+    EXPECT_EQ(imp::isDeviceIrFormat(*header), c.device) << c.format.channels << " " << c.format.rate << " " << c.format.bits;
   }
 }
 

@@ -197,11 +197,11 @@ TEST_F(IrImport, AnUnplugEndsTheImportAndANewImportRunsAfterTheReplug) {
 
 TEST_F(IrImport, AFileInAnotherFormatIsNormalisedByTheLibraryFirst) {
   QTemporaryDir dir;
-  zr::test::WavSpec spec;
-  spec.channels = 2;
-  spec.rate = 48000;
-  spec.bits = 16;
-  const Bytes stereo = zr::test::wavFile(spec, zr::test::dataChunk(zr::test::ramp(4800 * 4)));
+  zr::test::WavFormat format;
+  format.channels = 2;
+  format.rate = 48000;
+  format.bits = 16;
+  const Bytes stereo = zr::test::wavFile(format, zr::test::dataChunk(zr::test::ramp(4800 * 4)));
   const QString path = dir.filePath(QStringLiteral("stereo.wav"));
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -228,10 +228,10 @@ TEST_F(IrImport, AFileInAnotherFormatIsNormalisedByTheLibraryFirst) {
 }
 
 TEST_F(IrImport, AFileTheLibraryCannotNormaliseIsAFileError) {
-  zr::test::WavSpec spec;
-  spec.rate = 48000;
+  zr::test::WavFormat format;
+  format.rate = 48000;
   auto task = IR_ImportTask::create(instance(), {4}, {QStringLiteral("/no/such/file.wav")},
-                                    {zr::test::wavFile(spec, zr::test::dataChunk(zr::test::ramp(30)))},
+                                    {zr::test::wavFile(format, zr::test::dataChunk(zr::test::ramp(30)))},
                                     {QStringLiteral("file.wav")});
   task->importIR();
   advance(10);

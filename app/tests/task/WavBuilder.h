@@ -21,14 +21,14 @@ inline void putChunk(Bytes& out, const std::string& name, const Bytes& body, int
   out.insert(out.end(), body.begin(), body.end());
 }
 
-struct WavSpec {
+struct WavFormat {
   int channels = 1;
   int rate = 44100;
   int bits = 24;
   int fmtSize = 16;  // 18 and 40 carry an extension size after the 16 bytes
 };
 
-inline Bytes fmtBody(const WavSpec& s) {
+inline Bytes fmtBody(const WavFormat& s) {
   Bytes fmt;
   putLe(fmt, s.fmtSize == 40 ? 0xFFFE : 1, 2);
   putLe(fmt, static_cast<uint64_t>(s.channels), 2);
@@ -43,9 +43,9 @@ inline Bytes fmtBody(const WavSpec& s) {
 }
 
 // RIFF/WAVE header, "fmt ", then `chunks` as given (already framed).
-inline Bytes wavFile(const WavSpec& spec, const Bytes& chunks) {
+inline Bytes wavFile(const WavFormat& format, const Bytes& chunks) {
   Bytes body{'W', 'A', 'V', 'E'};
-  putChunk(body, "fmt ", fmtBody(spec));
+  putChunk(body, "fmt ", fmtBody(format));
   body.insert(body.end(), chunks.begin(), chunks.end());
   Bytes file{'R', 'I', 'F', 'F'};
   putLe(file, body.size(), 4);
