@@ -5,13 +5,7 @@
 
 namespace {
 
-const QColor kLightGrey(0xFFCCCCCCu);
-const QColor kAmber(0xFFF4B755u);
-const QColor kGreen(0xFF3DBA6Eu);
-const QColor kCoral(0xFFEF6B5Eu);
 const QColor kInk(0xFF232426u);
-
-QPen roundPen(QColor colour, qreal width) { return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 // An exclamation mark centred on x, its stroke from top to bottom and its dot
 // below.

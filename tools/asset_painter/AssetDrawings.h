@@ -4,7 +4,9 @@
 // application shows it at, and the drawing on a square or rectangle of that
 // logical size. The painter renders each at kScale times that size.
 
+#include <QColor>
 #include <QPainter>
+#include <QPen>
 #include <QSize>
 #include <QString>
 
@@ -18,6 +20,13 @@ struct AssetDrawing {
 };
 
 inline constexpr int kAssetScale = 2;
+
+// The palette and the pen the drawings share.
+inline const QColor kLightGrey(0xFFCCCCCCu);
+inline const QColor kAmber(0xFFF4B755u);
+inline const QColor kGreen(0xFF3DBA6Eu);
+inline const QColor kCoral(0xFFEF6B5Eu);
+inline QPen roundPen(QColor colour, qreal width) { return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 const std::vector<AssetDrawing>& assetDrawings();
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-const QColor kAmber(0xFFF4B755u);
-const QColor kGreen(0xFF3DBA6Eu);
 const QColor kPanel(0xFF1D1E1Fu);
 const QColor kEdge(0xFF4A4B50u);
 const QColor kKnob(0xFF8A8C92u);

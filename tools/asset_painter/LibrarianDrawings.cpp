@@ -9,11 +9,6 @@
 
 namespace {
 
-const QColor kLightGrey(0xFFCCCCCCu);
-const QColor kAmber(0xFFF4B755u);
-
-QPen roundPen(QColor colour, qreal width) { return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
-
 // A tray with an arrow into it (in) or out of it.
 void trayArrow(QPainter& p, bool in) {
   p.setPen(roundPen(kLightGrey, 1.7));

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QColor kAccent(0xFFF4B755u);
-
 // The multi-effects unit seen from above: body, screen, knobs, footswitches.
 // `marked` rings BANK -, BANK + and the MENU knob.
 void device(QPainter& p, const QRectF& body, bool marked) {
@@ -49,7 +47,7 @@ void device(QPainter& p, const QRectF& body, bool marked) {
   }
   if (marked) {
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(kAccent, 2.5));
+    p.setPen(QPen(kAmber, 2.5));
     p.drawEllipse(menu, h * 0.14, h * 0.14);
     p.drawEllipse(switches[0], h * 0.15, h * 0.15);
     p.drawEllipse(switches[1], h * 0.15, h * 0.15);
@@ -75,7 +73,7 @@ void aboutPicture(QPainter& p, QColor light) {
   p.setPen(QPen(QColor(0xFF3D3E42u), 1));
   p.drawLine(QPointF(0, 250), QPointF(560, 250));
   p.setPen(Qt::NoPen);
-  p.setBrush(kAccent);
+  p.setBrush(kAmber);
   p.drawRect(QRectF(40, 270, 120, 4));
   p.setBrush(light);
   p.drawRect(QRectF(170, 270, 40, 4));
@@ -104,7 +102,7 @@ void firmwareRecovery(QPainter& p) {
   p.setBrush(QColor(0xFF1D1E1Fu));
   p.drawRoundedRect(QRectF(0, 0, 400, 150), 6, 6);
   device(p, QRectF(70, 12, 310, 126), true);
-  p.setPen(QPen(kAccent, 2.5, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(kAmber, 2.5, Qt::SolidLine, Qt::RoundCap));
   p.setBrush(Qt::NoBrush);
   const QRectF power(18, 50, 34, 34);
   p.drawArc(power, 120 * 16, 300 * 16);
