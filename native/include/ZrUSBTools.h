@@ -72,6 +72,11 @@ ZR_EXPORT int sendMidiMessage(ZrDeviceHandle device, uint32_t address, const uin
 
 // Runs the device's timer `id` once on the calling thread, for hosts that
 // drive the library's timers themselves. Unknown handles: nothing.
+// The Windows build is driven this way only: id 0 sends one frame of the
+// device's queue (the queue drains only through it), 1 and 2 tick the boot
+// and firmware updaters, and 9 (device may be null) runs one due timer or
+// task of the library and dispatches one pending Windows message of the
+// calling thread. Its host serialises sends with its id-0 calls.
 ZR_EXPORT void timerCallback(ZrDeviceHandle device, int id);
 
 // Test hook: returns f(0, 1, 0, 1, 1); -1 for a null function.
@@ -81,13 +86,16 @@ ZR_EXPORT long executeCallback(long (*f)(long, long, long, long, long));
 // starts again. 0; -1 for an unknown handle or a boot update running; -2 for
 // an empty or null path, a missing file or a folder. Progress, the end and a
 // file that turns out unusable arrive as process messages (status 1, 0, -1;
-// frames done; total; 2).
+// frames done; total; 2). The Windows build reads the file before it
+// returns: -2 also for anything but a valid plain "FRMW" image.
 ZR_EXPORT int deviceStartUpdate(ZrDeviceHandle device, const char* path);
 
 // Starts the boot (new-protocol) update of the file's boot parts. 0; -1 for
 // an unknown handle or a firmware update running; -2 as deviceStartUpdate.
 // Progress and the end arrive as process messages (status 1, 0, -1; a; b; 1);
-// a file without usable boot parts is reported as -1.
+// a file without usable boot parts is reported as -1. The Windows build
+// reads the file before it returns: -4 when the update runs, -2 as its
+// deviceStartUpdate, -1 also for an image without boot parts.
 ZR_EXPORT int deviceStartBoot(ZrDeviceHandle device, const char* path);
 
 // Compares the boot file's versions with the device's eight version numbers:

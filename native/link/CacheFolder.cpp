@@ -17,7 +17,7 @@ constexpr const char* kFolderName = "ZrCache";
 #if defined(_WIN32)
 
 juce::String baseFolder() {
-  return juce::File::getSpecialLocation(juce::File::tempDirectory).getFullPathName();
+  return juce::File::getSpecialLocation(juce::File::windowsLocalAppData).getFullPathName();
 }
 
 bool makeSafeFolder(const juce::String& path) {

@@ -11,7 +11,9 @@ namespace zr {
 // The cache folder's path, created (mode 0700) when missing. Empty when the
 // folder cannot be used: it is a symlink, not a folder, owned by another
 // user, or cannot be created. Follows $XDG_CACHE_HOME (absolute paths only),
-// else ~/.cache.
+// else ~/.cache. On Windows: the user's local application-data folder, which
+// only that user may write (a folder shared by all users would let the first
+// user's log and working WAV block everyone else's).
 juce::String getCacheDicPath();
 
 // The same folder for the model converter.

@@ -266,13 +266,16 @@ FirmwareResult<FirmwareImage> convertFirmwareContainer(Bytes container) {
   return image;
 }
 
-FirmwareResult<FirmwareImage> parseFirmwareImage(std::vector<std::uint8_t> fileBytes) {
+FirmwareResult<FirmwareImage> parseFirmwareImage(std::vector<std::uint8_t> fileBytes, FirmwareLayouts accepted) {
   using R = FirmwareResult<FirmwareImage>;
   const auto layout = checkFirmwareFile(fileBytes);
   if (!layout)
     return R::failure(layout.error());
-  if (layout.value() == FirmwareLayout::Container)
+  if (layout.value() == FirmwareLayout::Container) {
+    if (accepted == FirmwareLayouts::PlainOnly)
+      return R::failure("a ZRFW container, and only a plain FRMW image is taken here");
     return convertFirmwareContainer(fileBytes);
+  }
 
   FirmwareImage image;
   image.header = streamGetFirmwareHeader(fileBytes).value();
@@ -336,11 +339,11 @@ FirmwareResult<FirmwareHeader> getFirmwareHeader(const juce::File& file) {
   return logged(file, streamGetFirmwareHeader(bytes.value()));
 }
 
-FirmwareResult<FirmwareImage> loadFirmwareImage(const juce::File& file) {
+FirmwareResult<FirmwareImage> loadFirmwareImage(const juce::File& file, FirmwareLayouts accepted) {
   auto bytes = readFirmwareFile(file);
   if (!bytes)
     return FirmwareResult<FirmwareImage>::failure(bytes.error());
-  auto image = logged(file, parseFirmwareImage(std::move(bytes.value())));
+  auto image = logged(file, parseFirmwareImage(std::move(bytes.value()), accepted));
   if (image)
     for (const auto& skipped : image->skippedRecords)
       ZrFileLog::instance().Log("firmware file " + file.getFullPathName() +

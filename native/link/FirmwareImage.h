@@ -160,6 +160,9 @@ private:
 };
 
 enum class FirmwareLayout { Plain, Container };
+// The layouts a reader takes: both, or the plain image alone (the Windows
+// build's updaters).
+enum class FirmwareLayouts { Any, PlainOnly };
 
 // A plain image ready for the updaters: every section of its header lies
 // inside `bytes`.
@@ -196,8 +199,10 @@ bool isValidFirmwareFile(std::span<const std::uint8_t> bytes);
 FirmwareResult<FirmwareImage> convertFirmwareContainer(std::span<const std::uint8_t> container);
 
 // Either layout -> a plain image: a container is converted, a plain image is
-// checked with checkFirmwareFile and taken as it is.
-FirmwareResult<FirmwareImage> parseFirmwareImage(std::vector<std::uint8_t> fileBytes);
+// checked with checkFirmwareFile and taken as it is. PlainOnly refuses a
+// container.
+FirmwareResult<FirmwareImage> parseFirmwareImage(std::vector<std::uint8_t> fileBytes,
+                                                 FirmwareLayouts accepted = FirmwareLayouts::Any);
 
 // ---- on files (log rejections) ---------------------------------------------
 
@@ -211,6 +216,7 @@ bool isValidFirmwareFile(const juce::File& file);
 FirmwareResult<FirmwareHeader> getFirmwareHeader(const juce::File& file);
 
 // The plain image of a firmware file of either layout.
-FirmwareResult<FirmwareImage> loadFirmwareImage(const juce::File& file);
+FirmwareResult<FirmwareImage> loadFirmwareImage(const juce::File& file,
+                                                FirmwareLayouts accepted = FirmwareLayouts::Any);
 
 }  // namespace zr

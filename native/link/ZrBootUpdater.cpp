@@ -63,19 +63,48 @@ void ZrBootUpdater::loadStep(std::uint64_t generation, const juce::File& file) {
       reportFailure();
     return;
   }
-  int totalBlocks = 0;
-  for (const auto& job : *jobs)
-    totalBlocks += job.info.blockCount;
+  const int totalBlocks = blockCount(*jobs);
   loadStep_.callAfter(0, [this, generation, jobs, totalBlocks] { handOver(generation, std::move(*jobs), totalBlocks); });
 }
 
-void ZrBootUpdater::handOver(std::uint64_t generation, std::vector<BootJob> jobs, int totalBlocks) {
+int ZrBootUpdater::blockCount(const std::vector<BootJob>& jobs) {
+  int total = 0;
+  for (const auto& job : jobs)
+    total += job.info.blockCount;
+  return total;
+}
+
+int ZrBootUpdater::startNow(const juce::File& file) {
+  if (loadStep_.isShutDown())
+    return -1;
+  const auto image = loadFirmwareImage(file, FirmwareLayouts::PlainOnly);
+  if (!image)
+    return -2;
+  if (updateState_.load() == kUpdateOldProtocol) {
+    ZrFileLog::instance().Log("boot update refused: a firmware update is running");
+    return -1;
+  }
+  auto jobs = makeBootJobs(image.value());
+  if (jobs.empty()) {
+    ZrFileLog::instance().Log("boot update: " + file.getFullPathName() + " has no boot parts");
+    return -1;
+  }
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    generation = ++generation_;  // a load step still under way is dropped
+  }
+  const int totalBlocks = blockCount(jobs);
+  return handOver(generation, std::move(jobs), totalBlocks) ? kStartedNow : -1;
+}
+
+bool ZrBootUpdater::handOver(std::uint64_t generation, std::vector<BootJob> jobs, int totalBlocks) {
   std::vector<Report> reports;
   bool startTimer = false;
   {
     std::lock_guard lock(mutex_);
-    if (generation != generation_)
-      return;
+    if (generation != generation_ || loadStep_.isShutDown())
+      return false;
     // Jobs of an earlier, refused or replaced update are never sent.
     bootJobs_.clear();
     bootEndSent_ = false;
@@ -98,6 +127,7 @@ void ZrBootUpdater::handOver(std::uint64_t generation, std::vector<BootJob> jobs
   if (startTimer)
     timers_.startTimer(kTimerId, kTimerIntervalMs);
   report(reports);
+  return startTimer;
 }
 
 void ZrBootUpdater::timerTick() {

@@ -13,10 +13,12 @@
 //
 // The load step reads the image on a thread of its own (4 MB stack; the
 // image is read on a 16 MB one) and hands the jobs to the scheduler thread
-// through a lifeline, so a shut-down updater never starts.
+// through a lifeline, so a shut-down updater never starts. Where the host
+// drives the library (ZrFlavour) startNow reads the image on the calling
+// thread instead and hands the jobs over before it returns.
 //
 // Thread safety:
-// - start and waitForLoadStep: any thread.
+// - start, startNow and waitForLoadStep: any thread.
 // - timerTick: the scheduler's thread (or a host driving timer 1).
 // - handleACK: the MIDI input thread.
 // - shutdown and the destructor: any thread but the updater's callbacks.
@@ -66,6 +68,12 @@ public:
   // that turns out unusable or without boot parts is reported as -1 later.
   int start(const juce::File& file);
   void waitForLoadStep();
+  // Reads `file` on the calling thread and starts (or restarts) the update
+  // with its boot parts: -4 when it runs; -2 when the file is not a valid
+  // plain "FRMW" image; -1 when an old-protocol update runs, the image has
+  // no boot parts (nothing is queued then) or after shutdown.
+  int startNow(const juce::File& file);
+  static constexpr int kStartedNow = -4;
 
   void timerTick();
   void handleACK(std::uint16_t code, std::uint16_t status);
@@ -102,7 +110,9 @@ private:
   };
 
   void loadStep(std::uint64_t generation, const juce::File& file);
-  void handOver(std::uint64_t generation, std::vector<BootJob> jobs, int totalBlocks);
+  // True when the jobs were taken and timer 1 started.
+  bool handOver(std::uint64_t generation, std::vector<BootJob> jobs, int totalBlocks);
+  static int blockCount(const std::vector<BootJob>& jobs);
   void report(const std::vector<Report>& reports);
   void reportFailure();
 

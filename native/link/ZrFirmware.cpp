@@ -53,8 +53,8 @@ int nextKind(int kind) {
 
 }  // namespace
 
-ZrFirmware::ZrFirmware(ZrScheduler& scheduler, FrameSink output)
-    : ZrMultiTimer(scheduler), output_(std::move(output)) {}
+ZrFirmware::ZrFirmware(ZrScheduler& scheduler, FrameSink output, Pauses pauses)
+    : ZrMultiTimer(scheduler), output_(std::move(output)), pauseEnd_(pauses) {}
 
 ZrFirmware::~ZrFirmware() {
   shutdown();
@@ -97,33 +97,12 @@ void ZrFirmware::loadStep(std::uint64_t generation, const juce::File& file) {
     return;
   }
 
-  std::array<std::vector<std::uint8_t>, 4> encoded;
-  std::array<std::uint32_t, 4> sizes{};
-  for (std::size_t i = 0; i < 4; ++i) {
-    const auto section = image->section(static_cast<FirmwarePart>(i));
-    encoded[i] = op::encodeToSysEx(section);
-    sizes[i] = static_cast<std::uint32_t>(section.size());
-  }
+  auto encoded = encode(image.value());
   {
     std::lock_guard lock(mutex_);
     if (!current())
       return;
-    imageHeader_ = image->header;
-    fromContainer_ = image->fromContainer;
-    encodedSections_ = std::move(encoded);
-    sectionSizes_ = sizes;
-    sectionFrames_ = {};
-    frameDataSize_ = 0;
-    frameIndex_ = 0;
-    frameResends_ = 0;
-    pausedBy_ = 0;
-    held_.clear();
-    sectionKind_ = 0;
-    locationKind_ = 0;
-    updateStep_ = Querying;
-    queryTicks_ = 0;
-    replyTicks_ = 0;
-    framesDone_ = 0;
+    beginLocked(std::move(encoded));
   }
   ZrFileLog::instance().Log("firmware loaded, starting the update");
   loadStep_.callAfter(0, [this, generation] {
@@ -134,6 +113,41 @@ void ZrFirmware::loadStep(std::uint64_t generation, const juce::File& file) {
     }
     startTimer(kTimerId, kTimerIntervalMs);
   });
+}
+
+ZrFirmware::Encoded ZrFirmware::encode(const FirmwareImage& image) {
+  Encoded encoded;
+  encoded.header = image.header;
+  encoded.fromContainer = image.fromContainer;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto section = image.section(static_cast<FirmwarePart>(i));
+    encoded.sections[i] = op::encodeToSysEx(section);
+    encoded.sizes[i] = static_cast<std::uint32_t>(section.size());
+  }
+  return encoded;
+}
+
+int ZrFirmware::startNow(const juce::File& file) {
+  if (loadStep_.isShutDown())
+    return -1;
+  ZrFileLog::instance().Log("firmware load " + file.getFullPathName());
+  const auto image = loadFirmwareImage(file, FirmwareLayouts::PlainOnly);
+  if (!image)
+    return -2;
+  auto encoded = encode(image.value());
+  Actions actions;
+  {
+    std::lock_guard lock(mutex_);
+    if (loadStep_.isShutDown())
+      return -1;
+    ++generation_;  // a load step still under way is dropped
+    beginLocked(std::move(encoded));
+    actions.push_back(Action::send(op::versionCheck(imageHeader_)));
+    actions.push_back(Action::pause(kVersionCheckPauseMs));
+  }
+  ZrFileLog::instance().Log("firmware loaded, starting the update");
+  perform(actions);
+  return 0;
 }
 
 void ZrFirmware::handleMessage(std::span<const std::uint8_t> message) {
@@ -149,6 +163,26 @@ void ZrFirmware::handleMessage(std::span<const std::uint8_t> message) {
     takeMessageLocked(message, actions);
   }
   perform(actions);
+}
+
+void ZrFirmware::beginLocked(Encoded encoded) {
+  imageHeader_ = encoded.header;
+  fromContainer_ = encoded.fromContainer;
+  encodedSections_ = std::move(encoded.sections);
+  sectionSizes_ = encoded.sizes;
+  sectionFrames_ = {};
+  frameDataSize_ = 0;
+  frameIndex_ = 0;
+  frameResends_ = 0;
+  pausedBy_ = 0;
+  pausedActions_.reset();
+  held_.clear();
+  sectionKind_ = 0;
+  locationKind_ = 0;
+  updateStep_ = Querying;
+  queryTicks_ = 0;
+  replyTicks_ = 0;
+  framesDone_ = 0;
 }
 
 void ZrFirmware::takeMessageLocked(std::span<const std::uint8_t> message, Actions& actions) {
@@ -224,8 +258,26 @@ void ZrFirmware::takeMessageLocked(std::span<const std::uint8_t> message, Action
   }
 }
 
+bool ZrFirmware::endDuePause() {
+  std::uint64_t pause = 0;
+  std::shared_ptr<Actions> rest;
+  {
+    std::lock_guard lock(mutex_);
+    if (pausedBy_ == 0 || pausedActions_ == nullptr)
+      return true;
+    if (scheduler().nowMs() < pauseDueMs_)
+      return false;
+    pause = pausedBy_;
+    rest = std::move(pausedActions_);
+  }
+  resume(pause, std::move(*rest));
+  return true;
+}
+
 void ZrFirmware::timerCallback(int id) {
   if (id != kTimerId)
+    return;
+  if (pauseEnd_ == Pauses::EndOnTimerTick && !endDuePause())
     return;
   Actions actions;
   {
@@ -312,6 +364,11 @@ void ZrFirmware::perform(Actions& actions) {
           if (updateStep_ == Idle)
             return;  // ended meanwhile: nothing left to send
           pause = pausedBy_ = ++pauses_;
+          if (pauseEnd_ == Pauses::EndOnTimerTick) {
+            pauseDueMs_ = scheduler().nowMs() + action.pauseMs;
+            pausedActions_ = std::make_shared<Actions>(std::move(rest));
+            return;
+          }
         }
         loadStep_.callAfter(action.pauseMs,
                             [this, pause, rest = std::make_shared<Actions>(std::move(rest))] { resume(pause, std::move(*rest)); });
@@ -367,6 +424,7 @@ void ZrFirmware::resetLocked(Actions& out) {
     reportLocked(-1, out);
   updateStep_ = Idle;
   pausedBy_ = 0;
+  pausedActions_.reset();
   held_.clear();
   sectionKind_ = 0;
   framesDone_ = 0;

@@ -16,8 +16,14 @@
 // over to the scheduler thread through a lifeline, so a shut-down updater
 // never starts again.
 //
+// Where the host drives the library (ZrFlavour) the update starts with
+// startNow instead: the image is read, checked and encoded on the calling
+// thread, and the version check goes out before it returns. Timer 2 is then
+// the host's (timerCallback id 2), and a version check's pause ends at the
+// first tick at or after its due time rather than by a scheduler task.
+//
 // Thread safety:
-// - startLoad, setProgressCallback, setDeviceVersions, reset, status and
+// - startLoad, startNow, setProgressCallback, setDeviceVersions, reset, status and
 //   waitForLoadStep: any thread.
 // - handleMessage: the MIDI input thread (one message at a time). Messages
 //   held during a version check's pause are handled on the scheduler's
@@ -74,7 +80,11 @@ public:
   using FrameSink = std::function<bool(std::span<const std::uint8_t> frame)>;
   using ProgressCallback = std::function<void(int status, int a, int b, int c)>;
 
-  ZrFirmware(ZrScheduler& scheduler, FrameSink output);
+  // How a version check's pause ends: by a scheduler task, or at the first
+  // timer-2 tick at or after its due time.
+  enum class Pauses { Scheduled, EndOnTimerTick };
+
+  ZrFirmware(ZrScheduler& scheduler, FrameSink output, Pauses pauses = Pauses::Scheduled);
   ~ZrFirmware() override;
 
   void setProgressCallback(ProgressCallback callback);
@@ -84,6 +94,11 @@ public:
   bool startLoad(const juce::File& file);
   // Returns once the last started load step has ended.
   void waitForLoadStep();
+  // Reads, checks and encodes `file` on the calling thread, then starts the
+  // update with a version check; a running update is started again. 0;
+  // -2 when the file is not a valid plain "FRMW" image (a running update
+  // goes on); -1 after shutdown. Starts no timer.
+  int startNow(const juce::File& file);
 
   void handleMessage(std::span<const std::uint8_t> message);
   void timerCallback(int id) override;
@@ -117,11 +132,23 @@ private:
   struct Action;
   using Actions = std::vector<Action>;
 
+  struct Encoded {
+    FirmwareHeader header;
+    bool fromContainer = false;
+    std::array<std::vector<std::uint8_t>, 4> sections;
+    std::array<std::uint32_t, 4> sizes{};
+  };
+  static Encoded encode(const FirmwareImage& image);
+
   void loadStep(std::uint64_t generation, const juce::File& file);
   void perform(Actions& actions);
+  // A pause that ends at a timer tick: ends it when due. False while it
+  // lasts (the tick has nothing more to do).
+  bool endDuePause();
   void resume(std::uint64_t pause, Actions actions);
 
   // Everything below runs under mutex_.
+  void beginLocked(Encoded encoded);
   void takeMessageLocked(std::span<const std::uint8_t> message, Actions& out);
   void resetLocked(Actions& out);
   void sendHeaderLocked(Actions& out);
@@ -133,6 +160,7 @@ private:
   int kindIndexLocked() const;
 
   FrameSink output_;
+  const Pauses pauseEnd_;
   ZrLoadStep loadStep_{scheduler(), "FirmwareLoad"};
 
   mutable std::mutex mutex_;
@@ -149,6 +177,9 @@ private:
   std::uint64_t pausedBy_ = 0;
   std::uint64_t pauses_ = 0;
   std::deque<std::vector<std::uint8_t>> held_;
+  // A pause that ends at a timer tick: when, and what it holds back.
+  std::int64_t pauseDueMs_ = 0;
+  std::shared_ptr<Actions> pausedActions_;
   std::uint16_t frameDataSize_ = 0;
   std::array<std::uint32_t, 4> sectionFrames_{};
   std::array<std::uint32_t, 4> sectionSizes_{};

@@ -6,6 +6,7 @@
 #include "link/ZrDeviceHandles.h"
 #include "link/ZrExportGuard.h"
 #include "link/ZrFileLog.h"
+#include "link/ZrFlavour.h"
 #include "link/ZrLibraryRuntime.h"
 #include "link/ZrMIDIDevice.h"
 #include "link/ZrPortBinding.h"
@@ -126,8 +127,11 @@ int sendMidiMessage(ZrDeviceHandle device, uint32_t address, const uint8_t* payl
 
 void timerCallback(ZrDeviceHandle device, int id) {
   zr::guardExport("timerCallback", [&] {
-    zr::ZrFileLog::instance().Log("timerCallback");
+    const zr::ZrFlavour& flavour = zr::ZrFlavour::current();
+    // A host-driven library is ticked all the time: no log line per call.
+    if (!flavour.hostDriven()) zr::ZrFileLog::instance().Log("timerCallback");
     if (auto live = liveDevice(device)) live->timerCallback(id);
+    if (id == zr::ZrFlavour::kHostTickId) zr::ZrLibraryRuntime::instance().hostTick();
   });
 }
 

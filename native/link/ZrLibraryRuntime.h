@@ -1,7 +1,8 @@
 #pragma once
 // What the library keeps per process for the device link: the MIDI ports in
-// use, the scheduler of its timers (on Linux its own JUCE message thread,
-// started on first use) and the device manager. Destroyed at unload: every
+// use, the scheduler of its timers (self-timed flavour: its own JUCE message
+// thread, started on first use; host-driven: a HostDrivenScheduler that the
+// host's timerCallback id 9 runs) and the device manager. Destroyed at unload: every
 // device is stopped and released, then the message thread is stopped and
 // joined.
 //
@@ -18,6 +19,7 @@
 
 namespace zr {
 
+class HostDrivenScheduler;
 class MessageThreadScheduler;
 
 class ZrLibraryRuntime {
@@ -26,7 +28,13 @@ public:
 
   ZrScheduler& scheduler();
   ZrMidiBackend& midiBackend();
-  ZrMIDIManager& manager() { return manager_; }
+  // The first use gives a host-driven library's platform messages a turn.
+  ZrMIDIManager& manager();
+
+  // The host's timerCallback with id 9: one due timer tick or task of the
+  // library, then one pending message of the platform. Nothing in the
+  // self-timed flavour.
+  void hostTick();
 
   // Replaces the scheduler and the MIDI ports while it lives; at its end
   // every device still listed is stopped and released.
@@ -49,6 +57,8 @@ private:
   ZrScheduler* schedulerOverride_ = nullptr;
   ZrMidiBackend* backendOverride_ = nullptr;
   std::unique_ptr<MessageThreadScheduler> messageThread_;
+  std::unique_ptr<HostDrivenScheduler> hostScheduler_;
+  std::once_flag managerUsed_;
   std::unique_ptr<ZrMidiBackend> backend_;
   ZrMIDIManager manager_;
 };

@@ -11,11 +11,11 @@
 
 namespace zr {
 
-ZrMIDIDevice::ZrMIDIDevice(std::uint64_t handle, ZrScheduler& scheduler)
-    : ZrMultiTimer(scheduler), handle_(handle) {
-  firmware_ = std::make_unique<ZrFirmware>(scheduler, [this](std::span<const std::uint8_t> frame) {
-    return sendFrame(frame);
-  });
+ZrMIDIDevice::ZrMIDIDevice(std::uint64_t handle, ZrScheduler& scheduler, const ZrFlavour& flavour)
+    : ZrMultiTimer(scheduler), handle_(handle), flavour_(flavour) {
+  firmware_ = std::make_unique<ZrFirmware>(
+      scheduler, [this](std::span<const std::uint8_t> frame) { return sendFrame(frame); },
+      flavour_.hostDriven() ? ZrFirmware::Pauses::EndOnTimerTick : ZrFirmware::Pauses::Scheduled);
   boot_ = std::make_unique<ZrBootUpdater>(
       scheduler, *this, updateState_, [this](ZrMIDIMessage& message) { return sendMessage(message); },
       [this](int status, int a, int b, int c) { reportProcess(status, a, b, c); });
@@ -103,6 +103,8 @@ void ZrMIDIDevice::stopDevice() {
     output.reset();
   }
   sendQueue_.clear();
+  // A host-driven library gets a turn of the platform's messages here.
+  flavour_.dispatchOneMessage();
 }
 
 void ZrMIDIDevice::setDataCallback(DataCallback callback) {
@@ -188,6 +190,7 @@ int ZrMIDIDevice::sendMidiMessage(std::uint32_t address, std::span<const std::ui
 
   std::int32_t id = 0;
   bool sync = false;
+  bool marked = false;
   {
     std::lock_guard lock(pumpMutex_);
     id = sendQueue_.push(std::move(*message), [this](std::int32_t removedId, int code, std::uint32_t removed) {
@@ -198,14 +201,24 @@ int ZrMIDIDevice::sendMidiMessage(std::uint32_t address, std::span<const std::ui
     ZrFileLog::instance().Log("startQueueTimer-----" + queued + "----" + (queueTimerRunning_ ? "true" : "false"));
     if (!queueTimerRunning_) {
       ZrFileLog::instance().Log("startQueueTimer-----1");
-      ZrFileLog::instance().Log(juce::String("isThisTheMessageThread-----") +
-                                (scheduler().isSchedulerThread() ? "true" : "false"));
       queueTimerRunning_ = true;
-      sync = queueTimerChangedLocked();
+      marked = true;
+      // A host-driven pump has no timer: the host's timerCallback(0) ticks it.
+      if (!flavour_.hostDriven()) {
+        ZrFileLog::instance().Log(juce::String("isThisTheMessageThread-----") +
+                                  (scheduler().isSchedulerThread() ? "true" : "false"));
+        sync = queueTimerChangedLocked();
+      }
     }
   }
   if (sync) syncQueueTimer();
+  if (marked && flavour_.hostDriven()) flavour_.ensureMessageManager();
   return id;
+}
+
+bool ZrMIDIDevice::isQueuePumpRunning() {
+  std::lock_guard lock(pumpMutex_);
+  return queueTimerRunning_;
 }
 
 bool ZrMIDIDevice::queueTimerChangedLocked() {
@@ -269,7 +282,7 @@ void ZrMIDIDevice::pumpQueue() {
         });
     if (empty && queueTimerRunning_) {
       queueTimerRunning_ = false;
-      sync = queueTimerChangedLocked();
+      sync = !flavour_.hostDriven() && queueTimerChangedLocked();
     }
   }
   // The stop waits for a tick in progress, which may itself be waiting for
@@ -300,17 +313,19 @@ int ZrMIDIDevice::startFirmwareUpdate(const juce::File& file) {
     }
     reportProcess(status, a, b, c);
   });
-  if (!firmware_->startLoad(file)) {
+  const int started = flavour_.hostDriven() ? firmware_->startNow(file) : (firmware_->startLoad(file) ? 0 : -1);
+  if (started != 0) {
+    // A file refused before anything was sent leaves the wire as it was:
+    // otherwise the pump would wait for an update that never runs.
     int running = kUpdateOldProtocol;
     updateState_.compare_exchange_strong(running, previous);
-    return -1;
   }
-  return 0;
+  return started;
 }
 
 int ZrMIDIDevice::startBootUpdate(const juce::File& file) {
   if (stopping_.load()) return -1;
-  return boot_->start(file);
+  return flavour_.hostDriven() ? boot_->startNow(file) : boot_->start(file);
 }
 
 bool ZrMIDIDevice::checkNeedUpdateBoot(const juce::File& file, const std::array<std::int32_t, 8>& versions) {

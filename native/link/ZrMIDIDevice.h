@@ -14,10 +14,16 @@
 //   scheduler's thread or a host driving the timers itself.
 // - sendMidiMessage: any thread. Direct frames go out on the calling
 //   thread; everything else is queued and leaves one frame per pump tick.
+//
+// The flavour (ZrFlavour) decides who ticks the pump: timer 0 on the
+// scheduler, or the host through timerCallback(0) while the pump flag is
+// set; and whether the firmware and boot updates read their files on load
+// threads or on the calling thread.
 
 #include "link/MidiPortSeam.h"
 #include "link/ReplyAssembler.h"
 #include "link/SendQueue.h"
+#include "link/ZrFlavour.h"
 #include "link/ZrBootUpdater.h"
 #include "link/ZrFirmware.h"
 #include "link/ZrMultiTimer.h"
@@ -50,7 +56,7 @@ public:
       std::function<void(ZrMIDIDevice& device, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d)>;
 
   // `handle` is the token the host knows the device by.
-  ZrMIDIDevice(std::uint64_t handle, ZrScheduler& scheduler);
+  ZrMIDIDevice(std::uint64_t handle, ZrScheduler& scheduler, const ZrFlavour& flavour = ZrFlavour::current());
   ~ZrMIDIDevice() override;
 
   ZrMIDIDevice(const ZrMIDIDevice&) = delete;
@@ -111,6 +117,9 @@ public:
   // Queue pump interval: slower for the sibling model's output.
   int pumpIntervalMs() const;
   std::size_t queuedMessageCount() const { return sendQueue_.size(); }
+  // The pump flag: set from the first queued message until a pump tick
+  // finds the queue empty.
+  bool isQueuePumpRunning();
 
   // 0 idle, 1 boot update, 2 old-protocol update: the queue waits while not 0.
   int updateState() const { return updateState_.load(); }
@@ -119,10 +128,13 @@ public:
   // ---- firmware updates -------------------------------------------------------
   // The old-protocol update: -1 while a boot update runs or after the stop,
   // else 0 (a running one starts again). Reports come as process messages
-  // (status, frames done, total, 2).
+  // (status, frames done, total, 2). Host-driven: the file is read first and
+  // -2 answers one that is not a plain image; the update state is then as
+  // it was.
   int startFirmwareUpdate(const juce::File& file);
   // The boot update: -1 while an old-protocol update runs or after the stop,
-  // else 0. Reports come as process messages (status, a, b, 1).
+  // else 0. Reports come as process messages (status, a, b, 1). Host-driven:
+  // as ZrBootUpdater::startNow (-4 started).
   int startBootUpdate(const juce::File& file);
   // Keeps the device's eight version numbers and compares the file's boot
   // versions with them (blocks while the file is read).
@@ -151,6 +163,7 @@ private:
   void handleAcknowledgement(const BootAcknowledgement& ack);
 
   const std::uint64_t handle_;
+  const ZrFlavour flavour_;
   int connectResult_ = 0;
   std::string productId_;
   std::string inputIdentifier_;

@@ -1,6 +1,7 @@
 #include "link/ZrMIDIManager.h"
 
 #include "link/ZrFileLog.h"
+#include "link/ZrFlavour.h"
 #include "link/ZrMIDIDevice.h"
 
 #include <juce_core/juce_core.h>
@@ -81,24 +82,56 @@ bool ZrMIDIManager::checkDeviceConnecting(std::uint64_t token) {
       listsIdentifier(backend.outputs(), device->outputIdentifier())) {
     return true;
   }
-  std::lock_guard lock(connectionMutex_);
-  // Another caller may have handled the loss meanwhile: report it once.
-  if (registry_.find(token) == nullptr) return false;
-  device->reportState(-1);
-  disconnectLocked(token);
+  {
+    std::lock_guard lock(connectionMutex_);
+    // Another caller may have handled the loss meanwhile: report it once.
+    if (registry_.find(token) == nullptr) return false;
+    device->reportState(-1);
+    if (!disconnectLocked(token)) return false;
+  }
+  tellListeners(token);
   return false;
 }
 
 void ZrMIDIManager::disconnectDevice(std::uint64_t token) {
-  std::lock_guard lock(connectionMutex_);
-  disconnectLocked(token);
+  {
+    std::lock_guard lock(connectionMutex_);
+    if (!disconnectLocked(token)) return;
+  }
+  tellListeners(token);
 }
 
-void ZrMIDIManager::disconnectLocked(std::uint64_t token) {
+bool ZrMIDIManager::disconnectLocked(std::uint64_t token) {
   auto device = registry_.remove(token);
-  if (device == nullptr) return;
+  if (device == nullptr) return false;
   device->stopDevice();
-  scheduler_().callAfter(kDeletionDelayMs, [device = std::move(device)]() mutable { device.reset(); });
+  // A host-driven library runs tasks only when the host asks: a delayed
+  // deletion could wait for ever. An export still holding the device keeps
+  // it until it returns.
+  if (!ZrFlavour::current().hostDriven())
+    scheduler_().callAfter(kDeletionDelayMs, [device = std::move(device)]() mutable { device.reset(); });
+  return true;
+}
+
+int ZrMIDIManager::addListener(Listener listener) {
+  std::lock_guard lock(listenerMutex_);
+  const int id = nextListener_++;
+  listeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void ZrMIDIManager::removeListener(int id) {
+  std::lock_guard lock(listenerMutex_);
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void ZrMIDIManager::tellListeners(std::uint64_t token) {
+  std::vector<std::pair<int, Listener>> listeners;
+  {
+    std::lock_guard lock(listenerMutex_);
+    listeners = listeners_;
+  }
+  for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) it->second(token, -1);
 }
 
 void ZrMIDIManager::disconnectAll() {

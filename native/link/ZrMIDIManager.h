@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zr {
@@ -29,8 +30,14 @@ public:
   using SchedulerSource = std::function<ZrScheduler&()>;
   using CallbackInstaller = std::function<void(ZrMIDIDevice&)>;
 
-  // How long a disconnected device object lives on after it left the list.
+  // How long a disconnected device object lives on after it left the list
+  // (self-timed flavour; a host-driven library deletes it at once).
   static constexpr int kDeletionDelayMs = 200;
+
+  // Told (token, -1) after a device was disconnected, last added first.
+  using Listener = std::function<void(std::uint64_t token, int state)>;
+  int addListener(Listener listener);
+  void removeListener(int id);
 
   ZrMIDIManager(BackendSource backend, SchedulerSource scheduler);
   ~ZrMIDIManager();
@@ -57,7 +64,9 @@ public:
   bool checkDeviceConnecting(std::uint64_t token);
 
   // Stops the device and unlists it; the object is released on the
-  // scheduler's thread kDeletionDelayMs later. Unlisted tokens: nothing.
+  // scheduler's thread kDeletionDelayMs later, or at once where the host
+  // drives the library; then the listeners are told. Unlisted tokens:
+  // nothing.
   void disconnectDevice(std::uint64_t token);
 
   // Stops and releases every listed device at once (library unload).
@@ -65,12 +74,18 @@ public:
 
 private:
   std::vector<int> scan(bool inputs, std::string_view filter);
-  void disconnectLocked(std::uint64_t token);
+  // True when the token was listed; the caller tells the listeners once it
+  // has released connectionMutex_.
+  bool disconnectLocked(std::uint64_t token);
+  void tellListeners(std::uint64_t token);
 
   BackendSource backend_;
   SchedulerSource scheduler_;
   ZrDeviceRegistry registry_;
   std::mutex connectionMutex_;
+  std::mutex listenerMutex_;
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextListener_ = 1;
 };
 
 }  // namespace zr

@@ -1,11 +1,13 @@
 #pragma once
 // Where the library's timers and asynchronous calls run. Production: the
-// library's own JUCE message thread (MessageThreadScheduler). Tests: a
+// library's own JUCE message thread (MessageThreadScheduler), or, where the
+// host drives the library, the host's calls (HostDrivenScheduler). Tests: a
 // virtual-time scheduler whose ticks run when the test advances its clock.
 //
 // Thread safety: every member may be called from any thread. Timer ticks and
 // tasks run one at a time on the scheduler's thread.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +34,18 @@ public:
 
   // True on the thread that runs ticks and tasks.
   virtual bool isSchedulerThread() const = 0;
+
+  // The scheduler's time in milliseconds, for waits that end at a due time
+  // rather than by a task; a steady clock unless the scheduler keeps its own.
+  virtual std::int64_t nowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  // A scheduler driven by its host runs at most one due tick or task here,
+  // on the calling thread, and says whether it ran one. A scheduler with a
+  // thread of its own does nothing.
+  virtual bool runOneDue() { return false; }
 };
 
 }  // namespace zr

@@ -22,7 +22,7 @@ public:
   VirtualScheduler() = default;
   ~VirtualScheduler() override;
 
-  std::int64_t nowMs() const;
+  std::int64_t nowMs() const override;
 
   // Moves the clock forward by `ms`, running everything that falls due on
   // the way at its own time.
