@@ -58,7 +58,9 @@ function(zr_add_cpu_kernels target)
     target_compile_definitions(${target} PRIVATE ZR_X86_64_V3_KERNELS=1)
   endif()
 
-  if(ZR_BUILD_TESTS)
+  # The check reads ELF symbol kinds; the Windows build compiles the same
+  # sources, so the Linux build's check covers it.
+  if(ZR_BUILD_TESTS AND NOT WIN32)
     add_test(NAME CpuKernels.${target}_${ARG_NAME}.X86_64_V3ObjectsShareNoCodeWithBaseline
       COMMAND ${CMAKE_COMMAND} "-DOBJECTS=$<TARGET_OBJECTS:${target}_${ARG_NAME}_x86_64_v3>"
               -P ${ZR_CPU_KERNELS_DIR}/ZrCheckKernelObjects.cmake)

@@ -1,7 +1,10 @@
 # JUCE is compiled exactly once per build, into one static library, with only
 # the modules the native library uses. Its symbols stay hidden inside
 # ZrUSBTools; nothing above the native library sees JUCE.
-find_package(JUCE 7.0.5 CONFIG REQUIRED)
+# A cross build finds the build machine's JUCE package, whose modules are
+# sources.
+find_package(JUCE 7.0.5 CONFIG REQUIRED
+  HINTS /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake NO_CMAKE_FIND_ROOT_PATH)
 find_package(Threads REQUIRED)
 
 add_library(zr_juce STATIC)
@@ -43,9 +46,18 @@ target_compile_options(zr_juce PRIVATE -w)
 set_source_files_properties(${JUCE_MODULES_DIR}/juce_dsp/juce_dsp.cpp
   TARGET_DIRECTORY zr_juce PROPERTIES COMPILE_OPTIONS "-O2")
 
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(ZR_ALSA REQUIRED IMPORTED_TARGET alsa)
-target_link_libraries(zr_juce PUBLIC PkgConfig::ZR_ALSA Threads::Threads ${CMAKE_DL_LIBS})
+if(WIN32)
+  # No WinRT MIDI and no ASIO (neither has a mingw-w64 build here); Windows 7
+  # APIs at most. Debian's JUCE always uses an outside zlib: mingw-w64's,
+  # linked statically.
+  target_compile_definitions(zr_juce PUBLIC JUCE_USE_WINRT_MIDI=0 JUCE_ASIO=0 _WIN32_WINNT=0x0601)
+  find_library(ZR_MINGW_ZLIB NAMES libz.a REQUIRED)
+  target_link_libraries(zr_juce PUBLIC ${ZR_MINGW_ZLIB} Threads::Threads)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ZR_ALSA REQUIRED IMPORTED_TARGET alsa)
+  target_link_libraries(zr_juce PUBLIC PkgConfig::ZR_ALSA Threads::Threads ${CMAKE_DL_LIBS})
+endif()
 
 # Code that includes JUCE headers must see the same module set and options
 # as the compiled modules.

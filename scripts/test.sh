@@ -2,7 +2,8 @@
 # Installs what the project needs, then builds and runs every test twice:
 # once in a normal build and once under AddressSanitizer + UBSan; the native
 # library's tests and the application's threaded tests (runtime layer,
-# device link) run a third time under ThreadSanitizer.
+# device link) run a third time under ThreadSanitizer. Fourth, the native
+# library is cross-built for Windows and its Windows tests run under wine.
 # Warnings are errors here, as in CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,3 +27,14 @@ LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   run_suite build/ci-tsan -DZR_TSAN=ON \
   -DZR_APP_TESTS="runtime_core_tests;usb_tools_device_watch_tests;usb_tools_real_library_tests;usb_tools_process_binding_tests"
+
+# The fourth run: ZrUSBTools.dll cross-built with mingw-w64, its tests and a
+# C loading host under wine, with a wine prefix of the tree's own and a
+# virtual display (JUCE's hidden message window needs one).
+windows=build/ci-windows
+cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON -DZR_BUILD_APP=OFF \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build "$windows" -j "$jobs"
+export WINEPREFIX=$PWD/$windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb-run -a bash -c "wineboot --init && wineserver --wait && \
+  ctest --test-dir '$windows' -j '$jobs' --output-on-failure --timeout 300"

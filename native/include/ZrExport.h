@@ -1,13 +1,12 @@
 #pragma once
 
 // Marks a function of the library's C interface. Everything else in the
-// library is compiled with hidden visibility.
+// library is compiled with hidden visibility. On Windows the DLL's exports
+// are exactly the names of native/windows/ZrUSBTools.def, and a host calls
+// them through the import library's thunks or GetProcAddress, so the mark
+// is empty there (the tests also link the library's code statically).
 #if defined(_WIN32)
-#  if defined(ZR_BUILDING_LIBRARY)
-#    define ZR_EXPORT __declspec(dllexport)
-#  else
-#    define ZR_EXPORT __declspec(dllimport)
-#  endif
+#  define ZR_EXPORT
 #else
 #  define ZR_EXPORT __attribute__((visibility("default")))
 #endif

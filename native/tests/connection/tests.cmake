@@ -13,6 +13,8 @@ target_compile_definitions(ExportTableTest PRIVATE ZR_USB_TOOLS_PATH="$<TARGET_F
 target_link_libraries(ExportTableTest PRIVATE ${CMAKE_DL_LIBS})
 add_dependencies(ExportTableTest ZrUSBTools)
 
-add_test(NAME ExportTable.DynamicSymbolsAreExactlyTheVersionScript
-  COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:ZrUSBTools> -DMAP=${PROJECT_SOURCE_DIR}/native/ZrUSBTools.map
-          -P ${_dir}/CheckExports.cmake)
+if(NOT WIN32)
+  add_test(NAME ExportTable.DynamicSymbolsAreExactlyTheVersionScript
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:ZrUSBTools> -DMAP=${PROJECT_SOURCE_DIR}/native/ZrUSBTools.map
+            -P ${_dir}/CheckExports.cmake)
+endif()
