@@ -60,13 +60,16 @@ set_target_properties(zr_soxr PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS SOXR_LIB)
 add_dependencies(zr_soxr zr_soxr_build)
 
-# Header-only libraries through folders that hold nothing else.
+# Header-only libraries through folders that hold nothing else, under the
+# target names the Linux build finds.
 find_path(ZR_HOST_NLOHMANN nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(ZR_HOST_EIGEN Eigen/Core PATHS /usr/include/eigen3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(ZR_HOST_HEADERS ${CMAKE_BINARY_DIR}/windows-deps/host-headers)
 file(MAKE_DIRECTORY ${ZR_HOST_HEADERS})
 file(CREATE_LINK ${ZR_HOST_NLOHMANN}/nlohmann ${ZR_HOST_HEADERS}/nlohmann SYMBOLIC)
-add_library(zr_header_libraries INTERFACE)
-target_include_directories(zr_header_libraries SYSTEM INTERFACE ${ZR_HOST_HEADERS} ${ZR_HOST_EIGEN})
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ZR_HOST_HEADERS})
+add_library(Eigen3::Eigen INTERFACE IMPORTED GLOBAL)
+set_target_properties(Eigen3::Eigen PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ZR_HOST_EIGEN})
 
-set(ZR_NATIVE_DEPENDENCIES zr_lzo zr_soxr zr_header_libraries)
+set(ZR_NATIVE_DEPENDENCIES zr_lzo zr_soxr nlohmann_json::nlohmann_json Eigen3::Eigen)

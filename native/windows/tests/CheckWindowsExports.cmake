@@ -1,7 +1,10 @@
 # Fails unless the DLL exports exactly the names of its module-definition
 # file and imports nothing but Windows' own DLLs (the C and C++ runtimes,
-# winpthread and zlib are linked in).
-# cmake -DOBJDUMP=<objdump> -DLIBRARY=<dll> -DDEF=<def> -P CheckWindowsExports.cmake
+# winpthread and zlib are linked in), and unless that file lists every name
+# of the library's version script but those LEFT_OUT of the Windows build,
+# so that an export added to the library cannot miss the DLL unnoticed.
+# cmake -DOBJDUMP=<objdump> -DLIBRARY=<dll> -DDEF=<def> -DMAP=<version script>
+#       "-DLEFT_OUT=<names>" -P CheckWindowsExports.cmake
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
@@ -43,6 +46,21 @@ list(SORT exported)
 list(SORT listed)
 if(NOT exported STREQUAL listed)
   message(FATAL_ERROR "exports differ from ${DEF}:\n  exported: ${exported}\n  listed:   ${listed}")
+endif()
+
+file(STRINGS ${MAP} map_lines)
+set(library_names "")
+foreach(line IN LISTS map_lines)
+  if(line MATCHES "^[ \t]*([A-Za-z_][A-Za-z0-9_]*);[ \t]*$")
+    list(APPEND library_names ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+set(expected ${library_names})
+list(REMOVE_ITEM expected ${LEFT_OUT})
+list(SORT expected)
+if(NOT listed STREQUAL expected)
+  message(FATAL_ERROR "${DEF} differs from the library's exports less the left-out names:\n"
+                      "  listed:   ${listed}\n  expected: ${expected}")
 endif()
 
 set(system_dlls
