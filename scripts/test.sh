@@ -30,9 +30,13 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 
 # The fourth run: ZrUSBTools.dll cross-built with mingw-w64, its tests and a
 # C loading host under wine, with a wine prefix of the tree's own and a
-# virtual display (JUCE's hidden message window needs one).
+# virtual display (JUCE's hidden message window needs one). Checks stay on
+# but debug info is left out (-g0): nothing debugs under wine here, and
+# mingw's linker spends most of this stage on the static libraries' debug
+# sections (six times the size of their code).
 windows=build/ci-windows
 cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON -DZR_BUILD_APP=OFF \
+  -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 cmake --build "$windows" -j "$jobs"
 export WINEPREFIX=$PWD/$windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -21,10 +21,13 @@ function(zr_debian_source package out)
   set(${out} ${dir} PARENT_SCOPE)
 endfunction()
 
-# LZO: the library's plain C sources, configured by its own headers.
+# LZO: of the library's plain C sources, configured by its own headers, only
+# the ones of the calls the library makes (lzo_init, lzo1x_1_compress,
+# lzo1x_decompress_safe); a missing one shows as an undefined symbol when
+# the DLL links.
 zr_debian_source(lzo2 ZR_LZO_SOURCE)
-file(GLOB ZR_LZO_C_SOURCES ${ZR_LZO_SOURCE}/src/*.c)
-add_library(zr_lzo STATIC ${ZR_LZO_C_SOURCES})
+add_library(zr_lzo STATIC
+  ${ZR_LZO_SOURCE}/src/lzo_init.c ${ZR_LZO_SOURCE}/src/lzo1x_1.c ${ZR_LZO_SOURCE}/src/lzo1x_d2.c)
 target_include_directories(zr_lzo SYSTEM PUBLIC ${ZR_LZO_SOURCE}/include)
 target_include_directories(zr_lzo PRIVATE ${ZR_LZO_SOURCE}/src)
 target_compile_options(zr_lzo PRIVATE -w)
