@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "pages/main_window/ZrAppBar.h"
+#include "pages/main_window/effect_chain/ZrEffectChainWidget.h"
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
 
@@ -65,8 +66,7 @@ ZrAppLayoutPage::ZrAppLayoutPage(zr::Instance& instance, QWidget* parent) : QWid
   strip_->setObjectName(QStringLiteral("ZrPresetSettingWidget"));
   strip_->setFixedHeight(kStripHeight);
   right->addWidget(strip_);
-  chain_ = new QWidget(rightColumn_);
-  chain_->setObjectName(QStringLiteral("ZrEffectChainWidget"));
+  chain_ = new ZrEffectChainWidget(instance, rightColumn_);
   chain_->setFixedHeight(kChainHeight);
   right->addWidget(chain_);
   modelEditor_ = new QWidget(rightColumn_);
