@@ -23,12 +23,12 @@
 #include "runtime/Animation.h"
 #include "runtime/Subscription.h"
 #include "widgets/common/ui/TapGesture.h"
+#include "widgets/contextmenu/ui/context_menu.h"
 
 namespace zr {
 class Instance;
 }
 
-class ContextMenu;
 class EffectController;
 
 class EffectItem final : public QWidget, public ChainDropTarget {

@@ -14,6 +14,10 @@
 #include "runtime/Instance.h"
 #include "widgets/contextmenu/ui/context_menu_area.h"
 
+// The pictures are compiled into the library; a static build must ask for
+// them explicitly (outside any namespace).
+static void initChainResources() { Q_INIT_RESOURCE(effect_chain); }
+
 namespace {
 
 constexpr const char* kAddIcon = "assets/image/effect_chain/chain_icon_add.png";
@@ -122,6 +126,8 @@ void ChainHalfArea::dragDrop(const EffectDragingData& data, const QRectF&) {
 
 ZrEffectChainWidget::ZrEffectChainWidget(zr::Instance& instance, QWidget* parent)
     : QWidget(parent), instance_(instance) {
+  initChainResources();
+  initMainWindowResources();
   setObjectName(QStringLiteral("ZrEffectChainWidget"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -15,4 +15,5 @@ zr_app_sources(ui
   EffectMenuWidget.cpp
   ZrEffectChainWidget.h
   ZrEffectChainWidget.cpp
+  effect_chain.qrc
 )
