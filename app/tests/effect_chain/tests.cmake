@@ -9,4 +9,5 @@ zr_add_app_test(effect_chain_tests
     ${CMAKE_CURRENT_LIST_DIR}/../main_window/LibrarianFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EffectRulesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChainEditorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelEditorTest.cpp
   LIBS app_ui zr_native Qt6::Test)

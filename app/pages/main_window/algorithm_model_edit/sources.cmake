@@ -2,4 +2,6 @@
 zr_app_sources(ui
   ZrAlgorithmController.h
   ZrAlgorithmController.cpp
+  ZrAlgorithmModelEdit.h
+  ZrAlgorithmModelEdit.cpp
 )
