@@ -7,6 +7,7 @@
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
+#include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
 #include "pages/main_window/effect_chain/ChainDrag.h"
 #include "pages/main_window/effect_chain/EffectController.h"
 #include "pages/main_window/effect_chain/EffectItem.h"
@@ -105,6 +106,38 @@ std::vector<GalleryView> chainEditorViews() {
                   ChainHalfArea* area = chain.rightArea();
                   const QPoint at = area->mapToGlobal(QPoint(area->width() - 160, 120));
                   area->openMenu(at);
+                  stage.run(400);
+                }),
+      chainView("model-editor-delete-zone",
+                [](GalleryStage& stage, ZrEffectChainWidget& chain) {
+                  buildChain(stage);
+                  EffectItem* item = chain.items().at(2);
+                  const QPointF grab(item->pictureRect().center());
+                  mouse(item, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+                  mouse(item, QEvent::MouseMove, grab + QPointF(30, 0), Qt::NoButton, Qt::LeftButton);
+                  auto* editor = stage.window().findChild<ZrAlgorithmModelEdit*>();
+                  if (ChainDrag* drag = ChainDrag::active(); drag && editor) {
+                    drag->moveTo(editor->mapToGlobal(QPointF(editor->width() / 2.0, editor->height() / 2.0)));
+                  }
+                  stage.run(300);
+                }),
+      chainView("model-editor-ir",
+                [](GalleryStage& stage, ZrEffectChainWidget&) {
+                  chainOf(stage).coverEffect(chainOf(stage).newEffect(QStringLiteral("IR")), 1);
+                  stage.run(500);
+                  chainOf(stage).setCurrentIndex(1);
+                  stage.run(2500);
+                }),
+      chainView("model-editor-clone-menu",
+                [](GalleryStage& stage, ZrEffectChainWidget&) {
+                  chainOf(stage).coverEffect(chainOf(stage).newEffect(QStringLiteral("CLONE")), 2);
+                  stage.run(500);
+                  chainOf(stage).setCurrentIndex(2);
+                  stage.run(2500);
+                  if (auto* editor = stage.window().findChild<ZrAlgorithmModelEdit*>()) {
+                    ModelList* list = editor->modelList();
+                    editor->openCloneMenu(2, list->mapToGlobal(list->rowRect(2).center()));
+                  }
                   stage.run(400);
                 }),
   };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -21,6 +22,7 @@
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
+#include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr QRgb kText = 0xFFCCCCCC;
 constexpr QRgb kAccent = 0xFFF4B755;
+constexpr QRgb kScrollThumb = 0xFF404040;
 constexpr int kIrModule = ZrModelManagerCenter::kUserIRCategory;
 constexpr int kCloneModule = ZrModelManagerCenter::kUserCloneCategory;
 
@@ -239,6 +242,9 @@ ZrAlgorithmModelEdit::ZrAlgorithmModelEdit(zr::Instance& instance, QWidget* pare
   listArea->setFrameShape(QFrame::NoFrame);
   listArea->setWidgetResizable(true);
   listArea->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  listArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  applyScrollBarLook(*listArea->verticalScrollBar(), QColor::fromRgba(kScrollThumb));
   list_ = new ModelList(instance, listArea);
   listArea->setWidget(list_);
   listColumn->addWidget(listArea, 1);
@@ -254,6 +260,8 @@ ZrAlgorithmModelEdit::ZrAlgorithmModelEdit(zr::Instance& instance, QWidget* pare
   parameterArea_->setWidgetResizable(true);
   parameterArea_->setStyleSheet(
       QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  parameterArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  applyScrollBarLook(*parameterArea_->verticalScrollBar(), QColor::fromRgba(kScrollThumb));
   parameterColumn_ = new QWidget(parameterArea_);
   parameterLayout_ = new QVBoxLayout(parameterColumn_);
   parameterLayout_->setContentsMargins(0, 0, 0, 0);
