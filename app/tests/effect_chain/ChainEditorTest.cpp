@@ -457,3 +457,28 @@ TEST_F(ChainEditor, TheHalfAreasAddATypeFromTheirMenu) {
 
 }  // namespace
 }  // namespace zr::test
+
+namespace zr::test {
+namespace {
+
+TEST_F(ChainEditor, RenamingAUserCloneRenamesItsModulesWithoutAPresetRead) {
+  chain().coverEffect(chain().newEffect(QStringLiteral("CLONE")), 0);
+  chain().coverEffect(chain().newEffect(QStringLiteral("CLONE")), 2);
+  advance(1000);
+  clearSent();
+  ASSERT_TRUE(model().renameUserClone(0, QStringLiteral("Warm Stack")));
+  advance(500);
+  EXPECT_EQ(item(0)->effect()->name, QStringLiteral("Warm Stack"));
+  EXPECT_EQ(item(2)->effect()->name, QStringLiteral("Warm Stack"));
+  EXPECT_EQ(item(1)->effect()->name, QStringLiteral("Octave Stack"));
+  EXPECT_TRUE(messagesTo(C::kPresetDataAddress).empty());
+
+  // A module whose model the catalogue lacks keeps its text.
+  item(2)->effect()->algId = ZrModelManagerCenter::kUserCloneFirstFxid + 77;
+  instance().eventBus().fire(ZrMessageNoticeEvent(C::kUserCloneRenameAddress));
+  advance(50);
+  EXPECT_EQ(item(2)->effect()->name, QStringLiteral("Warm Stack"));
+}
+
+}  // namespace
+}  // namespace zr::test

@@ -6,7 +6,10 @@
 #include <QPointingDevice>
 #include <QTextLayout>
 
+#include "common/EventBus/ZrEvents.h"
 #include "common/style/ui/TextStyle.h"
+#include "model/ZrModelManagerCenter.h"
+#include "model/ZrModelPresetControl.h"
 #include "pages/main_window/effect_chain/ChainMenuEntry.h"
 #include "pages/main_window/effect_chain/EffectController.h"
 #include "pages/main_window/preset_list/PresetListLook.h"
@@ -40,12 +43,32 @@ EffectItem::EffectItem(zr::Instance& instance, std::shared_ptr<Effect> effect, E
   switchPicture_ = zr::assetPixmap(instance.assets(), effect_assets::switchButton(key, effect_->isOn),
                                    QSize(kSwitchSize, kSwitchSize));
   for (zr::Animation* animation : {&leftGhost_, &rightGhost_, &hint_}) {
-    frames_.push_back(animation->onFrame([this](double) { relayout(); }));
+    subscriptions_.push_back(animation->onFrame([this](double) { relayout(); }));
   }
+  subscriptions_.push_back(instance.eventBus().on<ZrMessageNoticeEvent>(
+      [this](const ZrMessageNoticeEvent& notice) { refreshUserName(notice.cmd); }));
   relayout();
 }
 
 EffectItem::~EffectItem() = default;
+
+void EffectItem::refreshUserName(int64_t cmd) {
+  using C = ZrModelPresetControl;
+  int category = -1;
+  if (effect_->type == QLatin1String("IR") && (cmd == C::kUserIRListAddress || cmd == C::kUserIRRenameAddress)) {
+    category = ZrModelManagerCenter::kUserIRCategory;
+  }
+  if (effect_->type == QLatin1String("CLONE") &&
+      (cmd == C::kUserCloneListAddress || cmd == C::kUserCloneRenameAddress)) {
+    category = ZrModelManagerCenter::kUserCloneCategory;
+  }
+  if (category < 0 || !effect_->algId) return;
+  // A model the catalogue does not have keeps the name shown.
+  const auto algorithm = instance_.singletons().get<ZrModelManagerCenter>().getAlgorithm(category, *effect_->algId);
+  if (!algorithm) return;
+  effect_->name = algorithm->name;
+  update();
+}
 
 // ---- geometry ------------------------------------------------------------------------------
 

@@ -94,6 +94,8 @@ class EffectItem final : public QWidget, public ChainDropTarget {
   void relayout();
   void showOpMenu(QPoint global);
   void startDrag(QPointF global);
+  // A user IR or clone name changed: the module shows its model's new name.
+  void refreshUserName(int64_t cmd);
 
   zr::Instance& instance_;
   std::shared_ptr<Effect> effect_;
@@ -107,7 +109,7 @@ class EffectItem final : public QWidget, public ChainDropTarget {
   zr::Animation leftGhost_;
   zr::Animation rightGhost_;
   zr::Animation hint_;
-  std::vector<zr::Subscription> frames_;
+  std::vector<zr::Subscription> subscriptions_;
   TapGesture tap_;
   QPointF pressPos_;
   bool mayDrag_ = false;
