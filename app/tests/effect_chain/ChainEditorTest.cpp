@@ -288,6 +288,10 @@ TEST_F(ChainEditor, AnUnplugDuringAPendingPasteOrRereadEndsThemQuietly) {
   EXPECT_FALSE(*pasted.outcome()->value);
   EXPECT_FALSE(instance().controllers().isRegistered<EffectController>());
   advance(6000);
+  // The page that outlives the device takes no input.
+  QTest::mouseClick(item(1), Qt::LeftButton, Qt::NoModifier, item(1)->pictureRect().center());
+  QTest::mouseClick(view().moduleBar()->buttons().at(3), Qt::LeftButton);
+  EXPECT_FALSE(item(1)->isEnabled());
 }
 
 TEST_F(ChainEditor, ADamagedChainPushLeavesTheChainAsItWas) {

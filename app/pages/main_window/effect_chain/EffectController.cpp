@@ -46,6 +46,7 @@ void EffectController::onClose() {
   reread.cancel(QStringLiteral("the chain editor closed"));
   placedAwaitingPush_ = false;
   rereadDue_ = false;
+  closeListeners_.forEach([](const std::function<void()>& listener) { listener(); });
 }
 
 ZrModelPresetControl& EffectController::model() const { return instance_.singletons().get<ZrModelPresetControl>(); }
@@ -61,6 +62,10 @@ void EffectController::update() {
 
 zr::Subscription EffectController::onUpdate(std::function<void()> listener) {
   return listeners_.add(std::move(listener));
+}
+
+zr::Subscription EffectController::onClosing(std::function<void()> listener) {
+  return closeListeners_.add(std::move(listener));
 }
 
 void EffectController::warn(const char* key) { toast(key, static_cast<int>(ToastMessageType::warning)); }

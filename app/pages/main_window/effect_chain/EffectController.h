@@ -87,6 +87,8 @@ class EffectController {
   // Rebuilds the views.
   void update();
   [[nodiscard]] zr::Subscription onUpdate(std::function<void()> listener);
+  // Runs when the controller closes (the device has gone): views let it go.
+  [[nodiscard]] zr::Subscription onClosing(std::function<void()> listener);
 
   // Whether a re-read of the current preset is pending or awaited.
   bool isRereadPending() const { return placedAwaitingPush_ || rereadDue_; }
@@ -108,6 +110,7 @@ class EffectController {
   int currentIndex_ = -1;
   zr::Subscription myEventSubscription;
   zr::ListenerList<std::function<void()>> listeners_;
+  zr::ListenerList<std::function<void()>> closeListeners_;
   std::vector<zr::Future<zr::Done>> pastes_;
   // A module was placed; its chain push has not come yet.
   bool placedAwaitingPush_ = false;

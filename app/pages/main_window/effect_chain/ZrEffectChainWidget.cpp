@@ -156,6 +156,7 @@ ZrEffectChainWidget::ZrEffectChainWidget(zr::Instance& instance, QWidget* parent
   bar_ = new EffectMenuWidget(instance, *controller_, strip);
   stripLayout->addWidget(bar_);
   updates_ = controller_->onUpdate([this] { rebuild(); });
+  closing_ = controller_->onClosing([this] { letGo(); });
   rebuild();
   // The first module is selected once the view shows.
   controller_->setCurrentIndex(0);
@@ -163,7 +164,19 @@ ZrEffectChainWidget::ZrEffectChainWidget(zr::Instance& instance, QWidget* parent
 
 ZrEffectChainWidget::~ZrEffectChainWidget() = default;
 
+void ZrEffectChainWidget::letGo() {
+  if (ChainDrag* drag = ChainDrag::active()) drag->cancel();
+  updates_.cancel();
+  closing_.cancel();
+  controller_ = nullptr;
+  // The module views, half areas and bar hold the controller: they take no
+  // input from now on.
+  box_->setEnabled(false);
+  bar_->setEnabled(false);
+}
+
 void ZrEffectChainWidget::rebuild() {
+  if (!controller_) return;
   const std::vector<std::shared_ptr<Effect>>& effects = controller_->effects;
   std::vector<Effect> values;
   values.reserve(effects.size());

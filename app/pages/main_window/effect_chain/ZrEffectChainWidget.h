@@ -85,6 +85,8 @@ class ZrEffectChainWidget final : public QWidget {
  private:
   void rebuild();
   void layoutBox();
+  // The controller has gone: nothing here may reach it any more.
+  void letGo();
 
   zr::Instance& instance_;
   EffectController* controller_ = nullptr;
@@ -99,4 +101,5 @@ class ZrEffectChainWidget final : public QWidget {
   std::vector<Effect> shownValues_;
   int shownSelection_ = -2;
   zr::Subscription updates_;
+  zr::Subscription closing_;
 };
