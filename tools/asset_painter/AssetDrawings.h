@@ -32,6 +32,8 @@ const std::vector<AssetDrawing>& assetDrawings();
 
 // The main window's logo and the librarian's icons (LibrarianDrawings.cpp).
 std::vector<AssetDrawing> librarianDrawings();
+// The signal-chain editor's pictures (ChainDrawings.cpp).
+std::vector<AssetDrawing> chainDrawings();
 // The settings windows' pictures (SettingsDrawings.cpp).
 std::vector<AssetDrawing> settingsDrawings();
 

@@ -64,6 +64,8 @@ GalleryView connected(const char* name, std::function<void(GalleryStage&, ZrPres
 
 }  // namespace
 
+ZrPresetListWidget* showConnectedMainWindow(GalleryStage& stage, QSize size) { return showConnected(stage, size); }
+
 std::vector<GalleryView> mainWindowViews() {
   return {
       connected("main-window-connected",

@@ -2,6 +2,8 @@
 
 #include "model/ZrConnectionLifecycle.h"
 #include "pages/main_window/preset_list/PresetListSourceController.h"
+#include "pages/main_window/effect_chain/EffectController.h"
+#include "pages/main_window/algorithm_model_edit/ZrAlgorithmController.h"
 #include "runtime/Instance.h"
 #include "widgets/ui/toggle_button.h"
 
@@ -11,4 +13,8 @@ void supplyMainWindowControllers(zr::Instance& instance) {
       [](zr::Instance& owner) { return std::make_unique<PresetListSourceController>(owner); });
   controllers.listSelectedController = ZrPageControllerEntry::of<ListSelectedController>(
       [](zr::Instance&) { return std::make_unique<ListSelectedController>(); });
+  controllers.effectController = ZrPageControllerEntry::of<EffectController>(
+      [](zr::Instance& owner) { return std::make_unique<EffectController>(owner); });
+  controllers.algorithmController = ZrPageControllerEntry::of<ZrAlgorithmController>(
+      [](zr::Instance& owner) { return std::make_unique<ZrAlgorithmController>(owner); });
 }

@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 
 #include "pages/main_window/ZrAppBar.h"
+#include "pages/main_window/effect_chain/ZrEffectChainWidget.h"
+#include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
 
@@ -65,12 +67,10 @@ ZrAppLayoutPage::ZrAppLayoutPage(zr::Instance& instance, QWidget* parent) : QWid
   strip_->setObjectName(QStringLiteral("ZrPresetSettingWidget"));
   strip_->setFixedHeight(kStripHeight);
   right->addWidget(strip_);
-  chain_ = new QWidget(rightColumn_);
-  chain_->setObjectName(QStringLiteral("ZrEffectChainWidget"));
+  chain_ = new ZrEffectChainWidget(instance, rightColumn_);
   chain_->setFixedHeight(kChainHeight);
   right->addWidget(chain_);
-  modelEditor_ = new QWidget(rightColumn_);
-  modelEditor_->setObjectName(QStringLiteral("ZrAlgorithmModelEdit"));
+  modelEditor_ = new ZrAlgorithmModelEdit(instance, rightColumn_);
   right->addWidget(modelEditor_, 1);
   work->addWidget(rightColumn_, 1);
   column->addLayout(work, 1);

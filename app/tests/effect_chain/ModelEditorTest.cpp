@@ -1,0 +1,167 @@
+// The model and parameter editor beside the chain editor, against the real
+// library and its stateful virtual device.
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "../main_window/LibrarianFixture.h"
+#include "model/ZrModelManagerCenter.h"
+#include "pages/main_window/algorithm_model_edit/ZrAlgorithmController.h"
+#include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
+#include "pages/main_window/effect_chain/ChainMenuEntry.h"
+#include "pages/main_window/effect_chain/EffectController.h"
+#include "pages/main_window/effect_chain/EffectItem.h"
+#include "pages/main_window/effect_chain/ZrEffectChainWidget.h"
+#include "virtual/VirtualBytes.h"
+#include "widgets/common/ui/ImageButton.h"
+#include "widgets/common/ui/SliderTrack.h"
+#include "widgets/common/ui/ZrTextField.h"
+#include "widgets/contextmenu/ui/context_menu.h"
+#include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "zr_components_package/ui/zr_algorithm_slider.h"
+
+namespace zr::test {
+namespace {
+
+using C = ZrModelPresetControl;
+
+class ModelEditor : public ConnectedLibrarian {
+ protected:
+  EffectController& chain() { return instance().controllers().find<EffectController>(); }
+  ZrAlgorithmController& algorithms() { return instance().controllers().find<ZrAlgorithmController>(); }
+  ZrAlgorithmModelEdit& editor() { return *static_cast<ZrAlgorithmModelEdit*>(page->modelEditor()); }
+  ZrEffectChainWidget& view() { return *static_cast<ZrEffectChainWidget*>(page->chainEditor()); }
+  void sendMouse(QWidget* target, QEvent::Type type, QPointF local, Qt::MouseButtons held) {
+    QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+  }
+  // Puts a CLONE module first in the chain and selects it.
+  void selectClone() {
+    chain().coverEffect(chain().newEffect(QStringLiteral("CLONE")), 0);
+    advance(500);
+    chain().setCurrentIndex(0);
+    ASSERT_EQ(algorithms().moduleId, ZrModelManagerCenter::kUserCloneCategory);
+  }
+};
+
+TEST_F(ModelEditor, ShowsTheSelectedModulesTypeModelsAndParameters) {
+  EXPECT_EQ(editor().title()->text(), QStringLiteral("DYN"));
+  EXPECT_EQ(editor().modelList()->models().size(), 6u);
+  EXPECT_EQ(editor().parameterControls().size(), 7u);
+  EXPECT_EQ(editor().importButton(), nullptr);
+  ASSERT_NE(editor().description(), nullptr);
+}
+
+TEST_F(ModelEditor, TheDeleteZoneShowsOnlyWhileAChainModuleIsDraggedAndDeletesOnDrop) {
+  EXPECT_FALSE(editor().deleteZone()->isVisible());
+  EffectItem* source = view().items().at(1);
+  const QPointF start = QPointF(source->pictureRect().center());
+  sendMouse(source, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  sendMouse(source, QEvent::MouseMove, start + QPointF(30, 0), Qt::LeftButton);
+  ASSERT_NE(ChainDrag::active(), nullptr);
+  EXPECT_TRUE(editor().deleteZone()->isVisible());
+  ChainDrag::active()->cancel();
+  EXPECT_FALSE(editor().deleteZone()->isVisible());
+  clearSent();
+
+  source = view().items().at(1);
+  sendMouse(source, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  sendMouse(source, QEvent::MouseMove, start + QPointF(30, 0), Qt::LeftButton);
+  ASSERT_TRUE(editor().deleteZone()->isVisible());
+  const QPointF over = editor().deleteZone()->mapToGlobal(QPointF(editor().deleteZone()->rect().center()));
+  ChainDrag::active()->moveTo(over);
+  ChainDrag::active()->dropAt(over);
+  EXPECT_FALSE(editor().deleteZone()->isVisible());
+  const auto sent = messagesTo(C::kPresetValueAddress, C::kChainChange);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.front().at(4), 1);
+  EXPECT_EQ(sent.front().at(5), 0xFF);
+}
+
+TEST_F(ModelEditor, ASelectionAndAChainPushBringTheClassificationBackToAll) {
+  algorithms().selectedClassic(QStringLiteral("Gate"));
+  EXPECT_EQ(editor().modelList()->models().size(), 2u);
+  chain().setCurrentIndex(1);
+  EXPECT_EQ(algorithms().classify, QStringLiteral("All"));
+  algorithms().selectedClassic(QStringLiteral("Gate"));
+  chain().moveTo(1, 2);
+  advance(300);
+  EXPECT_EQ(algorithms().classify, QStringLiteral("All"));
+}
+
+TEST_F(ModelEditor, ATapOnAModelSendsItForTheSelectedSlot) {
+  chain().setCurrentIndex(2);  // WAH, slot 2
+  QTest::mouseClick(editor().modelList(), Qt::LeftButton, Qt::NoModifier,
+                    editor().modelList()->rowRect(1).center());
+  const auto sent = messagesTo(C::kPresetValueAddress, C::kAlgorithmChange);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.front().at(4), 2);
+  EXPECT_EQ(sent.front().at(5), 2);
+  EXPECT_EQ(zr::virt::readLe32(sent.front(), 6), 1);
+  EXPECT_EQ(algorithms().algId, 1);
+  advance(300);
+  EXPECT_EQ(chain().effects.at(2)->name, QStringLiteral("Velvet Wah"));
+}
+
+TEST_F(ModelEditor, AParameterDragSurvivesTheDevicesConfirmation) {
+  auto* slider = qobject_cast<ZrAlgorithmSlider*>(editor().parameterControls().at(0));
+  ASSERT_NE(slider, nullptr);
+  SliderTrack& track = slider->track();
+  const QPoint start(track.width() / 4, track.height() / 2);
+  QTest::mousePress(&track, Qt::LeftButton, Qt::NoModifier, start);
+  QTest::mouseMove(&track, QPoint(track.width() / 2, track.height() / 2));
+  advance(300);  // the value went out and the device confirmed it
+  EXPECT_FALSE(messagesTo(C::kPresetValueAddress, C::kParameterValue).empty());
+  EXPECT_EQ(editor().parameterControls().at(0), slider);
+  QTest::mouseMove(&track, QPoint(track.width() * 3 / 4, track.height() / 2));
+  QTest::mouseRelease(&track, Qt::LeftButton, Qt::NoModifier, QPoint(track.width() * 3 / 4, track.height() / 2));
+  advance(300);
+  EXPECT_EQ(editor().parameterControls().at(0), slider);
+  EXPECT_GT(*model().parameterValue(0, 0), -20.0);
+}
+
+TEST_F(ModelEditor, AnIrOrCloneModuleShowsItsImportButton) {
+  chain().coverEffect(chain().newEffect(QStringLiteral("IR")), 1);
+  advance(500);
+  chain().setCurrentIndex(1);
+  ASSERT_NE(editor().importButton(), nullptr);
+  EXPECT_EQ(static_cast<QLabel*>(editor().importButton())->text(), QStringLiteral("Import IR"));
+  selectClone();
+  ASSERT_NE(editor().importButton(), nullptr);
+  EXPECT_EQ(static_cast<QLabel*>(editor().importButton())->text(), QStringLiteral("Import Clone"));
+}
+
+TEST_F(ModelEditor, AFilteredCloneRowsMenuRenamesItsOwnSlot) {
+  selectClone();
+  const auto all = *instance().singletons().get<ZrModelManagerCenter>().getModels(11, QStringLiteral("All"));
+  // A filter that shows the 4th and 8th clone only.
+  editor().modelList()->setModels({all.at(3), all.at(7)}, -1, true);
+  ContextMenu* menu = editor().openCloneMenu(1, editor().modelList()->mapToGlobal(QPoint(10, 40)));
+  ASSERT_NE(menu, nullptr);
+  QTest::mouseClick(menu->findChild<ChainMenuEntry*>(QStringLiteral("Rename Clone")), Qt::LeftButton);
+  advance(400);
+  zr::Route* sheet = topDialog(*shown.navigator);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->content()->findChild<QLabel*>(QStringLiteral("number"))->text(), QStringLiteral("08"));
+  auto* field = sheet->content()->findChild<ZrTextField*>(QStringLiteral("name"));
+  field->setFocus(Qt::MouseFocusReason);
+  field->selectAll();
+  QTest::keyClicks(field, QStringLiteral("Crunch"));
+  QTest::mouseClick(sheet->content()->findChild<ImageButton*>(QStringLiteral("ok")), Qt::LeftButton);
+  const auto sent = messagesTo(ZrModelPresetControl::kUserCloneRenameAddress);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(zr::virt::readLe32(sent.front(), 0), 7);
+  advance(500);
+  EXPECT_EQ(instance().singletons().get<ZrModelManagerCenter>().userCloneList.at(7).name, QStringLiteral("Crunch"));
+}
+
+TEST_F(ModelEditor, OnlyUserCloneRowsOpenAMenu) {
+  EXPECT_EQ(editor().openCloneMenu(0, QPoint(10, 10)), nullptr);
+  selectClone();
+  ContextMenu* menu = editor().openCloneMenu(9, QPoint(10, 10));
+  ASSERT_NE(menu, nullptr);
+}
+
+}  // namespace
+}  // namespace zr::test
