@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -22,14 +21,13 @@
 
 #include "../runtime/QtTestApp.h"
 #include "../support/CaseName.h"
+#include "../support/FirmwareProgressTexts.h"
 #include "../support/RealLibraryHarness.h"
+#include "SettingsWindowsOnLibrary.h"
 #include "common/usb_tools/ZrDeviceManager.h"
-#include "common/usb_tools/device_manager.h"
 #include "link/ZrMIDIDevice.h"
 #include "main/MyApp.h"
-#include "main/main.h"
 #include "multi_window/ZrMultiWindowManager.h"
-#include "multi_window/ui/QtMultiWindowService.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "pages/device_connection/FirmwareView.h"
@@ -39,8 +37,6 @@
 #include "runtime/ui/Route.h"
 #include "runtime/FilePicker.h"
 #include "runtime/ui/Navigator.h"
-#include "services/PlatformServices.h"
-#include "services/ui/ServiceRegistrant.h"
 #include "virtual/VirtualDeviceServer.h"
 #include "widgets/common/dialog_helper/ui/WarningDialog.h"
 
@@ -84,21 +80,7 @@ struct FirmwareUpdateFlow : ::testing::Test {
   void start() {
     zr::Instance& main = h.instance();
     main.preferences().setFirstInstallation(false);
-    service = std::make_shared<QtMultiWindowService>(main, &zrMain, [this](QWidget&) {
-      zr::InstanceConfig c;
-      c.clock = &h.window.clock;
-      c.folders = zr::Folders(h.window.dir.filePath("support"), h.window.dir.filePath("tmp"));
-      c.preferencesFile = h.window.dir.filePath("preferences.ini");
-      c.filePicker = picker;
-      return c;
-    });
-    registerMainWindowServices(main, mainWindow, service);
-    PlatformServices& services = PlatformServices::of(main);
-    services.setNewWindowHook([hook = services.newWindowHook()](zr::Instance& instance, QWidget& window) {
-      hook(instance, window);
-      instance.singletons().emplace<DeviceManager>(instance,
-                                                   std::make_shared<ZrLibTools>(zr::test::linkedLibrary()));
-    });
+    service = zr::test::serveSettingsWindows(h, mainWindow, picker);
     root = zrMain(main);
     ASSERT_NE(root, nullptr);
     (new QVBoxLayout(&mainWindow))->addWidget(root);
@@ -248,14 +230,7 @@ TEST_F(FirmwareUpdateFlow, RunsFromTheFirmwareWindowThroughUpdateModeBackToANorm
   ASSERT_TRUE(boot->jumped());
   EXPECT_EQ(boot->problems(), std::vector<std::string>{});
   EXPECT_EQ(boot->rebuiltSections(), (std::map<int, std::vector<uint8_t>>{image.kinds.begin(), image.kinds.end()}));
-  ASSERT_GE(texts.size(), 3u);
-  const QRegularExpression percentage(QStringLiteral("^\\d{1,3}\\.\\d%$"));
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_TRUE(percentage.match(texts[i]).hasMatch()) << texts[i].toStdString();
-    if (i > 0) {
-      EXPECT_GT(texts[i].chopped(1).toDouble(), texts[i - 1].chopped(1).toDouble());
-    }
-  }
+  zr::test::expectGrowingPercentages(texts);
 
   // Restarted in normal mode on new ports: a new connection and its load.
   h.advance(static_cast<int>(ZrDeviceManager::kWatchPeriodMs) + 4'000);
