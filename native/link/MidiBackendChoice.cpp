@@ -16,19 +16,7 @@ namespace {
 // serving its state, with new ports.
 std::unique_ptr<virt::VirtualMidiDevice> deviceInUpdateMode() {
   auto device = std::make_unique<virt::VirtualMidiDevice>();
-  virt::VirtualMidiDevice* midi = device.get();
-  device->setResponder([](const virt::DeviceMessage& message) -> std::vector<virt::Reply> {
-    if (message.address == virt::kHandshakeRequest) return {virt::handshakeAnswer()};
-    return {};
-  });
-  auto boot = std::make_shared<virt::VirtualOldUpdateResponder>();
-  boot->setJumpHook([midi] {
-    midi->setOldUpdateResponder(nullptr);
-    midi->serveDevice();
-    midi->unplugDevice();
-    midi->plugDevice();
-  });
-  device->setOldUpdateResponder(std::move(boot));
+  device->serveDevice().startInUpdateMode();
   return device;
 }
 

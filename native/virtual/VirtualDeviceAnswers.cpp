@@ -1,5 +1,7 @@
 #include "virtual/VirtualDeviceAnswers.h"
 
+#include "virtual/VirtualDeviceProtocol.h"
+
 namespace zr::virt {
 
 namespace {
@@ -10,6 +12,7 @@ constexpr AnswerStep ours(Answer a) { return {a, Origin::Ours}; }
 constexpr auto kRequest = Trigger::Request;
 constexpr auto kWrite = Trigger::Write;
 constexpr auto kDevice = Trigger::Device;
+constexpr auto kBoot = Trigger::Boot;
 
 constexpr std::uint32_t kPresetData = 0x10000000;
 constexpr std::uint32_t kPresetSingle = 0x10000001;
@@ -101,6 +104,13 @@ const std::vector<AnswerRule>& rules() {
       // does not read it).
       {kWrite, 0x14000001, {}, C::IrUpload, {ours(A::IrWritten)}},
       {kWrite, 0x18000001, {}, C::CloneUpload, {ours(A::CloneWritten)}},
+
+      // ---- firmware update ---------------------------------------------------------
+      // The device leaves at once for its boot code and says nothing before it
+      // goes (Ours: the row has no answer to mark); the boot code answers the
+      // handshake, which tells the host it meets a device in update mode.
+      {kWrite, 0x0500000E, {}, C::UpdateMode, {}},
+      {kBoot, kHandshakeRequest, {}, C::None, {stated(A::Handshake)}},
 
       // ---- on the device itself --------------------------------------------------
       {kDevice, 0, action(DeviceAction::Select), C::Select, {ours(A::EditedIfChanged), stated(A::Selected)}},

@@ -20,6 +20,9 @@
 //   carries it (a turned parameter as 0x10000001 {0x01050001, slot,
 //   parameter, value}, the overload as 0x11000001 {0x700, value}), so its
 //   `Echo` is the push that reports it.
+// - In update mode the device is its boot code: only `Boot` rows apply, to
+//   every message whatever its kind, and the boot code's old update
+//   protocol (VirtualOldUpdateResponder) sees every frame besides.
 //
 // Thread safety: immutable data; callable from any thread.
 
@@ -34,6 +37,7 @@ enum class Trigger : std::uint8_t {
   Request,  // a message of kind 0x11
   Write,    // a message of kind 0x12
   Device,   // an action on the device itself; `address` is 0, `code` the DeviceAction
+  Boot,     // any message while the device is in update mode
 };
 
 enum class DeviceAction : std::uint32_t { Select = 1, Turn, Overload, FactoryReset };
@@ -76,6 +80,8 @@ enum class Change {
   Turn,              // a parameter turned on the device
   Overload,
   FactoryReset,
+  UpdateMode,        // the device restarts as its boot code, with new ports (VirtualDeviceServer
+                     // re-plugs it), until the update's jump restarts it in normal mode
 };
 
 enum class Answer {
@@ -105,6 +111,7 @@ enum class Answer {
   CloneWritten,        // 0x18000003 {slot}
   ResetStarted,        // 0x05000007 {0}
   ResetDone,           // 0x05000007 {100}
+  Handshake,           // 0x12000000 as a direct frame without payload (handshakeAnswer)
 };
 
 enum class Origin : std::uint8_t { Stated, Ours };

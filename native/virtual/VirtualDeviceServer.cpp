@@ -44,7 +44,9 @@ std::size_t VirtualDeviceServer::pendingFaults() const {
 std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
   std::lock_guard lock(mutex_);
   std::vector<Reply> late;
+  const bool wasUpdating = state_.inUpdateMode();
   std::vector<Reply> now = spoilLocked(message, state_.handle(message), late);
+  if (!wasUpdating && state_.inUpdateMode()) enterUpdateModeLocked(true);
   sent_.insert(sent_.end(), now.begin(), now.end());
   if (late.empty()) return now;
   sent_.insert(sent_.end(), late.begin(), late.end());
@@ -120,6 +122,44 @@ void VirtualDeviceServer::overload(int value) {
 void VirtualDeviceServer::factoryReset() {
   std::lock_guard lock(mutex_);
   sendLocked(state_.factoryReset());
+}
+
+void VirtualDeviceServer::setBootCode(std::shared_ptr<VirtualOldUpdateResponder> bootCode) {
+  std::lock_guard lock(mutex_);
+  bootCode_ = std::move(bootCode);
+}
+
+void VirtualDeviceServer::startInUpdateMode() {
+  std::lock_guard lock(mutex_);
+  if (state_.inUpdateMode()) return;
+  state_.setUpdateMode(true);
+  enterUpdateModeLocked(false);
+}
+
+bool VirtualDeviceServer::inUpdateMode() const {
+  std::lock_guard lock(mutex_);
+  return state_.inUpdateMode();
+}
+
+void VirtualDeviceServer::enterUpdateModeLocked(bool replug) {
+  auto boot = bootCode_ ? bootCode_ : std::make_shared<VirtualOldUpdateResponder>();
+  // The hook runs on the thread that sent the jump, outside every lock.
+  boot->setJumpHook([this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.expired()) leaveUpdateMode();
+  });
+  midi_.setOldUpdateResponder(std::move(boot));
+  if (replug) {
+    midi_.unplugDevice();
+    midi_.plugDevice();
+  }
+}
+
+void VirtualDeviceServer::leaveUpdateMode() {
+  std::lock_guard lock(mutex_);
+  state_.setUpdateMode(false);
+  midi_.setOldUpdateResponder(nullptr);
+  midi_.unplugDevice();
+  midi_.plugDevice();
 }
 
 void VirtualDeviceServer::setNewModuleValues(VirtualDeviceState::NewModuleValues hook) {

@@ -9,6 +9,12 @@
 //
 // Reach it through the device: `midi.serveDevice(&scheduler)`.
 //
+// Update mode: 0x0500000E makes the device restart as its boot code. The
+// server re-plugs it (new port identifiers), hands every frame to the boot
+// code's old update protocol and answers only the handshake; once the
+// update's jump arrived it restarts in normal mode, re-plugged again, with
+// its state as it was.
+//
 // Thread safety: every member may be called from any thread. Answers are
 // computed on the thread that sent a message's last frame (the library's
 // pump); late answers are sent from the scheduler's thread. The module
@@ -17,6 +23,7 @@
 
 #include "link/ZrScheduler.h"
 #include "virtual/VirtualDeviceState.h"
+#include "virtual/VirtualOldUpdateResponder.h"
 
 #include <deque>
 #include <functional>
@@ -107,6 +114,15 @@ public:
   void overload(int value);
   void factoryReset();
 
+  // ---- update mode ----------------------------------------------------------
+  // The boot code the device meets its next update with; by default a fresh
+  // VirtualOldUpdateResponder without a script each time. Its jump hook is
+  // the server's.
+  void setBootCode(std::shared_ptr<VirtualOldUpdateResponder> bootCode);
+  // Update mode from now on, without a re-plug: a device that starts in it.
+  void startInUpdateMode();
+  bool inUpdateMode() const;
+
   // ---- the state ------------------------------------------------------------
   void setNewModuleValues(VirtualDeviceState::NewModuleValues hook);
   // A copy of the state, for assertions.
@@ -123,6 +139,9 @@ public:
 private:
   void sendLocked(std::vector<Reply> replies);
   // The answers to send now; those held back go to `late` (lateDelayMs_).
+  // Hands frames to the boot code; `replug`: with new ports.
+  void enterUpdateModeLocked(bool replug);
+  void leaveUpdateMode();
   std::vector<Reply> spoilLocked(const DeviceMessage& message, std::vector<Reply> replies, std::vector<Reply>& late);
 
   VirtualMidiDevice& midi_;
@@ -132,6 +151,7 @@ private:
   std::deque<ScriptedFault> faults_;
   std::int64_t lateDelayMs_ = 0;
   std::vector<Reply> sent_;
+  std::shared_ptr<VirtualOldUpdateResponder> bootCode_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // late answers check it before sending
 };
 

@@ -143,7 +143,9 @@ VirtualDeviceState::VirtualDeviceState() : working_(VirtualPreset::factory(facto
 
 std::vector<Reply> VirtualDeviceState::handle(const DeviceMessage& message) {
   Trigger trigger;
-  if (message.type == kRequestKind) {
+  if (updateMode_) {
+    trigger = Trigger::Boot;
+  } else if (message.type == kRequestKind) {
     trigger = Trigger::Request;
   } else if (message.type == kWriteKind) {
     trigger = Trigger::Write;
@@ -163,6 +165,10 @@ std::vector<Reply> VirtualDeviceState::run(const AnswerRule& rule, Context& cont
   if (!apply(rule.change, context)) return {};
   std::vector<Reply> replies;
   for (const AnswerStep& step : rule.answers) {
+    if (step.answer == Answer::Handshake) {
+      replies.push_back(handshakeAnswer());
+      continue;
+    }
     std::uint32_t address = 0;
     Bytes body = answerBody(step.answer, context, address);
     if (address != 0) replies.push_back(makeReply(address, std::move(body)));
@@ -210,6 +216,9 @@ bool VirtualDeviceState::apply(Change change, Context& context) {
   const Bytes& body = context.message->body;
   switch (change) {
     case Change::None:
+      return true;
+    case Change::UpdateMode:
+      updateMode_ = true;
       return true;
     case Change::FactoryReset:
       presets_.clear();
@@ -659,6 +668,8 @@ Bytes VirtualDeviceState::answerBody(Answer answer, const Context& context, std:
     case Answer::ResetDone:
       address = kFactoryResetProgress;
       return codeAnd(answer == Answer::ResetStarted ? 0 : 100, {});
+    case Answer::Handshake:  // a direct frame: run() sends it
+      return {};
   }
   return {};
 }

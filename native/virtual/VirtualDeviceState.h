@@ -4,7 +4,7 @@
 // copy that edits change until it is saved or another preset is selected)
 // with its edited flag, the user IR and clone slot names, the global
 // settings and drum values by type code, the 31 global EQ values and the EQ
-// switch. Which replies and pushes answer what is the table of
+// switch, and whether it runs as its boot code (update mode). Which replies and pushes answer what is the table of
 // VirtualDeviceAnswers; this class applies the changes and builds the bytes.
 //
 // Thread safety: a plain value; one thread at a time (VirtualDeviceServer
@@ -76,6 +76,10 @@ public:
   const Bytes& cloneBlock(int slot) const { return cloneBlocks_.at(static_cast<std::size_t>(slot)); }
   // Upload records refused so far, each with the reason.
   const std::vector<std::string>& refusedUploads() const { return refusedUploads_; }
+  // Update mode: the boot code answers instead of the device (0x0500000E
+  // enters it; the update's jump leaves it). The state itself is kept.
+  bool inUpdateMode() const { return updateMode_; }
+  void setUpdateMode(bool on) { updateMode_ = on; }
 
 private:
   struct StoredPreset {
@@ -123,6 +127,7 @@ private:
   std::vector<Bytes> irBlocks_ = std::vector<Bytes>(kIrSlots);
   std::vector<Bytes> cloneBlocks_ = std::vector<Bytes>(kCloneSlots);
   std::vector<std::string> refusedUploads_;
+  bool updateMode_ = false;
   NewModuleValues newModuleValues_;
 };
 

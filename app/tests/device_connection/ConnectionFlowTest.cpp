@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <memory>
 
 #include "../support/CaseName.h"
+#include "../support/FirmwareProgressTexts.h"
 #include "../support/RealLibraryHarness.h"
 #include "FakeWindowManager.h"
 #include "common/EventBus/ZrEvents.h"
@@ -475,14 +475,7 @@ TEST_F(ConnectionFlow, AFirmwareUpdateShowsItsProgressThenTheDeviceComesBackAndL
   EXPECT_TRUE(oldDevice->problems().empty());
   // One-decimal percentages that only grow; the last report is of the last
   // frame going out, the end itself moves nothing.
-  ASSERT_GE(texts.size(), 3u);
-  const QRegularExpression percentage(QStringLiteral("^\\d{1,3}\\.\\d%$"));
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_TRUE(percentage.match(texts[i]).hasMatch()) << texts[i].toStdString();
-    if (i > 0) {
-      EXPECT_GT(texts[i].chopped(1).toDouble(), texts[i - 1].chopped(1).toDouble());
-    }
-  }
+  zr::test::expectGrowingPercentages(texts);
   EXPECT_TRUE(updatingShown);
   EXPECT_TRUE(buttonHidden);
 

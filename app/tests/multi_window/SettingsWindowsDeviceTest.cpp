@@ -10,6 +10,7 @@
 
 #include "../runtime/QtTestApp.h"
 #include "../support/RealLibraryHarness.h"
+#include "SettingsWindowsOnLibrary.h"
 #include "SwitchField.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "common/usb_tools/device_manager.h"
@@ -36,20 +37,7 @@ struct SettingsWindowOnDevice : ::testing::Test {
     h.midi.serveDevice(&h.scheduler);
     zr::Instance& main = h.instance();
     installDataModel(main);
-    service = std::make_shared<QtMultiWindowService>(main, &zrMain, [this](QWidget&) {
-      zr::InstanceConfig c;
-      c.clock = &h.window.clock;
-      c.folders = zr::Folders(h.window.dir.filePath("support"), h.window.dir.filePath("tmp"));
-      c.preferencesFile = h.window.dir.filePath("preferences.ini");
-      return c;
-    });
-    registerMainWindowServices(main, mainWindow, service);
-    PlatformServices& services = PlatformServices::of(main);
-    services.setNewWindowHook([hook = services.newWindowHook()](zr::Instance& instance, QWidget& window) {
-      hook(instance, window);
-      instance.singletons().emplace<DeviceManager>(instance,
-                                                   std::make_shared<ZrLibTools>(zr::test::linkedLibrary()));
-    });
+    service = zr::test::serveSettingsWindows(h, mainWindow);
     ZrMultiWindowManager::of(main);
   }
   void TearDown() override {

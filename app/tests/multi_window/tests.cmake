@@ -22,7 +22,11 @@ zr_add_app_test(settings_windows_device_tests
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowsDeviceTest.cpp
+    ${PROJECT_SOURCE_DIR}/native/tests/update/UpdateTestSupport.cpp
+    ${PROJECT_SOURCE_DIR}/native/tests/firmware/FirmwareImageBuilder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FirmwareUpdateFlowTest.cpp
   LIBS app_ui zr_native Qt6::Test)
 if(TARGET settings_windows_device_tests)
   target_compile_definitions(settings_windows_device_tests PRIVATE QTEST_QPA_MOUSE_HANDLING)
+  target_include_directories(settings_windows_device_tests PRIVATE ${PROJECT_SOURCE_DIR}/native/tests)
 endif()

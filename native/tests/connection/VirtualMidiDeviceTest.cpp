@@ -272,5 +272,71 @@ TEST(VirtualMidiDevice, TheEnvironmentsUpdateModeAnswersTheHandshakeOnly) {
   EXPECT_EQ(host.frames[0], kReply);
 }
 
+// The host's side of one plug-in of the device: its two ports, opened.
+struct HostPorts {
+  HostPorts(VirtualMidiDevice& device, Collector& host)
+      : in(device.openInput(device.inputs().at(0).identifier, host)),
+        out(device.openOutput(device.outputs().at(0).identifier)) {
+    in->start();
+  }
+  void send(std::uint32_t address, std::uint8_t type) {
+    Reply message;
+    message.address = address;
+    message.type = type;
+    for (const auto& frame : encodeReply(message, true)) out->sendFrame(frame);
+  }
+  std::unique_ptr<ZrMidiInputPort> in;
+  std::unique_ptr<ZrMidiOutputPort> out;
+};
+
+std::size_t framesOf(Collector& host) {
+  std::lock_guard lock(host.mutex);
+  return host.frames.size();
+}
+
+TEST(VirtualMidiDevice, TheUpdateRequestRestartsItAsItsBootCodeOnNewPortsUntilTheUpdatesJump) {
+  VirtualMidiDevice device;
+  VirtualDeviceServer& server = device.serveDevice();
+  auto boot = std::make_shared<VirtualOldUpdateResponder>();
+  server.setBootCode(boot);
+  Collector host;
+  const std::string normalPort = device.outputs().at(0).identifier;
+  HostPorts first(device, host);
+  first.send(0x0500000E, 0x12);
+  device.flushInput();
+  EXPECT_TRUE(server.inUpdateMode());
+  EXPECT_EQ(framesOf(host), 0u);
+  const std::string updatePort = device.outputs().at(0).identifier;
+  EXPECT_NE(updatePort, normalPort);
+
+  // The boot code answers the handshake only; the old ports are dead.
+  first.out->sendFrame(kReply);
+  device.flushInput();
+  EXPECT_EQ(framesOf(host), 0u);
+  HostPorts second(device, host);
+  second.send(0x11000000, 0x11);
+  device.flushInput();
+  EXPECT_EQ(framesOf(host), 0u);
+  second.out->sendFrame(kReply);
+  device.flushInput();
+  ASSERT_EQ(framesOf(host), 1u);
+  EXPECT_EQ(host.frames[0], kReply);
+  EXPECT_EQ(boot->log().front(), "other");
+
+  // The update's jump: normal mode again, on new ports, the state served.
+  second.out->sendFrame(Bytes{0xF0, 0x7E, 0x48, 0x09, 0xF7});
+  device.flushInput();
+  EXPECT_TRUE(boot->jumped());
+  EXPECT_FALSE(server.inUpdateMode());
+  EXPECT_NE(device.outputs().at(0).identifier, updatePort);
+  HostPorts third(device, host);
+  third.out->sendFrame(kReply);
+  third.send(0x11000000, 0x11);
+  device.flushInput();
+  EXPECT_GT(framesOf(host), 1u);
+  std::lock_guard lock(host.mutex);
+  EXPECT_NE(host.frames.back(), kReply);
+}
+
 }  // namespace
 }  // namespace zr::virt
