@@ -70,10 +70,12 @@ TEST_F(PresetListController, MapsBetweenFilteredAndListPositionsByNumber) {
   controller().searchText.set(QStringLiteral("crunch"));
   EXPECT_EQ(controller().getListModelsIndexForFilteredItems(0), 1);
   EXPECT_EQ(controller().getListModelsIndexForFilteredItems(1), 3);
+  EXPECT_EQ(controller().listModelsIndexesOfFilteredItems(), (std::vector<int>{1, 3}));
   EXPECT_EQ(controller().getFilteredItemsForListModelsIndex(3), 1);
   EXPECT_EQ(controller().getFilteredItemsForListModelsIndex(0), -1);  // filtered out
   controller().searchText.set(QStringLiteral("zzz"));
   EXPECT_EQ(controller().getListModelsIndexForFilteredItems(0), -1);
+  EXPECT_TRUE(controller().listModelsIndexesOfFilteredItems().empty());
   EXPECT_EQ(controller().getFilteredItemsForListModelsIndex(1), -1);
 }
 

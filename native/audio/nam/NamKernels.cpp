@@ -2,7 +2,13 @@
 
 #include <Eigen/Core>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
 
 namespace zr::ZR_KERNEL_NAMESPACE {
 namespace {
@@ -16,16 +22,91 @@ using ConstVector = Eigen::Map<const Vector>;
 
 Block frames(const nam::FrameBlock& b, int n) { return Block(b.data, b.rows, n, Eigen::OuterStride<>(b.stride)); }
 
-ConstBlock frames(const nam::ConstFrameBlock& b, int n) {
-  return ConstBlock(b.data, b.rows, n, Eigen::OuterStride<>(b.stride));
-}
-
 // A dense rows x cols matrix, or n frames of `rows` channels.
 ConstBlock dense(const float* data, int rows, int cols) {
   return ConstBlock(data, rows, cols, Eigen::OuterStride<>(rows));
 }
 
 Block dense(float* data, int rows, int cols) { return Block(data, rows, cols, Eigen::OuterStride<>(rows)); }
+
+// ---- small matrix products ------------------------------------------------------------
+// The renderer's products are a few dozen rows deep and wide, over a block of
+// frames: Eigen's general product spends most of its time packing them. These
+// keep a few frames' results in registers instead, a lane of rows at a time.
+// Every element is summed in the same order whichever tile it falls in, so
+// the result does not depend on how a render is split into blocks.
+
+#if defined(__AVX__)
+using Lane = float __attribute__((vector_size(32)));
+constexpr int kLane = 8;
+#else
+using Lane = float __attribute__((vector_size(16)));
+constexpr int kLane = 4;
+#endif
+
+Lane loadLane(const float* p) {
+  Lane v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void storeLane(float* p, Lane v) { std::memcpy(p, &v, sizeof v); }
+
+Lane splat(float x) {
+#if defined(__AVX__)
+  return reinterpret_cast<Lane>(_mm256_set1_ps(x));
+#elif defined(__SSE__)
+  return reinterpret_cast<Lane>(_mm_set1_ps(x));
+#else
+  return Lane{} + x;
+#endif
+}
+
+// acc + w x, fused where the path has FMA (both paths keep their own order).
+Lane multiplyAdd(Lane w, Lane x, Lane acc) {
+#if defined(__FMA__)
+  return reinterpret_cast<Lane>(_mm256_fmadd_ps(reinterpret_cast<__m256>(w), reinterpret_cast<__m256>(x),
+                                                reinterpret_cast<__m256>(acc)));
+#else
+  return acc + w * x;
+#endif
+}
+
+float multiplyAdd(float w, float x, float acc) {
+#if defined(__FMA__)
+  return __builtin_fmaf(w, x, acc);
+#else
+  return acc + w * x;
+#endif
+}
+
+float absolute(float x) { return __builtin_fabsf(x); }
+
+Lane absolute(Lane x) {
+  using Bits = int __attribute__((vector_size(sizeof(Lane))));
+  return reinterpret_cast<Lane>(reinterpret_cast<Bits>(x) & 0x7FFFFFFF);
+}
+
+// The format's rational approximation of tanh.
+template <typename T>
+T fastTanh(T x) {
+  const T ax = absolute(x);
+  const T x2 = x * x;
+  return x * (2.45550750702956f + 2.45550750702956f * ax + (0.893229853513558f + 0.821226666969744f * ax) * x2) /
+         (2.44506634652299f + (2.44506634652299f + x2) * absolute(x + 0.814642734961073f * x * ax));
+}
+
+// Applies f to every value of a block of frames, a lane of channels at a time.
+template <typename X, typename F>
+void eachValue(X& x, F f) {
+  const int rows = static_cast<int>(x.rows());
+  for (Eigen::Index t = 0; t < x.cols(); ++t) {
+    float* frame = x.data() + t * x.outerStride();
+    int r = 0;
+    for (; r + kLane <= rows; r += kLane) storeLane(frame + r, f(loadLane(frame + r)));
+    for (; r < rows; ++r) frame[r] = f(frame[r]);
+  }
+}
 
 template <typename X>
 auto sigmoid(const X& x) {
@@ -41,10 +122,7 @@ void activate(const nam::ActivationParams& p, X x) {
       x = x.tanh();
       break;
     case ActivationType::Fasttanh:
-      // The format's rational approximation of tanh.
-      x = x *
-          (2.45550750702956f + 2.45550750702956f * x.abs() + (0.893229853513558f + 0.821226666969744f * x.abs()) * x.square()) /
-          (2.44506634652299f + (2.44506634652299f + x.square()) * (x + 0.814642734961073f * x * x.abs()).abs());
+      eachValue(x, [](auto v) { return fastTanh(v); });
       break;
     case ActivationType::Hardtanh:
       x = x.max(-1.0f).min(1.0f);
@@ -81,20 +159,127 @@ void activate(const nam::ActivationParams& p, X x) {
   }
 }
 
-}  // namespace
 
-void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
+// One term of a product: a dense column-major matrix (rows x depth) times
+// frames of `depth` channels.
+struct Operand {
+  const float* w = nullptr;
+  int depth = 0;
+  const float* x = nullptr;
+  std::ptrdiff_t xStride = 0;
+};
+
+// out[:, t] = init[:, t] + bias + sum of the operands' products, for t < n;
+// init and bias may be null (zero). init may be out itself.
+struct Product {
+  int rows = 0;
+  const Operand* ops = nullptr;
+  int opCount = 0;
+  const float* bias = nullptr;
+  const float* init = nullptr;
+  std::ptrdiff_t initStride = 0;
+  float* out = nullptr;
+  std::ptrdiff_t outStride = 0;
+};
+
+template <int Chunks, int Frames>
+void productTile(const Product& p, int r0, int t0) {
+  Lane acc[Frames][Chunks];
+#pragma GCC unroll 8
+  for (int f = 0; f < Frames; ++f) {
+#pragma GCC unroll 4
+    for (int c = 0; c < Chunks; ++c) {
+      const int r = r0 + c * kLane;
+      Lane start = p.init != nullptr ? loadLane(p.init + (t0 + f) * p.initStride + r) : Lane{};
+      if (p.bias != nullptr) start += loadLane(p.bias + r);
+      acc[f][c] = start;
+    }
+  }
+  for (int o = 0; o < p.opCount; ++o) {
+    const Operand& op = p.ops[o];
+    const float* x = op.x + t0 * op.xStride;
+    for (int j = 0; j < op.depth; ++j) {
+      const float* column = op.w + static_cast<std::ptrdiff_t>(j) * p.rows + r0;
+      Lane w[Chunks];
+#pragma GCC unroll 4
+      for (int c = 0; c < Chunks; ++c) w[c] = loadLane(column + c * kLane);
+#pragma GCC unroll 8
+      for (int f = 0; f < Frames; ++f) {
+        const Lane xf = splat(x[f * op.xStride + j]);
+#pragma GCC unroll 4
+        for (int c = 0; c < Chunks; ++c) acc[f][c] = multiplyAdd(w[c], xf, acc[f][c]);
+      }
+    }
+  }
+#pragma GCC unroll 8
+  for (int f = 0; f < Frames; ++f) {
+#pragma GCC unroll 4
+    for (int c = 0; c < Chunks; ++c) storeLane(p.out + (t0 + f) * p.outStride + r0 + c * kLane, acc[f][c]);
+  }
+}
+
+template <int Chunks>
+void productRows(const Product& p, int r0, int n) {
+  constexpr int kFrames = Chunks == 1 ? 8 : 4;
+  int t = 0;
+  for (; t + kFrames <= n; t += kFrames) productTile<Chunks, kFrames>(p, r0, t);
+  for (; t < n; ++t) productTile<Chunks, 1>(p, r0, t);
+}
+
+// Rows left over by the lanes, one value at a time in the lanes' order.
+void productRow(const Product& p, int r, int n) {
+  for (int t = 0; t < n; ++t) {
+    float acc = p.init != nullptr ? p.init[t * p.initStride + r] : 0.0f;
+    if (p.bias != nullptr) acc += p.bias[r];
+    for (int o = 0; o < p.opCount; ++o) {
+      const Operand& op = p.ops[o];
+      const float* x = op.x + t * op.xStride;
+      for (int j = 0; j < op.depth; ++j) acc = multiplyAdd(op.w[static_cast<std::ptrdiff_t>(j) * p.rows + r], x[j], acc);
+    }
+    p.out[t * p.outStride + r] = acc;
+  }
+}
+
+// dst[:, t] += src[:, t] over `rows` channels, for t < n.
+void addFrames(float* dst, std::ptrdiff_t dstStride, const float* src, std::ptrdiff_t srcStride, int rows, int n) {
+  for (int t = 0; t < n; ++t, dst += dstStride, src += srcStride) {
+    int r = 0;
+    for (; r + kLane <= rows; r += kLane) storeLane(dst + r, loadLane(dst + r) + loadLane(src + r));
+    for (; r < rows; ++r) dst[r] += src[r];
+  }
+}
+
+void product(const Product& p, int n) {
+  int r = 0;
+  for (; r + 2 * kLane <= p.rows; r += 2 * kLane) productRows<2>(p, r, n);
+  for (; r + kLane <= p.rows; r += kLane) productRows<1>(p, r, n);
+  for (; r < p.rows; ++r) productRow(p, r, n);
+}
+
+// Frames a WaveNet layer works through at a time, so that its intermediate
+// results stay in the first-level cache.
+constexpr int kLayerTile = 64;
+
+void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
   const int c = l.channels;
   const int zRows = l.gating == nam::GatingMode::None ? c : 2 * c;
-  Block z = dense(l.z, zRows, n);
-  z.colwise() = ConstVector(l.convBias, zRows);
-  // Tap k of K reads x[t - d (K - 1 - k)].
+  const float* input = l.input + static_cast<std::ptrdiff_t>(t0) * c;
+  // Tap k of K reads x[t - d (K - 1 - k)]; the mixin reads the condition.
+  Operand ops[nam::kMaxLayerKernel + 1];
+  int count = 0;
   for (int k = 0; k < l.kernel; ++k) {
-    const float* delayed = l.input - static_cast<std::ptrdiff_t>(l.dilation) * (l.kernel - 1 - k) * c;
-    z.noalias() += dense(l.taps + static_cast<std::ptrdiff_t>(k) * zRows * c, zRows, c) * dense(delayed, c, n);
+    ops[count++] = {.w = l.taps + static_cast<std::ptrdiff_t>(k) * zRows * c,
+                    .depth = c,
+                    .x = input - static_cast<std::ptrdiff_t>(l.dilation) * (l.kernel - 1 - k) * c,
+                    .xStride = c};
   }
-  z.noalias() += dense(l.mixin, zRows, l.condition.rows) * frames(l.condition, n);
+  ops[count++] = {.w = l.mixin,
+                  .depth = l.condition.rows,
+                  .x = l.condition.data + static_cast<std::ptrdiff_t>(t0) * l.condition.stride,
+                  .xStride = l.condition.stride};
+  product({.rows = zRows, .ops = ops, .opCount = count, .bias = l.convBias, .out = l.z, .outStride = zRows}, n);
 
+  Block z = dense(l.z, zRows, n);
   auto a = z.topRows(c);
   switch (l.gating) {
     case nam::GatingMode::None:
@@ -117,20 +302,37 @@ void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
       break;
     }
   }
-  frames(l.headSum, n) += a;
-  Block output = frames(l.output, n);
-  output = dense(l.input, c, n);
-  output.noalias() += dense(l.oneByOne, c, c) * a;
-  output.colwise() += ConstVector(l.oneByOneBias, c);
+  addFrames(l.headSum.data + static_cast<std::ptrdiff_t>(t0) * l.headSum.stride, l.headSum.stride, l.z, zRows, c, n);
+  // a sits in z's first c rows: its frames are zRows apart.
+  const Operand oneByOne{.w = l.oneByOne, .depth = c, .x = l.z, .xStride = zRows};
+  product({.rows = c,
+           .ops = &oneByOne,
+           .opCount = 1,
+           .bias = l.oneByOneBias,
+           .init = input,
+           .initStride = c,
+           .out = l.output.data + static_cast<std::ptrdiff_t>(t0) * l.output.stride,
+           .outStride = l.output.stride},
+          n);
+}
+
+}  // namespace
+
+void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
+  for (int t0 = 0; t0 < n; t0 += kLayerTile) waveNetLayerTile(l, t0, std::min(kLayerTile, n - t0));
 }
 
 void namMatMul(const nam::MatMulBlock& p, int n) noexcept {
-  Block out = frames(p.out, n);
-  if (p.accumulate)
-    out.noalias() += dense(p.a, p.rows, p.depth) * frames(p.b, n);
-  else
-    out.noalias() = dense(p.a, p.rows, p.depth) * frames(p.b, n);
-  if (p.bias != nullptr) out.colwise() += ConstVector(p.bias, p.rows);
+  const Operand term{.w = p.a, .depth = p.depth, .x = p.b.data, .xStride = p.b.stride};
+  product({.rows = p.rows,
+           .ops = &term,
+           .opCount = 1,
+           .bias = p.bias,
+           .init = p.accumulate ? p.out.data : nullptr,
+           .initStride = p.out.stride,
+           .out = p.out.data,
+           .outStride = p.out.stride},
+          n);
 }
 
 void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {

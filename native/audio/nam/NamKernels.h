@@ -36,6 +36,9 @@ struct ConstFrameBlock {
   int stride = 0;
 };
 
+// The most taps a WaveNet layer's kernel may have (the model layout's cap).
+inline constexpr int kMaxLayerKernel = 64;
+
 // One WaveNet layer: z = conv(x) + mixin(condition); a = activation(z),
 // gated or blended by z's second half when the layer says so;
 // headSum += a; output = x + 1x1(a).

@@ -4,6 +4,8 @@
 
 namespace nam {
 
+static_assert(kMaxKernelSize <= kMaxLayerKernel, "the layer kernel holds every tap on its stack");
+
 WaveNetLayer::WaveNetLayer(const WaveNetLayerLayout& layout, int channels, int conditionSize, WeightCursor& weights,
                            const RenderOptions& options)
     : channels_(channels),

@@ -1,5 +1,7 @@
 #include "pages/main_window/preset_list/PresetListSourceController.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 #include "common/l10n/localizations.h"
@@ -74,14 +76,20 @@ std::vector<ZrPresetListModel> PresetListSourceController::filteredItems() const
 }
 
 int PresetListSourceController::getListModelsIndexForFilteredItems(int filteredPosition) const {
-  const std::vector<int> shown = filteredPositions();
+  const std::vector<int> shown = listModelsIndexesOfFilteredItems();
   if (filteredPosition < 0 || filteredPosition >= static_cast<int>(shown.size())) return -1;
+  return shown[static_cast<std::size_t>(filteredPosition)];
+}
+
+std::vector<int> PresetListSourceController::listModelsIndexesOfFilteredItems() const {
   const std::vector<ZrPresetListModel>& all = rows();
-  const int number = all[static_cast<std::size_t>(shown[static_cast<std::size_t>(filteredPosition)])].number;
-  for (std::size_t p = 0; p < all.size(); ++p) {
-    if (all[p].number == number) return static_cast<int>(p);
-  }
-  return -1;
+  // Rows are told apart by number: a filtered row maps to the first row
+  // with its number.
+  QHash<int, int> firstWithNumber;
+  for (std::size_t p = all.size(); p-- > 0;) firstWithNumber.insert(all[p].number, static_cast<int>(p));
+  std::vector<int> out = filteredPositions();
+  for (int& p : out) p = firstWithNumber.value(all[static_cast<std::size_t>(p)].number);
+  return out;
 }
 
 int PresetListSourceController::getFilteredItemsForListModelsIndex(int listPosition) const {

@@ -74,6 +74,9 @@ class PresetListSourceController {
   std::vector<ZrPresetListModel> filteredItems() const;
   // -1 when nothing shows, or the row is gone.
   int getListModelsIndexForFilteredItems(int filteredPosition) const;
+  // getListModelsIndexForFilteredItems of every filtered position, in one
+  // pass over the list (what a rebuild of the rows needs).
+  std::vector<int> listModelsIndexesOfFilteredItems() const;
   // -1 when nothing shows, or the row is filtered out.
   int getFilteredItemsForListModelsIndex(int listPosition) const;
   // The list position one filtered row down or up from the selection,

@@ -86,9 +86,10 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
     : QWidget(parent), instance_(instance), props_(std::move(props)) {
   setFixedHeight(kHeight);
   setFocusPolicy(Qt::ClickFocus);
+  // The row paints the box's background: a style sheet per row would have
+  // every row's widgets polished again at each rebuild.
   styleBox_ = new QWidget(this);
   styleBox_->setObjectName(QStringLiteral("styleBox"));
-  styleBox_->setStyleSheet(QStringLiteral("#styleBox { background: #171717; border-radius: 2px; }"));
   auto* boxLayout = new QHBoxLayout(styleBox_);
   boxLayout->setContentsMargins(0, 0, 0, 0);
   DropdownSearchOptions options;
@@ -182,6 +183,9 @@ void ZrPresetItem::paintEvent(QPaintEvent*) {
   background.addRoundedRect(QRectF(content), 2, 2);
   painter.fillPath(background,
                    QColor::fromRgba(props_.checked && !props_.manageMode ? kCheckedFill : kRowFill));
+  QPainterPath styleBackground;
+  styleBackground.addRoundedRect(QRectF(styleBox_->geometry()), 2, 2);
+  painter.fillPath(styleBackground, QColor::fromRgba(kRowFill));
   if (props_.manageMode) {
     const QRectF box = QRectF(checkBoxRect()).adjusted(5, 5, -5, -5);
     paintCheckBox(painter, box, props_.checked, QColor::fromRgba(props_.checked ? kAccent : kGreyed),

@@ -368,7 +368,8 @@ QWidget* ZrPresetListWidget::buildRow(int filteredPosition) {
   PresetListSourceController* c = controller();
   ZrModelPresetControl* m = model();
   if (!c || !m) return new QWidget;
-  const int p = c->getListModelsIndexForFilteredItems(filteredPosition);
+  if (filteredPosition < 0 || filteredPosition >= static_cast<int>(shownPositions_.size())) return new QWidget;
+  const int p = shownPositions_[static_cast<std::size_t>(filteredPosition)];
   const std::vector<ZrPresetListModel>* rows = c->listModels.value();
   if (!rows || p < 0 || p >= static_cast<int>(rows->size())) return new QWidget;
   const ZrPresetListModel& row = (*rows)[static_cast<std::size_t>(p)];
@@ -393,7 +394,8 @@ QWidget* ZrPresetListWidget::buildRow(int filteredPosition) {
 void ZrPresetListWidget::rebuild() {
   PresetListSourceController* c = controller();
   const bool manage = c && c->manageMode.value();
-  list_->reload(c ? static_cast<int>(c->filteredItems().size()) : 0);
+  shownPositions_ = c ? c->listModelsIndexesOfFilteredItems() : std::vector<int>{};
+  list_->reload(static_cast<int>(shownPositions_.size()));
   toolbar_->setVisible(manage);
   manageIcon_->setVisible(!manage);
   applyTexts();

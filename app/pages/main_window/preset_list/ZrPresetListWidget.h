@@ -125,6 +125,8 @@ class ZrPresetListWidget final : public QWidget {
 
   zr::Instance& instance_;
   std::vector<int> selectedRows_;
+  // The list position of each filtered row, as of the last rebuild.
+  std::vector<int> shownPositions_;
   bool ctrlHeld_ = false;
   bool shiftHeld_ = false;
   bool inputReady_ = true;
