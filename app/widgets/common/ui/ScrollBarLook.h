@@ -10,4 +10,4 @@ class QScrollBar;
 
 inline constexpr int kScrollBarThickness = 8;
 
-void applyScrollBarLook(QScrollBar& bar, QColor thumb);
+void applyScrollBarLook(QScrollBar& bar, QColor thumb, int thickness = kScrollBarThickness);
