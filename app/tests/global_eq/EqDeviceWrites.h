@@ -1,6 +1,7 @@
 #pragma once
 // What the Global EQ's writes look like on the virtual device: the body of a
-// value write, and the bodies of a run of value writes.
+// value write, the bodies of a run of value writes, and the messages that
+// arrived since the last look.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../support/RealLibraryHarness.h"
 #include "common/usb_tools/ZrMIDIMessage.h"
 #include "model/ZrGlobalEQModel.h"
 #include "virtual/VirtualDeviceProtocol.h"
@@ -32,6 +34,16 @@ inline std::vector<EqBytes> eqValueBodies(const std::vector<zr::virt::DeviceMess
     out.push_back(m.body);
   }
   return out;
+}
+
+// What the device received since the last call (`seen` counts what was
+// returned before), once half a second has let the writes out.
+inline std::vector<zr::virt::DeviceMessage> freshDeviceMessages(RealLibraryHarness& harness, std::size_t& seen) {
+  harness.advance(500);
+  auto all = harness.midi.deviceMessages();
+  std::vector<zr::virt::DeviceMessage> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
+  seen = all.size();
+  return fresh;
 }
 
 }  // namespace zr::test

@@ -123,11 +123,7 @@ struct GraphFixture : ::testing::Test, zr::test::RealLibraryHarness {
 
   // What the device has received since the last call.
   std::vector<zr::virt::DeviceMessage> sent() {
-    advance(500);
-    auto all = midi.deviceMessages();
-    std::vector<zr::virt::DeviceMessage> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
-    seen = all.size();
-    return fresh;
+    return zr::test::freshDeviceMessages(*this, seen);
   }
 
   QApplication& app = qtTestApp();

@@ -71,11 +71,7 @@ struct PageFixture : ::testing::Test, zr::test::RealLibraryHarness {
   }
 
   std::vector<zr::virt::DeviceMessage> sent() {
-    advance(500);
-    auto all = midi.deviceMessages();
-    std::vector<zr::virt::DeviceMessage> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
-    seen = all.size();
-    return fresh;
+    return zr::test::freshDeviceMessages(*this, seen);
   }
 
   ZrSwitchController& eqSwitch() { return instance().controllers().find<ZrSwitchController>(QStringLiteral("ON/OFF")); }

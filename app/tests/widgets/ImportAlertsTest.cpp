@@ -17,6 +17,7 @@
 
 #include "../runtime/QtTestApp.h"
 #include "../support/RealLibraryHarness.h"
+#include "../support/ScriptedPicker.h"
 #include "../task/WavBuilder.h"
 #include "common/Task/ImportRecords.h"
 #include "common/Task/ZrTaskManager.h"
@@ -117,16 +118,7 @@ TEST(ImportSelectionRules, ATickBeyondTheLimitIsRefusedAndNamedSo) {
 
 // ---- the alerts on a window
 
-// Answers each pick with the paths set for it.
-struct ScriptedPicker : zr::FilePicker {
-  QStringList answer;
-  std::vector<Request> asked;
-  void pickFiles(const Request& request, FilesChosen done) override {
-    asked.push_back(request);
-    done(answer);
-  }
-  void pickFolder(const QString&, FolderChosen done) override { done({}); }
-};
+using zr::test::ScriptedPicker;
 
 struct FakePresetRows : ImportPresetRows {
   QStringList presetNames() const override {

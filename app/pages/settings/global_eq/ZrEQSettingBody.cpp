@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -136,11 +135,6 @@ ZrEQSettingBody::ZrEQSettingBody(zr::Instance& instance, double width, double he
                                  QWidget* parent)
     : QWidget(parent), instance_(instance), model_(std::move(eqModel)) {
   resize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
-  scroll_ = new QScrollArea;
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  applyScrollBarLook(*scroll_->verticalScrollBar(), QColor::fromRgba(kScrollThumbColour));
   content_ = new QWidget;
   // A tap anywhere on the page takes the focus from a field being typed in,
   // which commits its value.
@@ -157,9 +151,7 @@ ZrEQSettingBody::ZrEQSettingBody(zr::Instance& instance, double width, double he
   table_ = table();
   column->addWidget(table_, 0, Qt::AlignHCenter);
   column->addStretch(1);
-  scroll_->setWidget(content_);
-  content_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_ = pageScrollArea(content_, QColor::fromRgba(kScrollThumbColour));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll_);

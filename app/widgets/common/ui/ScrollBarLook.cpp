@@ -1,5 +1,6 @@
 #include "widgets/common/ui/ScrollBarLook.h"
 
+#include <QScrollArea>
 #include <QScrollBar>
 
 void applyScrollBarLook(QScrollBar& bar, QColor thumb, int thickness) {
@@ -13,4 +14,17 @@ void applyScrollBarLook(QScrollBar& bar, QColor thumb, int thickness) {
                         .arg(thickness)
                         .arg(QStringLiteral("rgba(%1, %2, %3, %4)").arg(thumb.red()).arg(thumb.green()).arg(thumb.blue()).arg(thumb.alpha()))
                         .arg(radius));
+}
+
+QScrollArea* pageScrollArea(QWidget* content, QColor thumb) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  applyScrollBarLook(*scroll->verticalScrollBar(), thumb);
+  scroll->setWidget(content);
+  // setWidget turns filling on.
+  content->setAutoFillBackground(false);
+  scroll->viewport()->setAutoFillBackground(false);
+  return scroll;
 }
