@@ -1,6 +1,6 @@
 // The Global EQ graph on screen: a whole repaint of the graph picture, and
-// one step of a handle drag (the model stored, the area refreshed, the
-// picture repainted), which must fit half a 60 Hz frame.
+// one step of a handle drag (the model stored, the area or the whole page
+// refreshed, the picture repainted), which must fit half a 60 Hz frame.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "model/ZrGlobalEQModel.h"
 #include "pages/settings/global_eq/ZrEQGraphArea.h"
 #include "pages/settings/global_eq/ZrEQLineView.h"
+#include "pages/settings/global_eq/ZrEQSettingBody.h"
 #include "runtime/Instance.h"
 #include "runtime/VirtualClock.h"
 #include "widgets/globalEQPainter/GlobalEQFilters.h"
@@ -79,6 +80,29 @@ void BM_DragStep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
+
+// The same step on the whole page: the handle's values stored, the table's
+// sliders and the graph refreshed, the page painted.
+void BM_PageDragStep(benchmark::State& state) {
+  Graph graph;
+  ZrEQSettingBody page(*graph.instance, ZrEQSettingBody::kWidth, ZrEQSettingBody::kHeight,
+                       [&graph]() -> ZrGlobalEQModel& { return graph.model; });
+  page.setDevicePresent(true);
+  page.resize(680, 640);
+  page.show();
+  QApplication::processEvents();
+  QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+  double x = 0;
+  double step = 7;
+  for (auto _ : state) {
+    x += step;
+    if (x < 0 || x > 600) step = -step;
+    page.graph().setGlobalEQValue(kEqBand4, {x, 60}, false);
+    page.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_PageDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,10 +6,18 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <vector>
 
 class GalleryStage;
+enum class WindowKey;
+
+// A settings window of `key` as its host builds it from a creation text
+// with `data`, in `language`, with a device token when `withDevice`.
+void settingsWindow(GalleryStage& stage, WindowKey key, const nlohmann::ordered_json& data, const QString& language,
+                    bool withDevice);
 
 struct GalleryView {
   QString name;
@@ -32,3 +40,4 @@ std::vector<GalleryView> globalEQViews();
 std::vector<GalleryView> mainWindowViews();
 std::vector<GalleryView> importViews();
 std::vector<GalleryView> chainEditorViews();
+std::vector<GalleryView> importAlertViews();

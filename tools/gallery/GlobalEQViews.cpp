@@ -1,12 +1,14 @@
-// The Global EQ page's graph: the curve, its labels and the filters'
-// handles, for the model a new window starts with, a model with a band
-// switched off, and one whose curve leaves the graph.
+// The Global EQ page's graph on its own (the curve, its labels and the
+// filters' handles) and the whole Global EQ window, for the model a new
+// window starts with, a model with a band switched off, and one whose curve
+// leaves the graph.
 
 #include <memory>
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
 #include "model/ZrGlobalEQModel.h"
+#include "multi_window/WindowKey.h"
 #include "pages/settings/global_eq/ZrEQGraphArea.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
@@ -47,15 +49,27 @@ std::shared_ptr<ZrGlobalEQModel> shapedModel() {
 
 void atCreation(GalleryStage& stage) { showGraph(stage, std::make_shared<ZrGlobalEQModel>()); }
 
-void bandOff(GalleryStage& stage) {
-  auto model = shapedModel();
-  model->globalEQBand2Switch = 0;
-  showGraph(stage, model);
-}
+std::shared_ptr<ZrGlobalEQModel> bandOffModel();
+std::shared_ptr<ZrGlobalEQModel> curveBreakModel();
+
+void bandOff(GalleryStage& stage) { showGraph(stage, bandOffModel()); }
 
 // Two bands at +20 dB around 1 kHz: the line stops where their sum passes
 // the top of the graph and resumes beyond.
-void curveBreak(GalleryStage& stage) {
+void curveBreak(GalleryStage& stage) { showGraph(stage, curveBreakModel()); }
+
+// The window as the main window opens it, with its device.
+void eqWindow(GalleryStage& stage, const ZrGlobalEQModel& model) {
+  settingsWindow(stage, WindowKey::globalEQ, nlohmann::ordered_json(model.toJson()), QStringLiteral("en"), true);
+}
+
+std::shared_ptr<ZrGlobalEQModel> bandOffModel() {
+  auto model = shapedModel();
+  model->globalEQBand2Switch = 0;
+  return model;
+}
+
+std::shared_ptr<ZrGlobalEQModel> curveBreakModel() {
   auto model = shapedModel();
   model->globalEQBand2Freq = 900;
   model->globalEQBand2Gain = 20;
@@ -63,7 +77,7 @@ void curveBreak(GalleryStage& stage) {
   model->globalEQBand3Freq = 1300;
   model->globalEQBand3Gain = 20;
   model->globalEQBand3Q = 1;
-  showGraph(stage, model);
+  return model;
 }
 
 }  // namespace
@@ -73,5 +87,8 @@ std::vector<GalleryView> globalEQViews() {
       {"settings-global-eq-graph", false, "", atCreation},
       {"settings-global-eq-graph-band-off", false, "", bandOff},
       {"settings-global-eq-graph-curve-break", false, "", curveBreak},
+      {"settings-global-eq", false, "", [](GalleryStage& stage) { eqWindow(stage, ZrGlobalEQModel()); }},
+      {"settings-global-eq-band-off", false, "", [](GalleryStage& stage) { eqWindow(stage, *bandOffModel()); }},
+      {"settings-global-eq-curve-break", false, "", [](GalleryStage& stage) { eqWindow(stage, *curveBreakModel()); }},
   };
 }

@@ -9,8 +9,6 @@
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
 #include "multi_window/ui/ZrMultiSubWindowManager.h"
 
-namespace {
-
 void settingsWindow(GalleryStage& stage, WindowKey key, const nlohmann::ordered_json& data, const QString& language,
                     bool withDevice) {
   zr::Instance& instance = stage.instance();
@@ -25,6 +23,8 @@ void settingsWindow(GalleryStage& stage, WindowKey key, const nlohmann::ordered_
   stage.window().resize(WindowInfo::of(key).windowSize.toSize());
   stage.run(16);
 }
+
+namespace {
 
 GlobalDataStruct sampleSettings() {
   GlobalDataStruct data;

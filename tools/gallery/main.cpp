@@ -32,6 +32,7 @@ std::vector<GalleryView> allViews() {
   for (GalleryView& view : mainWindowViews()) views.push_back(std::move(view));
   for (GalleryView& view : importViews()) views.push_back(std::move(view));
   for (GalleryView& view : chainEditorViews()) views.push_back(std::move(view));
+  for (GalleryView& view : importAlertViews()) views.push_back(std::move(view));
   return views;
 }
 

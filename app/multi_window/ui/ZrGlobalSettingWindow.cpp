@@ -18,6 +18,7 @@
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/MultiWindowService.h"
 #include "pages/settings/about/ZrAboutBody.h"
+#include "pages/settings/global_eq/ZrEQSettingBody.h"
 #include "pages/settings/global_fw_update/ZrFWUpdateBody.h"
 #include "pages/settings/global_settings/ZrGlobalSettingsBody.h"
 #include "runtime/Instance.h"
@@ -127,10 +128,22 @@ QWidget* ZrGlobalSettingWindow::createBody(WindowKey key) {
       // The Preset Settings body and the Global EQ page plug in here.
       return new QWidget;
     case WindowKey::globalEQ:
+      return createEQBody();
     case WindowKey::globalHistory:
       return new QWidget;
   }
   return new QWidget;
+}
+
+QWidget* ZrGlobalSettingWindow::createEQBody() {
+  // A creation text without the EQ still gets a page, over the model's
+  // defaults, until the main window relays the device's.
+  if (!models_.eqModel) models_.eqModel.emplace();
+  auto* body = new ZrEQSettingBody(instance_, ZrEQSettingBody::kWidth, ZrEQSettingBody::kHeight,
+                                   [this]() -> ZrGlobalEQModel& { return *models_.eqModel; });
+  connect(this, &ZrGlobalSettingWindow::modelRefreshed, body, &ZrEQSettingBody::refresh);
+  connect(this, &ZrGlobalSettingWindow::deviceAvailable, body, [body] { body->setDevicePresent(true); });
+  return body;
 }
 
 void ZrGlobalSettingWindow::retranslate() {

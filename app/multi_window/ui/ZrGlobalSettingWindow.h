@@ -79,6 +79,7 @@ class ZrGlobalSettingWindow final : public QWidget {
 
  private:
   QWidget* createBody(WindowKey key);
+  QWidget* createEQBody();
   void retranslate();
   void receiveDevice(const QString& text);
   void refresh(const QString& text);

@@ -15,6 +15,7 @@
 
 #include "../runtime/QtTestApp.h"
 #include "../support/RealLibraryHarness.h"
+#include "EqDeviceWrites.h"
 #include "common/usb_tools/ZrMIDIMessage.h"
 #include "model/ZrGlobalEQModel.h"
 #include "pages/settings/global_eq/ZrEQGraphArea.h"
@@ -25,8 +26,6 @@
 #include "widgets/ui/draggableButton.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -124,11 +123,7 @@ struct GraphFixture : ::testing::Test, zr::test::RealLibraryHarness {
 
   // What the device has received since the last call.
   std::vector<zr::virt::DeviceMessage> sent() {
-    advance(500);
-    auto all = midi.deviceMessages();
-    std::vector<zr::virt::DeviceMessage> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
-    seen = all.size();
-    return fresh;
+    return zr::test::freshDeviceMessages(*this, seen);
   }
 
   QApplication& app = qtTestApp();
@@ -139,23 +134,10 @@ struct GraphFixture : ::testing::Test, zr::test::RealLibraryHarness {
   std::size_t seen = 0;
 };
 
-// The body of a value write: the parameter index, then the value as a
-// little-endian float.
-Bytes valueWrite(int index, double value) {
-  const auto bits = std::bit_cast<uint32_t>(static_cast<float>(value));
-  return {static_cast<uint8_t>(index), 0, 0, 0, static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8),
-          static_cast<uint8_t>(bits >> 16), static_cast<uint8_t>(bits >> 24)};
-}
+using zr::test::eqValueBodies;
+using Bytes = zr::test::EqBytes;
 
-std::vector<Bytes> bodies(const std::vector<zr::virt::DeviceMessage>& messages) {
-  std::vector<Bytes> out;
-  for (const auto& m : messages) {
-    EXPECT_EQ(m.address, ZrGlobalEQModel::kValueAddress);
-    EXPECT_EQ(m.type, MSG_KIND_WRITE);
-    out.push_back(m.body);
-  }
-  return out;
-}
+Bytes valueWrite(int index, double value) { return zr::test::eqValueWrite(index, value); }
 
 TEST_F(GraphFixture, PlacesEachHandleFromTheModel) {
   EXPECT_NEAR(area->handlePosition(kEqBand2).x(), 282.011, 1e-3);
@@ -207,7 +189,7 @@ TEST_F(GraphFixture, BandDragEndSendsItsUnroundedFrequencyThenGainAndMovesSendNo
   EXPECT_TRUE(sent().empty());
 
   area->setGlobalEQValue(kEqBand2, {302.6, 104});
-  EXPECT_EQ(bodies(sent()), (std::vector<Bytes>{{0x0C, 0, 0, 0, 0x27, 0x1D, 0x1E, 0x44}, {0x0E, 0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(eqValueBodies(sent()), (std::vector<Bytes>{{0x0C, 0, 0, 0, 0x27, 0x1D, 0x1E, 0x44}, {0x0E, 0, 0, 0, 0, 0, 0, 0}}));
   EXPECT_EQ(edits, 2);
 }
 
@@ -229,7 +211,7 @@ TEST_F(GraphFixture, APointerDragStoresEveryMoveAndSendsOnlyAtItsEnd) {
   EXPECT_EQ(edits, 3);
 
   QTest::mouseRelease(&window, Qt::LeftButton, {}, at);
-  EXPECT_EQ(bodies(sent()),
+  EXPECT_EQ(eqValueBodies(sent()),
             (std::vector<Bytes>{valueWrite(8, model.globalEQBand1Freq), valueWrite(10, model.globalEQBand1Gain)}));
 }
 
@@ -253,7 +235,7 @@ TEST_F(GraphFixture, DraggedToTheStripsLimitsAHandleSetsTheRangesEnds) {
   connectDevice();
   for (const Limit& c : cases) {
     drag(c.index, {c.push, c.push});
-    EXPECT_EQ(bodies(sent()), c.writes) << c.name;
+    EXPECT_EQ(eqValueBodies(sent()), c.writes) << c.name;
   }
   EXPECT_NEAR(model.globalEQBand4Gain, -19.846, 1e-3);
 }

@@ -4,7 +4,7 @@ zr_add_app_test(global_eq_tests
     ${CMAKE_CURRENT_LIST_DIR}/GlobalEQHandlesTest.cpp
   LIBS app_core)
 
-# The graph on screen and its writes through the real library, linked
+# The graph and the page on screen and their writes through the real library, linked
 # in-process with its virtual device.
 zr_add_app_test(global_eq_graph_tests
   SOURCES
@@ -12,6 +12,7 @@ zr_add_app_test(global_eq_graph_tests
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GlobalEQGraphTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GlobalEQPageTest.cpp
   LIBS app_ui zr_native Qt6::Test)
 if(TARGET global_eq_graph_tests)
   # Pointer input goes through the window, as the window system's would.

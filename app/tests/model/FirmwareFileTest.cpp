@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "../support/CaseName.h"
+#include "../support/ScriptedPicker.h"
 #include "common/file_select/file_select.h"
 #include "runtime/Instance.h"
 #include "runtime/VirtualClock.h"
@@ -38,16 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirmwareTag,
                                            Tagged{"Empty", QByteArray(), false}),
                          zr::test::CaseName());
 
-// Answers each pick with the next scripted choice.
-struct ScriptedPicker : zr::FilePicker {
-  QStringList answer;
-  std::vector<Request> asked;
-  void pickFiles(const Request& request, FilesChosen done) override {
-    asked.push_back(request);
-    done(answer);
-  }
-  void pickFolder(const QString&, FolderChosen done) override { done({}); }
-};
+using zr::test::ScriptedPicker;
 
 struct FirmwareChoice : ::testing::Test {
   QTemporaryDir dir;

@@ -16,14 +16,18 @@
 #include "common/usb_tools/device_manager.h"
 #include "main/main.h"
 #include "model/ZrConnectionLifecycle.h"
+#include "model/ZrGlobalEQModel.h"
 #include "model/ZrGlobalModel.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "multi_window/ui/QtMultiWindowService.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
+#include "pages/settings/global_eq/ZrEQGraphArea.h"
+#include "pages/settings/global_eq/ZrEQSettingBody.h"
 #include "services/PlatformServices.h"
 #include "services/ui/ServiceRegistrant.h"
 #include "virtual/VirtualDeviceServer.h"
 #include "widgets/settings_page_widgets/ui/global_widgets.h"
+#include "widgets/ui/slider_eq_widget.h"
 
 namespace {
 
@@ -89,6 +93,46 @@ TEST_F(SettingsWindowOnDevice, WritesThroughItsOwnDeviceAndShowsTheDevicesAnswer
   // The push reached the main window, whose manager relayed the snapshot.
   EXPECT_EQ(main.singletons().get<GlobalDataStruct>().globalDataIO.noCabModel[1], 1);
   EXPECT_EQ(window->globalData()->globalDataIO.noCabModel[1], 1);
+}
+
+// The Global EQ page: inert until the window's device arrives, then a band
+// handle's drag end writes frequency then gain, both reaching the device, and
+// the device's answer comes back through the main window into the page.
+TEST_F(SettingsWindowOnDevice, TheGlobalEqPageSendsADragEndAndShowsTheDevicesAnswer) {
+  ASSERT_NE(h.connect(), nullptr);
+  zr::Instance& main = h.instance();
+  auto& manager = ZrMultiWindowManager::of(main);
+  manager.showWindow(WindowKey::globalEQ, nlohmann::ordered_json(main.singletons().get<ZrGlobalEQModel>().toJson()));
+  const int id = manager.windowInfos().at(WindowKey::globalEQ).windowId;
+  ZrGlobalSettingWindow* window = host(id);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(service->window(id)));
+  auto* page = qobject_cast<ZrEQSettingBody*>(window->body());
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->devicePresent());
+  h.advance(1000);
+  ASSERT_NE(window->device(), nullptr);
+  EXPECT_TRUE(page->devicePresent());
+
+  const std::size_t before = h.midi.deviceMessages().size();
+  page->graph().setGlobalEQValue(kEqBand2, {302.6, 104}, false);
+  page->graph().setGlobalEQValue(kEqBand2, {302.6, 104}, true);
+  h.advance(500);
+  const auto received = h.midi.deviceMessages();
+  ASSERT_EQ(received.size(), before + 2);
+  EXPECT_EQ(received[before].body, (std::vector<uint8_t>{0x0C, 0, 0, 0, 0x27, 0x1D, 0x1E, 0x44}));
+  EXPECT_EQ(received[before + 1].body, (std::vector<uint8_t>{0x0E, 0, 0, 0, 0, 0, 0, 0}));
+  // The device's answers reached the main window, whose manager relayed
+  // its model to the page.
+  EXPECT_NEAR(main.singletons().get<ZrGlobalEQModel>().globalEQBand2Freq, 632.4555, 1e-3);
+  EXPECT_NEAR(window->eqModel()->globalEQBand2Freq, 632.4555, 1e-3);
+  // A change the page did not make (here the main window's own write) shows
+  // there once the device has answered it.
+  main.singletons().get<ZrGlobalEQModel>().setEQValue(main, 16, 3000, true);
+  main.singletons().get<ZrGlobalEQModel>().globalEQBand3Freq = 1600;
+  h.advance(500);
+  EXPECT_EQ(window->eqModel()->globalEQBand3Freq, 3000);
+  EXPECT_EQ(page->slider(kEqBand3, ZrEQSettingBody::kFrequency)->displayText(), "3000Hz");
 }
 
 TEST_F(SettingsWindowOnDevice, AnUnplugClosesEverySettingsWindow) {

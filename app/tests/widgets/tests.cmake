@@ -23,3 +23,16 @@ if(TARGET widgets_tests)
   # while a button is down, with enter and leave events.
   target_compile_definitions(widgets_tests PRIVATE QTEST_QPA_MOUSE_HANDLING)
 endif()
+
+# The import alerts with a scripted file picker, and the imports they start
+# through the real library, linked in-process with its virtual device.
+zr_add_app_test(import_alerts_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../support/PrivateCacheFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportAlertsTest.cpp
+  LIBS app_ui zr_native Qt6::Test)
+if(TARGET import_alerts_tests)
+  target_compile_definitions(import_alerts_tests PRIVATE QTEST_QPA_MOUSE_HANDLING)
+endif()

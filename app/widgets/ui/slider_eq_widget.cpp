@@ -35,7 +35,6 @@ EQSliderWidget::EQSliderWidget(zr::Instance& instance, EQSliderSettings settings
   track_->setRange(settings_.min, settings_.max);
   // The border of the progress bar takes one pixel inside the box.
   track_->setInset(cornerRadius(trackHeight(settings_)) + (settings_.isProgress ? 1 : 0));
-  track_->setDraggable(isDraggable());
   track_->setOnPressed([this] {
     if (settings_.onTouch) settings_.onTouch(true, settings_.value, settings_.index);
   });
@@ -46,8 +45,7 @@ EQSliderWidget::EQSliderWidget(zr::Instance& instance, EQSliderSettings settings
 
   field_ = new ZrTextField(this);
   field_->setTextAlignment(Qt::AlignCenter);
-  field_->setTextColour(settings_.operation ? kTextColour : kInoperableTextColour);
-  field_->setReadOnly(!(settings_.operation || settings_.enabled));
+  setOperable(settings_.operation, settings_.enabled);
   // As many characters as max's text form (no extra one for a sign).
   field_->setInputRule({isNumberCharacter, numberFieldLength(settings_.max, false)});
   field_->setOnFocusLost([this] { commit(); });
@@ -70,6 +68,14 @@ QString EQSliderWidget::numberText() const {
 }
 
 QString EQSliderWidget::displayText() const { return numberText() + settings_.symbol.value_or(QString()); }
+
+void EQSliderWidget::setOperable(bool operation, bool enabled) {
+  settings_.operation = operation;
+  settings_.enabled = enabled;
+  track_->setDraggable(isDraggable());
+  field_->setTextColour(operation ? kTextColour : kInoperableTextColour);
+  field_->setReadOnly(!(operation || enabled));
+}
 
 void EQSliderWidget::setValue(double value) {
   settings_.value = value;

@@ -86,6 +86,9 @@ class EQSliderWidget final : public QWidget {
   QString displayText() const;
   int precision() const { return precision_; }
   bool isDraggable() const { return settings_.operation && settings_.enabled; }
+  // The owner's update of `operation` and `enabled`, as if the control had
+  // been created with them (a field being typed in keeps its text).
+  void setOperable(bool operation, bool enabled);
 
   ZrTextField& field() const { return *field_; }
   SliderTrack& track() const { return *track_; }

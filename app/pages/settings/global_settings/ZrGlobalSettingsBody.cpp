@@ -87,19 +87,11 @@ int ZrGlobalSettingsBody::deviceValueOfSlider(double value) { return static_cast
 ZrGlobalSettingsBody::ZrGlobalSettingsBody(ZrGlobalSettingWindow& window, QWidget* parent)
     : QWidget(parent), window_(window), instance_(window.instance()) {
   if (window_.globalData()) data_ = *window_.globalData();
-  scroll_ = new QScrollArea;
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  applyScrollBarLook(*scroll_->verticalScrollBar(), QColor::fromRgba(kScrollBarColour));
   content_ = new QWidget;
   boxes_ = new QVBoxLayout(content_);
   boxes_->setContentsMargins(0, 0, 0, 0);
   boxes_->setSpacing(kBoxGap);
-  scroll_->setWidget(content_);
-  // The page's background shows through (setWidget turns filling on).
-  content_->setAutoFillBackground(false);
-  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_ = pageScrollArea(content_, QColor::fromRgba(kScrollBarColour));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll_);

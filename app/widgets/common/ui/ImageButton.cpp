@@ -10,6 +10,11 @@ ImageButton::ImageButton(QPixmap picture, QSize size, QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
 }
 
+void ImageButton::setPicture(QPixmap picture) {
+  picture_ = std::move(picture);
+  update();
+}
+
 void ImageButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -16,6 +16,8 @@ class ImageButton final : public QAbstractButton {
   ImageButton(QPixmap picture, QSize size, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return size_; }
+  void setPicture(QPixmap picture);
+  const QPixmap& picture() const { return picture_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -6,8 +6,14 @@
 
 #include <QColor>
 
+class QScrollArea;
 class QScrollBar;
+class QWidget;
 
 inline constexpr int kScrollBarThickness = 8;
 
-void applyScrollBarLook(QScrollBar& bar, QColor thumb);
+void applyScrollBarLook(QScrollBar& bar, QColor thumb, int thickness = kScrollBarThickness);
+
+// A page's vertical scroll view over `content`: no frame, no horizontal
+// bar, the bar in this look, the page's background showing through.
+QScrollArea* pageScrollArea(QWidget* content, QColor thumb);

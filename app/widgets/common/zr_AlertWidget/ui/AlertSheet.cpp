@@ -11,8 +11,10 @@
 #include "widgets/common/ui/ImageButton.h"
 #include "widgets/common/ui/StyledLabel.h"
 
-AlertSheet::AlertSheet(zr::Instance& instance, QWidget* parent)
-    : DialogPanel({.width = kWidth,
+AlertSheet::AlertSheet(zr::Instance& instance, QWidget* parent) : AlertSheet(instance, kWidth, parent) {}
+
+AlertSheet::AlertSheet(zr::Instance& instance, int width, QWidget* parent)
+    : DialogPanel({.width = width,
                    .background = QColor::fromRgba(kBackground),
                    .radius = 5,
                    .border = Qt::transparent,

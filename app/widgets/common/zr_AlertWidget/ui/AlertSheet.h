@@ -36,6 +36,8 @@ class AlertSheet : public DialogPanel {
   static constexpr QRgb kLayerColour = 0xDD000000;
 
   explicit AlertSheet(zr::Instance& instance, QWidget* parent = nullptr);
+  // A sheet `width` wide.
+  AlertSheet(zr::Instance& instance, int width, QWidget* parent = nullptr);
   ~AlertSheet() override;
 
   // Pushes `sheet` on the window's navigator and slides it in; a tap on the

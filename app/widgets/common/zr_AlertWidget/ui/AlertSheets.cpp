@@ -11,49 +11,17 @@
 #include "widgets/common/toasat/ui/Toast.h"
 #include "widgets/common/ui/ImageButton.h"
 #include "widgets/common/ui/ZrTextField.h"
+#include "widgets/common/zr_AlertWidget/ui/SheetLayout.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/ui/slider_eq_widget.h"
-
-// The buttons' pictures are compiled into the library; a static build must
-// ask for them explicitly (outside any namespace).
-static void initSheetResources() {
-  Q_INIT_RESOURCE(zr_AlertWidget);
-  Q_INIT_RESOURCE(dialog_helper);
-}
 
 namespace {
 
 using Step = TextSizeScale::Step;
+using namespace sheet;
 
-const QColor kGold = QColor::fromRgba(0xFFF4B755);
-const QColor kLight = QColor::fromRgba(0xFFCCCCCC);
-const QColor kPale = QColor::fromRgba(0xFFCECECE);
-const QColor kDim = QColor::fromRgba(0xFF666666);
-const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
-const QColor kUnderline = QColor::fromRgba(0xFF666666);
 constexpr int kRowGap = 12;
 const QSize kPictureButton(86, 40);
-
-QVBoxLayout* column(QWidget* sheet, int top) {
-  auto* layout = new QVBoxLayout(sheet);
-  layout->setContentsMargins(AlertSheet::kPadding, top, AlertSheet::kPadding, AlertSheet::kPadding);
-  layout->setSpacing(0);
-  return layout;
-}
-
-QHBoxLayout* row(QVBoxLayout* column) {
-  auto* layout = new QHBoxLayout;
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  column->addLayout(layout);
-  return layout;
-}
-
-template <class Widget>
-Widget* named(Widget* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
 
 }  // namespace
 
@@ -210,11 +178,11 @@ PresetRenameSheet::PresetRenameSheet(zr::Instance& instance, const QString& numb
   const zr::AssetLoader& assets = instance.assets();
   ImageButton* cancel = named(
       button(zrTr(locale(), u"Cancel"), {kPale, Step::s14}, kPictureButton,
-             zr::assetPixmap(assets, QStringLiteral("assets/image/common/window_bg_cancel.png"), kPictureButton)),
+             zr::assetPixmap(assets, QString::fromLatin1(kCancelPicture), kPictureButton)),
       "cancel");
   ImageButton* ok =
       named(button(zrTr(locale(), u"OK"), {kGold, Step::s14}, kPictureButton,
-                   zr::assetPixmap(assets, QStringLiteral("assets/image/common/window_bg_ok.png"), kPictureButton)),
+                   zr::assetPixmap(assets, QString::fromLatin1(kOkPicture), kPictureButton)),
             "ok");
   buttons->addWidget(cancel);
   buttons->addSpacing(15);

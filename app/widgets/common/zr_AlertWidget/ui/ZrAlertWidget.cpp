@@ -1,6 +1,11 @@
 #include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
 
+#include "model/ZrCommonHelpers.h"
+#include "runtime/ControllerRegistry.h"
+#include "runtime/Instance.h"
+#include "widgets/common/zr_AlertWidget/ImportPresetRows.h"
 #include "widgets/common/zr_AlertWidget/ui/AlertSheets.h"
+#include "widgets/common/zr_AlertWidget/ui/ImportAlertSheet.h"
 
 zr::Route* ZrAlertWidget::getProgressAlert(zr::Instance& instance, const QString& title, const QString& message,
                                            zr::Observable<double>& progress) {
@@ -29,4 +34,26 @@ zr::Route* ZrAlertWidget::getIRReName(zr::Instance& instance, const QString& nam
                                       std::function<void(const QString&)> onOk) {
   return AlertSheet::show(
       instance, new IrRenameSheet(instance, nameLabel, title, name, numberLabel, number, std::move(onOk)), true);
+}
+
+zr::Future<zr::Done> ZrAlertWidget::getIrManageView(zr::Instance& instance, std::optional<int> index) {
+  return openSlotImport(instance, false, index);
+}
+
+zr::Future<zr::Done> ZrAlertWidget::getCloneManageView(zr::Instance& instance, std::optional<int> index) {
+  return openSlotImport(instance, true, index);
+}
+
+zr::Route* ZrAlertWidget::getImprtAlert(zr::Instance& instance, const std::vector<int>& preselected,
+                                        const QStringList& paths,
+                                        std::function<void(const std::vector<int>&)> onImport) {
+  QStringList rows;
+  if (instance.controllers().isRegistered<ImportPresetRows>()) {
+    const QStringList names = instance.controllers().find<ImportPresetRows>().presetNames();
+    for (int i = 0; i < names.size(); ++i) rows << getPresetNumberWithIndex(i) + QStringLiteral("     ") + names[i];
+  }
+  return AlertSheet::show(instance,
+                          new ImportAlertSheet(instance, ImportAlertSheet::Kind::preset, rows,
+                                               static_cast<int>(paths.size()), preselected, std::move(onImport)),
+                          true);
 }

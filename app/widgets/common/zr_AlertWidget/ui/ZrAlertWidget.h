@@ -10,6 +10,11 @@
 //    numbers) and the preset name; Save reports both, as typed.
 //  - showReNameAlert: a preset's name and style; OK reports both.
 //  - getIRReName: a user IR or clone slot's name; OK reports it.
+//  - getIrManageView, getCloneManageView: the Import IR and Import Clone
+//    flows (files picked, checked and read, one user slot chosen per file,
+//    the import task started); see ImportAlertSheet.
+//  - getImprtAlert: one preset slot per chosen preset file; Import hands
+//    the chosen slots, ascending, to the caller.
 // The name sheets close on Cancel, a tap on the layer or Escape, without a
 // report; OK with an empty name shows a warning toast and keeps the sheet
 // open. Names take printable ASCII (slot names: the file-name set), at most
@@ -23,6 +28,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
+
+#include "runtime/Future.h"
 
 #include "runtime/Observable.h"
 
@@ -51,4 +60,14 @@ class ZrAlertWidget {
   static zr::Route* getIRReName(zr::Instance& instance, const QString& nameLabel, const QString& title,
                                 const QString& name, const QString& numberLabel, const QString& number,
                                 std::function<void(const QString& name)> onOk);
+
+  // Complete when the alert is shown or the flow ended early; `index`, when
+  // given, is the slot ticked at first.
+  static zr::Future<zr::Done> getIrManageView(zr::Instance& instance, std::optional<int> index = std::nullopt);
+  static zr::Future<zr::Done> getCloneManageView(zr::Instance& instance, std::optional<int> index = std::nullopt);
+
+  // `paths`: the preset files the caller picked; `preselected`: the rows
+  // ticked at first.
+  static zr::Route* getImprtAlert(zr::Instance& instance, const std::vector<int>& preselected,
+                                  const QStringList& paths, std::function<void(const std::vector<int>& chosen)> onImport);
 };
