@@ -26,23 +26,9 @@ using Control = ZrModelPresetControl;
 constexpr int kDelete = ZrModelOperate::kDeleteCmd;
 constexpr int kImport = ZrModelOperate::kImportCmd;
 
-// A preset named `name` whose slotCount hold `algorithms` (the rest 0x100), laid
-// out with `slotCount` slotCount.
-Bytes presetWith(const std::string& name, std::vector<int> algorithms, int slotCount = 12) {
-  ZrPresetDimensions d;
-  d.presetSlotCount = slotCount;
-  algorithms.resize(static_cast<std::size_t>(slotCount), 0x100);
-  Bytes chain;
-  for (int p = 0; p < slotCount; ++p) chain.push_back(static_cast<uint8_t>(p));
-  for (int s = 0; s < slotCount; ++s) chain.push_back(4);
-  for (int id : algorithms) chain = concat({chain, int32le(id)});
-  chain.insert(chain.end(), static_cast<std::size_t>(slotCount), 1);
-  chain.push_back(0xFF);
-  return PresetBlockListBuilder()
-      .block(0, PresetBlockListBuilder::headerPayload(d))
-      .block(1, PresetBlockListBuilder::infoPayload(name, "Rock"))
-      .block(4, chain)
-      .bytes();
+// A preset named `name` whose first slots hold `algorithms`.
+Bytes presetWith(const std::string& name, const std::vector<int>& algorithms) {
+  return PresetBlockListBuilder::complete({}, algorithms, name);
 }
 
 struct BatchEngine : ::testing::Test {

@@ -22,7 +22,10 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <vector>
 
 #include "runtime/Observable.h"
 
@@ -47,6 +50,12 @@ class ZrAlertWidget {
   static zr::Route* showReNameAlert(zr::Instance& instance, const QString& numberLabel, const QString& title,
                                     const QString& name, const QString& style,
                                     std::function<void(const QString& name, const QString& style)> onOk);
+
+  // The Import Preset location chooser for `paths` (n files), the rows in
+  // `preselected` ticked; Import with n rows ticked hands them, ascending,
+  // to `onImport` and leaves the sheet open.
+  static zr::Route* getImprtAlert(zr::Instance& instance, const std::vector<int>& preselected, const QStringList& paths,
+                                  std::function<void(std::vector<int>)> onImport);
 
   static zr::Route* getIRReName(zr::Instance& instance, const QString& nameLabel, const QString& title,
                                 const QString& name, const QString& numberLabel, const QString& number,

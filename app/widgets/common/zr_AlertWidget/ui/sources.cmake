@@ -4,6 +4,8 @@ zr_app_sources(ui
   AlertSheet.h
   AlertSheets.cpp
   AlertSheets.h
+  ImportPresetSheet.cpp
+  ImportPresetSheet.h
   ZrAlertWidget.cpp
   ZrAlertWidget.h
   zr_AlertWidget.qrc
