@@ -103,12 +103,11 @@ QWidget* ZrPresetListWidget::getIRListWidget() {
         instance_, row,
         [self, i]() -> QList<QWidget*> {
           if (!self) return {};
-          const QString loc = self->instance_.locale().value();
-          return {self->getMenuItem(zrTr(loc, u"Import IR"), QString::fromLatin1(kImportIcon),
+          return {self->getMenuItem(QStringLiteral("Import IR"), QString::fromLatin1(kImportIcon),
                                     [self, i] {
                                       if (self) self->importIrAt(i);
                                     }),
-                  self->getMenuItem(zrTr(loc, u"Rename IR"), QString::fromLatin1(kRenameIcon), [self, i] {
+                  self->getMenuItem(QStringLiteral("Rename IR"), QString::fromLatin1(kRenameIcon), [self, i] {
                     if (self) self->renameIrAt(i);
                   })};
         },

@@ -124,6 +124,7 @@ class ZrPresetListWidget final : public QWidget {
 
   // ---- the user IR tab (ZrPresetListIrTab.cpp) -------------------------------------------
   QWidget* getIRListWidget();
+  // `text`: the entry's translation key.
   QWidget* getMenuItem(const QString& text, const QString& icon, std::function<void()> action);
   QWidget* irTab() const { return irTab_; }
 
