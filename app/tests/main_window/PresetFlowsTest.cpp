@@ -143,6 +143,20 @@ TEST_F(PresetFlows, UnpluggingMidBatchEndsItAtTheNextTimeOut) {
   EXPECT_EQ(panel().deleteJob()->state, ZrModelOperate::kTimedOut);
 }
 
+TEST_F(PresetFlows, AnAcknowledgementThatComesAfterItsStepTimedOutChangesNothing) {
+  server->addFault(ScriptedFault::late({Control::kDeleteAddress, {}}, 4'000).onlyAnswer({Control::kOperationAddress, {}}));
+  std::vector<int> states;
+  zr::Subscription seen =
+      instance().eventBus().on<ZrModelOperate>([&](const ZrModelOperate& job) { states.push_back(job.state); });
+  tickRows({8});
+  panel().deletePreset(9);
+  press("confirm");
+  advance(5'000);
+  EXPECT_EQ(states, std::vector<int>{ZrModelOperate::kTimedOut});
+  EXPECT_EQ(panel().deleteJob()->position, 0);
+  EXPECT_EQ(toast(), kTimeout);
+}
+
 // ---- paste --------------------------------------------------------------------------------------
 
 TEST_F(PresetFlows, PasteCopiesTheSourceAndReadsThePlayedPresetAgain) {

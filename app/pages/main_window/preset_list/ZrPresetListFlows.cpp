@@ -167,8 +167,9 @@ void ZrPresetListWidget::importPresetPaths(std::function<void(const QStringList&
   request.multiple = true;
   instance_.filePicker().pickFiles(request, [self, done = std::move(done)](const QStringList& chosen) {
     if (!self) return;
-    closeRoute(self->loadingRoute_);
+    // The spinner stays up through the checks, which read every file.
     if (chosen.isEmpty()) {
+      closeRoute(self->loadingRoute_);
       done({});
       return;
     }
@@ -179,12 +180,14 @@ void ZrPresetListWidget::importPresetPaths(std::function<void(const QStringList&
       // here, before anything is overwritten.
       if (!prst || ZrModelPreset::checkFilePathisOldPresetVersion(path) != -1 ||
           !ZrModelPreset::checkData(self->instance_, path)) {
+        closeRoute(self->loadingRoute_);
         const QString locale = self->instance_.locale().value();
         DialogHelper::textPromptDialog(self->instance_, {}, zrTr(locale, kWrongFile), zrTr(locale, u"Warning"));
         done({});
         return;
       }
     }
+    closeRoute(self->loadingRoute_);
     QStringList kept;
     for (const QString& path : chosen) {
       if (!QFileInfo(path).fileName().startsWith(QLatin1Char('.'))) kept << path;
