@@ -2,7 +2,6 @@
 // the native library's virtual device: the connection page finds it, loads
 // the device's state and shows the main page with the preset librarian. The librarian's states are reached as a user reaches them.
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -17,8 +16,6 @@
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
 #include "runtime/DialogSeam.h"
 #include "runtime/Instance.h"
-#include "runtime/ui/Navigator.h"
-#include "runtime/ui/Route.h"
 #include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
 #include "widgets/ui/toggle_button.h"
 #include "services/ui/ServiceRegistrant.h"
@@ -65,13 +62,6 @@ void tick(GalleryStage& stage, ZrPresetListWidget& list, std::initializer_list<i
   stage.instance().controllers().find<PresetListSourceController>().manageMode.set(true);
   for (int p : rows) list.onRowTap(p, Qt::NoModifier);
   stage.run(100);
-}
-
-// Presses `name` ("confirm", "cancel") on the dialog on top.
-void pressOnTop(GalleryStage& stage, const char* name) {
-  zr::Navigator& navigator = zr::Navigator::of(stage.instance());
-  if (auto* button = navigator.currentRoute()->content()->findChild<QAbstractButton*>(QLatin1String(name))) button->click();
-  stage.run(50);
 }
 
 void showIrTab(GalleryStage& stage) {

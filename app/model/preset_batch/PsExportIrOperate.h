@@ -1,12 +1,13 @@
 #pragma once
 // What an export does with presets that use the user IR or user clone
 // slots, whose files cannot travel in a preset file; asked once per kind
-// and batch. Also the slot ranges that decide it.
+// and batch. Also the slot ranges that decide it, and the batches' progress.
 //
 // Threads: pure; any thread.
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -29,6 +30,12 @@ struct UserSlotUse {
   bool ir = false;
   bool clone = false;
 };
+
+// A batch's progress, 0 to 100, from its finished and total steps (an
+// empty batch is complete).
+inline double batchPercent(std::size_t finished, std::size_t total) {
+  return total == 0 ? 100.0 : static_cast<double>(finished) / static_cast<double>(total) * 100.0;
+}
 
 // Which user slot kinds the first `slotCount` algorithm ids use (never past
 // the list; a negative count looks at none).

@@ -155,9 +155,6 @@ bool ZrModelExport::checkExportAllDone() {
   return true;
 }
 
-double ZrModelExport::progressPercent() const {
-  if (presetIndexes.empty()) return 100.0;
-  return static_cast<double>(results.size()) / static_cast<double>(presetIndexes.size()) * 100.0;
-}
+double ZrModelExport::progressPercent() const { return batchPercent(results.size(), presetIndexes.size()); }
 
 void ZrModelExport::publish() { instance_.eventBus().fire(shared_from_this()); }

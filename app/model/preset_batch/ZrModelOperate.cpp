@@ -5,6 +5,7 @@
 #include "common/EventBus/ZrEvents.h"
 #include "model/ZrBaseDefine.h"
 #include "model/ZrModelPresetControl.h"
+#include "model/preset_batch/PsExportIrOperate.h"
 #include "runtime/Instance.h"
 
 ZrModelOperate::ZrModelOperate(zr::Instance& instance, std::vector<int> presetIndexes, int cmd)
@@ -85,9 +86,6 @@ bool ZrModelOperate::checkAllDone() {
   return true;
 }
 
-double ZrModelOperate::progressPercent() const {
-  if (presetIndexes.empty()) return 100.0;
-  return static_cast<double>(results.size()) / static_cast<double>(presetIndexes.size()) * 100.0;
-}
+double ZrModelOperate::progressPercent() const { return batchPercent(results.size(), presetIndexes.size()); }
 
 void ZrModelOperate::publish() { instance_.eventBus().fire(shared_from_this()); }

@@ -55,7 +55,7 @@ QWidget* numberedBox(zr::Instance& instance, const QString& objectName, int heig
 
 QWidget* ZrPresetListWidget::getMenuItem(const QString& text, const QString& icon, std::function<void()> action) {
   QWidget* entry = presetMenuEntry(instance_, {text, icon}, std::move(action));
-  entry->setFixedWidth(kIrMenuEntryWidth);
+  entry->setMinimumWidth(kIrMenuEntryWidth);
   return entry;
 }
 
@@ -81,6 +81,7 @@ QWidget* ZrPresetListWidget::getIRListWidget() {
   auto* scroll = new WheelScrollArea(tab);
   scroll->setObjectName(QStringLiteral("irList"));
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea#irList { background: transparent; }"));
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll->verticalScrollBar()->setStyleSheet(
@@ -88,8 +89,8 @@ QWidget* ZrPresetListWidget::getIRListWidget() {
                      "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 20px; }"
                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }")
           .arg(kScrollBarThickness));
+  scroll->viewport()->setAutoFillBackground(false);
   auto* rows = new QWidget;
-  rows->setStyleSheet(QStringLiteral("background: transparent;"));
   auto* rowsLayout = new QVBoxLayout(rows);
   rowsLayout->setContentsMargins(0, 0, 0, 0);
   rowsLayout->setSpacing(2);
@@ -116,6 +117,7 @@ QWidget* ZrPresetListWidget::getIRListWidget() {
   }
   rowsLayout->addStretch(1);
   scroll->setWidget(rows);
+  rows->setAutoFillBackground(false);  // the page shows between the rows
   column->addWidget(scroll, 1);
   return tab;
 }
