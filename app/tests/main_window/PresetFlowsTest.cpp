@@ -151,10 +151,11 @@ TEST_F(PresetFlows, AnAcknowledgementThatComesAfterItsStepTimedOutChangesNothing
   tickRows({8});
   panel().deletePreset(9);
   press("confirm");
-  advance(5'000);
+  advance(3'100);
+  EXPECT_EQ(toast(), kTimeout);
+  advance(2'000);  // the late acknowledgement has come
   EXPECT_EQ(states, std::vector<int>{ZrModelOperate::kTimedOut});
   EXPECT_EQ(panel().deleteJob()->position, 0);
-  EXPECT_EQ(toast(), kTimeout);
 }
 
 // ---- paste --------------------------------------------------------------------------------------
