@@ -10,6 +10,7 @@
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
+#include "widgets/common/dialog_helper/ui/DialogSeamUi.h"
 
 MyApp::MyApp(zr::Instance& instance, const QString& locale, QWidget* parent)
     : QWidget(parent), instance_(instance), locale_(locale) {
@@ -22,6 +23,7 @@ MyApp::MyApp(zr::Instance& instance, const QString& locale, QWidget* parent)
   navigator_ = new zr::Navigator(home_, this);
   zr::Navigator::install(instance_, navigator_);
   zr::installImportDialogs(instance_);
+  zr::installDialogSeam(instance_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(navigator_);

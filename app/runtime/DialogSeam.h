@@ -27,6 +27,12 @@ struct DialogSeam {
   std::function<void(DialogId dialog)> onDismiss;
   // A warning the user acknowledges (a warning toast or dialog).
   std::function<void(const QString& text)> onWarn;
+  // A question with "Continue" and "Cancel"; the dialog closes before either
+  // runs, and a close that is neither (its close button, the back key)
+  // counts as "Cancel". Returns the dialog's id.
+  std::function<DialogId(const QString& title, const QString& text, std::function<void()> onContinue,
+                         std::function<void()> onCancel)>
+      onAsk;
 
   DialogId showLoading(const QString& text) const {
     if (onShowLoading) return onShowLoading(text);
@@ -35,6 +41,15 @@ struct DialogSeam {
   }
   void dismiss(DialogId dialog) const {
     if (dialog != 0 && onDismiss) onDismiss(dialog);
+  }
+  // Without a dialogs toolkit nobody can answer: the question counts as
+  // cancelled, on the spot.
+  DialogId ask(const QString& title, const QString& text, std::function<void()> onContinue,
+               std::function<void()> onCancel) const {
+    if (onAsk) return onAsk(title, text, std::move(onContinue), std::move(onCancel));
+    qWarning().noquote() << QStringLiteral("[dialog] question without an answer:") << title << text;
+    if (onCancel) onCancel();
+    return 0;
   }
   void warn(const QString& text) const {
     if (onWarn) {

@@ -8,12 +8,16 @@
 #include "GalleryStage.h"
 #include "GalleryViews.h"
 #include "common/EventBus/ZrEvents.h"
+#include "common/l10n/localizations.h"
 #include "main/main.h"
 #include "model/ZrModelPresetControl.h"
 #include "pages/main_window/preset_list/PresetListSourceController.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
+#include "runtime/DialogSeam.h"
 #include "runtime/Instance.h"
+#include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
+#include "widgets/ui/toggle_button.h"
 #include "services/ui/ServiceRegistrant.h"
 #include "widgets/common/ui/ZrTextField.h"
 
@@ -45,13 +49,24 @@ void markModified(GalleryStage& stage) {
   stage.run(100);
 }
 
-void rightClick(ZrPresetItem* row) {
-  const QPointF at = row->nameRect().center();
+void rightClick(QWidget* row, QPointF at) {
   const QPointF global = row->mapToGlobal(at);
   QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
   QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(row, &press);
   QApplication::sendEvent(row, &release);
+}
+
+// Ticks `rows` in manage mode.
+void tick(GalleryStage& stage, ZrPresetListWidget& list, std::initializer_list<int> rows) {
+  stage.instance().controllers().find<PresetListSourceController>().manageMode.set(true);
+  for (int p : rows) list.onRowTap(p, Qt::NoModifier);
+  stage.run(100);
+}
+
+void showIrTab(GalleryStage& stage) {
+  stage.instance().controllers().find<ListSelectedController>().selectedIndex().set(1);
+  stage.run(100);
 }
 
 GalleryView connected(const char* name, std::function<void(GalleryStage&, ZrPresetListWidget&)> then,
@@ -90,7 +105,7 @@ std::vector<GalleryView> mainWindowViews() {
                 [](GalleryStage& stage, ZrPresetListWidget& list) {
                   list.onRowOperate(PsOperate::copyPreset, 5);
                   stage.run(2500);  // the toast has gone
-                  rightClick(list.rowAt(3));
+                  rightClick(list.rowAt(3), list.rowAt(3)->nameRect().center());
                   stage.run(400);
                 }),
       connected("preset-list-rename",
@@ -102,6 +117,49 @@ std::vector<GalleryView> mainWindowViews() {
                 [](GalleryStage& stage, ZrPresetListWidget& list) {
                   markModified(stage);
                   list.onRowTap(4, Qt::NoModifier);
+                  stage.run(400);
+                }),
+      connected("preset-import-locations",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  tick(stage, list, {3, 4});
+                  list.importFilePaths({QStringLiteral("a.prst"), QStringLiteral("b.prst"), QStringLiteral("c.prst")});
+                  stage.run(600);
+                }),
+      connected("preset-delete-confirm",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  tick(stage, list, {2, 3, 4});
+                  list.deletePreset(-1);
+                  stage.run(400);
+                }),
+      connected("preset-batch-progress",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  tick(stage, list, {2, 3, 4});
+                  list.progress().set(40.0);
+                  ZrAlertWidget::getProgressAlert(stage.instance(), zrTr(stage.instance().locale().value(), u"Delete"),
+                                                  zrTr(stage.instance().locale().value(), u"Deleting presets, please wait..."),
+                                                  list.progress());
+                  stage.run(600);
+                }),
+      connected("preset-export-ir-question",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  const QString locale = stage.instance().locale().value();
+                  list.progress().set(33.0);
+                  ZrAlertWidget::getProgressAlert(stage.instance(), zrTr(locale, u"Export Preset"),
+                                                  zrTr(locale, u"Exporting presets, please wait..."), list.progress());
+                  stage.run(500);
+                  // What the export engine asks through the dialogs' seam.
+                  stage.instance().singletons().get<zr::DialogSeam>().ask(
+                      zrTr(locale, u"Export Preset"),
+                      zrTr(locale, u"The presets you selected contain 3rd party IR files, which won't be exported."), {}, {});
+                  stage.run(400);
+                }),
+      connected("preset-list-ir-tab", [](GalleryStage& stage, ZrPresetListWidget&) { showIrTab(stage); }),
+      connected("ir-tab-context-menu",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  showIrTab(stage);
+                  QWidget* row = list.irTab()->findChild<QWidget*>(QStringLiteral("irRow2"));
+                  if (!row) return;
+                  rightClick(row, row->rect().center());
                   stage.run(400);
                 }),
   };

@@ -9,6 +9,7 @@
 #include "pages/main_window/MainWindowControllers.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "virtual/VirtualBytes.h"
+#include "widgets/common/dialog_helper/ui/DialogSeamUi.h"
 #include "widgets/ui/ZrReorderableListView.h"
 
 namespace zr::test {
@@ -40,6 +41,7 @@ zr::Route* topDialog(zr::Navigator& navigator) {
 }
 
 Librarian::Librarian() {
+  zr::installDialogSeam(instance());
   installDataModel(instance());
   supplyMainWindowControllers(instance());
   lazyPutGetxController(instance());

@@ -25,6 +25,23 @@
 
 namespace zr::test {
 
+// The window's pickers: each answers at once with what the test set (empty:
+// the user cancelled) and records what was asked.
+struct ScriptedPicker : zr::FilePicker {
+  QStringList files;
+  QString folder;
+  std::vector<Request> asked;
+  int foldersAsked = 0;
+  void pickFiles(const Request& request, FilesChosen done) override {
+    asked.push_back(request);
+    done(files);
+  }
+  void pickFolder(const QString&, FolderChosen done) override {
+    ++foldersAsked;
+    done(folder);
+  }
+};
+
 // A navigator over an empty home page, shown at `size`.
 struct ShownNavigator {
   ShownNavigator(zr::Instance& instance, QSize size);
@@ -52,7 +69,8 @@ class Librarian : public ::testing::Test {
   }
 
   QApplication& app = qtTestApp();
-  RealLibraryHarness harness;
+  std::shared_ptr<ScriptedPicker> picker = std::make_shared<ScriptedPicker>();
+  RealLibraryHarness harness{{}, picker};
   ShownNavigator shown{harness.instance(), QSize(1400, 740)};
 };
 

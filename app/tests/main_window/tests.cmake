@@ -10,6 +10,9 @@ zr_add_app_test(main_window_tests
     ${CMAKE_CURRENT_LIST_DIR}/PresetListControllerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListFaultsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../model/PresetBlockListBuilder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetFlowsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IrTabTest.cpp
   LIBS app_ui zr_native Qt6::Test)
 if(TARGET main_window_tests)
   # Pointer input goes through the window, as the window system's would.

@@ -55,7 +55,8 @@ Bytes PresetBlockListBuilder::infoPayload(const std::string& name, const std::st
       {int32le(77), textField(name, 17), textField("Author", 20), textField("A note", 50), textField(style, 10)});
 }
 
-Bytes PresetBlockListBuilder::complete(const ZrPresetDimensions& d) {
+Bytes PresetBlockListBuilder::complete(const ZrPresetDimensions& d, const std::vector<int>& algorithms,
+                                       const std::string& name) {
   const auto a = static_cast<std::size_t>(d.presetFsCount);
   const auto b = static_cast<std::size_t>(d.presetFsABCount);
   const auto c = static_cast<std::size_t>(d.presetSlotCount);
@@ -74,7 +75,9 @@ Bytes PresetBlockListBuilder::complete(const ZrPresetDimensions& d) {
   Bytes chain;
   for (std::size_t p = 0; p < c; ++p) chain.push_back(p + 1 == c ? 0xFF : static_cast<uint8_t>(p));
   for (std::size_t s = 0; s < c; ++s) chain.push_back(static_cast<uint8_t>(s));
-  for (std::size_t s = 0; s < c; ++s) chain = concat({chain, int32le(static_cast<int64_t>(0x100 + s))});
+  for (std::size_t s = 0; s < c; ++s) {
+    chain = concat({chain, int32le(s < algorithms.size() ? algorithms[s] : static_cast<int64_t>(0x100 + s))});
+  }
   for (std::size_t s = 0; s < c; ++s) chain.push_back(static_cast<uint8_t>(s % 2));
   chain.push_back(2);
 
@@ -99,7 +102,7 @@ Bytes PresetBlockListBuilder::complete(const ZrPresetDimensions& d) {
 
   return PresetBlockListBuilder()
       .block(0, headerPayload(d))
-      .block(1, infoPayload("Clean Tone", "Rock"))
+      .block(1, infoPayload(name, "Rock"))
       .block(2, {0, 1, 0xFF, 2, 3, 0xFF})
       .block(3, fs)
       .block(4, chain)

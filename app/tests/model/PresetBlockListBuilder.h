@@ -36,7 +36,9 @@ class PresetBlockListBuilder {
   // A complete list: header, then one block of each of the eight other
   // types that are read (and a type 6 block, skipped), all laid out with
   // `d` (E at least 1). Each block's content is described where it is built.
-  static Bytes complete(const ZrPresetDimensions& d = {});
+  // `algorithms` replaces the first slots' algorithm ids, `name` the name.
+  static Bytes complete(const ZrPresetDimensions& d = {}, const std::vector<int>& algorithms = {},
+                        const std::string& name = "Clean Tone");
 
  private:
   Bytes bytes_;

@@ -77,6 +77,10 @@ class PresetMenuEntry final : public QWidget {
 
 }  // namespace
 
+QWidget* presetMenuEntry(zr::Instance& instance, const ZrPresetItem::MenuEntry& entry, std::function<void()> action) {
+  return new PresetMenuEntry(instance, entry, std::move(action));
+}
+
 QString psOperateText(PsOperate operation) {
   static const char* const names[] = {"ImportPreset", "ExportPreset", "DeletePreset", "copyPreset", "pastePreset"};
   return QStringLiteral("PsOperate.") + QLatin1String(names[static_cast<int>(operation)]);

@@ -110,3 +110,7 @@ class ZrPresetItem final : public QWidget {
   TapGesture tap_;
   std::vector<zr::Subscription> subscriptions_;
 };
+
+// One context-menu entry as the rows draw it (icon and text tinted, on the
+// menu's fill); choosing it closes the menu first, then runs `action`.
+QWidget* presetMenuEntry(zr::Instance& instance, const ZrPresetItem::MenuEntry& entry, std::function<void()> action);

@@ -19,6 +19,7 @@
 #include "common/style/zr_functions.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrModelPresetControl.h"
+#include "model/preset_batch/ZrModelUploadCenter.h"
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "pages/main_window/preset_list/PresetListScroll.h"
 #include "pages/main_window/preset_list/PresetListSourceController.h"
@@ -140,7 +141,11 @@ ZrPresetListWidget::ZrPresetListWidget(zr::Instance& instance, QWidget* parent) 
   column->addSpacing(12);
   tabs_ = new QStackedWidget(this);
   tabs_->addWidget(buildPresetTab());
-  tabs_->addWidget(new QWidget(tabs_));  // the IR tab's content plugs in here
+  irTab_ = new QWidget(tabs_);
+  new QVBoxLayout(irTab_);
+  irTab_->layout()->setContentsMargins(0, 0, 0, 0);
+  tabs_->addWidget(irTab_);
+  rebuildIrTab();
   column->addWidget(tabs_, 1);
 
   if (instance.controllers().isRegistered<ListSelectedController>()) {
@@ -155,6 +160,10 @@ ZrPresetListWidget::ZrPresetListWidget(zr::Instance& instance, QWidget* parent) 
 
   subscriptions_.push_back(instance.eventBus().on<ZrMessageNoticeEvent>(
       [this](const ZrMessageNoticeEvent& notice) { onNotice(notice.cmd); }));
+  subscriptions_.push_back(instance.eventBus().on<ZrModelOperate>(
+      [this](const ZrModelOperate& job) { onOperatePublished(job); }));
+  subscriptions_.push_back(instance.eventBus().on<ZrModelExport>(
+      [this](const ZrModelExport& job) { onExportPublished(job); }));
   subscriptions_.push_back(instance.eventBus().on<QString>([this](const QString& text) {
     if (text == QLatin1String(kRefreshText)) onSavePresetRefresh();
   }));
@@ -189,6 +198,7 @@ ZrPresetListWidget::ZrPresetListWidget(zr::Instance& instance, QWidget* parent) 
 
 ZrPresetListWidget::~ZrPresetListWidget() {
   disconnect(qApp, nullptr, this, nullptr);
+  for (QPointer<zr::Route>* route : {&progressRoute_, &locationRoute_, &loadingRoute_}) closeRoute(*route);
   if (PresetListSourceController* c = controller()) {
     if (c->scrollController() == scroll_.get()) c->attachScroll(nullptr);
     c->setOnPromptClosed({});
@@ -533,11 +543,6 @@ void ZrPresetListWidget::onToolbar(const QString& key) {
   if (key == QLatin1String("Delete")) deletePreset(first);
 }
 
-void ZrPresetListWidget::importPreset() {}
-void ZrPresetListWidget::startExport(const std::vector<int>&) {}
-void ZrPresetListWidget::deletePreset(int) {}
-void ZrPresetListWidget::pastePerset(int) {}
-
 void ZrPresetListWidget::onReorder(int oldIndex, int newIndex) {
   PresetListSourceController* c = controller();
   ZrModelPresetControl* m = model();
@@ -588,6 +593,7 @@ void ZrPresetListWidget::onNotice(int64_t cmd) {
     }
     case ZrModelPresetControl::kUserIRListAddress:
     case ZrModelPresetControl::kUserCloneListAddress:
+      rebuildIrTab();
       rebuild();
       break;
     default:

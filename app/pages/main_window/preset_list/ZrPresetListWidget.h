@@ -22,6 +22,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QStringList>
+
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "runtime/Observable.h"
@@ -37,6 +41,8 @@ class ZrModelPresetControl;
 class ZrReorderableListView;
 class ZrTextField;
 class ZrPresetItem;
+class ZrModelOperate;
+class ZrModelExport;
 enum class PsOperate;
 template <class T>
 class DropdownSearch;
@@ -90,12 +96,37 @@ class ZrPresetListWidget final : public QWidget {
   void onReorder(int oldIndex, int newIndex);
   void getRawKeyboardOnKey(QKeyEvent* event);
 
-  // ---- the preset flows' entry points (the import, export, delete and
-  // paste flows plug in here) -----------------------------------------------------------
+  // ---- the preset flows (ZrPresetListFlows.cpp) ------------------------------------------
+  // Each asks first; the batches run as jobs of the instance's
+  // ZrModelUploadCenter under a progress dialog. Every dialog a flow opens
+  // is closed by its own route, and the panel closes those still open when
+  // it goes (its jobs end with it).
+  static constexpr qint64 kImportDelayMs = 400;
+  static constexpr qint64 kPasteReadDelayMs = 100;
+  static constexpr int kMaxImportFiles = 240;
+
   void importPreset();
   void startExport(const std::vector<int>& positions);
+  void startExportSon(const std::vector<int>& positions);
+  // `index` -1: the ticked rows only.
   void deletePreset(int index);
   void pastePerset(int position);
+  // The picker's checked choice (empty when cancelled or refused), later.
+  void importPresetPaths(std::function<void(const QStringList&)> done);
+  // 0 a usable preset file, -2 one that uses a user IR slot, -1 not usable.
+  int checkFilePath(const QString& path) const;
+  void importFilePaths(const QStringList& paths);
+  void startImport(const std::vector<int>& locations, const QStringList& paths);
+
+  const std::shared_ptr<ZrModelOperate>& importJob() const { return importJob_; }
+  const std::shared_ptr<ZrModelOperate>& deleteJob() const { return deleteJob_; }
+  const std::shared_ptr<ZrModelExport>& exportJob() const { return exportJob_; }
+
+  // ---- the user IR tab (ZrPresetListIrTab.cpp) -------------------------------------------
+  QWidget* getIRListWidget();
+  // `text`: the entry's translation key.
+  QWidget* getMenuItem(const QString& text, const QString& icon, std::function<void()> action);
+  QWidget* irTab() const { return irTab_; }
 
   // Builds the list and the bars again from the controller.
   void rebuild();
@@ -122,6 +153,15 @@ class ZrPresetListWidget final : public QWidget {
   void commitStep(bool down);
   void clearStepTimer();
   void applyTexts();
+  void classifyImport(const QStringList& paths);
+  void onOperatePublished(const ZrModelOperate& job);
+  void onExportPublished(const ZrModelExport& job);
+  // Closes `route` if it is still open and forgets it.
+  static void closeRoute(QPointer<zr::Route>& route);
+  void openProgress(const QString& title, const QString& message);
+  void rebuildIrTab();
+  void importIrAt(int slot);
+  void renameIrAt(int slot);
 
   zr::Instance& instance_;
   std::vector<int> selectedRows_;
@@ -139,6 +179,16 @@ class ZrPresetListWidget final : public QWidget {
   QPointer<zr::Route> navPrompt_;
   zr::Observable<double> progress_{0.0};
   int tabController_ = 0;
+  std::shared_ptr<ZrModelOperate> importJob_;
+  std::shared_ptr<ZrModelOperate> deleteJob_;
+  std::shared_ptr<ZrModelExport> exportJob_;
+  QPointer<zr::Route> progressRoute_;
+  QPointer<zr::Route> locationRoute_;
+  QPointer<zr::Route> loadingRoute_;
+  zr::Timer importDelay_;
+  zr::Timer pasteRead_;
+  zr::Timer renamedToast_;
+  QWidget* irTab_ = nullptr;
 
   QStackedWidget* tabs_ = nullptr;
   ZrTextField* search_ = nullptr;

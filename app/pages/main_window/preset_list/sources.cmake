@@ -11,4 +11,6 @@ zr_app_sources(ui
   ZrPresetListWidget.h
   ZrPresetListWidget.cpp
   ZrPresetListKeys.cpp
+  ZrPresetListFlows.cpp
+  ZrPresetListIrTab.cpp
 )

@@ -8,6 +8,8 @@ zr_app_sources(ui
   LinearProgressBar.h
   LinearProgressDialog.cpp
   LinearProgressDialog.h
+  DialogSeamUi.cpp
+  DialogSeamUi.h
   LoadingDialog.cpp
   LoadingDialog.h
   PromptDialog.cpp

@@ -1,6 +1,7 @@
 #include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
 
 #include "model/ZrCommonHelpers.h"
+#include "model/ZrModelPresetControl.h"
 #include "runtime/ControllerRegistry.h"
 #include "runtime/Instance.h"
 #include "widgets/common/zr_AlertWidget/ImportPresetRows.h"
@@ -47,11 +48,14 @@ zr::Future<zr::Done> ZrAlertWidget::getCloneManageView(zr::Instance& instance, s
 zr::Route* ZrAlertWidget::getImprtAlert(zr::Instance& instance, const std::vector<int>& preselected,
                                         const QStringList& paths,
                                         std::function<void(const std::vector<int>&)> onImport) {
-  QStringList rows;
+  QStringList names;
   if (instance.controllers().isRegistered<ImportPresetRows>()) {
-    const QStringList names = instance.controllers().find<ImportPresetRows>().presetNames();
-    for (int i = 0; i < names.size(); ++i) rows << getPresetNumberWithIndex(i) + QStringLiteral("     ") + names[i];
+    names = instance.controllers().find<ImportPresetRows>().presetNames();
+  } else if (const ZrModelPresetControl* model = instance.singletons().find<ZrModelPresetControl>()) {
+    for (const auto& preset : model->presetList) names << preset.name;
   }
+  QStringList rows;
+  for (int i = 0; i < names.size(); ++i) rows << getPresetNumberWithIndex(i) + QStringLiteral("     ") + names[i];
   return AlertSheet::show(instance,
                           new ImportAlertSheet(instance, ImportAlertSheet::Kind::preset, rows,
                                                static_cast<int>(paths.size()), preselected, std::move(onImport)),

@@ -27,6 +27,8 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -66,8 +68,9 @@ class ZrAlertWidget {
   static zr::Future<zr::Done> getIrManageView(zr::Instance& instance, std::optional<int> index = std::nullopt);
   static zr::Future<zr::Done> getCloneManageView(zr::Instance& instance, std::optional<int> index = std::nullopt);
 
-  // `paths`: the preset files the caller picked; `preselected`: the rows
-  // ticked at first.
+  // The Import Preset location chooser for `paths` (n files), the rows in
+  // `preselected` ticked; Import with n rows ticked hands them, ascending,
+  // to `onImport` and leaves the sheet open.
   static zr::Route* getImprtAlert(zr::Instance& instance, const std::vector<int>& preselected,
                                   const QStringList& paths, std::function<void(const std::vector<int>& chosen)> onImport);
 };

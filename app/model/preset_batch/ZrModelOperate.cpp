@@ -1,0 +1,91 @@
+#include "model/preset_batch/ZrModelOperate.h"
+
+#include <QDebug>
+
+#include "common/EventBus/ZrEvents.h"
+#include "model/ZrBaseDefine.h"
+#include "model/ZrModelPresetControl.h"
+#include "model/preset_batch/PsExportIrOperate.h"
+#include "runtime/Instance.h"
+
+ZrModelOperate::ZrModelOperate(zr::Instance& instance, std::vector<int> presetIndexes, int cmd)
+    : presetIndexes(std::move(presetIndexes)), cmd(cmd), instance_(instance) {}
+
+void ZrModelOperate::init() {
+  subscription_ =
+      instance_.eventBus().on<ZrOperateEvent>([this](const ZrOperateEvent& event) { onOperate(event); });
+}
+
+void ZrModelOperate::startOperate() {
+  if (state != kRunning || started_) return;
+  started_ = true;
+  position = 0;
+  if (presetIndexes.empty()) {
+    checkAllDone();
+    publish();
+    return;
+  }
+  if (goNext()) startTimer();
+}
+
+bool ZrModelOperate::goNext() {
+  const auto step = static_cast<std::size_t>(position);
+  ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
+  if (cmd == kImportCmd) {
+    const QString path = step < presetFiles.size() ? presetFiles[step] : QString();
+    if (!model || !model->importPreset(path, presetIndexes[step])) {
+      state = kRejected;
+      timer.cancel();
+      publish();
+      return false;
+    }
+  } else if (model) {
+    model->deletePreset(presetIndexes[step]);
+  }
+  return true;
+}
+
+void ZrModelOperate::startTimer() {
+  timer = instance_.timers().oneShot(kStepTimeoutMs, [this] {
+    if (state != kRunning) return;
+    state = kTimedOut;
+    publish();
+  });
+}
+
+void ZrModelOperate::onOperate(const ZrOperateEvent& event) {
+  if (event.cmd != ZrModelPresetControl::kOperationAddress || event.data.size() < 4) return;
+  if (state != kRunning || !started_ || checkAllDone()) return;
+  const int64_t code = CoverCharListToInt(event.data, 4);
+  if (code != kImportCmd && code != kDeleteCmd) return;
+  const auto step = static_cast<std::size_t>(position);
+  if (code == kDeleteCmd) {
+    ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
+    const int index = presetIndexes[step];
+    if (model && index >= 0 && index < static_cast<int>(model->presetList.size())) {
+      ZrPresetListModel& row = model->presetList[static_cast<std::size_t>(index)];
+      row.name = QString::fromLatin1(kClearedName);
+      row.style = QString::fromLatin1(kClearedStyle);
+    }
+  }
+  results[position] = QStringLiteral("done");
+  ++position;
+  timer.cancel();
+  if (!checkAllDone()) {
+    if (!goNext()) return;
+    startTimer();
+  }
+  publish();
+}
+
+bool ZrModelOperate::checkAllDone() {
+  if (state == kDone) return true;
+  if (results.size() < presetIndexes.size()) return false;
+  state = kDone;
+  timer.cancel();
+  return true;
+}
+
+double ZrModelOperate::progressPercent() const { return batchPercent(results.size(), presetIndexes.size()); }
+
+void ZrModelOperate::publish() { instance_.eventBus().fire(shared_from_this()); }

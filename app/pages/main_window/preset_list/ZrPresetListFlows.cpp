@@ -1,0 +1,308 @@
+// The preset flows of the librarian panel: delete, paste, export and import.
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "common/l10n/localizations.h"
+#include "model/ZrModelPreset.h"
+#include "model/ZrModelPresetControl.h"
+#include "model/ZrPrstDecoder.h"
+#include "model/preset_batch/ZrModelUploadCenter.h"
+#include "pages/main_window/preset_list/PresetListLook.h"
+#include "pages/main_window/preset_list/PresetListSourceController.h"
+#include "pages/main_window/preset_list/ZrPresetListWidget.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/Route.h"
+#include "widgets/common/dialog_helper/ui/DialogHelper.h"
+#include "widgets/common/toasat/ui/Toast.h"
+#include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
+
+namespace {
+
+constexpr const char16_t* kWrongFile =
+    u"Wrong preset file. Please check the preset file type or make sure this file is compatible with your device. ";
+constexpr const char16_t* kTimeout = u"Data transfer timeout. Please try again.";
+constexpr const char16_t* kWritesFailed = u"%1 preset files could not be written.";
+
+// Asks with "Cancel" (which does nothing) and "Continue".
+void confirm(zr::Instance& instance, const char16_t* title, const char16_t* message, std::function<void()> onContinue) {
+  const QString locale = instance.locale().value();
+  WarningDialogOptions options;
+  options.onCancel = [] {};
+  DialogHelper::showWarningDialog(instance, zrTr(locale, message), std::move(onContinue), zrTr(locale, title),
+                                  std::move(options));
+}
+
+}  // namespace
+
+void ZrPresetListWidget::closeRoute(QPointer<zr::Route>& route) {
+  if (route && route->isActive()) route->remove();
+  route.clear();
+}
+
+void ZrPresetListWidget::openProgress(const QString& title, const QString& message) {
+  progress_.set(0.0);
+  closeRoute(progressRoute_);
+  progressRoute_ = ZrAlertWidget::getProgressAlert(instance_, title, message, progress_);
+}
+
+// ---- delete -------------------------------------------------------------------------------------
+
+void ZrPresetListWidget::deletePreset(int index) {
+  QPointer<ZrPresetListWidget> self = this;
+  confirm(instance_, u"Delete", u"Are you sure to clear the selected preset?", [self, index] {
+    if (!self) return;
+    ZrPresetListWidget& panel = *self;
+    if (index >= 0 && std::find(panel.selectedRows_.begin(), panel.selectedRows_.end(), index) == panel.selectedRows_.end()) {
+      panel.selectedRows_.push_back(index);
+    }
+    if (ZrModelPresetControl* m = panel.model()) {
+      for (int p : panel.selectedRows_) {
+        if (p >= 0 && p < static_cast<int>(m->presetList.size())) m->presetList[static_cast<std::size_t>(p)].style.clear();
+      }
+    }
+    if (PresetListSourceController* c = panel.controller()) c->listModels.refresh();
+    panel.deleteJob_ = ZrModelUploadCenter::of(panel.instance_).addOperateTask(panel.selectedRows_, ZrModelOperate::kDeleteCmd);
+    panel.deleteJob_->startOperate();
+    const QString locale = panel.instance_.locale().value();
+    panel.openProgress(zrTr(locale, u"Delete"), zrTr(locale, u"Deleting presets, please wait..."));
+  });
+}
+
+// ---- paste --------------------------------------------------------------------------------------
+
+void ZrPresetListWidget::pastePerset(int position) {
+  QPointer<ZrPresetListWidget> self = this;
+  confirm(instance_, u"Paste", u"Are you sure to overwrite the selected preset?", [self, position] {
+    if (!self) return;
+    ZrModelPresetControl* m = self->model();
+    if (!m) return;
+    m->copyPreset(position, m->copyPresetIndex);
+    if (PresetListSourceController* c = self->controller()) {
+      c->listModels.set(&m->presetList);
+      c->listModels.refresh();
+    }
+    ExToast{zrTr(self->instance_.locale().value(), u"Paste Success")}.showToast(self->instance_);
+    self->pasteRead_ = self->instance_.timers().oneShot(kPasteReadDelayMs, [self] {
+      if (ZrModelPresetControl* model = self ? self->model() : nullptr) model->requestPresetWithIndex(model->currentPresetIndex);
+    });
+  });
+}
+
+// ---- export -------------------------------------------------------------------------------------
+
+void ZrPresetListWidget::startExport(const std::vector<int>& positions) {
+  ZrModelPresetControl* m = model();
+  if (!m) return;
+  if (!m->currentPreset || m->currentPreset->edited != 1) {
+    startExportSon(positions);
+    return;
+  }
+  QPointer<ZrPresetListWidget> self = this;
+  confirm(instance_, u"Save", u"Previous preset has been changed, do you want to save the preset?", [self, positions] {
+    if (!self) return;
+    if (ZrModelPresetControl* model = self->model(); model && model->currentPreset) {
+      model->savePreset(model->currentPresetIndex, model->currentPreset->info.name);
+    }
+    self->startExportSon(positions);
+  });
+}
+
+void ZrPresetListWidget::startExportSon(const std::vector<int>& positions) {
+  closeRoute(loadingRoute_);
+  loadingRoute_ = DialogHelper::showLoading(instance_);
+  QPointer<ZrPresetListWidget> self = this;
+  instance_.filePicker().pickFolder(zrTr(instance_.locale().value(), u"Export Preset"),
+                                    [self, positions](const QString& folder) {
+                                      if (!self) return;
+                                      closeRoute(self->loadingRoute_);
+                                      if (folder.isEmpty()) return;
+                                      self->exportJob_ = ZrModelUploadCenter::of(self->instance_).addUploadTask(positions);
+                                      self->exportJob_->savePath = folder;
+                                      self->exportJob_->startGetPresets();
+                                      const QString locale = self->instance_.locale().value();
+                                      self->openProgress(zrTr(locale, u"Export Preset"),
+                                                         zrTr(locale, u"Exporting presets, please wait..."));
+                                    });
+}
+
+void ZrPresetListWidget::onExportPublished(const ZrModelExport& published) {
+  if (&published != exportJob_.get()) return;
+  ZrModelExport& job = *exportJob_;
+  const QString locale = instance_.locale().value();
+  if (job.state == ZrModelExport::kTimedOut) {
+    progress_.set(0.0);
+    ExToast{zrTr(locale, kTimeout)}.showWarningToast(instance_);
+    closeRoute(progressRoute_);
+  } else if (job.checkExportAllDone()) {
+    progress_.set(0.0);
+    closeRoute(progressRoute_);
+    if (job.failedWrites > 0) {
+      ExToast{zrTr(locale, kWritesFailed).arg(job.failedWrites)}.showWarningToast(instance_);
+    } else if (!job.noFileWritten) {
+      ExToast{zrTr(locale, u"Export Finished.")}.showToast(instance_);
+    }
+  } else {
+    progress_.set(job.progressPercent());
+  }
+}
+
+// ---- import -------------------------------------------------------------------------------------
+
+void ZrPresetListWidget::importPreset() {
+  QPointer<ZrPresetListWidget> self = this;
+  importPresetPaths([self](const QStringList& paths) {
+    if (self && !paths.isEmpty()) self->classifyImport(paths);
+  });
+}
+
+void ZrPresetListWidget::importPresetPaths(std::function<void(const QStringList&)> done) {
+  closeRoute(loadingRoute_);
+  loadingRoute_ = DialogHelper::showLoading(instance_);
+  QPointer<ZrPresetListWidget> self = this;
+  zr::FilePicker::Request request;
+  request.title = zrTr(instance_.locale().value(), u"Import Preset");
+  request.extensions = {QStringLiteral("prst")};
+  request.multiple = true;
+  instance_.filePicker().pickFiles(request, [self, done = std::move(done)](const QStringList& chosen) {
+    if (!self) return;
+    // The spinner stays up through the checks, which read every file.
+    if (chosen.isEmpty()) {
+      closeRoute(self->loadingRoute_);
+      done({});
+      return;
+    }
+    for (const QString& path : chosen) {
+      const QString name = QFileInfo(path).fileName();
+      const bool prst = name.contains(QLatin1Char('.')) && name.section(QLatin1Char('.'), -1) == QLatin1String("prst");
+      // Older-format files pass the check but cannot be imported: refused
+      // here, before anything is overwritten.
+      if (!prst || ZrModelPreset::checkFilePathisOldPresetVersion(path) != -1 ||
+          !ZrModelPreset::checkData(self->instance_, path)) {
+        closeRoute(self->loadingRoute_);
+        const QString locale = self->instance_.locale().value();
+        DialogHelper::textPromptDialog(self->instance_, {}, zrTr(locale, kWrongFile), zrTr(locale, u"Warning"));
+        done({});
+        return;
+      }
+    }
+    closeRoute(self->loadingRoute_);
+    QStringList kept;
+    for (const QString& path : chosen) {
+      if (!QFileInfo(path).fileName().startsWith(QLatin1Char('.'))) kept << path;
+    }
+    done(kept);
+  });
+}
+
+void ZrPresetListWidget::classifyImport(const QStringList& paths) {
+  const QString locale = instance_.locale().value();
+  if (paths.size() > kMaxImportFiles) {
+    DialogHelper::textPromptDialog(instance_, {}, zrTr(locale, u"The number of files imported into preset cannot exceed 240"),
+                                   zrTr(locale, u"Warning"));
+    return;
+  }
+  QStringList good;
+  QStringList irList;
+  for (const QString& path : paths) {
+    const int v = checkFilePath(path);
+    if (v == -2) irList << path;
+    if (v >= 0) good << path;
+  }
+  if (good.isEmpty() && irList.isEmpty()) {
+    WarningDialogOptions options;
+    options.confirmTitle = zrTr(locale, u"OK");
+    DialogHelper::showWarningDialog(instance_, zrTr(locale, kWrongFile), {}, zrTr(locale, u"Import Preset"),
+                                    std::move(options));
+    return;
+  }
+  if (irList.isEmpty()) {
+    importFilePaths(good);
+    return;
+  }
+  QStringList full = good + irList;
+  std::sort(full.begin(), full.end());
+  QPointer<ZrPresetListWidget> self = this;
+  WarningDialogOptions options;
+  options.onCancel = [self, good] {
+    if (!self) return;
+    if (!good.isEmpty()) {
+      self->importFilePaths(good);
+    } else {
+      ExToast{zrTr(self->instance_.locale().value(), kWrongFile)}.showWarningToast(self->instance_);
+    }
+  };
+  DialogHelper::showWarningDialog(
+      instance_,
+      zrTr(locale, u"The presets you selected contain 3rd party IR files, which won't be imported with the presets.") +
+          zrTr(locale, u"You need to import the IR files manually after importing presets, or the unit may be muted."),
+      [self, full] {
+        if (self) self->importFilePaths(full);
+      },
+      zrTr(locale, u"Import Preset"), std::move(options));
+}
+
+int ZrPresetListWidget::checkFilePath(const QString& path) const {
+  const ZrPrstDecoder::Result decoded = ZrPrstDecoder::decodeFile(path, ZrPrstDecoder::instanceDecompressor(instance_));
+  if (!decoded.ok()) return -1;
+  // Read apart from the current preset: a checked file never moves the
+  // current preset's addressing.
+  const ZrModelPresetControl* m = model();
+  ZrModelPreset preset(m ? m->presetDimensions() : ZrPresetDimensions{});
+  if (!preset.readData(decoded.blockList)) return -1;
+  if (!preset.slot.effectSlotAlgro) return 0;
+  return userSlotUse(*preset.slot.effectSlotAlgro, preset.dimensions.presetSlotCount).ir ? -2 : 0;
+}
+
+void ZrPresetListWidget::importFilePaths(const QStringList& paths) {
+  QPointer<ZrPresetListWidget> self = this;
+  closeRoute(locationRoute_);
+  locationRoute_ = ZrAlertWidget::getImprtAlert(instance_, selectedRows_, paths, [self, paths](std::vector<int> locations) {
+    if (!self) return;
+    const QString locale = self->instance_.locale().value();
+    self->openProgress(zrTr(locale, u"Importing presetes, please wait..."), zrTr(locale, u"Import Preset Tip"));
+    self->importDelay_ = self->instance_.timers().oneShot(kImportDelayMs, [self, locations, paths] {
+      if (self) self->startImport(locations, paths);
+    });
+  });
+  selectedRows_.clear();
+  rebuild();
+}
+
+void ZrPresetListWidget::startImport(const std::vector<int>& locations, const QStringList& paths) {
+  importJob_ = ZrModelUploadCenter::of(instance_).addOperateTask(locations, ZrModelOperate::kImportCmd);
+  importJob_->presetFiles = std::vector<QString>(paths.begin(), paths.end());
+  importJob_->startOperate();
+}
+
+// ---- import and delete publications ---------------------------------------------------------------
+
+void ZrPresetListWidget::onOperatePublished(const ZrModelOperate& published) {
+  const bool isImport = &published == importJob_.get();
+  if (!isImport && &published != deleteJob_.get()) return;
+  ZrModelOperate& job = isImport ? *importJob_ : *deleteJob_;
+  ZrModelPresetControl* m = model();
+  const QString locale = instance_.locale().value();
+  // The engine renamed the confirmed rows.
+  if (PresetListSourceController* c = controller()) c->listModels.refresh();
+  if (job.state == ZrModelOperate::kTimedOut || job.state == ZrModelOperate::kRejected) {
+    progress_.set(0.0);
+    closeRoute(progressRoute_);
+    ExToast{zrTr(locale, job.state == ZrModelOperate::kTimedOut ? kTimeout : kWrongFile)}.showWarningToast(instance_);
+    // Rows named or blanked ahead of the device's answer: read them again.
+    if (m) m->startLoadPresetList();
+  } else if (job.checkAllDone()) {
+    progress_.set(0.0);
+    closeRoute(progressRoute_);
+    if (isImport) {
+      qInfo().noquote() << "checkAllDone";
+      closeRoute(locationRoute_);
+      if (m) m->requestCurretPerset();
+    } else {
+      ExToast{zrTr(locale, u"Delete Preset Finished!")}.showDeleteToast(instance_);
+    }
+  } else {
+    progress_.set(job.progressPercent());
+  }
+}
