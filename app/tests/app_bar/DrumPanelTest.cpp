@@ -20,7 +20,9 @@
 #include "widgets/common/ui/SliderTrack.h"
 #include "widgets/common/ui/TapBox.h"
 #include "widgets/drum_control_panel/DrumPanelRules.h"
+#include "widgets/common/ui/ZrTextField.h"
 #include "widgets/drum_control_panel/ui/ZrDrumWidget.h"
+#include "widgets/menu/ui/ZrMenuButton.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
 #include "zr_components_package/ui/zr_slider.h"
@@ -295,6 +297,21 @@ TEST_F(DrumPanel, ALanguageSwitchRetranslatesThePanelAndWidensThePopup) {
   EXPECT_EQ(mode.menu()->width(), 160);
   // Pattern names are not translated.
   EXPECT_EQ(drum().patternText(), QStringLiteral("Rock 1"));
+}
+
+TEST_F(DrumPanel, ChoosingJapaneseInTheAppMenuRetranslatesTheMainWindow) {
+  ZrMenuButton& menu = *page->appBar()->menuButton();
+  tap(menu.button());
+  advance(PopupMenuPanel::kTransitionMs);
+  ZrCascadeMenu* entries = menu.menu();
+  ASSERT_NE(entries, nullptr);
+  tapEntry(entries, 5);
+  tapEntry(entries->openSubmenu(), 2);
+  EXPECT_EQ(menu.menu(), nullptr);
+  EXPECT_EQ(instance().locale().value(), QStringLiteral("ja_JP"));
+  EXPECT_EQ(drum().footswitchLabel()->text(), QStringLiteral("フットスイッチ："));
+  EXPECT_EQ(panel().searchField()->placeholderText(), zrTr(u"ja_JP", u"Search"));
+  EXPECT_NE(panel().searchField()->placeholderText(), QStringLiteral("Search"));
 }
 
 }  // namespace
