@@ -4,12 +4,14 @@
 // a new list for a new area, joined in main.cpp): the view builds its
 // content on the stage and lets time pass until the moment worth showing.
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
 class GalleryStage;
+class ZrPresetListWidget;
 
 struct GalleryView {
   QString name;
@@ -31,3 +33,9 @@ std::vector<GalleryView> sheetViews();
 std::vector<GalleryView> globalEQViews();
 std::vector<GalleryView> mainWindowViews();
 std::vector<GalleryView> importViews();
+std::vector<GalleryView> appBarViews();
+
+// Shows the program (a known user, so without the first-run tips), lets it
+// find the virtual device and load its state; returns the librarian of the
+// page the connection page then shows (MainWindowViews.cpp).
+ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {1400, 740});
