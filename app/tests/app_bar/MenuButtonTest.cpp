@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -14,6 +13,7 @@
 #include "../main_window/LibrarianFixture.h"
 #include "../multi_window/RecordingWindowService.h"
 #include "../runtime/QtTestApp.h"
+#include "../support/TestInstance.h"
 #include "common/l10n/localizations.h"
 #include "model/ZrGlobalEQModel.h"
 #include "model/ZrGlobalModel.h"
@@ -44,15 +44,6 @@ enum Entry { kGlobalSettings, kGlobalEQ, kFirmwareUpdate, kHelp, kAbout, kLangua
 class AppMenu : public ::testing::Test {
  protected:
   AppMenu() {
-    zr::InstanceConfig config;
-    config.clock = &clock;
-    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
-    config.preferencesFile = dir.filePath("preferences.ini");
-    config.urlOpener = zr::UrlOpener([this](const QUrl& url) {
-      opened.push_back(url);
-      return launches;
-    });
-    instance = std::make_unique<zr::Instance>(std::move(config));
     PlatformServices::of(*instance).registerMultiWindow(
         std::make_shared<MultiWindow>(service, MultiWindowService::kMainWindowId));
     shown = std::make_unique<ShownNavigator>(*instance, QSize(1400, 740));
@@ -71,7 +62,7 @@ class AppMenu : public ::testing::Test {
   ~AppMenu() override {
     qInstallMessageHandler(previousHandler);
     shown.reset();
-    instance->close();
+    window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -105,12 +96,15 @@ class AppMenu : public ::testing::Test {
   std::vector<std::string> take() { return std::exchange(service->log, {}); }
 
   QApplication& app = qtTestApp();
-  QTemporaryDir dir;
-  zr::VirtualClock clock;
   std::vector<QUrl> opened;
   bool launches = true;
+  TestInstance window{nullptr, zr::UrlOpener([this](const QUrl& url) {
+                        opened.push_back(url);
+                        return launches;
+                      })};
+  zr::Instance* instance = window.instance.get();
+  zr::VirtualClock& clock = window.clock;
   std::shared_ptr<RecordingWindowService> service = std::make_shared<RecordingWindowService>();
-  std::unique_ptr<zr::Instance> instance;
   std::unique_ptr<ShownNavigator> shown;
   ZrMenuButton* button = nullptr;
   QtMessageHandler previousHandler = nullptr;
@@ -216,7 +210,7 @@ TEST_F(AppMenu, ALanguageSwitchStoresTheChoiceAndTellsEveryOpenWindow) {
   EXPECT_EQ(instance->preferences().softwareLanguageCountry(), QStringLiteral("JP"));
   EXPECT_EQ(take(), (std::vector<std::string>{"call 1 from 0 updateLocale ja", "call 2 from 0 updateLocale ja"}));
   // What the next start reads back.
-  zr::Preferences stored(dir.filePath("preferences.ini"));
+  zr::Preferences stored(window.dir.filePath("preferences.ini"));
   EXPECT_EQ(stored.softwareLanguage(), QStringLiteral("ja"));
 
   choose(kLanguage, 1);

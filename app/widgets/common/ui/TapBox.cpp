@@ -1,26 +1,16 @@
 #include "widgets/common/ui/TapBox.h"
 
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 #include "widgets/common/ui/InkColours.h"
 
 TapBox::TapBox(QColor fill, qreal radius, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), fill_(fill), radius_(radius), onTap_(std::move(onTap)) {
+    : RoundedBox(fill, radius, parent), onTap_(std::move(onTap)) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
 }
 
-void TapBox::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-  painter.fillPath(shape, fill_);
-  painter.fillPath(shape, inkColour(tap_.isPressed(), hovered_));
-}
+QColor TapBox::overlay() const { return inkColour(tap_.isPressed(), hovered_); }
 
 void TapBox::mousePressEvent(QMouseEvent* event) {
   if (!tap_.press(*event)) return QWidget::mousePressEvent(event);

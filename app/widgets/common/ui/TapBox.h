@@ -6,14 +6,12 @@
 //
 // Threads: GUI thread only.
 
-#include <QColor>
-#include <QWidget>
-
 #include <functional>
 
+#include "widgets/common/ui/RoundedBox.h"
 #include "widgets/common/ui/TapGesture.h"
 
-class TapBox final : public QWidget {
+class TapBox final : public RoundedBox {
   Q_OBJECT
 
  public:
@@ -23,15 +21,13 @@ class TapBox final : public QWidget {
   void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
+  QColor overlay() const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
-  QColor fill_;
-  qreal radius_;
   std::function<void()> onTap_;
   TapGesture tap_;
   bool hovered_ = false;

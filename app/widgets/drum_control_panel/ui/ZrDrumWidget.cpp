@@ -2,8 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "model/ZrModelPresetControl.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
+#include "widgets/common/ui/RoundedBox.h"
 #include "widgets/common/ui/StyledLabel.h"
 #include "widgets/common/ui/TapBox.h"
 #include "widgets/drum_control_panel/DrumPanelRules.h"
@@ -46,24 +45,6 @@ constexpr QSize kSyncImageSize{22, 22};
 constexpr qreal kCornerRadius = 2;
 constexpr double kFootswitchLabelPixels = 16;
 const char* const kVolumeKey = "ValToStr_021";
-
-// A filled box with rounded corners that holds other widgets.
-class RoundedBox final : public QWidget {
- public:
-  RoundedBox(QColor fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, fill_);
-  }
-
- private:
-  QColor fill_;
-};
 
 QColor colour(QRgb argb) { return QColor::fromRgba(argb); }
 
@@ -115,7 +96,7 @@ ZrDrumWidget::~ZrDrumWidget() {
 }
 
 void ZrDrumWidget::buildFootswitchBox(QHBoxLayout* row) {
-  footswitchBox_ = new RoundedBox(colour(kBoxColour), this);
+  footswitchBox_ = new RoundedBox(colour(kBoxColour), kCornerRadius, this);
   footswitchBox_->setObjectName(QStringLiteral("footswitchBox"));
   footswitchBox_->setFixedSize(kFootswitchWidth, kHeight);
   auto* inner = new QHBoxLayout(footswitchBox_);
@@ -154,7 +135,7 @@ void ZrDrumWidget::buildFootswitchDropdown() {
 }
 
 void ZrDrumWidget::buildDrumBox(QHBoxLayout* row) {
-  auto* box = new RoundedBox(colour(kBoxColour), this);
+  auto* box = new RoundedBox(colour(kBoxColour), kCornerRadius, this);
   box->setObjectName(QStringLiteral("drumBox"));
   box->setFixedHeight(kHeight);
   auto* inner = new QHBoxLayout(box);
