@@ -124,7 +124,7 @@ TEST_F(DrumPanel, ChoosingAPatternSendsItsPackedIndexAndShowsTheDevicesAnswer) {
   ZrCascadeMenu* categories = drum().categoryMenu();
   ASSERT_NE(categories, nullptr);
   ASSERT_EQ(categories->entries().size(), 8u);
-  EXPECT_EQ(categories->width(), 2 * ZrCascadeMenu::kHorizontalPadding + ZrDrumWidget::kCategoryWidth +
+  EXPECT_GE(categories->width(), 2 * ZrCascadeMenu::kHorizontalPadding + ZrDrumWidget::kCategoryWidth +
                                       ZrCascadeMenu::kArrowWidth);
   tapEntry(categories, 6);
   ZrCascadeMenu* world = categories->openSubmenu();

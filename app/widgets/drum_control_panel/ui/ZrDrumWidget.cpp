@@ -116,6 +116,7 @@ void ZrDrumWidget::buildFootswitchDropdown() {
   if (footswitchMode_) {
     inner->removeWidget(footswitchMode_);
     footswitchMode_->closeDropDownSearch();
+    footswitchMode_->hide();
     footswitchMode_->deleteLater();
   }
   const QString& locale = instance_.locale().value();

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -12,11 +13,14 @@
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
 #include "widgets/common/ui/InkColours.h"
+#include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/common/ui/TapGesture.h"
 #include "widgets/common/ui/WheelScrollArea.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 
 namespace {
+
+const QColor kScrollBarColour = QColor::fromRgba(0xFF404040);
 
 // One entry: its label, an arrow when it opens a submenu, the pointer's
 // light.
@@ -86,8 +90,11 @@ ZrCascadeMenu::ZrCascadeMenu(zr::Instance& instance, std::vector<CascadeMenuItem
   scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroller->setWidgetResizable(true);
   scroller->viewport()->setAutoFillBackground(false);
+  scroller->setAttribute(Qt::WA_TranslucentBackground);
+  applyScrollBarLook(*scroller->verticalScrollBar(), kScrollBarColour);
   auto* column = new QWidget;
   column->setAutoFillBackground(false);
+  column->setAttribute(Qt::WA_TranslucentBackground);
   auto* rows = new QVBoxLayout(column);
   rows->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
   rows->setSpacing(0);
@@ -121,7 +128,8 @@ QSize ZrCascadeMenu::naturalSize() const {
   const QFontMetrics metrics(look_.text.font(instance_));
   int width = 0;
   for (const CascadeMenuItem& item : items_) {
-    const int label = item.labelWidth.value_or(metrics.horizontalAdvance(item.label) + 1);
+    // A fixed width is the least the label gets: a longer text is not cut.
+    const int label = std::max(item.labelWidth.value_or(0), metrics.horizontalAdvance(item.label) + 1);
     width = std::max(width, 2 * kHorizontalPadding + label + (item.children.empty() ? 0 : kArrowWidth));
   }
   QSize size(width, 2 * kVerticalPadding + look_.entryHeight * static_cast<int>(items_.size()));

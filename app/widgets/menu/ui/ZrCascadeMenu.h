@@ -32,7 +32,7 @@ class Instance;
 
 struct CascadeMenuItem {
   QString label;  // shown as given
-  // A fixed width for the label; none: its text's width.
+  // The least width of the label (its text's width when wider).
   std::optional<int> labelWidth;
   std::function<void()> action;           // a leaf's
   std::vector<CascadeMenuItem> children;  // a submenu's entries
