@@ -183,6 +183,7 @@ const std::vector<AssetDrawing>& assetDrawings() {
     for (AssetDrawing& drawing : globalEQDrawings()) out.push_back(std::move(drawing));
     for (AssetDrawing& drawing : connectionDrawings()) out.push_back(std::move(drawing));
     for (AssetDrawing& drawing : chainDrawings()) out.push_back(std::move(drawing));
+    for (AssetDrawing& drawing : appBarDrawings()) out.push_back(std::move(drawing));
     return out;
   }();
   return all;

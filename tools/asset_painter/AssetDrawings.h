@@ -37,6 +37,9 @@ std::vector<AssetDrawing> chainDrawings();
 // The settings windows' pictures (SettingsDrawings.cpp).
 std::vector<AssetDrawing> settingsDrawings();
 
+// The app bar's drum and menu icons (AppBarDrawings.cpp).
+std::vector<AssetDrawing> appBarDrawings();
+
 // The Global EQ graph's background and handles (GlobalEQDrawings.cpp).
 std::vector<AssetDrawing> globalEQDrawings();
 

@@ -4,6 +4,7 @@
 // a new list for a new area, joined in main.cpp): the view builds its
 // content on the stage and lets time pass until the moment worth showing.
 
+#include <QSize>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@ enum class WindowKey;
 // with `data`, in `language`, with a device token when `withDevice`.
 void settingsWindow(GalleryStage& stage, WindowKey key, const nlohmann::ordered_json& data, const QString& language,
                     bool withDevice);
+class ZrPresetListWidget;
 
 struct GalleryView {
   QString name;
@@ -41,3 +43,9 @@ std::vector<GalleryView> mainWindowViews();
 std::vector<GalleryView> importViews();
 std::vector<GalleryView> chainEditorViews();
 std::vector<GalleryView> importAlertViews();
+std::vector<GalleryView> appBarViews();
+
+// Shows the program (a known user, so without the first-run tips), lets it
+// find the virtual device and load its state; returns the librarian of the
+// page the connection page then shows (MainWindowViews.cpp).
+ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {1400, 740});

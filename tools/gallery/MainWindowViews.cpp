@@ -21,12 +21,10 @@
 #include "services/ui/ServiceRegistrant.h"
 #include "widgets/common/ui/ZrTextField.h"
 
-namespace {
-
 // Shows the program (a known user, so without the first-run tips) and lets
 // it find the virtual device and load its state; returns the librarian of
 // the page the connection page then shows.
-ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {GalleryStage::kWidth, GalleryStage::kHeight}) {
+ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size) {
   zr::Instance& instance = stage.instance();
   // The program opens at the size it stored last.
   instance.preferences().setWindowSize(size.width(), size.height());
@@ -40,6 +38,8 @@ ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {GalleryStag
   stage.run(500);
   return list;
 }
+
+namespace {
 
 // The device reports unsaved edits of its current preset.
 void markModified(GalleryStage& stage) {

@@ -19,6 +19,7 @@
 #include "runtime/ui/AssetPixmap.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
+#include "widgets/common/ui/RoundedBox.h"
 #include "widgets/common/ui/list_checkBox.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
@@ -35,23 +36,7 @@ const QColor kField = QColor::fromRgba(0xFF2B2C2E);
 const QColor kStrip = QColor::fromRgba(0xFF1A1A1A);
 
 // A rounded box of one colour, as the pages group their controls.
-class Box final : public QWidget {
- public:
-  Box(QColor colour, qreal radius, QWidget* parent) : QWidget(parent), colour_(colour), radius_(radius) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-    painter.fillPath(shape, colour_);
-  }
-
- private:
-  QColor colour_;
-  qreal radius_;
-};
+using Box = RoundedBox;
 
 QWidget* page(GalleryStage& stage, const char* locale = "en_US") {
   // The display's pointer starts in the middle of the screen, where it would

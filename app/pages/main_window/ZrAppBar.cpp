@@ -4,19 +4,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 
-#include "runtime/Instance.h"
 #include "runtime/AssetLoader.h"
-
-namespace {
-
-QWidget* emptyBox(QSize size, const QString& name, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  box->setObjectName(name);
-  box->setFixedSize(size);
-  return box;
-}
-
-}  // namespace
+#include "runtime/Instance.h"
+#include "widgets/drum_control_panel/ui/ZrDrumWidget.h"
+#include "widgets/menu/ui/ZrMenuButton.h"
 
 ZrAppBar::ZrAppBar(zr::Instance& instance, QWidget* parent) : QWidget(parent) {
   setFixedHeight(kHeight);
@@ -41,10 +32,10 @@ ZrAppBar::ZrAppBar(zr::Instance& instance, QWidget* parent) : QWidget(parent) {
   logo_ = logo;
   row->addWidget(logo_, 0, Qt::AlignVCenter);
   row->addStretch(1);
-  drum_ = emptyBox(kDrumSize, QStringLiteral("ZrDrumWidget"), this);
+  drum_ = new ZrDrumWidget(instance, this);
   row->addWidget(drum_, 0, Qt::AlignVCenter);
   row->addSpacing(10);
-  menu_ = emptyBox(kMenuSize, QStringLiteral("ZrMenuButton"), this);
+  menu_ = new ZrMenuButton(instance, this);
   row->addWidget(menu_, 0, Qt::AlignVCenter);
   row->addSpacing(10);
 }

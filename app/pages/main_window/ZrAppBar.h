@@ -1,11 +1,13 @@
 #pragma once
 // The main window's app bar: the logo at the left edge, the drum-machine
 // panel and the menu button pushed to the right edge, 10 from it; 70 high.
-// Until those panels exist they are empty boxes of their sizes.
 //
 // Threads: GUI thread only.
 
 #include <QWidget>
+
+#include "widgets/drum_control_panel/ui/ZrDrumWidget.h"
+#include "widgets/menu/ui/ZrMenuButton.h"
 
 namespace zr {
 class Instance;
@@ -19,18 +21,15 @@ class ZrAppBar final : public QWidget {
   static constexpr int kLogoWidth = 220;
   static constexpr int kLogoHeight = 40;
   static constexpr const char* kLogo = "assets/image/logo.png";
-  // The drum panel's footswitch and drum boxes, and the menu button.
-  static constexpr QSize kDrumSize{776, 40};
-  static constexpr QSize kMenuSize{40, 40};
 
   explicit ZrAppBar(zr::Instance& instance, QWidget* parent = nullptr);
 
   QWidget* logo() const { return logo_; }
-  QWidget* drumPanel() const { return drum_; }
-  QWidget* menuButton() const { return menu_; }
+  ZrDrumWidget* drumPanel() const { return drum_; }
+  ZrMenuButton* menuButton() const { return menu_; }
 
  private:
   QWidget* logo_ = nullptr;
-  QWidget* drum_ = nullptr;
-  QWidget* menu_ = nullptr;
+  ZrDrumWidget* drum_ = nullptr;
+  ZrMenuButton* menu_ = nullptr;
 };

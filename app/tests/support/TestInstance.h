@@ -12,8 +12,9 @@
 namespace zr::test {
 
 struct TestInstance {
-  // `picker` answers the window's file pickers (none: asking one throws).
-  explicit TestInstance(std::shared_ptr<zr::FilePicker> picker = nullptr);
+  // `picker` answers the window's file pickers (none: asking one throws);
+  // `urlOpener` opens its web pages (none: nothing can be opened).
+  explicit TestInstance(std::shared_ptr<zr::FilePicker> picker = nullptr, zr::UrlOpener urlOpener = {});
   ~TestInstance();
 
   zr::Instance& operator*() { return *instance; }

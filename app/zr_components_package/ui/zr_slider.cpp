@@ -83,6 +83,11 @@ void ZrSlider::setValue(double value) {
   redraw();
 }
 
+void ZrSlider::setTitle(const QString& title) {
+  settings_.title = title;
+  if (title_) title_->setText(title);
+}
+
 void ZrSlider::redraw() {
   // Out of range shows min, not the nearer end.
   if (settings_.value < settings_.min || settings_.value > settings_.max) settings_.value = settings_.min;

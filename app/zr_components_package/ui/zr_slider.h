@@ -73,6 +73,8 @@ class ZrSlider final : public QWidget {
   double value() const { return settings_.value; }
   // The owner's rebuild: a new value, shown unless the field has the focus.
   void setValue(double value);
+  // A new title text (a slider made with a title only).
+  void setTitle(const QString& title);
   QString displayText() const;
 
   ZrTextField& field() const { return *field_; }

@@ -22,6 +22,10 @@ zr_app_sources(ui
   StyledLabel.h
   TapGesture.cpp
   TapGesture.h
+  RoundedBox.cpp
+  RoundedBox.h
+  TapBox.cpp
+  TapBox.h
   WheelScrollArea.cpp
   WheelScrollArea.h
   ZrTextField.cpp

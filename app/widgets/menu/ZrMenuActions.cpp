@@ -1,0 +1,61 @@
+#include "widgets/menu/ZrMenuActions.h"
+
+#include <QDebug>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include "common/l10n/localizations.h"
+#include "model/ZrGlobalEQModel.h"
+#include "model/ZrGlobalModel.h"
+#include "multi_window/ZrMultiWindowManager.h"
+#include "runtime/Instance.h"
+#include "runtime/Preferences.h"
+
+namespace menu_actions {
+
+const std::vector<MenuLanguage>& languages() {
+  static const std::vector<MenuLanguage> list{
+      {QStringLiteral("English"), QStringLiteral("en"), QStringLiteral("US")},
+      {QStringLiteral("中文"), QStringLiteral("zh"), QStringLiteral("CN")},
+      {QStringLiteral("日本語"), QStringLiteral("ja"), QStringLiteral("JP")},
+  };
+  return list;
+}
+
+void showSettingsWindow(zr::Instance& instance, WindowKey key) {
+  nlohmann::ordered_json data;
+  switch (key) {
+    case WindowKey::globalSettings:
+      data = instance.singletons().get<GlobalDataStruct>().toJson();
+      break;
+    case WindowKey::globalEQ:
+      data = instance.singletons().get<ZrGlobalEQModel>().toJson();
+      break;
+    default:
+      break;
+  }
+  ZrMultiWindowManager::of(instance).showWindow(key, data);
+}
+
+bool openWebPage(zr::Instance& instance, const QString& addressKey) {
+  const QString address = zrTr(instance.locale().value(), addressKey);
+  const QUrl url(address);
+  const zr::UrlOpener& opener = instance.urlOpener();
+  if (!opener.canOpen(url)) return false;
+  if (!opener.open(url)) {
+    qWarning().noquote() << QStringLiteral("Could not launch ") + address;
+    return false;
+  }
+  return true;
+}
+
+void saveLocale(zr::Instance& instance, const MenuLanguage& locale) {
+  instance.locale().set(locale.language + '_' + locale.country);
+  zr::Preferences& preferences = instance.preferences();
+  preferences.setSoftwareLanguage(locale.language, locale.country);
+  preferences.sync();
+  ZrMultiWindowManager::of(instance).notificationAllWindow(QStringLiteral("updateLocale"), locale.language);
+}
+
+}  // namespace menu_actions
