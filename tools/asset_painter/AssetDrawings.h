@@ -34,6 +34,8 @@ const std::vector<AssetDrawing>& assetDrawings();
 std::vector<AssetDrawing> librarianDrawings();
 // The settings windows' pictures (SettingsDrawings.cpp).
 std::vector<AssetDrawing> settingsDrawings();
+// The preset strip's icons (PresetSettingsDrawings.cpp).
+std::vector<AssetDrawing> presetSettingsDrawings();
 
 // The Global EQ graph's background and handles (GlobalEQDrawings.cpp).
 std::vector<AssetDrawing> globalEQDrawings();

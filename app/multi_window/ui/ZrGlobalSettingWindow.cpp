@@ -17,6 +17,7 @@
 #include "model/ZrModelPreset.h"
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/MultiWindowService.h"
+#include "pages/main_window/preset_settings/PresetSettingsbody.h"
 #include "pages/settings/about/ZrAboutBody.h"
 #include "pages/settings/global_fw_update/ZrFWUpdateBody.h"
 #include "pages/settings/global_settings/ZrGlobalSettingsBody.h"
@@ -124,8 +125,7 @@ QWidget* ZrGlobalSettingWindow::createBody(WindowKey key) {
       return new ZrAboutBody(instance_);
     case WindowKey::patchSettings:
       if (models_.preset) instance_.singletons().get<ZrModelPresetControl>().setCurrentPreset(models_.preset, 0);
-      // The Preset Settings body and the Global EQ page plug in here.
-      return new QWidget;
+      return new PresetSettingsbody(*this);
     case WindowKey::globalEQ:
     case WindowKey::globalHistory:
       return new QWidget;
