@@ -31,3 +31,4 @@ std::vector<GalleryView> sheetViews();
 std::vector<GalleryView> globalEQViews();
 std::vector<GalleryView> mainWindowViews();
 std::vector<GalleryView> importViews();
+std::vector<GalleryView> presetSettingsViews();

@@ -7,6 +7,7 @@
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
+#include "SharedViewSteps.h"
 #include "common/EventBus/ZrEvents.h"
 #include "main/main.h"
 #include "model/ZrModelPresetControl.h"
@@ -19,10 +20,9 @@
 
 namespace {
 
-// Shows the program (a known user, so without the first-run tips) and lets
-// it find the virtual device and load its state; returns the librarian of
-// the page the connection page then shows.
-ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {GalleryStage::kWidth, GalleryStage::kHeight}) {
+}  // namespace
+
+ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size) {
   zr::Instance& instance = stage.instance();
   // The program opens at the size it stored last.
   instance.preferences().setWindowSize(size.width(), size.height());
@@ -36,6 +36,8 @@ ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {GalleryStag
   stage.run(500);
   return list;
 }
+
+namespace {
 
 // The device reports unsaved edits of its current preset.
 void markModified(GalleryStage& stage) {

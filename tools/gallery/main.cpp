@@ -31,6 +31,7 @@ std::vector<GalleryView> allViews() {
   for (GalleryView& view : globalEQViews()) views.push_back(std::move(view));
   for (GalleryView& view : mainWindowViews()) views.push_back(std::move(view));
   for (GalleryView& view : importViews()) views.push_back(std::move(view));
+  for (GalleryView& view : presetSettingsViews()) views.push_back(std::move(view));
   return views;
 }
 

@@ -50,6 +50,9 @@ class Caption final : public QWidget {
  public:
   Caption(const QString& text, bool selected, std::function<void()> onTap) : text_(text), selected_(selected),
         onTap_(std::move(onTap)) {
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
     setFixedHeight(fontMetrics().height() + 10);
     setCursor(Qt::PointingHandCursor);
   }
@@ -64,7 +67,7 @@ class Caption final : public QWidget {
       painter.drawRoundedRect(QRectF(rect()), 4, 4);
     }
     painter.setPen(selected_ ? QColor::fromRgba(MyApp::kTextColour) : QColor(Qt::white));
-    painter.drawText(rect().adjusted(5, 0, -5, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (rect().contains(event->position().toPoint())) onTap_();
@@ -92,7 +95,15 @@ void CtrlTileWidget::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRect picture(width() - kPictureSize.width(), height() - kPictureSize.height(), kPictureSize.width(),
                       kPictureSize.height());
-  if (!picture_.isNull()) painter.drawPixmap(picture, picture_);
+  if (!picture_.isNull()) {
+    painter.drawPixmap(picture, picture_);
+  } else {
+    // Without its picture the module still shows by name.
+    painter.setPen(QPen(QColor::fromRgba(tile_.on ? kAccentColour : kUnticked), 1));
+    painter.drawRoundedRect(QRectF(picture).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.setPen(Qt::white);
+    painter.drawText(picture, Qt::AlignCenter | Qt::TextWordWrap, tile_.entry.name);
+  }
   const QColor accent = QColor::fromRgba(kAccentColour);
   paintCheckBox(painter, QRectF(boxRect()).adjusted(0.5, 0.5, -0.5, -0.5), tile_.assigned,
                 tile_.assigned ? accent : QColor::fromRgba(kUnticked), accent);

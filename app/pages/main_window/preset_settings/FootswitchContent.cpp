@@ -71,7 +71,7 @@ QWidget* FootswitchContent::functionBox(int type, int index, int value) {
         presets().setFSSettings(type, index, getFsValueWithName(offeredFsFunctions()[row]));
         redrawLater();
       },
-      width));
+      width, kDotArea));
   box->setObjectName(QStringLiteral("fs_%1_%2").arg(type, 0, 16).arg(index));
   auto* dot = new FunctionDot(fsDotColour(name), box);
   dot->setGeometry(0, 0, kDotArea, kValueBoxHeight);

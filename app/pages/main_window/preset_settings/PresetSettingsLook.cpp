@@ -28,7 +28,7 @@ void BorderedBox::paintEvent(QPaintEvent*) {
 }
 
 ChoiceBox* choiceBox(zr::Instance& instance, QStringList names, int shown, const QString& fallback,
-                     std::function<void(int row)> onChosen, int width) {
+                     std::function<void(int row)> onChosen, int width, int indent) {
   std::vector<int> rows;
   for (int row = 0; row < names.size(); ++row) rows.push_back(row);
   DropdownSearchOptions options;
@@ -37,7 +37,7 @@ ChoiceBox* choiceBox(zr::Instance& instance, QStringList names, int shown, const
   DropdownDecoration decoration;
   decoration.fill = QColor::fromRgba(kValueBoxFill);
   decoration.radius = 2;
-  decoration.contentPadding = QMargins(8, 0, 0, 0);
+  decoration.contentPadding = QMargins(indent, 0, 0, 0);
   options.dropdownSearchDecoration = decoration;
   auto* box = new ChoiceBox(
       instance, DropdownSearchIcon(instance.assets()), std::move(rows), ZrTextStyle{QColor::fromRgba(kItemText), 13.0},

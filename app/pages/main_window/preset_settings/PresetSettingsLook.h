@@ -50,9 +50,10 @@ class BorderedBox final : public QWidget {
 using ChoiceBox = DropdownSearch<int>;
 
 // A choice box over rows 0 to names.size() - 1 showing row `shown`, or
-// `fallback` when `shown` lies past the rows; a pick reports the row.
+// `fallback` when `shown` lies past the rows; a pick reports the row. The
+// text starts `indent` from the box's left edge.
 ChoiceBox* choiceBox(zr::Instance& instance, QStringList names, int shown, const QString& fallback,
-                     std::function<void(int row)> onChosen, int width = kValueBoxWidth);
+                     std::function<void(int row)> onChosen, int width = kValueBoxWidth, int indent = 8);
 QLabel* readOnlyBox(const QString& text);
 // A filled line of `colour`: `width` x `height`, 0 for flexible.
 QWidget* line(QRgb colour, int width, int height);
