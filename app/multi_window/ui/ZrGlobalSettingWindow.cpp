@@ -217,14 +217,12 @@ void ZrGlobalSettingWindow::overrideNames(const QString& text, bool clones) {
   ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   std::erase_if(catalogueReloads_, [](const zr::Future<zr::Done>& reload) { return reload.isDone(); });
   catalogueReloads_.push_back(catalogue.onInit());
-  catalogueReloads_.back().then([this, names, clones](const zr::Future<zr::Done>::Outcome& outcome) {
+  (clones ? cloneNames_ : irNames_) = names;
+  catalogueReloads_.back().then([this](const zr::Future<zr::Done>::Outcome& outcome) {
     if (!outcome.ok()) return;
     ZrModelManagerCenter& loaded = instance_.singletons().get<ZrModelManagerCenter>();
-    if (clones) {
-      loaded.overrideCloneAlgorithmNames(names);
-    } else {
-      loaded.overrideIRAlgorithmNames(names);
-    }
+    if (irNames_) loaded.overrideIRAlgorithmNames(*irNames_);
+    if (cloneNames_) loaded.overrideCloneAlgorithmNames(*cloneNames_);
     emit namesOverridden();
   });
 }

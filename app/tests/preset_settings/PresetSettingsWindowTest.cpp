@@ -48,6 +48,21 @@ TEST_F(Window, OpensOnTheCurrentPresetAndGetsTheUserSlotNamesAfterIt) {
   EXPECT_EQ(opened->instance().singletons().get<ZrModelManagerCenter>().categoryList().size(), 16u);
 }
 
+TEST_F(Window, KeepsTheUserIRNamesWhenTheCloneNamesFollowAtOnce) {
+  ASSERT_TRUE(model().renameUserIr(0, QStringLiteral("My Cab")));
+  ASSERT_TRUE(model().renameUserClone(1, QStringLiteral("Plexi")));
+  settle(300);
+  openWindow();
+  const ZrModelManagerCenter& catalogue = window()->instance().singletons().get<ZrModelManagerCenter>();
+  ASSERT_TRUE(catalogue.isCatalogueReady());
+  EXPECT_EQ(catalogue.getAlgorithm(ZrModelManagerCenter::kUserIRCategory, ZrModelManagerCenter::kUserIRFirstFxid)->name,
+            QStringLiteral("My Cab"));
+  EXPECT_EQ(
+      catalogue.getAlgorithm(ZrModelManagerCenter::kUserCloneCategory, ZrModelManagerCenter::kUserCloneFirstFxid + 1)
+          ->name,
+      QStringLiteral("Plexi"));
+}
+
 TEST_F(Window, ShowsEmptyColumnsUntilTheCatalogueIsInThenFillsThem) {
   strip().settingsButton().click();
   QCoreApplication::processEvents();
