@@ -165,6 +165,11 @@ void ZrMultiWindowManager::relay(int64_t address) {
   }
 }
 
+void ZrMultiWindowManager::sendUserSlotNames() {
+  relay(kUserIRList);
+  relay(kUserCloneList);
+}
+
 void ZrMultiWindowManager::handleMethodCallback(const QString& method, const QString& argument) {
   if (method == QLatin1String("fw_update")) {
     updateFirmware(argument);

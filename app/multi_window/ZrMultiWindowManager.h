@@ -53,6 +53,9 @@ class ZrMultiWindowManager {
   void synchronizeDeviceHandleObject();
   void notificationAllWindow(const QString& method, const QString& argument);
   void notificationWindowWithKey(WindowKey key, const QString& method, const QString& argument);
+  // The Preset Settings window's "overrideIRName", then "overrideCloneName",
+  // with the user slots' names in slot order.
+  void sendUserSlotNames();
   void closeAllSubWindow();
   QList<int> getAllSubWindowsIds() const;
 

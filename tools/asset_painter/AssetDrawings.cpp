@@ -179,6 +179,7 @@ const std::vector<AssetDrawing>& assetDrawings() {
     std::vector<AssetDrawing> out = drawings;
     for (AssetDrawing& drawing : librarianDrawings()) out.push_back(std::move(drawing));
     for (AssetDrawing& drawing : settingsDrawings()) out.push_back(std::move(drawing));
+    for (AssetDrawing& drawing : presetSettingsDrawings()) out.push_back(std::move(drawing));
     for (AssetDrawing& drawing : switchDrawings()) out.push_back(std::move(drawing));
     for (AssetDrawing& drawing : globalEQDrawings()) out.push_back(std::move(drawing));
     for (AssetDrawing& drawing : connectionDrawings()) out.push_back(std::move(drawing));

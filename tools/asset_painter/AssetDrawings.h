@@ -36,6 +36,8 @@ std::vector<AssetDrawing> librarianDrawings();
 std::vector<AssetDrawing> chainDrawings();
 // The settings windows' pictures (SettingsDrawings.cpp).
 std::vector<AssetDrawing> settingsDrawings();
+// The preset strip's icons (PresetSettingsDrawings.cpp).
+std::vector<AssetDrawing> presetSettingsDrawings();
 
 // The app bar's drum and menu icons (AppBarDrawings.cpp).
 std::vector<AssetDrawing> appBarDrawings();

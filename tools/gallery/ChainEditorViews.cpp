@@ -15,14 +15,10 @@
 #include "pages/main_window/effect_chain/ZrEffectChainWidget.h"
 #include "runtime/Instance.h"
 
-class ZrPresetListWidget;
-// The connected main window (MainWindowViews.cpp).
-ZrPresetListWidget* showConnectedMainWindow(GalleryStage& stage, QSize size);
-
 namespace {
 
 ZrEffectChainWidget* showChain(GalleryStage& stage) {
-  if (!showConnectedMainWindow(stage, {GalleryStage::kWidth, GalleryStage::kHeight})) return nullptr;
+  if (!showConnected(stage)) return nullptr;
   return stage.window().findChild<ZrEffectChainWidget*>();
 }
 

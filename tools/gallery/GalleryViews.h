@@ -12,14 +12,9 @@
 #include <functional>
 #include <vector>
 
-class GalleryStage;
-enum class WindowKey;
+#include "SharedViewSteps.h"
 
-// A settings window of `key` as its host builds it from a creation text
-// with `data`, in `language`, with a device token when `withDevice`.
-void settingsWindow(GalleryStage& stage, WindowKey key, const nlohmann::ordered_json& data, const QString& language,
-                    bool withDevice);
-class ZrPresetListWidget;
+class GalleryStage;
 
 struct GalleryView {
   QString name;
@@ -44,8 +39,4 @@ std::vector<GalleryView> importViews();
 std::vector<GalleryView> chainEditorViews();
 std::vector<GalleryView> importAlertViews();
 std::vector<GalleryView> appBarViews();
-
-// Shows the program (a known user, so without the first-run tips), lets it
-// find the virtual device and load its state; returns the librarian of the
-// page the connection page then shows (MainWindowViews.cpp).
-ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size = {1400, 740});
+std::vector<GalleryView> presetSettingsViews();

@@ -7,6 +7,7 @@
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
+#include "SharedViewSteps.h"
 #include "common/EventBus/ZrEvents.h"
 #include "common/l10n/localizations.h"
 #include "main/main.h"
@@ -21,9 +22,6 @@
 #include "services/ui/ServiceRegistrant.h"
 #include "widgets/common/ui/ZrTextField.h"
 
-// Shows the program (a known user, so without the first-run tips) and lets
-// it find the virtual device and load its state; returns the librarian of
-// the page the connection page then shows.
 ZrPresetListWidget* showConnected(GalleryStage& stage, QSize size) {
   zr::Instance& instance = stage.instance();
   // The program opens at the size it stored last.
@@ -78,8 +76,6 @@ GalleryView connected(const char* name, std::function<void(GalleryStage&, ZrPres
 }
 
 }  // namespace
-
-ZrPresetListWidget* showConnectedMainWindow(GalleryStage& stage, QSize size) { return showConnected(stage, size); }
 
 std::vector<GalleryView> mainWindowViews() {
   return {

@@ -4,24 +4,26 @@
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
+#include "SharedViewSteps.h"
 #include "model/ZrGlobalModel.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
 #include "multi_window/ui/ZrMultiSubWindowManager.h"
 
-void settingsWindow(GalleryStage& stage, WindowKey key, const nlohmann::ordered_json& data, const QString& language,
-                    bool withDevice) {
+ZrGlobalSettingWindow* settingsWindow(GalleryStage& stage, WindowKey key, const nlohmann::ordered_json& data,
+                                      const QString& language, bool withDevice) {
   zr::Instance& instance = stage.instance();
   const QString text = QString::fromStdString(ZrMultiWindowManager::creationText(key, data));
   ZrGlobalSettingWindow* window =
       ZrMultiSubWindowManager().createWindowEntity(instance, {QStringLiteral("multi_window"), QStringLiteral("1"), text});
-  if (window == nullptr) return;
+  if (window == nullptr) return nullptr;
   window->handleMethodCallback(QStringLiteral("updateLocale"), language);
   // A token only: nothing is sent while the gallery looks at the page.
   if (withDevice) window->handleMethodCallback(QStringLiteral("sendDeviceObject"), QStringLiteral("1"));
   stage.host(window);
   stage.window().resize(WindowInfo::of(key).windowSize.toSize());
   stage.run(16);
+  return window;
 }
 
 namespace {

@@ -34,6 +34,7 @@ std::vector<GalleryView> allViews() {
   for (GalleryView& view : chainEditorViews()) views.push_back(std::move(view));
   for (GalleryView& view : importAlertViews()) views.push_back(std::move(view));
   for (GalleryView& view : appBarViews()) views.push_back(std::move(view));
+  for (GalleryView& view : presetSettingsViews()) views.push_back(std::move(view));
   return views;
 }
 

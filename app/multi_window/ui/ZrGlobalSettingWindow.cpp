@@ -17,6 +17,7 @@
 #include "model/ZrModelPreset.h"
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/MultiWindowService.h"
+#include "pages/main_window/preset_settings/PresetSettingsbody.h"
 #include "pages/settings/about/ZrAboutBody.h"
 #include "pages/settings/global_eq/ZrEQSettingBody.h"
 #include "pages/settings/global_fw_update/ZrFWUpdateBody.h"
@@ -125,8 +126,7 @@ QWidget* ZrGlobalSettingWindow::createBody(WindowKey key) {
       return new ZrAboutBody(instance_);
     case WindowKey::patchSettings:
       if (models_.preset) instance_.singletons().get<ZrModelPresetControl>().setCurrentPreset(models_.preset, 0);
-      // The Preset Settings body and the Global EQ page plug in here.
-      return new QWidget;
+      return new PresetSettingsbody(*this);
     case WindowKey::globalEQ:
       return createEQBody();
     case WindowKey::globalHistory:
@@ -230,14 +230,12 @@ void ZrGlobalSettingWindow::overrideNames(const QString& text, bool clones) {
   ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   std::erase_if(catalogueReloads_, [](const zr::Future<zr::Done>& reload) { return reload.isDone(); });
   catalogueReloads_.push_back(catalogue.onInit());
-  catalogueReloads_.back().then([this, names, clones](const zr::Future<zr::Done>::Outcome& outcome) {
+  (clones ? cloneNames_ : irNames_) = names;
+  catalogueReloads_.back().then([this](const zr::Future<zr::Done>::Outcome& outcome) {
     if (!outcome.ok()) return;
     ZrModelManagerCenter& loaded = instance_.singletons().get<ZrModelManagerCenter>();
-    if (clones) {
-      loaded.overrideCloneAlgorithmNames(names);
-    } else {
-      loaded.overrideIRAlgorithmNames(names);
-    }
+    if (irNames_) loaded.overrideIRAlgorithmNames(*irNames_);
+    if (cloneNames_) loaded.overrideCloneAlgorithmNames(*cloneNames_);
     emit namesOverridden();
   });
 }

@@ -95,5 +95,9 @@ class ZrGlobalSettingWindow final : public QWidget {
   QWidget* body_ = nullptr;
   // Dropped (so cancelled) with the window.
   std::vector<zr::Future<zr::Done>> catalogueReloads_;
+  // The last names of each kind, laid over every reload: a reload made for
+  // the clone names must not lose the IR names laid over the one before.
+  std::optional<QStringList> irNames_;
+  std::optional<QStringList> cloneNames_;
   std::vector<zr::Subscription> subscriptions_;
 };

@@ -8,6 +8,7 @@
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
+#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ ZrAppLayoutPage::ZrAppLayoutPage(zr::Instance& instance, QWidget* parent) : QWid
   right->setSpacing(0);
   // The preset strip, the signal-chain editor and the model editor plug in
   // here.
-  strip_ = new QWidget(rightColumn_);
+  strip_ = new ZrPresetSettingWidget(instance, rightColumn_);
   strip_->setObjectName(QStringLiteral("ZrPresetSettingWidget"));
   strip_->setFixedHeight(kStripHeight);
   right->addWidget(strip_);

@@ -27,6 +27,11 @@ void SettingsButton::setPicture(QPixmap picture, int inset) {
   update();
 }
 
+void SettingsButton::setTextColour(QColor colour) {
+  textColour_ = colour;
+  update();
+}
+
 void SettingsButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -35,7 +40,7 @@ void SettingsButton::paintEvent(QPaintEvent*) {
     painter.drawPixmap(rect().adjusted(inset_, inset_, -inset_, -inset_), picture_);
     return;
   }
-  painter.setPen(QColor::fromRgba(MyApp::kTextColour));
+  painter.setPen(textColour_.value_or(QColor::fromRgba(MyApp::kTextColour)));
   painter.setFont(font());
   painter.drawText(rect(), Qt::AlignCenter, text());
 }

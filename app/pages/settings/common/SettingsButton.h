@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <optional>
+
 // The settings pages' scroll bars.
 inline constexpr QRgb kScrollBarColour = 0xFF404040;
 
@@ -21,6 +23,8 @@ class SettingsButton final : public QPushButton {
   SettingsButton(QSize size, QWidget* parent = nullptr);
   // The picture inset by `inset` on every side.
   void setPicture(QPixmap picture, int inset);
+  // The text's colour; the page's text colour until set.
+  void setTextColour(QColor colour);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,6 +32,7 @@ class SettingsButton final : public QPushButton {
  private:
   QPixmap picture_;
   int inset_ = 0;
+  std::optional<QColor> textColour_;
 };
 
 // The page's text field look: background 0xFF444547, radius 2.

@@ -1,0 +1,175 @@
+#include "pages/main_window/preset_settings/CtrlSettingsContent.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "main/MyApp.h"
+#include "model/ZrModelManagerCenter.h"
+#include "model/ZrModelPresetControl.h"
+#include "runtime/Instance.h"
+#include "runtime/ui/AssetPixmap.h"
+#include "widgets/common/ui/CheckBoxPainter.h"
+
+using namespace preset_settings;
+
+namespace {
+
+constexpr QSize kPictureSize(50, 70);
+constexpr QRgb kUnticked = 0xFF666666;
+
+// The tiles, left to right, wrapping onto new lines as the width allows.
+class TileFlow final : public QWidget {
+ public:
+  explicit TileFlow(std::vector<QWidget*> tiles) : tiles_(std::move(tiles)) {
+    for (QWidget* tile : tiles_) tile->setParent(this);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    int x = 0;
+    int y = 0;
+    for (QWidget* tile : tiles_) {
+      if (x > 0 && x + CtrlSettingsContent::kTileWidth > width()) {
+        x = 0;
+        y += CtrlSettingsContent::kTileHeight + CtrlSettingsContent::kTileGapY;
+      }
+      tile->setGeometry(x, y, CtrlSettingsContent::kTileWidth, CtrlSettingsContent::kTileHeight);
+      x += CtrlSettingsContent::kTileWidth + CtrlSettingsContent::kTileGapX;
+    }
+  }
+
+ private:
+  std::vector<QWidget*> tiles_;
+};
+
+// A switch's caption in the list.
+class Caption final : public QWidget {
+ public:
+  Caption(const QString& text, bool selected, std::function<void()> onTap) : text_(text), selected_(selected),
+        onTap_(std::move(onTap)) {
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
+    setFixedHeight(fontMetrics().height() + 10);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (selected_) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor::fromRgba(CtrlSettingsContent::kSelectedFill));
+      painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+    painter.setPen(selected_ ? QColor::fromRgba(MyApp::kTextColour) : QColor(Qt::white));
+    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (rect().contains(event->position().toPoint())) onTap_();
+  }
+
+ private:
+  QString text_;
+  bool selected_;
+  std::function<void()> onTap_;
+};
+
+}  // namespace
+
+CtrlTileWidget::CtrlTileWidget(preset_settings::CtrlTile tile, QPixmap picture, std::function<void(bool)> onToggled,
+                   QWidget* parent)
+    : QWidget(parent), tile_(std::move(tile)), picture_(std::move(picture)), onToggled_(std::move(onToggled)) {
+  setFixedSize(CtrlSettingsContent::kTileWidth, CtrlSettingsContent::kTileHeight);
+  setToolTip(tile_.entry.name);
+}
+
+QRect CtrlTileWidget::boxRect() const { return QRect(0, 0, kBoxSide, kBoxSide); }
+
+void CtrlTileWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRect picture(width() - kPictureSize.width(), height() - kPictureSize.height(), kPictureSize.width(),
+                      kPictureSize.height());
+  if (!picture_.isNull()) {
+    painter.drawPixmap(picture, picture_);
+  } else {
+    // Without its picture the module still shows by name.
+    painter.setPen(QPen(QColor::fromRgba(tile_.on ? kAccentColour : kUnticked), 1));
+    painter.drawRoundedRect(QRectF(picture).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.setPen(Qt::white);
+    painter.drawText(picture, Qt::AlignCenter | Qt::TextWordWrap, tile_.entry.name);
+  }
+  const QColor accent = QColor::fromRgba(kAccentColour);
+  paintCheckBox(painter, QRectF(boxRect()).adjusted(0.5, 0.5, -0.5, -0.5), tile_.assigned,
+                tile_.assigned ? accent : QColor::fromRgba(kUnticked), accent);
+}
+
+void CtrlTileWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && boxRect().contains(event->position().toPoint())) {
+    onToggled_(!tile_.assigned);
+  }
+}
+
+void CtrlSettingsContent::selectSwitch(int index) {
+  if (index < 0 || index >= kCtrlSwitches) return;
+  selected_ = index;
+  redraw();
+}
+
+std::vector<CtrlTileWidget*> CtrlSettingsContent::tiles() const {
+  std::vector<CtrlTileWidget*> found;
+  if (area_ != nullptr) {
+    for (CtrlTileWidget* tile : area_->findChildren<CtrlTileWidget*>()) found.push_back(tile);
+  }
+  return found;
+}
+
+QWidget* CtrlSettingsContent::build(const ZrModelPreset& preset) {
+  const int S = slotCount();
+  auto* page = new QWidget;
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+
+  auto* list = new BorderedBox(QMargins(10, 10, 10, 10), 0);
+  list->setFixedWidth(kListWidth);
+  auto* captions = new QVBoxLayout(list);
+  captions->setContentsMargins(list->contentsMargins());
+  captions->setSpacing(4);
+  const QStringList keys{QStringLiteral("CTRL 1"), QStringLiteral("CTRL 2"), QStringLiteral("CTRL 3"),
+                         QStringLiteral("CTRL 4"), QStringLiteral("Preset CTRL")};
+  for (int c = 0; c < keys.size(); ++c) {
+    auto* caption = new Caption(text(keys[c]), c == selected_, [this, c] { selectSwitch(c); });
+    caption->setObjectName(QStringLiteral("ctrlCaption%1").arg(c));
+    captions->addWidget(caption);
+  }
+  captions->addStretch(1);
+  row->addWidget(list, 0);
+
+  const bool ready = catalogue().isCatalogueReady();
+  if (!ready) {
+    for (int p = 0; p < S; ++p) qInfo().noquote() << kNotLoaded;
+  }
+  const ModuleNamer names = ready ? catalogueNames(catalogue()) : fixedNames(ZrModelManagerCenter::kModuleCount);
+  std::vector<QWidget*> tiles;
+  const int c = selected_;
+  for (const preset_settings::CtrlTile& tile : ctrlTiles(preset.ctrl, preset.slot, S, c, names)) {
+    const int slot = tile.entry.slot;
+    QPixmap picture = zr::assetPixmap(instance_.assets(), tile.image, kPictureSize);
+    tiles.push_back(new CtrlTileWidget(tile, std::move(picture), [this, c, slot](bool ticked) {
+      presets().setCtrlOnOff(c, slot, ticked ? 1 : 0);
+    }));
+  }
+  auto* area = new BorderedBox(QMargins(10, 10, 10, 10), 4);
+  auto* areaLayout = new QVBoxLayout(area);
+  areaLayout->setContentsMargins(area->contentsMargins());
+  areaLayout->addWidget(new TileFlow(std::move(tiles)), 1);
+  area_ = area;
+  row->addWidget(area, 1);
+  return page;
+}

@@ -1,0 +1,131 @@
+#include "pages/main_window/preset_settings/FootswitchContent.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/style/zr_functions.h"
+#include "model/ZrModelPresetControl.h"
+#include "runtime/Instance.h"
+#include "widgets/common/dialog_helper/ui/DialogHelper.h"
+
+using namespace preset_settings;
+
+namespace {
+
+// The function's dot over a box's left end; a ring for a function without
+// a colour.
+class FunctionDot final : public QWidget {
+ public:
+  FunctionDot(std::optional<QRgb> colour, QWidget* parent) : QWidget(parent), colour_(colour) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(colour_ ? QBrush(QColor::fromRgba(*colour_)) : QBrush(Qt::NoBrush));
+    const QRectF dot(0, 0, FootswitchContent::kDotSide, FootswitchContent::kDotSide);
+    painter.drawEllipse(dot.translated(QRectF(rect()).center() - dot.center()));
+  }
+
+ private:
+  std::optional<QRgb> colour_;
+};
+
+// "FS" or a row's title, a flexible space, then the cells.
+QWidget* gridRow(QWidget* title, const std::vector<QWidget*>& cells) {
+  auto* holder = new QWidget;
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(title);
+  row->addStretch(1);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) row->addSpacing(FootswitchContent::kGap);
+    row->addWidget(cells[i]);
+  }
+  return holder;
+}
+
+QWidget* centredCell(const QString& text, int width) {
+  QLabel* label = whiteLabel(text);
+  label->setFixedWidth(width);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+}  // namespace
+
+QWidget* FootswitchContent::functionBox(int type, int index, int value) {
+  const QString name = getFsFuncNameWithValue(value);
+  QStringList shownNames;
+  for (const QString& offered : offeredFsFunctions()) shownNames << text(offered);
+  const int width = type == ZrModelPresetControl::kFSABTap ? kComboWidth : kBoxWidth;
+  auto* box = keep(choiceBox(
+      instance_, shownNames, static_cast<int>(offeredFsFunctions().indexOf(name)), text(name),
+      [this, type, index](int row) {
+        presets().setFSSettings(type, index, getFsValueWithName(offeredFsFunctions()[row]));
+        redrawLater();
+      },
+      width, kDotArea));
+  box->setObjectName(QStringLiteral("fs_%1_%2").arg(type, 0, 16).arg(index));
+  auto* dot = new FunctionDot(fsDotColour(name), box);
+  dot->setGeometry(0, 0, kDotArea, kValueBoxHeight);
+  return box;
+}
+
+QWidget* FootswitchContent::build(const ZrModelPreset& preset) {
+  const ZrModelPresetFS& fs = preset.fs;
+  auto* frame = new BorderedBox(QMargins(10, 15, 10, 15), 4);
+  auto* column = new QVBoxLayout(frame);
+  column->setContentsMargins(frame->contentsMargins());
+  column->setSpacing(0);
+
+  const auto boxes = [&](const ZrIntList& values, int type, int count) {
+    std::vector<QWidget*> cells;
+    for (int i = 0; i < count; ++i) cells.push_back(functionBox(type, i, element(values, i).value_or(-1)));
+    return cells;
+  };
+  column->addWidget(gridRow(whiteLabel(QStringLiteral("FS")),
+                            {centredCell(QStringLiteral("A"), kBoxWidth), centredCell(QStringLiteral("B"), kBoxWidth),
+                             centredCell(QStringLiteral("C"), kBoxWidth), centredCell(QStringLiteral("D"), kBoxWidth)}));
+  column->addSpacing(20);
+  column->addWidget(gridRow(whiteLabel(text(u"Tap")), boxes(fs.stompFSClick, ZrModelPresetControl::kFSTap, 4)));
+  column->addSpacing(kGap);
+  column->addWidget(gridRow(whiteLabel(text(u"Hold")), boxes(fs.stompFSHold, ZrModelPresetControl::kFSHold, 4)));
+  column->addSpacing(18);
+  column->addWidget(line(kColumnLine, 0, 1));
+  column->addSpacing(18);
+  column->addWidget(gridRow(whiteLabel(text(u"Combo")), {centredCell(QStringLiteral("A+B"), kComboWidth),
+                                                         centredCell(QStringLiteral("B+C"), kComboWidth),
+                                                         centredCell(QStringLiteral("C+D"), kComboWidth)}));
+  column->addSpacing(20);
+  column->addWidget(gridRow(new QWidget, boxes(fs.stompFSABClick, ZrModelPresetControl::kFSABTap, 3)));
+  column->addSpacing(18);
+  column->addWidget(line(kColumnLine, 0, 1));
+  column->addSpacing(18);
+
+  auto* reset = new QPushButton(text(u"Reset"));
+  reset->setObjectName(QStringLiteral("footswitchReset"));
+  reset->setFixedSize(95, 30);
+  reset->setCursor(Qt::PointingHandCursor);
+  reset->setStyleSheet(QStringLiteral("QPushButton { background: #444547; color: white; border: none; "
+                                      "border-radius: 15px; }"));
+  connect(reset, &QPushButton::clicked, this, [this] { confirmReset(); });
+  reset_ = reset;
+  column->addWidget(reset, 0, Qt::AlignRight);
+  column->addStretch(1);
+  return frame;
+}
+
+void FootswitchContent::confirmReset() {
+  if (resetDialog_) return;
+  resetDialog_ = DialogHelper::showWarningDialog(
+      instance_, text(u"Reset footswitch settings.Are you sure to continue?"),
+      [&instance = instance_] { instance.singletons().get<ZrModelPresetControl>().resetFS(); },
+      text(u"Footswitch Reset"), WarningDialogOptions{std::nullopt, [] {}});
+}

@@ -1,0 +1,68 @@
+#include "pages/main_window/preset_settings/PresetSettingsPage.h"
+
+#include <QVBoxLayout>
+
+#include "common/l10n/localizations.h"
+#include "model/ZrModelManagerCenter.h"
+#include "model/ZrModelPresetControl.h"
+#include "runtime/Instance.h"
+
+PresetSettingsPage::PresetSettingsPage(zr::Instance& instance, QWidget* parent) : QWidget(parent), instance_(instance) {
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+}
+
+void PresetSettingsPage::showPreset(const ZrModelPreset& preset) {
+  preset_ = preset;
+  boxes_.clear();
+  QWidget* content = build(*preset_);
+  if (content_ != nullptr) {
+    layout_->removeWidget(content_);
+    content_->deleteLater();
+    content_->hide();
+  }
+  content_ = content;
+  layout_->addWidget(content_);
+  closePopups_ = instance_.timers().zeroDelay([this] {
+    for (const QPointer<ChoiceBox>& box : boxes_) {
+      if (box) box->closeDropDownSearch();
+    }
+  });
+}
+
+void PresetSettingsPage::redraw() {
+  if (preset_) showPreset(ZrModelPreset(*preset_));
+}
+
+void PresetSettingsPage::redrawLater() {
+  redraw_ = instance_.timers().zeroDelay([this] { redraw(); });
+}
+
+std::vector<ChoiceBox*> PresetSettingsPage::choiceBoxes() const {
+  std::vector<ChoiceBox*> boxes;
+  for (const QPointer<ChoiceBox>& box : boxes_) {
+    if (box) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+ChoiceBox* PresetSettingsPage::keep(ChoiceBox* box) {
+  boxes_.emplace_back(box);
+  return box;
+}
+
+QString PresetSettingsPage::text(QStringView key) const { return zrTr(instance_.locale().value(), key); }
+
+preset_settings::Labels PresetSettingsPage::labels() const {
+  return {text(u"None"), text(u"BPM"), text(u"Preset Vol")};
+}
+
+int PresetSettingsPage::slotCount() const { return presets().presetDimensions().presetSlotCount; }
+
+ZrModelManagerCenter& PresetSettingsPage::catalogue() const {
+  return instance_.singletons().get<ZrModelManagerCenter>();
+}
+
+ZrModelPresetControl& PresetSettingsPage::presets() const {
+  return instance_.singletons().get<ZrModelPresetControl>();
+}
