@@ -1,6 +1,7 @@
 // The model and parameter editor beside the chain editor, against the real
 // library and its stateful virtual device.
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -154,6 +155,23 @@ TEST_F(ModelEditor, AFilteredCloneRowsMenuRenamesItsOwnSlot) {
   EXPECT_EQ(zr::virt::readLe32(sent.front(), 0), 7);
   advance(500);
   EXPECT_EQ(instance().singletons().get<ZrModelManagerCenter>().userCloneList.at(7).name, QStringLiteral("Crunch"));
+}
+
+TEST_F(ModelEditor, ACloneRowsImportAsksBeforeOverwritingAndCancelLeavesIt) {
+  selectClone();
+  const int routes = shown.navigator->routeCount();
+  ContextMenu* menu = editor().openCloneMenu(1, editor().modelList()->mapToGlobal(QPoint(10, 40)));
+  ASSERT_NE(menu, nullptr);
+  QTest::mouseClick(menu->findChild<ChainMenuEntry*>(QStringLiteral("Import Clone")), Qt::LeftButton);
+  advance(400);
+  zr::Route* warning = topDialog(*shown.navigator);
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->content()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Import Clone"));
+  QAbstractButton* cancel = warning->content()->findChild<QAbstractButton*>(QStringLiteral("cancel"));
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  advance(400);
+  EXPECT_EQ(shown.navigator->routeCount(), routes) << "cancel opens no import";
 }
 
 TEST_F(ModelEditor, OnlyUserCloneRowsOpenAMenu) {

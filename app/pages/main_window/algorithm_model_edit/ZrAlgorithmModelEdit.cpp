@@ -22,6 +22,7 @@
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
+#include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
 #include "widgets/contextmenu/ui/context_menu.h"
@@ -91,6 +92,38 @@ class KnobSwitch final : public QWidget {
   bool on_;
   TapGesture tap_;
 };
+
+// "Import IR" / "Import Clone" above an IR or CLONE module's parameters.
+class ImportButton final : public QLabel {
+ public:
+  ImportButton(const QString& text, std::function<void()> onTap, QWidget* parent)
+      : QLabel(text, parent), onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { tap_.press(*event); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (tap_.release(*event, rect()) && onTap_) onTap_();
+  }
+
+ private:
+  std::function<void()> onTap_;
+  TapGesture tap_;
+};
+
+// A user clone row's "Import Clone": the overwrite warning, then the clone
+// import dialog with that slot ticked.
+void importCloneAt(zr::Instance& instance, int slot) {
+  const QString locale = instance.locale().value();
+  WarningDialogOptions options;
+  options.onCancel = [] {};
+  DialogHelper::showWarningDialog(
+      instance,
+      zrTr(locale, u"This operation will overwrite the currently selected Clone file. Do you want to continue?"),
+      [instance = &instance, slot] { ZrAlertWidget::getCloneManageView(*instance, slot); },
+      zrTr(locale, u"Import Clone"), std::move(options));
+}
 
 // A parameter's value list: its name and the dropdown.
 QWidget* knobList(zr::Instance& instance, const ZrKnobControl& control, QWidget* parent) {
@@ -370,7 +403,16 @@ void ZrAlgorithmModelEdit::rebuildParameters() {
   description_ = nullptr;
   if (moduleId == kIrModule || moduleId == kCloneModule) {
     const bool ir = moduleId == kIrModule;
-    auto* button = new QLabel(zrTr(instance_.locale().value(), ir ? u"Import IR" : u"Import Clone"), parameterColumn_);
+    zr::Instance* instance = &instance_;
+    auto* button = new ImportButton(zrTr(instance_.locale().value(), ir ? u"Import IR" : u"Import Clone"),
+                                    [instance, ir] {
+                                      if (ir) {
+                                        ZrAlertWidget::getIrManageView(*instance);
+                                      } else {
+                                        ZrAlertWidget::getCloneManageView(*instance);
+                                      }
+                                    },
+                                    parameterColumn_);
     button->setObjectName(QStringLiteral("importButton"));
     button->setFixedSize(kButtonSize);
     button->setAlignment(Qt::AlignCenter);
@@ -441,9 +483,9 @@ ContextMenu* ZrAlgorithmModelEdit::openCloneMenu(int row, QPoint global) {
   return showContextMenu(
       instance_, global,
       [self, instance, slot] {
-        // The clone import dialog is not part of this window yet: only the
-        // rename is offered.
         QList<QWidget*> entries;
+        entries << new ChainMenuEntry(*instance, QStringLiteral("Import Clone"), QString::fromLatin1(kImportIcon),
+                                      kText, [instance, slot] { importCloneAt(*instance, slot); });
         entries << new ChainMenuEntry(*instance, QStringLiteral("Rename Clone"), QString::fromLatin1(kRenameIcon),
                                       kText, [self, slot] {
                                         if (self) self->renameClone(slot);

@@ -128,10 +128,7 @@ void ZrPresetListWidget::importIrAt(int slot) {
   options.onCancel = [] {};
   DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"This operation will overwrite the currently selected IR file. Do you want to continue?"),
-      [slot] {
-        // The IR import manager of the toolkit opens here once it exists.
-        qInfo().noquote() << QStringLiteral("[ir import] slot %1").arg(slot);
-      },
+      [instance = &instance_, slot] { ZrAlertWidget::getIrManageView(*instance, slot); },
       zrTr(locale, u"Import IR"), std::move(options));
 }
 
