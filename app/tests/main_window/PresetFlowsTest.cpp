@@ -71,10 +71,7 @@ class PresetFlows : public ConnectedLibrarian {
     return path;
   }
   ImportAlertSheet* locationSheet() { return top() ? qobject_cast<ImportAlertSheet*>(top()->content()) : nullptr; }
-  void tick(int slot) {
-    QWidget& row = locationSheet()->slotRow(slot);
-    QTest::mouseClick(&row, Qt::LeftButton, {}, row.rect().center());
-  }
+  void tick(int slot) { locationSheet()->tick(slot, true); }
 
   QTemporaryDir files;
   std::vector<double> progressLog;
@@ -297,7 +294,7 @@ TEST_F(PresetFlows, AFileRejectedAtItsStepIsToldOnceAndLeavesTheLocationAlertOpe
   });
   panel().importPreset();
   ASSERT_NE(locationSheet(), nullptr);
-  QTest::mouseClick(&locationSheet()->allSelectBox(), Qt::LeftButton, {}, locationSheet()->allSelectBox().rect().center());
+  for (int slot : {0, 1}) tick(slot);
   press("import");
   QFile::remove(second);  // gone before its step
   advance(1'500);

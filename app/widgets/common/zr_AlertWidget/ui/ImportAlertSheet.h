@@ -58,12 +58,13 @@ class ImportAlertSheet final : public AlertSheet {
   List_checkBox& allSelectBox() const { return *allSelect_; }
   ImageButton& importButton() const { return *import_; }
   QScrollArea& list() const { return *list_; }
+  // What a click on the row of `slot` asks for (also "All Select"'s single steps).
+  void tick(int slot, bool selected);
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void tick(int slot, bool selected);
   void importPressed();
   void showSelection();
 
