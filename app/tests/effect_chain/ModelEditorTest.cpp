@@ -162,7 +162,9 @@ TEST_F(ModelEditor, ACloneRowsImportAsksBeforeOverwritingAndCancelLeavesIt) {
   const int routes = shown.navigator->routeCount();
   ContextMenu* menu = editor().openCloneMenu(1, editor().modelList()->mapToGlobal(QPoint(10, 40)));
   ASSERT_NE(menu, nullptr);
-  QTest::mouseClick(menu->findChild<ChainMenuEntry*>(QStringLiteral("Import Clone")), Qt::LeftButton);
+  auto* import = menu->findChild<ChainMenuEntry*>(QStringLiteral("Import Clone"));
+  ASSERT_NE(import, nullptr);
+  QTest::mouseClick(import, Qt::LeftButton);
   advance(400);
   zr::Route* warning = topDialog(*shown.navigator);
   ASSERT_NE(warning, nullptr);
