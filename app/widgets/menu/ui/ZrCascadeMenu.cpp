@@ -218,7 +218,9 @@ void ZrCascadeMenu::closeAll() {
 }
 
 bool ZrCascadeMenu::eventFilter(QObject* watched, QEvent* event) {
-  if (panel_ && watched == panel_->route() && event->type() == QEvent::MouseButtonRelease) {
+  // The type is checked first: the panel's own teardown sends events here
+  // while it is no longer a whole panel, and reading it then is undefined.
+  if (event->type() == QEvent::MouseButtonRelease && panel_ && watched == panel_->route()) {
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
     if (!panel_->geometry().contains(at)) barrierClick_ = at;
   }
