@@ -16,6 +16,7 @@
 #include "PresetBlockListBuilder.h"
 #include "common/EventBus/ZrEvents.h"
 #include "model/ZrConnectionLifecycle.h"
+#include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "pages/main_window/MainWindowControllers.h"
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
