@@ -5,8 +5,8 @@
 
 #include "audio/FrequencyAxes.h"
 #include "audio/RefinementLoop.h"
-#include "audio/SpectralMath.h"
-#include "audio/SpectralTools.h"
+#include "audio/FourierMath.h"
+#include "audio/FrequencyTools.h"
 
 namespace zr {
 

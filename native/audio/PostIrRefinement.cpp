@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "audio/FrequencyAxes.h"
-#include "audio/SpectralMath.h"
-#include "audio/SpectralTools.h"
+#include "audio/FourierMath.h"
+#include "audio/FrequencyTools.h"
 
 namespace zr {
 

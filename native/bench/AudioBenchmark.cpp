@@ -11,7 +11,7 @@
 #include "audio/CpuDispatch.h"
 #include "audio/HalfBandIir.h"
 #include "audio/PartitionedConvolver.h"
-#include "audio/SpectralTools.h"
+#include "audio/FrequencyTools.h"
 #include "audio/ZrKPA.h"
 #include "CaptureFixtures.h"
 #include "TestFolder.h"

@@ -4,7 +4,7 @@ zr_add_native_test(HalfBandIirTest SOURCES ${_dir}/HalfBandIirTest.cpp)
 zr_add_native_test(AudioAllocationTest SOURCES ${_dir}/AudioAllocationTest.cpp)
 zr_add_native_test(PartitionedConvolverTest SOURCES ${_dir}/PartitionedConvolverTest.cpp)
 zr_add_native_test(RealFftTest SOURCES ${_dir}/RealFftTest.cpp)
-zr_add_native_test(SpectralToolsTest SOURCES ${_dir}/SpectralToolsTest.cpp)
+zr_add_native_test(FrequencyToolsTest SOURCES ${_dir}/FrequencyToolsTest.cpp)
 zr_add_native_test(CheckedWavReaderTest SOURCES ${_dir}/CheckedWavReaderTest.cpp ${_dir}/WavTestFiles.cpp)
 # The clone capture engine, its stages, the block and the test signal.
 zr_add_native_test(CloneCaptureTest SOURCES

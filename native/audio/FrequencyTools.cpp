@@ -1,4 +1,4 @@
-#include "audio/SpectralTools.h"
+#include "audio/FrequencyTools.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -7,7 +7,7 @@
 
 #include "audio/FrequencyAxes.h"
 #include "audio/RealFft.h"
-#include "audio/SpectralMath.h"
+#include "audio/FourierMath.h"
 
 namespace zr {
 namespace {

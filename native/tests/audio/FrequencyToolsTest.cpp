@@ -1,4 +1,4 @@
-#include "audio/SpectralTools.h"
+#include "audio/FrequencyTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/SpectralMath.h"
+#include "audio/FourierMath.h"
 
 #include <cmath>
 
