@@ -3,6 +3,7 @@
 #include <future>
 
 #include "link/ZrFileLog.h"
+#include "link/ZrFlavour.h"
 
 namespace zr {
 
@@ -66,6 +67,16 @@ void JuceDrumOutput::audioDeviceError(const juce::String& message) {
 }
 
 void JuceDrumOutput::runOnMessageThread(const std::function<void()>& task) {
+  const ZrFlavour& flavour = ZrFlavour::current();
+  if (flavour.hostDriven()) {
+    // A host-driven library's tasks run only when the host calls it, so
+    // waiting for one here would wait on the host's own thread for ever. Its
+    // host calls the exports on the thread that dispatches the library's
+    // messages: the manager's work belongs right here.
+    flavour.ensureMessageManager();
+    task();
+    return;
+  }
   if (messageThread_.isSchedulerThread()) {
     task();
     return;

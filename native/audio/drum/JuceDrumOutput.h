@@ -2,11 +2,14 @@
 // The drum player's production output: JUCE's audio device manager on the
 // system's default device, 0 inputs and 2 outputs. The manager is opened,
 // changed and closed only on the library's JUCE message thread; the device's
-// own thread runs the audio callback.
+// own thread runs the audio callback. In a host-driven library (ZrFlavour)
+// the message thread is the host's calling thread, which does that work at
+// once.
 //
 // Thread safety: construction, open() and destruction from any thread but
 // the message thread's own tasks and the audio thread (they wait for the
-// message thread); as DrumAudioOutput otherwise.
+// message thread); in a host-driven library only from the host's thread
+// that dispatches the library's messages. As DrumAudioOutput otherwise.
 
 #include <atomic>
 #include <functional>

@@ -11,7 +11,9 @@
 #include "audio/drum/DrumPlayerSlot.h"
 #include "audio/drum/JuceDrumOutput.h"
 #include "drum/DrumTestFiles.h"
+#include "link/HostDrivenScheduler.h"
 #include "link/MessageThreadScheduler.h"
+#include "link/ZrFlavour.h"
 #include "link/ZrFileLog.h"
 
 namespace zr {
@@ -39,6 +41,7 @@ private:
 };
 
 TEST(DrumAudioDevice, IsOpenedAndClosedOnTheMessageThread) {
+  if (ZrFlavour::platform().hostDriven()) GTEST_SKIP() << "the platform's library has no message thread of its own";
   WatchedScheduler scheduler;
   juce::AudioSourcePlayer player;
   {
@@ -48,6 +51,22 @@ TEST(DrumAudioDevice, IsOpenedAndClosedOnTheMessageThread) {
   }
   EXPECT_EQ(scheduler.tasks, 2);
   EXPECT_EQ(scheduler.tasksOffTheMessageThread, 0);
+}
+
+// Where the host drives the library, the library's tasks wait for the
+// host's next call: an output that queued its work and waited for it would
+// hang the host's thread inside the export.
+TEST(DrumAudioDevice, InAHostDrivenLibraryIsOpenedAndClosedOnTheCallingThread) {
+  const ZrFlavour hostDriven(ZrFlavour::Timing::HostDriven);
+  const ZrFlavour::Scoped flavour(ZrFlavour::platform().hostDriven() ? ZrFlavour::platform() : hostDriven);
+  HostDrivenScheduler scheduler([] { return std::int64_t{0}; });
+  juce::AudioSourcePlayer player;
+  {
+    JuceDrumOutput output(scheduler);
+    output.open(player);
+    EXPECT_EQ(scheduler.scheduledCount(), 0u);
+  }
+  EXPECT_EQ(scheduler.scheduledCount(), 0u);
 }
 
 TEST(DrumAudioDevice, PlayerRunsWithOrWithoutASoundCard) {
