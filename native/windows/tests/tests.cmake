@@ -3,9 +3,8 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND NOT CMAKE_HOST_WIN32)
   message(FATAL_ERROR "wine was not found: the Windows tests cannot run (run scripts/setup.sh)")
 endif()
 
-# The library's exports the DLL does not offer: the ".namb" conversion never,
-# the capture until its Windows variant is built.
-set(ZR_WINDOWS_LEFT_OUT convertNamToNamb convertNamToNambWithSlim namConvertCloData namConvertClo namConvertCloStop)
+# The library's exports the DLL does not offer: the ".namb" conversion.
+set(ZR_WINDOWS_LEFT_OUT convertNamToNamb convertNamToNambWithSlim)
 add_test(NAME WindowsDll.ExportsExactlyTheDefinitionFileAndImportsOnlySystemDlls
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DLIBRARY=$<TARGET_FILE:ZrUSBTools>
           -DDEF=${PROJECT_SOURCE_DIR}/native/windows/ZrUSBTools.def
