@@ -96,6 +96,9 @@ protected:
 };
 
 TEST_F(HostDrivenCapture, ReportsReachTheHostOnlyInsideItsTicksOnePerCallInOrder) {
+  // A whole capture, ticked out once it ended; the host ticking while the
+  // capture runs is checked below.
+  if (kUnderThreadSanitizer) GTEST_SKIP() << "a whole capture: run in the normal and AddressSanitizer builds";
   const juce::File model = writeLinearModel(folder.path(), "m.nam", {0.8f, 0.1f}, kRate);
   ASSERT_EQ(startIntoBuffer(model, captureSignalFile(), handle), 8840);
   USBNamConvertThread::instance().waitUntilIdle();
