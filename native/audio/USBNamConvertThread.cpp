@@ -39,9 +39,11 @@ private:
 };
 
 USBNamConvertThread& USBNamConvertThread::instance() {
-  // Made first, so that they outlive the thread's last lines at unload.
+  // Made first, so that they outlive the thread's last lines at unload
+  // (the runtime: the scheduler and the devices its reports go to).
   ZrFileLog::instance();
   LibraryMessageThread::prepareOwner();
+  ZrLibraryRuntime::instance();
   static USBNamConvertThread usbConverThread;
   return usbConverThread;
 }
