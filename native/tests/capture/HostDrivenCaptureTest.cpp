@@ -165,15 +165,17 @@ TEST_F(HostDrivenCapture, AReportForADeviceDisconnectedBeforeTheTickIsDropped) {
 TEST_F(HostDrivenCapture, ADisconnectWhileTheHostTicksDropsEveryLaterReport) {
   const juce::File model = writeLinearModel(folder.path(), "m.nam", {0.8f, 0.1f}, kRate);
   ASSERT_EQ(startIntoBuffer(model, captureSignalFile(), handle), 8840);
-  while (processMessages().size() < 5) timerCallback(nullptr, kHostTick);
+  auto& thread = USBNamConvertThread::instance();
+  const auto over = [&] { return thread.idle() && scheduler.scheduledCount() == 0; };
+  while (processMessages().size() < 5 && !over()) timerCallback(nullptr, kHostTick);
+  ASSERT_GE(processMessages().size(), 5u);
 
   disConnectDevice(handle);
   handle = nullptr;
   const std::size_t before = processMessages().size();
   // Every report of the capture is handed over (1113 of them, nothing
   // stops it yet): 20 more ticks run something, or all ran.
-  auto& thread = USBNamConvertThread::instance();
-  for (int ran = 0; ran < 20 && !(scheduler.scheduledCount() == 0 && thread.idle());)
+  for (int ran = 0; ran < 20 && !over();)
     if (scheduler.runOneDue()) ++ran;
   EXPECT_EQ(processMessages().size(), before);
 
@@ -187,9 +189,11 @@ TEST_F(HostDrivenCapture, AStoppedCapturesReportsStillWaitingForTheHostAreDroppe
   // Slow enough that the stop comes long before the rendering is done.
   const juce::File model = writeLinearModel(folder.path(), "slow.nam", std::vector<float>(2048, 1.0f / 2048), kRate);
   ASSERT_EQ(startIntoBuffer(model, captureSignalFile(), handle), 8840);
-  while (scheduler.scheduledCount() == 0) std::this_thread::yield();
+  auto& thread = USBNamConvertThread::instance();
+  while (scheduler.scheduledCount() == 0 && !thread.idle()) std::this_thread::yield();
+  ASSERT_GT(scheduler.scheduledCount(), 0u);
   EXPECT_EQ(namConvertCloStop(), 1);
-  USBNamConvertThread::instance().waitUntilIdle();
+  thread.waitUntilIdle();
   tickUntilNothingIsDue();
   EXPECT_TRUE(processMessages().empty());
   EXPECT_TRUE(bufferUntouched());
