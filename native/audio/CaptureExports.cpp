@@ -10,6 +10,7 @@
 #include "link/ZrDeviceHandles.h"
 #include "link/ZrExportGuard.h"
 #include "link/ZrFileLog.h"
+#include "link/ZrFlavour.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ bool prepare(const char* name, ZrDeviceHandle device, const char* inputWavPath, 
   request.inputWavPath = absolutePath(inputWavPath);
   request.outputWavPath = absolutePath(outputWavPath);
   request.namPath = absolutePath(namPath);
+  request.variant = zr::CaptureVariant::of(zr::ZrFlavour::current());
   return true;
 }
 

@@ -21,6 +21,8 @@ inline constexpr int kBinCount = 1025;
 inline constexpr int kFftLength = 2048;
 inline constexpr int kAmpIrLength = 128;
 inline constexpr int kMelPointCount = 512;
+// Each new amp IR of a refinement iteration is scaled by this.
+inline constexpr float kAmpIrGain = 0.4f;
 
 // A stretch of the capture: `length` samples of input and of the output
 // recorded for them (already moved by the latency).
@@ -80,9 +82,9 @@ struct RefinementSettings {
   float invNyquist = 0.0f;
   std::span<const float> correctionWeights;  // kBinCount
   std::span<const float> melFrequencies;     // kMelPointCount, where the error is measured
-  // Gain of each new amp IR. 0.4 in this build; a build that keeps the
-  // minimum-phase response's own level passes 1.
-  float ampIrGain = 0.4f;
+  // Gain of each new amp IR; the host-driven build's engine keeps the
+  // minimum-phase response's own level (1).
+  float ampIrGain = kAmpIrGain;
 };
 
 // One refinement run of `iterations` over `window` (see RefinementLoop.h

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "audio/CaptureVariant.h"
+
 namespace zr {
 
 inline constexpr int kCaptureBlockFrames = 1024;
@@ -25,7 +27,8 @@ inline constexpr double kCaptureDefaultRate = 48000.0;
 // 44.1, 48 and 96 kHz.
 inline constexpr double kCaptureMinRate = 16000.0;
 inline constexpr double kCaptureMaxRate = 192000.0;
-// The model's output, clipped to +-1, is written at this gain.
+// The model's output (clipped to +-1 where the variant clips) is written at
+// this gain.
 inline constexpr float kCaptureOutputGain = 0.31f;
 
 // What a capture asks of whoever runs it.
@@ -56,14 +59,19 @@ juce::String getConvertNormalWav(const juce::String& wavPath, double rate);
 // output WAV (16-bit, two equal channels). Returns the model's rate, or -1
 // when it stopped.
 int getNamOutput(const juce::String& modelPath, const juce::String& inputWavPath, const juce::String& outputWavPath,
-                 CaptureControl& control);
+                 CaptureControl& control, const CaptureVariant& variant = {});
 
-// A whole capture into `resultBuffer` (8840 writable bytes).
+// A whole capture into `resultBuffer` (8840 writable bytes): the engine at
+// the model's rate on the test signal written at that rate and the
+// rendering.
 void namConverterCloData(const juce::String& inputWavPath, const juce::String& outputWavPath,
-                         const juce::String& modelPath, std::uint8_t* resultBuffer, CaptureControl& control);
+                         const juce::String& modelPath, std::uint8_t* resultBuffer, CaptureControl& control,
+                         const CaptureVariant& variant = {});
 
-// A whole capture into the file `cloneFilePath` (created or truncated).
+// A whole capture into the file `cloneFilePath` (created or truncated): as
+// namConverterCloData, or, where the variant says so, the engine at 44.1 kHz
+// on the test signal as given and the rendering resampled to that rate.
 void namConverter(const juce::String& inputWavPath, const juce::String& outputWavPath, const juce::String& modelPath,
-                  const juce::String& cloneFilePath, CaptureControl& control);
+                  const juce::String& cloneFilePath, CaptureControl& control, const CaptureVariant& variant = {});
 
 }  // namespace zr

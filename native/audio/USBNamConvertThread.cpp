@@ -5,6 +5,7 @@
 
 #include "link/LibraryMessageThread.h"
 #include "link/ZrFileLog.h"
+#include "link/ZrLibraryRuntime.h"
 #include "link/ZrPortMessages.h"
 
 namespace zr {
@@ -38,9 +39,11 @@ private:
 };
 
 USBNamConvertThread& USBNamConvertThread::instance() {
-  // Made first, so that they outlive the thread's last lines at unload.
+  // Made first, so that they outlive the thread's last lines at unload
+  // (the runtime: the scheduler and the devices its reports go to).
   ZrFileLog::instance();
   LibraryMessageThread::prepareOwner();
+  ZrLibraryRuntime::instance();
   static USBNamConvertThread usbConverThread;
   return usbConverThread;
 }
@@ -53,6 +56,7 @@ USBNamConvertThread::~USBNamConvertThread() {
     exiting_ = true;
     stopped_ = true;
     waiting_.reset();
+    reports_->end();
   }
   changed_.notify_all();
   signalThreadShouldExit();
@@ -66,7 +70,10 @@ bool USBNamConvertThread::threadReadyLocked() { return isThreadRunning() || star
 bool USBNamConvertThread::stop() {
   std::lock_guard lock(mutex_);
   const bool active = busyLocked();
-  if (running_) stopped_ = true;
+  if (running_) {
+    stopped_ = true;
+    reports_->end();
+  }
   waiting_.reset();
   changed_.notify_all();
   return active;
@@ -75,6 +82,11 @@ bool USBNamConvertThread::stop() {
 void USBNamConvertThread::waitUntilIdle() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !running_ && !waiting_.has_value(); });
+}
+
+bool USBNamConvertThread::idle() {
+  std::lock_guard lock(mutex_);
+  return !running_ && !waiting_.has_value();
 }
 
 void USBNamConvertThread::run() {
@@ -86,6 +98,7 @@ void USBNamConvertThread::run() {
     waiting_.reset();
     running_ = true;
     stopped_ = false;
+    reports_ = ZrLifeline::make();
     lock.unlock();
     runCapture(request);
     lock.lock();
@@ -96,25 +109,45 @@ void USBNamConvertThread::run() {
 
 void USBNamConvertThread::postLocked(const CaptureRequest& request, std::int32_t kind, std::int32_t a,
                                      std::int32_t b) {
-  if (stopped_ || request.port == 0 || request.context == 0) return;
+  if (stopped_) return;
+  if (request.variant.reportThroughScheduler) {
+    handOverLocked(request.device, kind, a, b);
+    return;
+  }
+  if (request.port == 0 || request.context == 0) return;
   postProcessMessage(request.port, request.context, request.device, kind, a, b, kProcessTag);
+}
+
+void USBNamConvertThread::handOverLocked(std::uint64_t device, std::int32_t kind, std::int32_t a, std::int32_t b) {
+  if (device == 0) return;
+  ZrLibraryRuntime::instance().scheduler().callAfter(0, [device, kind, a, b, reports = reports_] {
+    reports->runIfAlive([&] {
+      // By handle: the device may have been disconnected since.
+      if (const auto live = ZrLibraryRuntime::instance().manager().find(device))
+        live->reportProcess(kind, a, b, kProcessTag);
+    });
+  });
 }
 
 void USBNamConvertThread::runCapture(const CaptureRequest& request) {
   ZrFileLog& log = ZrFileLog::instance();
+  const CaptureVariant& variant = request.variant;
   log.Log("NamConvertThread-----");
-  log.Log("[NAM] convertType=" + juce::String(request.convertType) + " namPath=" + request.namPath);
+  if (variant.logSteps)
+    log.Log("[NAM] convertType=" + juce::String(request.convertType) + " namPath=" + request.namPath);
   Control control(*this, request);
   juce::String failure;
   try {
     if (request.convertType == 1)
-      namConverter(request.inputWavPath, request.outputWavPath, request.namPath, request.cloneFilePath, control);
+      namConverter(request.inputWavPath, request.outputWavPath, request.namPath, request.cloneFilePath, control,
+                   variant);
     else
       namConverterCloData(request.inputWavPath, request.outputWavPath, request.namPath, request.resultBuffer,
-                          control);
+                          control, variant);
     std::lock_guard lock(mutex_);
     if (stopped_) return;
-    log.Log(request.convertType == 1 ? "[NAM] convertType=1 completed OK" : "[NAM] convertType=2 completed OK");
+    if (variant.logSteps)
+      log.Log(request.convertType == 1 ? "[NAM] convertType=1 completed OK" : "[NAM] convertType=2 completed OK");
     postLocked(request, kKindFinished, 0, 0);
     return;
   } catch (const std::exception& e) {

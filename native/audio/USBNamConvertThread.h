@@ -3,14 +3,22 @@
 // (audio/NamCapture.h) and reports it on the message port of the device that
 // asked for it, as process messages [2, context, device, kind, a, b, 111]:
 // kind 2 progress (block, blocks) and (-1, -1) once the block is delivered,
-// 3 finished, 4 failed (the reason goes to the log). Nothing is posted while
-// the port or the context is 0.
+// 3 finished, 4 failed (the reason goes to the log).
+//
+// How the reports travel is the request's variant (audio/CaptureVariant.h):
+// posted at once from the capture thread to the port and context copied at
+// the request (nothing while either is 0); or handed to the library's
+// scheduler, whose task gives them to the process callback of the device
+// the handle names when it runs (a host-driven library runs it inside the
+// host's timerCallback id 9). There nothing is handed over without a device,
+// and a report whose device is gone by then is dropped.
 //
 // A capture that is stopped posts nothing more and no longer writes its
 // result buffer: its posts and its delivery test the stop under the same
-// lock that stop() takes. A start is refused while a capture runs that was
-// not stopped; one that comes while a stopped capture is still finishing is
-// kept and runs after it. Nothing here waits for a capture but the
+// lock that stop() takes, and the stop ends the lifeline of its reports
+// still waiting in the scheduler. A start is refused while a capture runs
+// that was not stopped; one that comes while a stopped capture is still
+// finishing is kept and runs after it. Nothing here waits for a capture but the
 // destructor, which stops the running one and joins the thread.
 //
 // Thread safety: start() and stop() may be called from any thread; the
@@ -20,10 +28,13 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
+#include "audio/CaptureVariant.h"
 #include "audio/NamCapture.h"
+#include "link/ZrLifeline.h"
 
 namespace zr {
 
@@ -38,6 +49,7 @@ struct CaptureRequest {
   std::uint8_t* resultBuffer = nullptr;   // any other convertType; 8840 bytes
   std::int64_t lengthOutAddress = 0;      // kept, never written
   int convertType = 0;
+  CaptureVariant variant;                 // the library's flavour at the request
 };
 
 class USBNamConvertThread final : private juce::Thread {
@@ -75,8 +87,9 @@ public:
   // True when a capture was running (not stopped yet) or waiting.
   bool stop();
 
-  // For tests: waits until no capture runs or waits.
+  // For tests: waits until no capture runs or waits; whether none does.
   void waitUntilIdle();
+  bool idle();
 
 private:
   class Control;
@@ -86,9 +99,10 @@ private:
   bool busyLocked() const;
   // Starts the thread on first use; false when it cannot be started.
   bool threadReadyLocked();
-  // Posts [2, context, device, kind, a, b, 111] unless the running capture
-  // was stopped or the port or context is 0; under the lock.
+  // Reports (kind, a, b) unless the running capture was stopped, by the
+  // request's route; under the lock.
   void postLocked(const CaptureRequest& request, std::int32_t kind, std::int32_t a, std::int32_t b);
+  void handOverLocked(std::uint64_t device, std::int32_t kind, std::int32_t a, std::int32_t b);
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -96,6 +110,8 @@ private:
   bool running_ = false;  // a capture is on the thread
   bool stopped_ = false;  // the running capture was stopped
   bool exiting_ = false;
+  // The running capture's reports handed to the scheduler run while it lives.
+  std::shared_ptr<ZrLifeline> reports_ = ZrLifeline::make();
 };
 
 }  // namespace zr

@@ -181,7 +181,7 @@ std::unique_ptr<CloneBlock> ZrKPA::startClone() {
                                    stageTwoInputFilter(sampleRate_), modelResponse, estimate);
 
   const std::vector<float> weights = correctionWeights(invNyquist_);
-  const RefinementSettings settings{estimate, invNyquist_, weights, melFrequencies_};
+  const RefinementSettings settings{estimate, invNyquist_, weights, melFrequencies_, ampIrGain};
   RefinementState state{std::move(stage2.ratio), std::move(stage2.remainder), std::move(stage2.frequencies),
                         std::move(ampIr_), std::move(postIr_)};
   for (std::size_t i = 0; i < std::size(kRefinementRuns); ++i) {

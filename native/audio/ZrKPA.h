@@ -48,6 +48,9 @@ class ZrKPA {
   // 0: a 2048-tap post IR behind the 40 Hz high-pass; any other value: a
   // 512-tap post IR and pass-through biquads. init sets it to 0.
   std::int32_t shortIrMode = 0;
+  // Gain of each new amp IR in the refinement runs (RefinementSettings);
+  // init leaves it as it is.
+  float ampIrGain = kAmpIrGain;
 
   // Prepares the engine for `sampleRate`. The first call builds everything;
   // a later call at a rate 0.01 Hz or more away rebuilds for it (signals

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "TestSignals.h"
 #include "audio/RefinementLoop.h"
+#include "audio/ZrKPA.h"
 
 namespace zr {
 namespace {
@@ -60,6 +62,44 @@ TEST(SmoothBass, TouchesBinsZeroAndOneAt44100And48000AndNoneAt96000) {
   std::vector<float> untouched = r;
   smoothBass(untouched, 2.0f / 96000.0f);
   EXPECT_EQ(untouched, r);
+}
+
+// --- the amp IR's gain ---
+
+// One iteration builds the amp IR from the same ratio whatever the gain, so
+// the self-timed engine's taps are exactly 0.4 times the host-driven one's.
+TEST(IterAmpCoeff, ScalesEachNewAmpIrByTheSettingsGainAndByNothingElse) {
+  constexpr float rate = 8000.0f;
+  const std::vector<float> input = test::noise(static_cast<std::size_t>(rate), 3);
+  std::vector<float> output(input.size());
+  for (std::size_t i = 0; i < input.size(); ++i) output[i] = 0.7f * input[i] + (i > 0 ? 0.2f * input[i - 1] : 0.0f);
+
+  ZrKPA engine;
+  engine.init(rate);
+  const std::vector<float> weights = correctionWeights(2.0f / rate);
+  RefinementState start;
+  for (int k = 0; k < kBinCount; ++k) {
+    start.ratio.push_back(1.0f + static_cast<float>(k) / kBinCount);
+    start.remainder.push_back(1.0f);
+    start.frequencies.push_back(static_cast<float>(k) / kFftLength * rate);
+  }
+  start.ampIr.assign(kAmpIrLength, 0.0f);
+  start.postIr.assign(512, 0.0f);
+  start.ampIr[0] = start.postIr[0] = 1.0f;
+
+  const auto ampIrAt = [&](float gain) {
+    ModelChain chain;
+    RefinementState state = start;
+    const RefinementSettings settings{{rate, engine.tfSegmentLength()}, 2.0f / rate, weights,
+                                      engine.melFrequencies(), gain};
+    iterAmpCoeff(chain, {input.data(), output.data(), static_cast<int>(input.size())}, 1, settings, state);
+    return state.ampIr;
+  };
+  EXPECT_EQ(RefinementSettings{}.ampIrGain, 0.4f);
+  const std::vector<float> scaled = ampIrAt(0.4f), unscaled = ampIrAt(1.0f);
+  ASSERT_EQ(scaled.size(), static_cast<std::size_t>(kAmpIrLength));
+  ASSERT_NE(unscaled[0], 0.0f);
+  for (int i = 0; i < kAmpIrLength; ++i) ASSERT_EQ(scaled[i], unscaled[i] * 0.4f) << i;
 }
 
 // --- the refinement's step and snapshot rule, on stub iterations ---

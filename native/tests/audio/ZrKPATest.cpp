@@ -167,13 +167,15 @@ struct CaptureRun {
   std::unique_ptr<CloneBlock> block;
 };
 
-CaptureRun runCapture(const TestFolder& folder, const SyntheticCapture& capture, float rate, int shortIrMode = 0) {
+CaptureRun runCapture(const TestFolder& folder, const SyntheticCapture& capture, float rate, int shortIrMode = 0,
+                      float ampIrGain = kAmpIrGain) {
   const juce::File in = writeMonoWav(folder.path(), "in.wav", capture.input, rate);
   const juce::File out = writeMonoWav(folder.path(), "out.wav", capture.output, rate);
   CaptureRun run{engineAt(rate), nullptr};
   run.engine->setInputSignalPath(pathOf(in));
   run.engine->setOutputSignalPath(pathOf(out));
   run.engine->shortIrMode = shortIrMode;
+  run.engine->ampIrGain = ampIrGain;
   run.block = run.engine->startClone();
   return run;
 }
@@ -336,6 +338,22 @@ TEST(CloneEngineEndToEnd, ShortIrModeGivesA512TapPostIrBehindPassThroughBiquads)
   EXPECT_EQ(run.engine->postIr().size(), 512u);
   const std::vector<float> rest = irAt(*run.block, 128 + 512, 2048 - 512);
   EXPECT_EQ(largestMagnitude(rest), 0.0f);
+}
+
+// The host-driven build's engine keeps each new amp IR at its own level: a
+// block of its own that still matches the amplifier.
+TEST(CloneEngineEndToEnd, AnAmpIrGainOf1GivesAnotherBlockThatStillMatchesTheAmplifier) {
+  ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
+  constexpr float rate = 44100.0f;
+  TestFolder folder;
+  const SyntheticCapture capture = test::syntheticCapture(rate, test::syntheticAmp());
+  const CaptureRun scaled = runCapture(folder, capture, rate);
+  const CaptureRun unscaled = runCapture(folder, capture, rate, 0, 1.0f);
+  ASSERT_NE(scaled.block, nullptr);
+  ASSERT_NE(unscaled.block, nullptr);
+  EXPECT_TRUE(crcHolds(*unscaled.block));
+  EXPECT_FALSE(*scaled.block == *unscaled.block);
+  for (const float error : unscaled.engine->lastReport().refinementErrors) EXPECT_LT(error, 0.025f);
 }
 
 TEST(CloneEngineEndToEnd, SilentOutputGivesNoBlock) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "audio/CheckedWavReader.h"
 #include "audio/NamCapture.h"
 #include "link/CacheFolder.h"
+#include "link/ZrFlavour.h"
 
 namespace zr {
 namespace {
@@ -57,7 +60,22 @@ TEST(RateFileName, IsTheRateAsAStreamWritesADouble) {
   EXPECT_EQ(rateFileName(44100.5), "44100.5.wav");
 }
 
-TEST_F(CaptureRender, ReportsEveryBlockAndWritesTheClippedScaledOutputAsStereo16Bit) {
+const CaptureVariant kSelfTimed = CaptureVariant::of(ZrFlavour(ZrFlavour::Timing::SelfTimed));
+const CaptureVariant kHostDriven = CaptureVariant::of(ZrFlavour(ZrFlavour::Timing::HostDriven));
+
+struct ScalingCase {
+  const char* name;
+  CaptureVariant variant;
+  std::array<float, 3> recorded;  // for model outputs 1.5, -3 and 0.5
+  bool logs;                      // the render steps' log lines
+};
+void PrintTo(const ScalingCase& c, std::ostream* os) { *os << c.name; }
+
+class CaptureRenderScaling : public CaptureRender, public ::testing::WithParamInterface<ScalingCase> {};
+
+TEST_P(CaptureRenderScaling, ReportsEveryBlockAndWritesTheScaledOutputAsStereo16Bit) {
+  const ScalingCase& c = GetParam();
+  const std::size_t logStart = test::logText().size();
   std::vector<float> input(2500, 0.01f);
   input[0] = 1.5f;
   input[1] = -3.0f;
@@ -65,7 +83,7 @@ TEST_F(CaptureRender, ReportsEveryBlockAndWritesTheClippedScaledOutputAsStereo16
   const juce::File in = writeMonoWav(folder.path(), "in.wav", input, 44100.0);
   const juce::File model = writeLinearModel(folder.path(), "unit.nam", {1.0f}, 44100.0);
   RecordingControl control;
-  EXPECT_EQ(getNamOutput(model.getFullPathName(), in.getFullPathName(), path("out.wav"), control), 44100);
+  EXPECT_EQ(getNamOutput(model.getFullPathName(), in.getFullPathName(), path("out.wav"), control, c.variant), 44100);
   EXPECT_EQ(control.reports, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
 
   const WavReadResult out = readCheckedWavFile(folder.file("out.wav"), 2);
@@ -75,23 +93,63 @@ TEST_F(CaptureRender, ReportsEveryBlockAndWritesTheClippedScaledOutputAsStereo16
   EXPECT_EQ(out.audio->bitsPerSample, 16);
   const juce::AudioBuffer<float>& s = out.audio->samples;
   ASSERT_EQ(s.getNumSamples(), 2500);
-  const float expected[] = {0.31f, -0.31f, 0.155f, 0.0031f};
+  const float expected[] = {c.recorded[0], c.recorded[1], c.recorded[2], 0.0031f};
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(s.getSample(0, i), expected[i], 1.0 / 32768) << i;
     EXPECT_EQ(s.getSample(1, i), s.getSample(0, i)) << i;
   }
 
-  // The render steps' plain log lines, in order.
-  const std::string log = test::logText();
+  // The render steps' plain log lines, in order, or none of them.
+  const std::string log = test::logText().substr(logStart);
   std::size_t at = 0;
   const std::string lines[] = {"enable_fast_tanh\n", "sampleRate44100\n", "audioread:" + in.getFullPathName().toStdString() + "\n",
                                "existsAsFile\n", "registerBasicFormats:\n", "createReaderFor:\n", "setSize:\n",
                                "reader->read\n", "ArrayCreate:\n", "ArrayCreate44100fs44100\n"};
+  if (!c.logs) {
+    EXPECT_EQ(log, "");
+    return;
+  }
   for (const std::string& line : lines) {
     at = log.find(line, at);
     ASSERT_NE(at, std::string::npos) << line;
   }
 }
+
+// The self-timed renderer clips to +-1 before the gain; the host-driven one
+// does not.
+INSTANTIATE_TEST_SUITE_P(, CaptureRenderScaling,
+                         ::testing::Values(ScalingCase{"SelfTimed", kSelfTimed, {0.31f, -0.31f, 0.155f}, true},
+                                           ScalingCase{"HostDriven", kHostDriven, {0.465f, -0.93f, 0.155f}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class CaptureRenderBlocks : public CaptureRender, public ::testing::WithParamInterface<ScalingCase> {};
+
+// The last block is short: the host-driven model processes it as a whole
+// block padded with zeros, and only the input's frames are kept (the
+// address sanitizer sees any access past the arrays).
+TEST_P(CaptureRenderBlocks, AnInputOfPartialBlocksRendersExactlyItsFrames) {
+  const std::vector<float> weights = {0.5f, 0.25f, -0.125f};
+  const std::vector<float> input = test::noise(2500, 7);
+  const juce::File in = writeMonoWav(folder.path(), "in.wav", input, 44100.0);
+  const juce::File model = writeLinearModel(folder.path(), "fir.nam", weights, 44100.0);
+  RecordingControl control;
+  ASSERT_EQ(getNamOutput(model.getFullPathName(), in.getFullPathName(), path("out.wav"), control, GetParam().variant),
+            44100);
+
+  const WavReadResult out = readCheckedWavFile(folder.file("out.wav"), 1);
+  ASSERT_TRUE(out) << out.error;
+  ASSERT_EQ(out.audio->samples.getNumSamples(), 2500);
+  for (int t = 0; t < 2500; ++t) {
+    double y = 0.0;
+    for (int k = 0; k < 3 && k <= t; ++k) y += weights[k] * input[t - k];
+    ASSERT_NEAR(out.audio->samples.getSample(0, t), y * 0.31, 1.5 / 32768) << t;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, CaptureRenderBlocks,
+                         ::testing::Values(ScalingCase{"SelfTimed", kSelfTimed, {}, true},
+                                           ScalingCase{"HostDriven", kHostDriven, {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureRender, AModelWithoutARateRendersAt48kHzTheTestSignalWrittenToTheCacheFolder) {
   const juce::File in = writeMonoWav(folder.path(), "in.wav", test::noise(44100, 3), 44100.0, 16);
