@@ -7,11 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <memory>
-
+#include "BenchWindow.h"
 #include "CatalogueFixture.h"
 #include "PresetBlockListBuilder.h"
 #include "common/EventBus/ZrEvents.h"
@@ -22,9 +20,6 @@
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
 #include "pages/main_window/effect_chain/EffectController.h"
 #include "pages/main_window/effect_chain/ZrEffectChainWidget.h"
-#include "runtime/Instance.h"
-#include "runtime/VirtualClock.h"
-#include "runtime/ui/Navigator.h"
 
 namespace {
 
@@ -52,16 +47,8 @@ Json wideCatalogue() {
   return Json{{"Modules", categories}};
 }
 
-struct Editors {
+struct Editors : BenchWindow {
   Editors() {
-    zr::InstanceConfig config;
-    config.clock = &clock;
-    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
-    config.preferencesFile = dir.filePath("preferences.ini");
-    instance = std::make_unique<zr::Instance>(std::move(config));
-    home = new QWidget;
-    navigator = std::make_unique<zr::Navigator>(home);
-    zr::Navigator::install(*instance, navigator.get());
     zr::test::loadCatalogue(*instance, wideCatalogue());
     auto& model = instance->singletons().get<ZrModelPresetControl>();
     ZrModelPreset::read(*instance, zr::test::PresetBlockListBuilder::complete(), 0, true);
@@ -80,16 +67,7 @@ struct Editors {
     navigator->show();
     QApplication::processEvents();
   }
-  ~Editors() {
-    navigator.reset();
-    instance->close();
-  }
 
-  zr::VirtualClock clock;
-  QTemporaryDir dir;
-  std::unique_ptr<zr::Instance> instance;
-  QWidget* home = nullptr;
-  std::unique_ptr<zr::Navigator> navigator;
   QWidget* page = nullptr;
   ZrEffectChainWidget* chain = nullptr;
   ZrAlgorithmModelEdit* editor = nullptr;

@@ -7,19 +7,16 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <memory>
 
+#include "BenchWindow.h"
 #include "common/EventBus/ZrEvents.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrModelPresetControl.h"
 #include "pages/main_window/MainWindowControllers.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
-#include "runtime/Instance.h"
-#include "runtime/VirtualClock.h"
-#include "runtime/ui/Navigator.h"
 #include "widgets/common/ui/ZrTextField.h"
 #include "widgets/ui/ZrReorderableListView.h"
 
@@ -29,16 +26,8 @@ const QStringList kStyles = {"Rock", "Metal", "Pop", "-"};
 
 // An instance of its own with the page controllers registered and the
 // device's 240 presets in its data model, as after a connection.
-struct Librarian {
+struct Librarian : BenchWindow {
   Librarian() {
-    zr::InstanceConfig config;
-    config.clock = &clock;
-    config.folders = zr::Folders(dir.filePath("support"), dir.filePath("tmp"));
-    config.preferencesFile = dir.filePath("preferences.ini");
-    instance = std::make_unique<zr::Instance>(std::move(config));
-    home = new QWidget;
-    navigator = std::make_unique<zr::Navigator>(home);
-    zr::Navigator::install(*instance, navigator.get());
     supplyMainWindowControllers(*instance);
     lazyPutGetxController(*instance);
     auto& model = instance->singletons().get<ZrModelPresetControl>();
@@ -46,12 +35,6 @@ struct Librarian {
       model.presetList.push_back({QStringLiteral("Preset %1").arg(i + 1, 3, 10, QLatin1Char('0')), i, kStyles[i % 4]});
     }
   }
-  ~Librarian() {
-    panel.reset();
-    navigator.reset();
-    instance->close();
-  }
-
   void show() {
     panel = std::make_unique<ZrPresetListWidget>(*instance);
     panel->resize(280, 650);
@@ -64,11 +47,7 @@ struct Librarian {
     return image;
   }
 
-  QTemporaryDir dir;
-  zr::VirtualClock clock;
-  std::unique_ptr<zr::Instance> instance;
-  QWidget* home = nullptr;
-  std::unique_ptr<zr::Navigator> navigator;
+  // Goes before the window closes.
   std::unique_ptr<ZrPresetListWidget> panel;
   QImage image{280, 650, QImage::Format_ARGB32_Premultiplied};
 };

@@ -1,26 +1,17 @@
 // The app bar's pictures: the drum machine's play and stop signs and the
 // menu button's three bars.
 
-#include <QPainterPath>
-
 #include "AssetDrawings.h"
 
 namespace {
 
 void playSign(QPainter& p) {
-  QPainterPath triangle;
-  triangle.moveTo(11, 8);
-  triangle.lineTo(22, 15);
-  triangle.lineTo(11, 22);
-  triangle.closeSubpath();
-  p.setPen(roundPen(kLightGrey, 2));
-  p.setBrush(kLightGrey);
-  p.drawPath(triangle);
+  setRoundedFill(p, kLightGrey, 2);
+  p.drawPath(polygonPath({{11, 8}, {22, 15}, {11, 22}}));
 }
 
 void stopSign(QPainter& p) {
-  p.setPen(roundPen(kAmber, 2));
-  p.setBrush(kAmber);
+  setRoundedFill(p, kAmber, 2);
   p.drawRoundedRect(QRectF(10, 10, 10, 10), 1.5, 1.5);
 }
 

@@ -1,7 +1,6 @@
 #include "AssetDrawings.h"
 
 #include <QLinearGradient>
-#include <QPainterPath>
 
 namespace {
 
@@ -12,8 +11,7 @@ const QColor kInk(0xFF232426u);
 void exclamation(QPainter& p, qreal x, qreal top, qreal bottom, qreal dotY, qreal width, QColor colour) {
   p.setPen(roundPen(colour, width));
   p.drawLine(QPointF(x, top), QPointF(x, bottom));
-  p.setPen(Qt::NoPen);
-  p.setBrush(colour);
+  setFill(p, colour);
   p.drawEllipse(QPointF(x, dotY), width * 0.62, width * 0.62);
 }
 
@@ -24,15 +22,8 @@ void closeCross(QPainter& p) {
 }
 
 void warningTriangle(QPainter& p) {
-  QPainterPath triangle;
-  triangle.moveTo(15, 4);
-  triangle.lineTo(27, 25.5);
-  triangle.lineTo(3, 25.5);
-  triangle.closeSubpath();
-  // A wide pen of the fill colour rounds the corners.
-  p.setPen(roundPen(kAmber, 3));
-  p.setBrush(kAmber);
-  p.drawPath(triangle);
+  setRoundedFill(p, kAmber, 3);
+  p.drawPath(polygonPath({{15, 4}, {27, 25.5}, {3, 25.5}}));
   exclamation(p, 15, 11, 18.5, 22.2, 2.4, kInk);
 }
 
@@ -58,8 +49,7 @@ void cancelBackground(QPainter& p) {
 // or an empty grey ring (off).
 void settingsSwitch(QPainter& p, bool on) {
   if (on) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kAmber);
+    setFill(p, kAmber);
     p.drawEllipse(QRectF(2, 2, 16, 16));
     p.setBrush(kInk);
     p.drawEllipse(QRectF(7, 7, 6, 6));
@@ -71,54 +61,31 @@ void settingsSwitch(QPainter& p, bool on) {
 }
 
 void successBadge(QPainter& p) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(kGreen);
+  setFill(p, kGreen);
   p.drawEllipse(QRectF(2, 2, 20, 20));
-  p.setPen(roundPen(Qt::white, 2.2));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath tick;
-  tick.moveTo(7.2, 12.4);
-  tick.lineTo(10.6, 15.6);
-  tick.lineTo(16.8, 8.8);
-  p.drawPath(tick);
+  setOutline(p, Qt::white, 2.2);
+  p.drawPath(polyline({{7.2, 12.4}, {10.6, 15.6}, {16.8, 8.8}}));
 }
 
 void notificationBadge(QPainter& p) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(kAmber);
+  setFill(p, kAmber);
   p.drawEllipse(QRectF(2, 2, 20, 20));
   exclamation(p, 12, 6.8, 13.2, 16.8, 2.2, kInk);
 }
 
 void trashCan(QPainter& p) {
-  p.setPen(roundPen(kCoral, 1.7));
-  p.setBrush(Qt::NoBrush);
+  setOutline(p, kCoral, 1.7);
   p.drawLine(QPointF(4.5, 7), QPointF(19.5, 7));  // lid
-  QPainterPath handle;
-  handle.moveTo(9.5, 7);
-  handle.lineTo(9.5, 4.5);
-  handle.lineTo(14.5, 4.5);
-  handle.lineTo(14.5, 7);
-  p.drawPath(handle);
-  QPainterPath body;
-  body.moveTo(6.5, 7);
-  body.lineTo(7.5, 19.8);
-  body.lineTo(16.5, 19.8);
-  body.lineTo(17.5, 7);
-  p.drawPath(body);
+  p.drawPath(polyline({{9.5, 7}, {9.5, 4.5}, {14.5, 4.5}, {14.5, 7}}));     // handle
+  p.drawPath(polyline({{6.5, 7}, {7.5, 19.8}, {16.5, 19.8}, {17.5, 7}}));  // body
   p.drawLine(QPointF(10.3, 10.5), QPointF(10.6, 16.5));
   p.drawLine(QPointF(13.7, 10.5), QPointF(13.4, 16.5));
 }
 
 // The dropdown's arrow: a chevron pointing down (tinted when shown).
 void dropdownArrow(QPainter& p) {
-  p.setPen(roundPen(Qt::white, 1.8));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath chevron;
-  chevron.moveTo(5.5, 8);
-  chevron.lineTo(10, 12.5);
-  chevron.lineTo(14.5, 8);
-  p.drawPath(chevron);
+  setOutline(p, Qt::white, 1.8);
+  p.drawPath(polyline({{5.5, 8}, {10, 12.5}, {14.5, 8}}));
 }
 
 // An effect parameter's switch, 75 x 24: a pill with its knob at the start
@@ -128,8 +95,7 @@ void parameterSwitch(QPainter& p, bool on, QColor track) {
   p.setPen(QPen(on ? track.darker(115) : QColor(0xFF4A4B50u), 1));
   p.setBrush(on ? track : QColor(0xFF2B2C2Eu));
   p.drawRoundedRect(pill, 11.5, 11.5);
-  p.setPen(Qt::NoPen);
-  p.setBrush(on ? QColor(Qt::white) : QColor(0xFF8B8E93u));
+  setFill(p, on ? QColor(Qt::white) : QColor(0xFF8B8E93u));
   p.drawEllipse(on ? QRectF(54, 3, 18, 18) : QRectF(3, 3, 18, 18));
 }
 

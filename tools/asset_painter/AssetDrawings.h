@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
@@ -27,6 +29,42 @@ inline const QColor kAmber(0xFFF4B755u);
 inline const QColor kGreen(0xFF3DBA6Eu);
 inline const QColor kCoral(0xFFEF6B5Eu);
 inline QPen roundPen(QColor colour, qreal width) { return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+
+// The painter states the drawings share: outlines only, in
+// roundPen(colour, width)...
+inline void setOutline(QPainter& p, QColor colour, qreal width) {
+  p.setPen(roundPen(colour, width));
+  p.setBrush(Qt::NoBrush);
+}
+// ...fills of `colour` only...
+inline void setFill(QPainter& p, QColor colour) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+}
+// ...or fills of `colour` whose corners a pen of it, `width` wide, rounds.
+inline void setRoundedFill(QPainter& p, QColor colour, qreal width) {
+  p.setPen(roundPen(colour, width));
+  p.setBrush(colour);
+}
+
+// The open path through `points`, joined by straight lines.
+inline QPainterPath polyline(const std::vector<QPointF>& points) {
+  QPainterPath path;
+  for (const QPointF& point : points) {
+    if (path.elementCount() == 0) {
+      path.moveTo(point);
+    } else {
+      path.lineTo(point);
+    }
+  }
+  return path;
+}
+// The same path closed back to its first point.
+inline QPainterPath polygonPath(const std::vector<QPointF>& points) {
+  QPainterPath path = polyline(points);
+  path.closeSubpath();
+  return path;
+}
 
 const std::vector<AssetDrawing>& assetDrawings();
 

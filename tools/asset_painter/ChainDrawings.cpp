@@ -3,7 +3,6 @@
 // and the "Add" icon of the chain's menus.
 
 #include <QFont>
-#include <QPainterPath>
 
 #include <utility>
 #include <vector>
@@ -48,8 +47,7 @@ void modulePicture(QPainter& p, const ChainType& type, bool on) {
   p.drawRoundedRect(QRectF(2, 2, 72, 50), 7, 7);
   QColor glow = colour;
   glow.setAlpha(on ? 60 : 30);
-  p.setPen(Qt::NoPen);
-  p.setBrush(glow);
+  setFill(p, glow);
   p.drawRoundedRect(QRectF(6, 6, 64, 14), 4, 4);
   p.setBrush(colour);
   p.drawEllipse(QPointF(38, 13), 3, 3);
@@ -63,8 +61,7 @@ void powerButton(QPainter& p, QColor colour) {
   p.setPen(QPen(colour, 1.6));
   p.setBrush(kBody);
   p.drawEllipse(QPointF(12, 12), 10.5, 10.5);
-  p.setPen(roundPen(colour, 1.8));
-  p.setBrush(Qt::NoBrush);
+  setOutline(p, colour, 1.8);
   p.drawArc(QRectF(7, 7.5, 10, 10), 120 * 16, 300 * 16);
   p.drawLine(QPointF(12, 5.5), QPointF(12, 11.5));
 }

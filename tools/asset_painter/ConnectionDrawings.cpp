@@ -3,7 +3,6 @@
 // the system's fonts (the painter then needs a platform: offscreen).
 
 #include <QFont>
-#include <QPainterPath>
 
 #include "AssetDrawings.h"
 
@@ -33,16 +32,10 @@ void deviceConnected(QPainter& p) {
   p.setBrush(QColor(0xFFB9BBC0u));
   for (int i = 0; i < 4; ++i) p.drawEllipse(QPointF(72 + i * 58.7, 170), 14, 14);
   // Link badge.
-  p.setPen(Qt::NoPen);
-  p.setBrush(kGreen);
+  setFill(p, kGreen);
   p.drawEllipse(QPointF(280, 60), 22, 22);
-  p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPainterPath tick;
-  tick.moveTo(269, 61);
-  tick.lineTo(277, 69);
-  tick.lineTo(292, 52);
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(tick);
+  setOutline(p, Qt::white, 4);
+  p.drawPath(polyline({{269, 61}, {277, 69}, {292, 52}}));
 }
 
 struct TipTexts {

@@ -23,8 +23,7 @@ double frequencyX(double hz) { return kPlot.left() + std::log10(hz / 20.0) / 3.0
 
 void graphBackground(QPainter& p, QSize logicalSize) {
   p.scale(logicalSize.width() / kShownWidth, logicalSize.height() / kShownHeight);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xFF1E1F21u));
+  setFill(p, QColor(0xFF1E1F21u));
   p.drawRoundedRect(QRectF(0, 0, kShownWidth, kShownHeight), 6, 6);
   p.setBrush(QColor(0xFF151618u));
   p.drawRect(kPlot);
@@ -61,21 +60,8 @@ void handle(QPainter& p, QColor colour, const QPainterPath& mark) {
   p.setBrush(colour);
   p.drawEllipse(QRectF(1.5, 1.5, 17, 17));
   const QColor ink = colour.lightness() < 120 ? QColor(Qt::white) : QColor(0xFF1A1A1Au);
-  p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  p.setBrush(Qt::NoBrush);
+  setOutline(p, ink, 1.6);
   p.drawPath(mark);
-}
-
-QPainterPath polyline(std::initializer_list<QPointF> points) {
-  QPainterPath path;
-  for (const QPointF& point : points) {
-    if (path.elementCount() == 0) {
-      path.moveTo(point);
-    } else {
-      path.lineTo(point);
-    }
-  }
-  return path;
 }
 
 // The low cut passes the highs: a slope rising to a flat top.

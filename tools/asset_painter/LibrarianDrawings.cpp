@@ -3,7 +3,6 @@
 
 #include <string>
 #include <vector>
-#include <QPainterPath>
 
 #include "AssetDrawings.h"
 
@@ -11,58 +10,26 @@ namespace {
 
 // A tray with an arrow into it (in) or out of it.
 void trayArrow(QPainter& p, bool in) {
-  p.setPen(roundPen(kLightGrey, 1.7));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath tray;
-  tray.moveTo(4.5, 13.5);
-  tray.lineTo(4.5, 19.5);
-  tray.lineTo(19.5, 19.5);
-  tray.lineTo(19.5, 13.5);
-  p.drawPath(tray);
+  setOutline(p, kLightGrey, 1.7);
+  p.drawPath(polyline({{4.5, 13.5}, {4.5, 19.5}, {19.5, 19.5}, {19.5, 13.5}}));
   p.drawLine(QPointF(12, 3.5), QPointF(12, 15));
-  QPainterPath head;
-  if (in) {
-    head.moveTo(8, 11);
-    head.lineTo(12, 15);
-    head.lineTo(16, 11);
-  } else {
-    head.moveTo(8, 7.5);
-    head.lineTo(12, 3.5);
-    head.lineTo(16, 7.5);
-  }
-  p.drawPath(head);
+  p.drawPath(in ? polyline({{8, 11}, {12, 15}, {16, 11}}) : polyline({{8, 7.5}, {12, 3.5}, {16, 7.5}}));
 }
 
 void pencil(QPainter& p) {
-  p.setPen(roundPen(kLightGrey, 1.7));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath body;
-  body.moveTo(5, 19);
-  body.lineTo(6, 14.5);
-  body.lineTo(15.5, 5);
-  body.lineTo(19, 8.5);
-  body.lineTo(9.5, 18);
-  body.closeSubpath();
-  p.drawPath(body);
+  setOutline(p, kLightGrey, 1.7);
+  p.drawPath(polygonPath({{5, 19}, {6, 14.5}, {15.5, 5}, {19, 8.5}, {9.5, 18}}));
   p.drawLine(QPointF(13.5, 7), QPointF(17, 10.5));
 }
 
 void twoSheets(QPainter& p) {
-  p.setPen(roundPen(kLightGrey, 1.7));
-  p.setBrush(Qt::NoBrush);
+  setOutline(p, kLightGrey, 1.7);
   p.drawRoundedRect(QRectF(8.5, 8.5, 11, 11), 1.5, 1.5);
-  QPainterPath back;
-  back.moveTo(5.5, 15.5);
-  back.lineTo(4.5, 15.5);
-  back.lineTo(4.5, 4.5);
-  back.lineTo(15.5, 4.5);
-  back.lineTo(15.5, 5.5);
-  p.drawPath(back);
+  p.drawPath(polyline({{5.5, 15.5}, {4.5, 15.5}, {4.5, 4.5}, {15.5, 4.5}, {15.5, 5.5}}));
 }
 
 void clipboard(QPainter& p) {
-  p.setPen(roundPen(kLightGrey, 1.7));
-  p.setBrush(Qt::NoBrush);
+  setOutline(p, kLightGrey, 1.7);
   p.drawRoundedRect(QRectF(5.5, 5.5, 13, 15), 1.5, 1.5);
   p.drawRoundedRect(QRectF(9, 3.5, 6, 3.5), 1, 1);
   p.drawLine(QPointF(8.5, 11.5), QPointF(15.5, 11.5));
@@ -70,14 +37,9 @@ void clipboard(QPainter& p) {
 }
 
 void tickList(QPainter& p) {
-  p.setPen(roundPen(kAmber, 1.6));
-  p.setBrush(Qt::NoBrush);
+  setOutline(p, kAmber, 1.6);
   p.drawRoundedRect(QRectF(2.5, 2.5, 15, 15), 2, 2);
-  QPainterPath tick;
-  tick.moveTo(6, 10);
-  tick.lineTo(9, 13);
-  tick.lineTo(14.5, 7);
-  p.drawPath(tick);
+  p.drawPath(polyline({{6, 10}, {9, 13}, {14.5, 7}}));
 }
 
 // Stroke letters of the word mark, each a list of polylines in a box 14
@@ -98,23 +60,13 @@ std::vector<Stroke> letter(char c) {
 
 // An invented word mark: a chevron and the name.
 void logo(QPainter& p) {
-  p.setPen(roundPen(kAmber, 3));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath mark;
-  mark.moveTo(6, 8);
-  mark.lineTo(20, 20);
-  mark.lineTo(6, 32);
-  p.drawPath(mark);
+  setOutline(p, kAmber, 3);
+  p.drawPath(polyline({{6, 8}, {20, 20}, {6, 32}}));
   p.drawLine(QPointF(24, 8), QPointF(24, 32));
   p.setPen(roundPen(kLightGrey, 2.4));
   qreal x = 36;
   for (char c : std::string("KORVANE")) {
-    for (const Stroke& stroke : letter(c)) {
-      QPainterPath path;
-      path.moveTo(stroke.front() + QPointF(x, 10));
-      for (std::size_t i = 1; i < stroke.size(); ++i) path.lineTo(stroke[i] + QPointF(x, 10));
-      p.drawPath(path);
-    }
+    for (const Stroke& stroke : letter(c)) p.drawPath(polyline(stroke).translated(x, 10));
     x += 25;
   }
 }

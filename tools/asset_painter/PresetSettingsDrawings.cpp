@@ -2,40 +2,21 @@
 // with a link mark while the global tempo is in force) and the Save As
 // button, one per language suffix (a floppy disk with the language's word).
 
-#include <QPainterPath>
-
 #include "AssetDrawings.h"
 
 namespace {
 
 void speaker(QPainter& p) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(kLightGrey);
-  QPainterPath body;
-  body.moveTo(3, 10);
-  body.lineTo(7, 10);
-  body.lineTo(12, 5.5);
-  body.lineTo(12, 22.5);
-  body.lineTo(7, 18);
-  body.lineTo(3, 18);
-  body.closeSubpath();
-  p.drawPath(body);
-  p.setPen(roundPen(kLightGrey, 1.6));
-  p.setBrush(Qt::NoBrush);
+  setFill(p, kLightGrey);
+  p.drawPath(polygonPath({{3, 10}, {7, 10}, {12, 5.5}, {12, 22.5}, {7, 18}, {3, 18}}));
+  setOutline(p, kLightGrey, 1.6);
   p.drawArc(QRectF(10, 9, 8, 10), -60 * 16, 120 * 16);
   p.drawArc(QRectF(9, 5.5, 14, 17), -60 * 16, 120 * 16);
 }
 
 void metronome(QPainter& p, bool linked) {
-  p.setPen(roundPen(kLightGrey, 1.6));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath body;
-  body.moveTo(6, 24);
-  body.lineTo(10, 4);
-  body.lineTo(16, 4);
-  body.lineTo(20, 24);
-  body.closeSubpath();
-  p.drawPath(body);
+  setOutline(p, kLightGrey, 1.6);
+  p.drawPath(polygonPath({{6, 24}, {10, 4}, {16, 4}, {20, 24}}));
   p.drawLine(QPointF(7, 19), QPointF(19, 19));
   p.setPen(roundPen(linked ? kAmber : kLightGrey, 1.8));
   p.drawLine(QPointF(13, 19), QPointF(19, 8));
@@ -47,16 +28,8 @@ void metronome(QPainter& p, bool linked) {
 }
 
 void saveButton(QPainter& p, const QString& word) {
-  p.setPen(roundPen(kLightGrey, 1.5));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath disk;
-  disk.moveTo(16, 6);
-  disk.lineTo(29, 6);
-  disk.lineTo(33, 10);
-  disk.lineTo(33, 23);
-  disk.lineTo(16, 23);
-  disk.closeSubpath();
-  p.drawPath(disk);
+  setOutline(p, kLightGrey, 1.5);
+  p.drawPath(polygonPath({{16, 6}, {29, 6}, {33, 10}, {33, 23}, {16, 23}}));
   p.drawRect(QRectF(19.5, 6, 9, 5));
   p.drawRect(QRectF(19, 16, 11, 7));
   p.setPen(kLightGrey);

@@ -4,7 +4,6 @@
 // firmware page (the device with BANK -, BANK + and the MENU knob marked).
 
 #include <QLinearGradient>
-#include <QPainterPath>
 #include <QRadialGradient>
 
 #include "AssetDrawings.h"
@@ -21,8 +20,7 @@ void device(QPainter& p, const QRectF& body, bool marked) {
   const double w = body.width();
   const double h = body.height();
   // Screen.
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xFF101820u));
+  setFill(p, QColor(0xFF101820u));
   const QRectF screen(body.left() + w * 0.38, body.top() + h * 0.12, w * 0.24, h * 0.26);
   p.drawRoundedRect(screen, 3, 3);
   p.setBrush(QColor(0xFF3A6EA5u));
@@ -72,8 +70,7 @@ void aboutPicture(QPainter& p, QColor light) {
   // The floor line and the accent bar of the brand.
   p.setPen(QPen(QColor(0xFF3D3E42u), 1));
   p.drawLine(QPointF(0, 250), QPointF(560, 250));
-  p.setPen(Qt::NoPen);
-  p.setBrush(kAmber);
+  setFill(p, kAmber);
   p.drawRect(QRectF(40, 270, 120, 4));
   p.setBrush(light);
   p.drawRect(QRectF(170, 270, 40, 4));
@@ -81,25 +78,15 @@ void aboutPicture(QPainter& p, QColor light) {
 }
 
 void folderIcon(QPainter& p) {
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xFFCCCCCCu));
-  QPainterPath folder;
-  folder.moveTo(2, 5);
-  folder.lineTo(8, 5);
-  folder.lineTo(10, 7);
-  folder.lineTo(20, 7);
-  folder.lineTo(20, 18);
-  folder.lineTo(2, 18);
-  folder.closeSubpath();
-  p.drawPath(folder);
+  setFill(p, QColor(0xFFCCCCCCu));
+  p.drawPath(polygonPath({{2, 5}, {8, 5}, {10, 7}, {20, 7}, {20, 18}, {2, 18}}));
   p.setBrush(QColor(0xFF444547u));
   p.drawRect(QRectF(4, 10, 14, 1.5));
 }
 
 void firmwareRecovery(QPainter& p) {
   // The power switch off, then the device with the three controls to hold.
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xFF1D1E1Fu));
+  setFill(p, QColor(0xFF1D1E1Fu));
   p.drawRoundedRect(QRectF(0, 0, 400, 150), 6, 6);
   device(p, QRectF(70, 12, 310, 126), true);
   p.setPen(QPen(kAmber, 2.5, Qt::SolidLine, Qt::RoundCap));

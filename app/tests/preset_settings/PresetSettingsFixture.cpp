@@ -2,10 +2,7 @@
 
 #include <QScrollBar>
 
-#include "common/usb_tools/device_manager.h"
-#include "main/main.h"
-#include "services/PlatformServices.h"
-#include "services/ui/ServiceRegistrant.h"
+#include "../multi_window/SettingsWindowsOnLibrary.h"
 #include "virtual/VirtualBytes.h"
 #include "widgets/common/ui/SliderTrack.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
@@ -48,19 +45,7 @@ void pick(DropdownSearchField& box, int row, zr::VirtualClock& clock) {
 
 void PresetSettingsOnDevice::SetUp() {
   zr::Instance& main = instance();
-  service = std::make_shared<QtMultiWindowService>(main, &zrMain, [this](QWidget&) {
-    zr::InstanceConfig c;
-    c.clock = &harness.window.clock;
-    c.folders = zr::Folders(harness.window.dir.filePath("support"), harness.window.dir.filePath("tmp"));
-    c.preferencesFile = harness.window.dir.filePath("preferences.ini");
-    return c;
-  });
-  registerMainWindowServices(main, mainWindow, service);
-  PlatformServices& services = PlatformServices::of(main);
-  services.setNewWindowHook([hook = services.newWindowHook()](zr::Instance& window, QWidget& widget) {
-    hook(window, widget);
-    window.singletons().emplace<DeviceManager>(window, std::make_shared<ZrLibTools>(linkedLibrary()));
-  });
+  service = serveSettingsWindows(harness, mainWindow);
   ZrMultiWindowManager::of(main);
   ConnectedLibrarian::SetUp();
 }

@@ -30,9 +30,8 @@ double cornerRadius(double trackHeight) { return trackHeight > 10 ? 4 : 2; }
 }  // namespace
 
 EQSliderWidget::EQSliderWidget(zr::Instance& instance, EQSliderSettings settings, QWidget* parent)
-    : QWidget(parent), instance_(instance), settings_(std::move(settings)), precision_(stepPrecision(settings_.step)) {
-  track_ = new SliderTrack([this](QPainter& painter, const SliderTrack& track) { paintTrack(painter, track); }, this);
-  track_->setRange(settings_.min, settings_.max);
+    : SliderControl(instance, parent), settings_(std::move(settings)), precision_(stepPrecision(settings_.step)) {
+  makeTrack(settings_.min, settings_.max);
   // The border of the progress bar takes one pixel inside the box.
   track_->setInset(cornerRadius(trackHeight(settings_)) + (settings_.isProgress ? 1 : 0));
   track_->setOnPressed([this] {
@@ -41,17 +40,13 @@ EQSliderWidget::EQSliderWidget(zr::Instance& instance, EQSliderSettings settings
   track_->setOnReleased([this] {
     if (settings_.onTouch) settings_.onTouch(false, settings_.value, settings_.index);
   });
-  track_->setOnDragged([this](double v) { dragged(v); });
 
-  field_ = new ZrTextField(this);
+  // As many characters as max's text form (no extra one for a sign).
+  makeField(settings_.max, false);
   field_->setTextAlignment(Qt::AlignCenter);
   setOperable(settings_.operation, settings_.enabled);
-  // As many characters as max's text form (no extra one for a sign).
-  field_->setInputRule({isNumberCharacter, numberFieldLength(settings_.max, false)});
-  field_->setOnFocusLost([this] { commit(); });
 
-  applyTextSettings();
-  subscriptions_ = followTextSettings(instance_, [this] { applyTextSettings(); });
+  followTextSettings();
 }
 
 EQSliderWidget::~EQSliderWidget() = default;
@@ -82,10 +77,7 @@ void EQSliderWidget::setValue(double value) {
   refresh();
 }
 
-void EQSliderWidget::refresh() {
-  track_->setValue(settings_.value);
-  field_->showText(displayText());
-}
+void EQSliderWidget::refresh() { showValue(settings_.value, true); }
 
 int EQSliderWidget::fieldHeight() const { return field_->fontMetrics().height() + 2; }
 

@@ -21,15 +21,8 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
-#include "runtime/Subscription.h"
-
-namespace zr {
-class Instance;
-}
-class SliderTrack;
-class ZrTextField;
+#include "widgets/common/ui/SliderControl.h"
 
 enum class EQSliderAlignment { UpAndDown = 0, LeftAndRight = 1 };
 
@@ -64,7 +57,7 @@ struct EQSliderSettings {
   std::optional<QString> symbol;
 };
 
-class EQSliderWidget final : public QWidget {
+class EQSliderWidget final : public SliderControl {
   Q_OBJECT
 
  public:
@@ -83,15 +76,12 @@ class EQSliderWidget final : public QWidget {
   // The owner's update: the new value, shown at once (also in a focused
   // field).
   void setValue(double value);
-  QString displayText() const;
+  QString displayText() const override;
   int precision() const { return precision_; }
   bool isDraggable() const { return settings_.operation && settings_.enabled; }
   // The owner's update of `operation` and `enabled`, as if the control had
   // been created with them (a field being typed in keeps its text).
   void setOperable(bool operation, bool enabled);
-
-  ZrTextField& field() const { return *field_; }
-  SliderTrack& track() const { return *track_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -102,17 +92,13 @@ class EQSliderWidget final : public QWidget {
  private:
   QString numberText() const;
   void refresh();
-  void applyTextSettings();
+  void applyTextSettings() override;
   void placeChildren();
   int fieldHeight() const;
-  void dragged(double v);
-  void commit();
-  void paintTrack(QPainter& painter, const SliderTrack& track) const;
+  void dragged(double v) override;
+  void commit() override;
+  void paintTrack(QPainter& painter, const SliderTrack& track) const override;
 
-  zr::Instance& instance_;
   EQSliderSettings settings_;
   int precision_;
-  SliderTrack* track_ = nullptr;
-  ZrTextField* field_ = nullptr;
-  std::vector<zr::Subscription> subscriptions_;
 };

@@ -13,7 +13,6 @@
 #include "runtime/ui/WheelDelta.h"
 #include "widgets/common/ui/SliderPainting.h"
 #include "widgets/common/ui/SliderTrack.h"
-#include "widgets/common/ui/StyledLabel.h"
 #include "widgets/common/ui/ZrTextField.h"
 #include "zr_components_package/SliderValues.h"
 
@@ -27,41 +26,32 @@ const QColor kGripColour = QColor::fromRgba(0xFFABABAB);
 }  // namespace
 
 ZrAlgorithmSlider::ZrAlgorithmSlider(zr::Instance& instance, ZrAlgorithmSliderSettings settings, QWidget* parent)
-    : QWidget(parent), instance_(instance), settings_(std::move(settings)), precision_(stepPrecision(settings_.step)) {
+    : SliderControl(instance, parent), settings_(std::move(settings)), precision_(stepPrecision(settings_.step)) {
   for (uint32_t rgba : getProgressColor(settings_.moduleName)) colours_.push_back(QColor::fromRgba(rgba));
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  title_ = new QLabel(settings_.title, this);
-  title_->setTextFormat(Qt::PlainText);
-  title_->setFixedWidth(kTitleWidth);
-  title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-  setTextColour(*title_, kTitleColour);
+  title_ = makeTitle(settings_.title, kTitleWidth, kTitleColour);
   row->addWidget(title_);
   row->addSpacing(kTitleGap);
 
-  track_ = new SliderTrack([this](QPainter& painter, const SliderTrack& track) { paintTrack(painter, track); }, this);
-  track_->setRange(settings_.min, settings_.max);
+  makeTrack(settings_.min, settings_.max);
   track_->setInset(kTrackInset);
   track_->setPreferredHeight(static_cast<int>(2 * kThumbRadius));
   track_->setDivisions(algorithmSliderDivisions(settings_.min, settings_.max, settings_.step));
-  track_->setOnDragged([this](double v) { dragged(v); });
   row->addWidget(track_, 1);
   row->addSpacing(kFieldGap);
 
-  field_ = new ZrTextField(this);
+  makeField(settings_.max, settings_.min < 0);
   field_->setFixedWidth(kFieldWidth);
   field_->setTextAlignment(Qt::AlignLeading | Qt::AlignVCenter);
   // The module's opaque colour, for the text and the cursor.
   field_->setTextColour(colours_.back());
   field_->setCursorColour(colours_.back());
-  field_->setInputRule({isNumberCharacter, numberFieldLength(settings_.max, settings_.min < 0)});
-  field_->setOnFocusLost([this] { commit(); });
   row->addWidget(field_, 0, Qt::AlignVCenter);
 
-  applyTextSettings();
-  subscriptions_ = followTextSettings(instance_, [this] { applyTextSettings(); });
+  followTextSettings();
 }
 
 ZrAlgorithmSlider::~ZrAlgorithmSlider() = default;
@@ -83,8 +73,7 @@ void ZrAlgorithmSlider::setValue(double value) {
 
 void ZrAlgorithmSlider::redraw() {
   if (settings_.value < settings_.min || settings_.value > settings_.max) settings_.value = settings_.min;
-  track_->setValue(settings_.value);
-  if (!field_->hasFocus()) field_->showText(displayText());
+  showValue(settings_.value);
 }
 
 void ZrAlgorithmSlider::dragged(double v) {
@@ -115,8 +104,7 @@ void ZrAlgorithmSlider::commit() {
   const QString locale = instance_.locale().value();
   const double typed = readCommittedValue(settings_.codeing, field_->text(), displayText(), settings_.value, locale);
   settings_.value = committedValue(typed, settings_.min, settings_.max, precision_);
-  field_->showText(displayText());
-  track_->setValue(settings_.value);
+  showValue(settings_.value, true);
   if (settings_.onChanged) settings_.onChanged(settings_.value);
 }
 

@@ -24,14 +24,7 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/Subscription.h"
-
-namespace zr {
-class Instance;
-}
-class QLabel;
-class SliderTrack;
-class ZrTextField;
+#include "widgets/common/ui/SliderControl.h"
 
 struct ZrAlgorithmSliderSettings {
   // The parameter's name, shown as given.
@@ -46,7 +39,7 @@ struct ZrAlgorithmSliderSettings {
   std::function<void(double)> onChanged;
 };
 
-class ZrAlgorithmSlider final : public QWidget {
+class ZrAlgorithmSlider final : public SliderControl {
   Q_OBJECT
 
  public:
@@ -65,28 +58,21 @@ class ZrAlgorithmSlider final : public QWidget {
   double value() const { return settings_.value; }
   // The owner's rebuild: a new value, shown unless the field has the focus.
   void setValue(double value);
-  QString displayText() const;
+  QString displayText() const override;
   int precision() const { return precision_; }
-
-  ZrTextField& field() const { return *field_; }
-  SliderTrack& track() const { return *track_; }
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
 
  private:
   void redraw();
-  void applyTextSettings();
-  void dragged(double v);
-  void commit();
-  void paintTrack(QPainter& painter, const SliderTrack& track) const;
+  void applyTextSettings() override;
+  void dragged(double v) override;
+  void commit() override;
+  void paintTrack(QPainter& painter, const SliderTrack& track) const override;
 
-  zr::Instance& instance_;
   ZrAlgorithmSliderSettings settings_;
   int precision_;
   std::vector<QColor> colours_;
   QLabel* title_ = nullptr;
-  SliderTrack* track_ = nullptr;
-  ZrTextField* field_ = nullptr;
-  std::vector<zr::Subscription> subscriptions_;
 };

@@ -14,7 +14,6 @@
 #include "runtime/Instance.h"
 #include "runtime/ui/WheelDelta.h"
 #include "widgets/common/ui/SliderTrack.h"
-#include "widgets/common/ui/StyledLabel.h"
 #include "widgets/common/ui/ZrTextField.h"
 #include "widgets/common/ui/SliderPainting.h"
 
@@ -29,39 +28,30 @@ const QColor kHaloColour = QColor::fromRgba(0xFFF4B755);
 }  // namespace
 
 ZrSlider::ZrSlider(zr::Instance& instance, ZrSliderSettings settings, QWidget* parent)
-    : QWidget(parent), instance_(instance), settings_(std::move(settings)) {
+    : SliderControl(instance, parent), settings_(std::move(settings)) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   if (settings_.title) {
-    title_ = new QLabel(*settings_.title, this);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setFixedWidth(kTitleWidth);
-    title_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    setTextColour(*title_, kDefaultTextColour);
+    title_ = makeTitle(*settings_.title, kTitleWidth, kDefaultTextColour);
     row->addWidget(title_);
     row->addSpacing(kGap - kThumbOverhang);
   }
-  track_ = new SliderTrack([this](QPainter& painter, const SliderTrack& track) { paintTrack(painter, track); }, this);
-  track_->setRange(settings_.min, settings_.max);
+  makeTrack(settings_.min, settings_.max);
   // The thumb at either end reaches past the slider's box: the track widget
   // takes that much room of the gaps around the box, so that it is not cut.
   track_->setInset(kTrackInset + kThumbOverhang);
   track_->setPreferredHeight(static_cast<int>(2 * kThumbRadius));
-  track_->setOnDragged([this](double raw) { dragged(raw); });
   row->addWidget(track_, 1);
   row->addSpacing(kGap - kThumbOverhang);
 
-  field_ = new ZrTextField(this);
+  makeField(settings_.max, settings_.min < 0);
   field_->setFixedWidth(settings_.codeing == u"ValToStr_021" ? kNarrowFieldWidth : kFieldWidth);
   field_->setTextAlignment(Qt::AlignCenter);
   field_->setTextColour(settings_.textColor.value_or(kDefaultTextColour));
-  field_->setInputRule({isNumberCharacter, numberFieldLength(settings_.max, settings_.min < 0)});
-  field_->setOnFocusLost([this] { commit(); });
   row->addWidget(field_, 0, Qt::AlignVCenter);
 
-  applyTextSettings();
-  subscriptions_ = followTextSettings(instance_, [this] { applyTextSettings(); });
+  followTextSettings();
 }
 
 ZrSlider::~ZrSlider() = default;
@@ -91,8 +81,7 @@ void ZrSlider::setTitle(const QString& title) {
 void ZrSlider::redraw() {
   // Out of range shows min, not the nearer end.
   if (settings_.value < settings_.min || settings_.value > settings_.max) settings_.value = settings_.min;
-  track_->setValue(settings_.value);
-  if (!field_->hasFocus()) field_->showText(displayText());
+  showValue(settings_.value);
 }
 
 void ZrSlider::dragged(double raw) {

@@ -23,16 +23,8 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
-#include "runtime/Subscription.h"
-
-namespace zr {
-class Instance;
-}
-class QLabel;
-class SliderTrack;
-class ZrTextField;
+#include "widgets/common/ui/SliderControl.h"
 
 struct ZrSliderSettings {
   double min = 0;
@@ -49,7 +41,7 @@ struct ZrSliderSettings {
   QString codeing;
 };
 
-class ZrSlider final : public QWidget {
+class ZrSlider final : public SliderControl {
   Q_OBJECT
 
  public:
@@ -75,25 +67,18 @@ class ZrSlider final : public QWidget {
   void setValue(double value);
   // A new title text (a slider made with a title only).
   void setTitle(const QString& title);
-  QString displayText() const;
-
-  ZrTextField& field() const { return *field_; }
-  SliderTrack& track() const { return *track_; }
+  QString displayText() const override;
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
 
  private:
   void redraw();
-  void applyTextSettings();
-  void dragged(double raw);
-  void commit();
-  void paintTrack(QPainter& painter, const SliderTrack& track) const;
+  void applyTextSettings() override;
+  void dragged(double raw) override;
+  void commit() override;
+  void paintTrack(QPainter& painter, const SliderTrack& track) const override;
 
-  zr::Instance& instance_;
   ZrSliderSettings settings_;
   QLabel* title_ = nullptr;
-  SliderTrack* track_ = nullptr;
-  ZrTextField* field_ = nullptr;
-  std::vector<zr::Subscription> subscriptions_;
 };

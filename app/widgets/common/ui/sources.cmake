@@ -14,6 +14,8 @@ zr_app_sources(ui
   RoutePopup.h
   ScrollBarLook.cpp
   ScrollBarLook.h
+  SliderControl.cpp
+  SliderControl.h
   SliderPainting.cpp
   SliderPainting.h
   SliderTrack.cpp
