@@ -1,44 +1,95 @@
 #!/usr/bin/env bash
-# Installs what the project needs, then builds and runs every test twice:
-# once in a normal build and once under AddressSanitizer + UBSan; the native
-# library's tests and the application's threaded tests (runtime layer,
-# device link) run a third time under ThreadSanitizer. Fourth, the native
-# library is cross-built for Windows and its Windows tests run under wine.
-# Warnings are errors here, as in CI.
+# Installs what the project needs, then builds and runs every test:
+#   1. plain: the program as scripts/run.sh builds it, without sanitizers, and
+#      the tests whose checks go further without sanitizers (label "plain");
+#   2. asan: every test under AddressSanitizer + UBSan;
+#   3. tsan: the native library's tests and the application's threaded ones
+#      (runtime layer, device link) under ThreadSanitizer;
+#   4. windows: the native library cross-built for Windows, its Windows tests
+#      under wine.
+# Warnings are errors here, as in CI. Each stage's wall time is printed at the
+# end (also when a stage fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-
-jobs=$(nproc)
-run_suite() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON "$@"
-  cmake --build "$dir" -j "$jobs"
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+stages=()
+report() {
+  local line
+  ((${#stages[@]})) || return 0
+  echo
+  echo "Stage wall times:"
+  for line in "${stages[@]}"; do echo "  $line"; done
+}
+trap report EXIT
+started=$SECONDS
+timed() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  local took=$((SECONDS - start))
+  stages+=("$(printf '%-8s %3d min %02d s' "$name" $((took / 60)) $((took % 60)))")
 }
 
-run_suite build/ci-normal
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
-  run_suite build/ci-asan -DZR_SANITIZE=ON
-# The third run: the native library's tests and the application's threaded
-# ones (runtime layer, device link), without the rest of the application.
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_suite build/ci-tsan -DZR_TSAN=ON \
-  -DZR_APP_TESTS="runtime_core_tests;usb_tools_device_watch_tests;usb_tools_real_library_tests;usb_tools_process_binding_tests"
+timed setup bash scripts/setup.sh
 
-# The fourth run: ZrUSBTools.dll cross-built with mingw-w64, its tests and a
-# C loading host under wine, with a wine prefix of the tree's own and a
-# virtual display (JUCE's hidden message window needs one). Checks stay on
-# but debug info is left out (-g0): nothing debugs under wine here, and
-# mingw's linker spends most of this stage on the static libraries' debug
-# sections (six times the size of their code).
-windows=build/ci-windows
-cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON -DZR_BUILD_APP=OFF \
-  -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build "$windows" -j "$jobs"
-export WINEPREFIX=$PWD/$windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-xvfb-run -a bash -c "wineboot --init && wineserver --wait && \
-  ctest --test-dir '$windows' -j '$jobs' --output-on-failure --timeout 300"
+jobs=$(nproc)
+# Every Linux stage links with mold and keeps only file and line as debug
+# information (all a sanitizer report needs); the plain stage keeps none.
+linux_options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON -DZR_LINKER=mold)
+debug_lines=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+run_tests() {
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 "${@:2}"
+}
+
+# 1. Every test runs under the sanitizers below; this stage builds what
+#    scripts/run.sh builds, in Debug with warnings as errors, and runs the
+#    tests that check more without sanitizers.
+plain_stage() {
+  local dir=build/ci-normal
+  cmake -S . -B "$dir" "${linux_options[@]}" -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0
+  cmake --build "$dir" -j "$jobs" --target KorvaneIIPRO NamModelTest
+  run_tests "$dir" -L plain
+}
+timed plain plain_stage
+
+# 2. Everything, tests and tools, under AddressSanitizer + UBSan.
+asan_stage() {
+  local dir=build/ci-asan
+  cmake -S . -B "$dir" "${linux_options[@]}" "${debug_lines[@]}" -DZR_SANITIZE=ON
+  cmake --build "$dir" -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
+    run_tests "$dir"
+}
+timed asan asan_stage
+
+# 3. The native library's tests and the application's threaded ones (runtime
+#    layer, device link), without the rest of the application.
+tsan_stage() {
+  local dir=build/ci-tsan
+  cmake -S . -B "$dir" "${linux_options[@]}" "${debug_lines[@]}" -DZR_TSAN=ON \
+    -DZR_APP_TESTS="runtime_core_tests;usb_tools_device_watch_tests;usb_tools_real_library_tests;usb_tools_process_binding_tests"
+  cmake --build "$dir" -j "$jobs"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests "$dir"
+}
+timed tsan tsan_stage
+
+# 4. ZrUSBTools.dll cross-built with mingw-w64, its tests and a C loading
+#    host under wine, with a wine prefix of the tree's own and a virtual
+#    display (JUCE's hidden message window needs one). Checks stay on but
+#    debug info is left out (-g0): nothing debugs under wine here, and
+#    mingw's linker spends most of this stage on the static libraries' debug
+#    sections (six times the size of their code).
+windows_stage() {
+  local dir=build/ci-windows
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON -DZR_BUILD_APP=OFF \
+    -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+  cmake --build "$dir" -j "$jobs"
+  WINEPREFIX=$PWD/$dir/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    xvfb-run -a bash -c "wineboot --init && wineserver --wait && \
+      ctest --test-dir '$dir' -j '$jobs' --output-on-failure --timeout 300"
+}
+timed windows windows_stage
+
+stages+=("$(printf '%-8s %3d min %02d s' all $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)))")

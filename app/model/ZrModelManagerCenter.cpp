@@ -18,6 +18,10 @@ QString withoutBlanks(QString text) { return text.remove(u' '); }
 
 }  // namespace
 
+ZrModelManagerCenter& ZrModelManagerCenter::of(zr::Instance& instance) {
+  return instance.singletons().get<ZrModelManagerCenter>();
+}
+
 ZrModelManagerCenter::ZrModelManagerCenter(zr::Instance& instance) : instance_(instance) {
   // The first load runs whether or not anyone waits for it.
   static_cast<void>(onInit());

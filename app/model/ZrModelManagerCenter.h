@@ -62,6 +62,8 @@ class ZrModelManagerCenter {
   static constexpr double kSyncedStep = 1.0;
 
   explicit ZrModelManagerCenter(zr::Instance& instance);
+  // The instance's catalogue (`sharedInstance`).
+  static ZrModelManagerCenter& of(zr::Instance& instance);
   ZrModelManagerCenter(const ZrModelManagerCenter&) = delete;
   ZrModelManagerCenter& operator=(const ZrModelManagerCenter&) = delete;
 

@@ -1,6 +1,7 @@
 #include "virtual/VirtualDeviceAnswers.h"
 
 #include "virtual/VirtualDeviceProtocol.h"
+#include "virtual/VirtualAddresses.h"
 
 namespace zr::virt {
 
@@ -14,11 +15,6 @@ constexpr auto kWrite = Trigger::Write;
 constexpr auto kDevice = Trigger::Device;
 constexpr auto kBoot = Trigger::Boot;
 
-constexpr std::uint32_t kPresetData = 0x10000000;
-constexpr std::uint32_t kPresetSingle = 0x10000001;
-constexpr std::uint32_t kPresetExport = 0x10000002;
-constexpr std::uint32_t kGlobalData = 0x11000000;
-constexpr std::uint32_t kGlobalSingle = 0x11000001;
 
 constexpr std::uint32_t action(DeviceAction a) { return static_cast<std::uint32_t>(a); }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "virtual/VirtualAddresses.h"
+
 namespace zr::virt {
 
 namespace {
@@ -10,11 +12,6 @@ namespace {
 constexpr std::uint8_t kRequestKind = 0x11;
 constexpr std::uint8_t kWriteKind = 0x12;
 
-constexpr std::uint32_t kPresetData = 0x10000000;
-constexpr std::uint32_t kPresetSingle = 0x10000001;
-constexpr std::uint32_t kPresetExport = 0x10000002;
-constexpr std::uint32_t kGlobalData = 0x11000000;
-constexpr std::uint32_t kGlobalSingle = 0x11000001;
 constexpr std::uint32_t kDrumData = 0x13000000;
 constexpr std::uint32_t kIrList = 0x14000000;
 constexpr std::uint32_t kIrWritten = 0x14000003;

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "common/l10n/localizations.h"
 #include "runtime/ui/Navigator.h"
 
 namespace {
@@ -67,3 +68,5 @@ QImage GalleryStage::render() {
   QApplication::processEvents();
   return window_.grab().toImage();
 }
+
+QString tr(GalleryStage& stage, QStringView key) { return zrTr(stage.instance().locale().value(), key); }

@@ -49,3 +49,6 @@ class GalleryStage {
   std::vector<std::shared_ptr<void>> kept_;
   bool realTime_;
 };
+
+// `key` in the stage instance's language.
+QString tr(GalleryStage& stage, QStringView key);

@@ -15,8 +15,6 @@
 
 namespace {
 
-QString tr(GalleryStage& stage, QStringView key) { return zrTr(stage.instance().locale().value(), key); }
-
 void onPage(GalleryStage& stage, const QString& locale) {
   stage.instance().locale().set(locale);
   stage.showEmptyPage();

@@ -47,8 +47,6 @@ QWidget* page(GalleryStage& stage, const char* locale = "en_US") {
   return zr::Navigator::of(stage.instance()).routeAt(0)->content();
 }
 
-QString tr(GalleryStage& stage, QStringView key) { return zrTr(stage.instance().locale().value(), key); }
-
 QLabel* label(GalleryStage& stage, const QString& text, double pixels, QWidget* parent) {
   auto* out = new QLabel(text, parent);
   out->setFont(sourceFont(stage.instance().locale().value(), pixels));

@@ -20,8 +20,6 @@ constexpr int64_t kBlockReady = 3;
 constexpr int64_t kFailed = 4;
 constexpr std::size_t kLengthCellSize = 8;
 
-ZrModelManagerCenter& catalogue(zr::Instance& instance) { return instance.singletons().get<ZrModelManagerCenter>(); }
-
 int64_t addressOf(const uint8_t* memory) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(memory)); }
 
 }  // namespace
@@ -47,8 +45,8 @@ CLONE_ImportTask::CLONE_ImportTask(zr::Instance& instance, std::vector<int> idLi
                                    QStringList nameList)
     : ZrUploadTask(instance, {QString::fromLatin1(kKind), QStringLiteral("[CLONE]"), QStringLiteral("clone"),
                               QStringLiteral("CLONE"), u"Import Clone"},
-                   std::move(idList), std::move(nameList), catalogue(instance).cloneImportProgress,
-                   catalogue(instance).cloneImportText),
+                   std::move(idList), std::move(nameList), ZrModelManagerCenter::of(instance).cloneImportProgress,
+                   ZrModelManagerCenter::of(instance).cloneImportText),
       pathList_(std::move(pathList)) {}
 
 CLONE_ImportTask::~CLONE_ImportTask() {

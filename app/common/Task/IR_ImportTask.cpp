@@ -6,12 +6,6 @@
 #include "model/ZrModelPresetControl.h"
 #include "runtime/Instance.h"
 
-namespace {
-
-ZrModelManagerCenter& catalogue(zr::Instance& instance) { return instance.singletons().get<ZrModelManagerCenter>(); }
-
-}  // namespace
-
 std::shared_ptr<IR_ImportTask> IR_ImportTask::create(zr::Instance& instance, std::vector<int> idList,
                                                      QStringList pathList,
                                                      std::vector<std::vector<uint8_t>> fileDataList,
@@ -25,8 +19,8 @@ IR_ImportTask::IR_ImportTask(zr::Instance& instance, std::vector<int> idList, QS
                              std::vector<std::vector<uint8_t>> fileDataList, QStringList nameList)
     : ZrUploadTask(instance, {QString::fromLatin1(kKind), QStringLiteral("[IR]"), QStringLiteral("ir"),
                               QStringLiteral("IR"), u"Import IR"},
-                   std::move(idList), std::move(nameList), catalogue(instance).irImportProgress,
-                   catalogue(instance).irImportText),
+                   std::move(idList), std::move(nameList), ZrModelManagerCenter::of(instance).irImportProgress,
+                   ZrModelManagerCenter::of(instance).irImportText),
       pathList_(std::move(pathList)),
       fileDataList_(std::move(fileDataList)) {
   fileDataList_.resize(idList_.size());

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // What the device receives for a value: its single-precision bits.
 std::uint32_t floatBits(double value) { return std::bit_cast<std::uint32_t>(static_cast<float>(value)); }
@@ -46,15 +46,15 @@ TEST(EqHandlePosition, PlacesValuesOutsideTheRangeAtItsEdges) {
     double y;
   };
   const Case cases[] = {
-      {"frequency not a number", {1.0, kNaN, 1, 0}, 0.0, 104.0},
+      {"frequency not a number", {1.0, kNotANumber, 1, 0}, 0.0, 104.0},
       {"frequency 0", {1.0, 0, 1, 0}, x19, 104.0},
       {"frequency negative", {1.0, -500, 1, 0}, x19, 104.0},
       {"frequency below the off value", {1.0, 5, 1, 0}, x19, 104.0},
-      {"frequency infinite", {1.0, kInf, 1, 0}, x20001, 104.0},
+      {"frequency infinite", {1.0, kInfinity, 1, 0}, x20001, 104.0},
       {"frequency above the off value", {1.0, 96000, 1, 0}, x20001, 104.0},
-      {"gain not a number", {1.0, 20, 1, kNaN}, 0.0, 104.0},
+      {"gain not a number", {1.0, 20, 1, kNotANumber}, 0.0, 104.0},
       {"gain above +20 dB", {1.0, 20, 1, 50}, 0.0, 0.0},
-      {"gain below -20 dB", {1.0, 20, 1, -kInf}, 0.0, 208.0},
+      {"gain below -20 dB", {1.0, 20, 1, -kInfinity}, 0.0, 208.0},
   };
   for (const Case& c : cases) {
     const QPointF p = eqHandlePosition(kEqBand1, c.values);

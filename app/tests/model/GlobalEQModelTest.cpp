@@ -42,7 +42,7 @@ TEST(GlobalEQJson, AnEditedModelReadsBackEqual) {
   EXPECT_EQ(ZrGlobalEQModel::fromJson(model.toJson()), model);
 }
 
-struct Refused {
+struct RefusedEQJson {
   const char* what;
   std::string text;
 };
@@ -57,17 +57,17 @@ std::string withMember(const std::string& key, const std::string& value) {
   return map.dump();
 }
 
-class RefusedGlobalEQ : public ::testing::TestWithParam<Refused> {};
+class RefusedGlobalEQ : public ::testing::TestWithParam<RefusedEQJson> {};
 
 TEST_P(RefusedGlobalEQ, ReadsNothing) { EXPECT_THROW(ZrGlobalEQModel::fromJson(GetParam().text), ZrJsonFormError); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedGlobalEQ,
-                         ::testing::Values(Refused{"IntegerForAFraction", withMember("globalEQLowCutFreq", "20")},
-                                           Refused{"FractionForAnInteger", withMember("globalEQSwitch", "1.0")},
-                                           Refused{"MissingKey", withMember("globalEQHighCutQ", "")},
-                                           Refused{"NullValue", withMember("globalEQOutput", "null")},
-                                           Refused{"TextValue", withMember("globalEQVolume", R"("0.0")")},
-                                           Refused{"NotAnObject", "[0.0]"}),
+                         ::testing::Values(RefusedEQJson{"IntegerForAFraction", withMember("globalEQLowCutFreq", "20")},
+                                           RefusedEQJson{"FractionForAnInteger", withMember("globalEQSwitch", "1.0")},
+                                           RefusedEQJson{"MissingKey", withMember("globalEQHighCutQ", "")},
+                                           RefusedEQJson{"NullValue", withMember("globalEQOutput", "null")},
+                                           RefusedEQJson{"TextValue", withMember("globalEQVolume", R"("0.0")")},
+                                           RefusedEQJson{"NotAnObject", "[0.0]"}),
                          zr::test::CaseName());
 
 // Index -> the field it stores into.

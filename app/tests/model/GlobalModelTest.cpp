@@ -97,33 +97,33 @@ Json withRecordMember(const std::string& record, const std::string& key, const s
   return map;
 }
 
-struct Refused {
+struct RefusedSettingsJson {
   const char* what;
   Json map;
 };
 
-class RefusedGlobalSettings : public ::testing::TestWithParam<Refused> {};
+class RefusedGlobalSettings : public ::testing::TestWithParam<RefusedSettingsJson> {};
 
 TEST_P(RefusedGlobalSettings, ReadNothing) { EXPECT_THROW(GlobalDataStructFromJson(GetParam().map), ZrJsonFormError); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedGlobalSettings,
-    ::testing::Values(Refused{"NotAMap", Json::array()},
-                      Refused{"MissingRecord",
+    ::testing::Values(RefusedSettingsJson{"NotAMap", Json::array()},
+                      RefusedSettingsJson{"MissingRecord",
                               [] {
                                 Json map = Json::parse(kNewStructureJson);
                                 map.erase("globalDataUSBAudio");
                                 return map;
                               }()},
-                      Refused{"RecordAsAnObject", withRecordMember("globalDataIO", "", R"({"inputMode":0})")},
-                      Refused{"RecordTextNotJson", withRecordMember("globalDataIO", "", R"("{inputMode")")},
-                      Refused{"MissingField", withRecordMember("globalDataDevice", "usbDevMode", "")},
-                      Refused{"NullField", withRecordMember("globalDataDisplay", "displayTime", "null")},
-                      Refused{"FractionForAnInteger", withRecordMember("globalDataMIDI", "clkOut", "1.0")},
-                      Refused{"TextForAnInteger", withRecordMember("globalDataMIDI", "clkOut", R"("1")")},
-                      Refused{"IntegerForAList", withRecordMember("globalDataIO", "noCabModel", "0")},
-                      Refused{"FlatListForRows", withRecordMember("globalDataFS", "fsCtrlColor", "[0,0]")},
-                      Refused{"FractionForTheTempo", withRecordMember("globalDataFS", "globalBpm", "120.0")}),
+                      RefusedSettingsJson{"RecordAsAnObject", withRecordMember("globalDataIO", "", R"({"inputMode":0})")},
+                      RefusedSettingsJson{"RecordTextNotJson", withRecordMember("globalDataIO", "", R"("{inputMode")")},
+                      RefusedSettingsJson{"MissingField", withRecordMember("globalDataDevice", "usbDevMode", "")},
+                      RefusedSettingsJson{"NullField", withRecordMember("globalDataDisplay", "displayTime", "null")},
+                      RefusedSettingsJson{"FractionForAnInteger", withRecordMember("globalDataMIDI", "clkOut", "1.0")},
+                      RefusedSettingsJson{"TextForAnInteger", withRecordMember("globalDataMIDI", "clkOut", R"("1")")},
+                      RefusedSettingsJson{"IntegerForAList", withRecordMember("globalDataIO", "noCabModel", "0")},
+                      RefusedSettingsJson{"FlatListForRows", withRecordMember("globalDataFS", "fsCtrlColor", "[0,0]")},
+                      RefusedSettingsJson{"FractionForTheTempo", withRecordMember("globalDataFS", "globalBpm", "120.0")}),
     zr::test::CaseName());
 
 TEST(GlobalSettingTypeCode, IsTheGroupOrTheRowThenPlusTheElement) {

@@ -59,12 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Base64Case{"BlankAround", " TWFu", std::nullopt}),
     zr::test::CaseName());
 
-struct Refused {
+struct RefusedPrst {
   const char* what;
   QByteArray fileText;
 };
 
-class RefusedPrstText : public ::testing::TestWithParam<Refused> {};
+class RefusedPrstText : public ::testing::TestWithParam<RefusedPrst> {};
 
 TEST_P(RefusedPrstText, SaysWhatFailed) {
   const auto result = ZrPrstDecoder::decodeText(GetParam().fileText, passThrough);
@@ -75,12 +75,12 @@ TEST_P(RefusedPrstText, SaysWhatFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedPrstText,
-    ::testing::Values(Refused{"NotBase64", "[1,2]"}, Refused{"EmptyFile", ""}, Refused{"NotUtf8", base64("[1,\xff]")},
-                      Refused{"NotJson", base64("[1,2")}, Refused{"NotAnArray", base64("{\"a\":1}")},
-                      Refused{"EmptyArray", base64("[]")}, Refused{"AFraction", base64("[1.0]")},
-                      Refused{"AText", base64("[\"1\"]")}, Refused{"ANegativeByte", base64("[-1]")},
-                      Refused{"AByteAbove255", base64("[256]")}, Refused{"NestedArray", base64("[[1]]")},
-                      Refused{"NotLzoData", base64("[238,1]")}),
+    ::testing::Values(RefusedPrst{"NotBase64", "[1,2]"}, RefusedPrst{"EmptyFile", ""}, RefusedPrst{"NotUtf8", base64("[1,\xff]")},
+                      RefusedPrst{"NotJson", base64("[1,2")}, RefusedPrst{"NotAnArray", base64("{\"a\":1}")},
+                      RefusedPrst{"EmptyArray", base64("[]")}, RefusedPrst{"AFraction", base64("[1.0]")},
+                      RefusedPrst{"AText", base64("[\"1\"]")}, RefusedPrst{"ANegativeByte", base64("[-1]")},
+                      RefusedPrst{"AByteAbove255", base64("[256]")}, RefusedPrst{"NestedArray", base64("[[1]]")},
+                      RefusedPrst{"NotLzoData", base64("[238,1]")}),
     zr::test::CaseName());
 
 TEST(PrstDecoder, RefusesAFileOverItsLimitUnreadAndAMissingFile) {

@@ -57,32 +57,32 @@ INSTANTIATE_TEST_SUITE_P(
                       StepMoveCase{"HundredthsFarFromZero", 9.98, 9.99, 0, 0.01, true}),
     zr::test::CaseName{});
 
-struct WheelCase {
+struct SliderWheelCase {
   const char* what;
   double value, min, max, step, delta;
   double expected;
 };
 
-class AlgorithmSliderWheel : public ::testing::TestWithParam<WheelCase> {};
+class AlgorithmSliderWheel : public ::testing::TestWithParam<SliderWheelCase> {};
 
 TEST_P(AlgorithmSliderWheel, MovesByTheRangeOrTheStep) {
-  const WheelCase& c = GetParam();
+  const SliderWheelCase& c = GetParam();
   EXPECT_NEAR(algorithmSliderWheelValue(c.value, c.min, c.max, c.step, c.delta), c.expected, 1e-9);
 }
 
 // delta > 0 is wheel up.
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlgorithmSliderWheel,
-    ::testing::Values(WheelCase{"WideRangeOnePercentPerUnit", 500, 0, 1000, 1, 3, 530},
-                      WheelCase{"WideRangeHeldToTenUnits", 500, 0, 1000, 1, 50, 600},
-                      WheelCase{"WideRangeDownwards", 500, 0, 1000, 1, -3, 470},
-                      WheelCase{"WideRangeClampedAtTheTop", 990, 0, 1000, 1, 3, 1000},
-                      WheelCase{"WholeStepsMoveOneStepUp", 50, 0, 100, 1, 40, 51},
-                      WheelCase{"WholeStepsMoveOneStepDown", 50, 0, 100, 1, -0.01, 49},
-                      WheelCase{"ASidewaysScrollCountsAsUp", 50, 0, 100, 1, 0, 51},
-                      WheelCase{"FineStepsMoveTheHeldDelta", 5, 0, 10, 0.01, 3, 5.1},
-                      WheelCase{"ATinyDeltaBelowTheStepMovesOneStep", 5, 0, 10, 0.01, 0.005, 5.01},
-                      WheelCase{"ClampedAtTheBottom", 0.05, 0, 10, 0.1, -20, 0}),
+    ::testing::Values(SliderWheelCase{"WideRangeOnePercentPerUnit", 500, 0, 1000, 1, 3, 530},
+                      SliderWheelCase{"WideRangeHeldToTenUnits", 500, 0, 1000, 1, 50, 600},
+                      SliderWheelCase{"WideRangeDownwards", 500, 0, 1000, 1, -3, 470},
+                      SliderWheelCase{"WideRangeClampedAtTheTop", 990, 0, 1000, 1, 3, 1000},
+                      SliderWheelCase{"WholeStepsMoveOneStepUp", 50, 0, 100, 1, 40, 51},
+                      SliderWheelCase{"WholeStepsMoveOneStepDown", 50, 0, 100, 1, -0.01, 49},
+                      SliderWheelCase{"ASidewaysScrollCountsAsUp", 50, 0, 100, 1, 0, 51},
+                      SliderWheelCase{"FineStepsMoveTheHeldDelta", 5, 0, 10, 0.01, 3, 5.1},
+                      SliderWheelCase{"ATinyDeltaBelowTheStepMovesOneStep", 5, 0, 10, 0.01, 0.005, 5.01},
+                      SliderWheelCase{"ClampedAtTheBottom", 0.05, 0, 10, 0.1, -20, 0}),
     zr::test::CaseName{});
 
 TEST(SliderRounding, RoundsToTheStepsDecimalsAsTheValueDisplayWritesThem) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QColor kThumbColour = QColor::fromRgba(0xFF404040);
+const QColor kListThumbColour = QColor::fromRgba(0xFF404040);
 const QColor kHandleColour = QColor::fromRgba(0xFFCCCCCC);
 // Room around the dragged row's picture for its shadow.
 constexpr int kProxyMargin = 12;
@@ -232,7 +232,7 @@ ZrReorderableListView::ZrReorderableListView(zr::Instance& instance, Settings se
   setViewportMargins(0, 0, 0, 0);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  applyScrollBarLook(*verticalScrollBar(), kThumbColour);
+  applyScrollBarLook(*verticalScrollBar(), kListThumbColour);
   viewport()->setAutoFillBackground(false);
   // Rows write in the page's colours, as they would outside a list.
   viewport()->setBackgroundRole(QPalette::Window);

@@ -20,7 +20,7 @@ namespace {
 
 const QColor kTitleColour = QColor::fromRgba(0xFFCCCCCC);
 const QColor kInactiveColour = QColor::fromRgba(0xFF080808);
-const QColor kThumbColour = QColor::fromRgba(0xFFFFFFFF);
+const QColor kAlgorithmThumbColour = QColor::fromRgba(0xFFFFFFFF);
 const QColor kGripColour = QColor::fromRgba(0xFFABABAB);
 
 }  // namespace
@@ -122,7 +122,7 @@ void ZrAlgorithmSlider::paintTrack(QPainter& painter, const SliderTrack& track) 
   // An 11 x 21 white cap with a short grey grip line, centred on the thumb.
   const double cy = track.height() / 2.0;
   painter.setPen(Qt::NoPen);
-  painter.setBrush(kThumbColour);
+  painter.setBrush(kAlgorithmThumbColour);
   painter.drawRoundedRect(QRectF(thumb - (h - 4) / 2, cy - (h + 6) / 2, h - 4, h + 6), 1, 1);
   painter.drawRoundedRect(QRectF(thumb - (h - 4) / 2, cy - h / 2, h - 4, h), 1, 1);
   painter.setBrush(kGripColour);

@@ -20,7 +20,7 @@
 namespace {
 
 const QColor kDefaultTextColour = QColor::fromRgba(0xFFCCCCCC);
-const QColor kActiveColour = QColor::fromRgba(0xFFFFC34C);
+const QColor kSliderActiveColour = QColor::fromRgba(0xFFFFC34C);
 const QColor kGradientStart = QColor::fromRgba(0xFF735A27);
 const QColor kOutlineColour = QColor::fromRgba(0xFF212121);
 const QColor kHaloColour = QColor::fromRgba(0xFFF4B755);
@@ -128,7 +128,7 @@ void ZrSlider::paintTrack(QPainter& painter, const SliderTrack& track) const {
   const double thumb = track.thumbCentre();
   painter.save();
   const double x = drawFromTheMinimum(painter, track);
-  const QLinearGradient gradient = horizontalGradient(trackRect, {kGradientStart, kActiveColour});
+  const QLinearGradient gradient = horizontalGradient(trackRect, {kGradientStart, kSliderActiveColour});
   const QRectF active(trackRect.left() - 4, trackRect.top() - 1, x + 4 - (trackRect.left() - 4), h + 2);
   painter.fillPath(roundedOnOneSide(active, (h + 2) / 2, Qt::LeftEdge), gradient);
   const QRectF inactive(x - 4, trackRect.top(), trackRect.right() + 4 - (x - 4), h);
@@ -145,5 +145,5 @@ void ZrSlider::paintTrack(QPainter& painter, const SliderTrack& track) const {
     painter.setBrush(kHaloColour);
     painter.drawEllipse(centre, kHaloRadius, kHaloRadius);
   }
-  paintRoundThumb(painter, centre, kThumbRadius, kActiveColour, track.isPressed() ? 6 : 1);
+  paintRoundThumb(painter, centre, kThumbRadius, kSliderActiveColour, track.isPressed() ? 6 : 1);
 }

@@ -33,7 +33,7 @@ void fixPlainChecksum(ByteVector& image) {
 
 ByteVector buildPlainImage(const PlainImageSpec& layout) {
   std::size_t total = 96;
-  for (const auto& s : layout.slots)
+  for (const auto& s : layout.slotSections)
     total += s.size();
   ByteVector out(total, 0);
   out[0] = 'F';
@@ -49,9 +49,9 @@ ByteVector buildPlainImage(const PlainImageSpec& layout) {
   std::size_t at = 96;
   for (std::size_t slot = 0; slot < 6; ++slot) {
     putLe32(out, 48 + slot * 8, static_cast<std::uint32_t>(at - 48));
-    putLe32(out, 48 + slot * 8 + 4, static_cast<std::uint32_t>(layout.slots[slot].size()));
-    std::copy(layout.slots[slot].begin(), layout.slots[slot].end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-    at += layout.slots[slot].size();
+    putLe32(out, 48 + slot * 8 + 4, static_cast<std::uint32_t>(layout.slotSections[slot].size()));
+    std::copy(layout.slotSections[slot].begin(), layout.slotSections[slot].end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    at += layout.slotSections[slot].size();
   }
   fixPlainChecksum(out);
   return out;

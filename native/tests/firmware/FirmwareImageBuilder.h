@@ -22,7 +22,7 @@ void putLe32(ByteVector& out, std::size_t at, std::uint32_t value);
 // after the other from byte 96, N covering table and sections, and a correct
 // checksum. Tests corrupt fields afterwards.
 struct PlainImageSpec {
-  std::array<ByteVector, 6> slots;
+  std::array<ByteVector, 6> slotSections;
   std::uint16_t versionMode = 3;
   std::uint8_t byte10 = 4, byte11 = 2, byte33 = 7;
   std::string identification = "VEK-310 test";

@@ -45,7 +45,7 @@ ByteVector convertOrFail(const ByteVector& container) {
 
 TEST(FirmwareHeader, KeepsOldProtocolSectionsInKindOrderThenBootParts) {
   test::PlainImageSpec layout;
-  layout.slots = {patternBytes(11, 0), patternBytes(17, 1), patternBytes(23, 2),
+  layout.slotSections = {patternBytes(11, 0), patternBytes(17, 1), patternBytes(23, 2),
                 patternBytes(29, 3), patternBytes(31, 4), patternBytes(37, 5)};
   const ByteVector image = test::buildPlainImage(layout);
 
@@ -95,8 +95,8 @@ struct PlainCase {
 
 ByteVector twoSectionImage() {
   test::PlainImageSpec layout;
-  layout.slots[0] = patternBytes(1001, 9);
-  layout.slots[4] = patternBytes(61, 3);
+  layout.slotSections[0] = patternBytes(1001, 9);
+  layout.slotSections[4] = patternBytes(61, 3);
   return test::buildPlainImage(layout);
 }
 
@@ -404,9 +404,9 @@ protected:
 
 TEST_F(FirmwareFiles, BothLayoutsLoadAsTheSamePlainImage) {
   test::PlainImageSpec layout;
-  layout.slots[0] = patternBytes(77, 1);
-  layout.slots[1] = patternBytes(5, 2);
-  layout.slots[5] = patternBytes(50, 3);  // too short for a version text
+  layout.slotSections[0] = patternBytes(77, 1);
+  layout.slotSections[1] = patternBytes(5, 2);
+  layout.slotSections[5] = patternBytes(50, 3);  // too short for a version text
   layout.versionMode = 3;
   layout.byte10 = 4;
   layout.byte11 = 2;
@@ -414,7 +414,7 @@ TEST_F(FirmwareFiles, BothLayoutsLoadAsTheSamePlainImage) {
   layout.identification = "VEK-310 cont";
   ByteVector plain = test::buildPlainImage(layout);
   plain[32] = 0x5A;  // the container's byte 40
-  ContainerSpec cont = test::containerOf({{33, layout.slots[5]}, {0, layout.slots[0]}, {17, layout.slots[1]}}, true);
+  ContainerSpec cont = test::containerOf({{33, layout.slotSections[5]}, {0, layout.slotSections[0]}, {17, layout.slotSections[1]}}, true);
 
   const auto fromPlain = loadFirmwareImage(write("plain.bin", plain));
   const auto fromContainer = loadFirmwareImage(write("container.bin", test::buildContainer(cont)));
@@ -424,7 +424,7 @@ TEST_F(FirmwareFiles, BothLayoutsLoadAsTheSamePlainImage) {
   EXPECT_TRUE(fromContainer->fromContainer);
   EXPECT_EQ(fromContainer->bytes, fromPlain->bytes);
   const auto bootB = fromContainer->section(FirmwarePart::BootB);
-  EXPECT_EQ(ByteVector(bootB.begin(), bootB.end()), layout.slots[5]);
+  EXPECT_EQ(ByteVector(bootB.begin(), bootB.end()), layout.slotSections[5]);
 }
 
 TEST_F(FirmwareFiles, HeaderOfAFileIsItsOwnWhateverItsLayout) {

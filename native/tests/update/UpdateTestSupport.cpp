@@ -24,7 +24,7 @@ PlainImageSpec UpdateImage::plainSpec() const {
   for (const auto& [key, slot] : kSlotOf) {
     const auto& source = key >= 0x80 ? bootParts : kinds;
     if (const auto it = source.find(key); it != source.end())
-      layout.slots[static_cast<std::size_t>(slot)] = it->second;
+      layout.slotSections[static_cast<std::size_t>(slot)] = it->second;
   }
   return layout;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qreal kCornerRadius = 5;
+constexpr qreal kBoxCornerRadius = 5;
 const QColor kText = QColor::fromRgba(0xFFCCCCCC);
 const QColor kFrame = QColor::fromRgba(0xFF666666);
 const QColor kTick = QColor::fromRgba(0xFFF4B755);
@@ -69,7 +69,7 @@ void List_checkBox::paintEvent(QPaintEvent*) {
   const QColor ink = inkColour(tap_.isPressed(), hovered_);
   if (ink.alpha() > 0) {
     QPainterPath row;
-    row.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    row.addRoundedRect(QRectF(rect()), kBoxCornerRadius, kBoxCornerRadius);
     painter.fillPath(row, ink);
   }
 

@@ -13,7 +13,7 @@ static void initMenuResources() { Q_INIT_RESOURCE(menu); }
 
 namespace {
 
-constexpr qreal kCornerRadius = 2;
+constexpr qreal kMenuCornerRadius = 2;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ ZrMenuButton::ZrMenuButton(zr::Instance& instance, QWidget* parent) : QWidget(pa
   setFixedSize(kSize);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  button_ = new TapBox(QColor::fromRgba(kColour), kCornerRadius, [this] { toggleMenu(); }, this);
+  button_ = new TapBox(QColor::fromRgba(kColour), kMenuCornerRadius, [this] { toggleMenu(); }, this);
   button_->setObjectName(QStringLiteral("menuButton"));
   auto* inner = new QHBoxLayout(button_);
   inner->setContentsMargins(0, 0, 0, 0);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kSpinnerSize = 50;
 const QColor kSpinnerColour(0xFFE2AA50u);
-const QColor kTextColour(0xB3FFFFFFu);
+const QColor kLoadingTextColour(0xB3FFFFFFu);
 
 }  // namespace
 
@@ -25,7 +25,7 @@ LoadingDialog::LoadingDialog(zr::Instance& instance, const QString& text, QWidge
 
   auto* spinner = new FadingCircleSpinner(instance, kSpinnerSize, kSpinnerColour, this);
   const QFont font = sourceFont(instance.locale().value(), instance.textSizeScale().size(TextSizeScale::Step::s26));
-  text_ = styledLabel(text, font, kTextColour, this);
+  text_ = styledLabel(text, font, kLoadingTextColour, this);
   text_->setAlignment(Qt::AlignCenter);
   // An empty text still takes its line, so the spinner sits where it does
   // with a text.

@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr int kWidth = 400;
+constexpr int kPromptWidth = 400;
 constexpr int kPadding = 20;
-const QColor kPanelColour(0xFF181818u);
+const QColor kPromptPanelColour(0xFF181818u);
 const QColor kBorderColour(0xFF1D1E1Fu);
 const QColor kTitleColour(0xFFCCCCCCu);
-const QColor kDividerColour(0xFF666666u);
+const QColor kPromptDividerColour(0xFF666666u);
 const QColor kMessageColour(0xFFCECECEu);
 const QColor kOkColour(0xFFF4B755u);
 constexpr int kCrossSize = 20;
@@ -30,14 +30,14 @@ const QSize kOkSize(80, 40);
 
 PromptDialog::PromptDialog(zr::Instance& instance, const QString& title, const QString& message,
                            std::function<void()> onOk, QWidget* parent)
-    : DialogPanel({.width = kWidth, .background = kPanelColour, .radius = 4, .border = kBorderColour, .borderWidth = 1},
+    : DialogPanel({.width = kPromptWidth, .background = kPromptPanelColour, .radius = 4, .border = kBorderColour, .borderWidth = 1},
                   parent),
       onOk_(std::move(onOk)) {
   const QString locale = instance.locale().value();
   const TextSizeScale& sizes = instance.textSizeScale();
 
   const QFont titleFont = sourceFont(locale, sizes.size(TextSizeScale::Step::s16));
-  const int titleWidth = kWidth - 2 * kPadding - kCrossSize;
+  const int titleWidth = kPromptWidth - 2 * kPadding - kCrossSize;
   auto* titleLabel = styledLabel(elideToLines(title, titleFont, titleWidth, kTitleMaxLines), titleFont, kTitleColour, this);
   titleLabel->setObjectName(QStringLiteral("title"));
   auto* close = new ImageButton(crossIcon(kCrossSize, kTitleColour), QSize(kCrossSize, kCrossSize), this);
@@ -70,7 +70,7 @@ PromptDialog::PromptDialog(zr::Instance& instance, const QString& title, const Q
   column->setSpacing(0);
   column->addLayout(titleRow);
   column->addSpacing(20);
-  column->addWidget(dividerLine(kDividerColour, this));
+  column->addWidget(dividerLine(kPromptDividerColour, this));
   column->addSpacing(20);
   column->addWidget(messageLabel);
   column->addSpacing(30);

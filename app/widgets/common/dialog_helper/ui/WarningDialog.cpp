@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int kWidth = 400;
-const QColor kPanelColour(0xFF171717u);
+constexpr int kWarningWidth = 400;
+const QColor kWarningPanelColour(0xFF171717u);
 const QColor kBarColour(0xFF2B2C2Eu);
-const QColor kTextColour(Qt::white);
+const QColor kWarningTextColour(Qt::white);
 const QColor kCancelColour(0xFF9E9E9Eu);
 const QColor kConfirmColour(0xFFF4B755u);
 constexpr int kTitleSize = 16;  // fixed: does not follow the text-size offset
@@ -42,7 +42,7 @@ QPushButton* actionButton(const QString& text, const QFont& font, QColor colour,
 WarningDialog::WarningDialog(zr::Instance& instance, const QString& title, const QString& content,
                              std::function<void()> onConfirm, std::function<void()> onCancel,
                              std::optional<QString> confirmTitle, QWidget* parent)
-    : DialogPanel({.width = kWidth, .background = kPanelColour}, parent),
+    : DialogPanel({.width = kWarningWidth, .background = kWarningPanelColour}, parent),
       onConfirm_(std::move(onConfirm)),
       onCancel_(std::move(onCancel)) {
   auto* column = new QVBoxLayout(this);
@@ -61,7 +61,7 @@ QWidget* WarningDialog::buildTitleBar(zr::Instance& instance, const QString& tit
 
   QFont titleFont = sourceFont(instance.locale().value(), kTitleSize);
   titleFont.setBold(true);
-  auto* titleLabel = styledLabel(title, titleFont, kTextColour, bar);
+  auto* titleLabel = styledLabel(title, titleFont, kWarningTextColour, bar);
   titleLabel->setObjectName(QStringLiteral("title"));
 
   auto* close = new ImageButton(
@@ -88,7 +88,7 @@ QWidget* WarningDialog::buildBody(zr::Instance& instance, const QString& content
   icon->setFixedSize(kWarningIconSize, kWarningIconSize);
   icon->setPixmap(zr::assetPixmap(instance.assets(), QString::fromLatin1(kWarningImage),
                                   QSize(kWarningIconSize, kWarningIconSize)));
-  auto* contentLabel = styledLabel(content, textFont, kTextColour, body);
+  auto* contentLabel = styledLabel(content, textFont, kWarningTextColour, body);
   contentLabel->setObjectName(QStringLiteral("content"));
 
   auto* message = new QHBoxLayout;
