@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "CommandBytes.h"
 #include "PortMessageRecorder.h"
 #include "ZrUSBTools.h"
 #include "link/ZrLibraryRuntime.h"
@@ -192,21 +193,27 @@ TEST_F(Transport, SiblingModelOutputIsPumpedEverySixtyMilliseconds) {
 }
 
 TEST_F(Transport, RepeatedSliderEditsCollapseButOtherEditsAllArrive) {
-  const auto edit = [](std::uint8_t parameter, std::uint8_t value) {
-    return Bytes{0x01, 0x00, 0x02, parameter, value, 0, 0, 0};
+  using test::operator+;
+  const auto edit = [](int parameter, float value) {
+    return test::ints({0x01050001, 2, parameter}) + test::floats({value});
   };
-  send(0x20000000, {}, 0x11);  // busy head
-  send(0x10000001, edit(3, 10));
-  send(0x10000001, edit(3, 11));
-  send(0x10000001, edit(3, 12));
-  send(0x10000001, edit(4, 50));
+  const Bytes removeSecondModule = test::ints({0x01040001}) + Bytes{1, 0xFF, 0} + test::ints({0});
+  send(0x11000000, {}, 0x11);  // busy head
+  send(0x10000001, edit(3, 0.1F));
+  send(0x10000001, edit(3, 0.2F));
+  send(0x10000001, edit(3, 0.3F));
+  send(0x10000001, edit(4, 0.5F));
+  send(0x10000001, removeSecondModule);
+  send(0x10000001, removeSecondModule);
   send(0x10000001, {}, 0x11);  // a read of the same address stays
   drain();
   const auto messages = midi.deviceMessages();
-  ASSERT_EQ(messages.size(), 4u);
-  EXPECT_EQ(messages[1].body, edit(3, 12));
-  EXPECT_EQ(messages[2].body, edit(4, 50));
-  EXPECT_EQ(messages[3].type, 0x11);
+  ASSERT_EQ(messages.size(), 6u);
+  EXPECT_EQ(messages[1].body, edit(3, 0.3F));
+  EXPECT_EQ(messages[2].body, edit(4, 0.5F));
+  EXPECT_EQ(messages[3].body, removeSecondModule);
+  EXPECT_EQ(messages[4].body, removeSecondModule);
+  EXPECT_EQ(messages[5].type, 0x11);
 }
 
 TEST_F(Transport, StreamsLongerThanTheCountersAllowAreRefused) {
