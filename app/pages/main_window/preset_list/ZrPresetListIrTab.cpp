@@ -13,6 +13,7 @@
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/toasat/ui/Toast.h"
 #include "widgets/common/ui/WheelScrollArea.h"
@@ -61,10 +62,7 @@ QWidget* ZrPresetListWidget::getMenuItem(const QString& text, const QString& ico
 
 void ZrPresetListWidget::rebuildIrTab() {
   QLayout* layout = irTab_->layout();
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  zr::releaseLayoutItems(*layout);
   layout->addWidget(getIRListWidget());
 }
 
