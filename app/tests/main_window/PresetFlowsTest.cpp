@@ -8,6 +8,7 @@
 
 #include "LibrarianFixture.h"
 #include "../model/PresetBlockListBuilder.h"
+#include "ZrUSBTools.h"
 #include "common/file_select/file_select.h"
 #include "model/ZrPrstDecoder.h"
 #include "model/preset_batch/ZrModelUploadCenter.h"
@@ -178,6 +179,18 @@ TEST_F(PresetFlows, PasteCopiesTheSourceAndReadsThePlayedPresetAgain) {
   const auto reads = messagesTo(Control::kPresetDataAddress);
   ASSERT_EQ(reads.size(), 1u);
   EXPECT_EQ(zr::virt::readLe32(reads[0], 0), current) << "the preset being played is read again";
+}
+
+TEST_F(PresetFlows, APasteTheLibraryRefusesShowsNoSuccessAndReadsNothing) {
+  model().copyPresetIndex = 2;
+  // The library no longer knows the handle; the window's watch has not noticed yet.
+  disConnectDevice(connected->pointer());
+  panel().pastePerset(7);
+  press("confirm");
+  EXPECT_NE(toast(), "Paste Success");
+  advance(200);
+  EXPECT_TRUE(messagesTo(Control::kCopyAddress).empty());
+  EXPECT_TRUE(messagesTo(Control::kPresetDataAddress).empty());
 }
 
 // ---- export -------------------------------------------------------------------------------------

@@ -138,7 +138,8 @@ void ZrPresetListWidget::renameIrAt(int slot) {
   ZrAlertWidget::getIRReName(instance_, zrTr(locale, u"IR file name"), zrTr(locale, u"Rename IR"), name,
                              zrTr(locale, u"IR file number"), slotNumber(slot), [self, slot](const QString& newName) {
                                if (!self) return;
-                               if (ZrModelPresetControl* m = self->model()) m->renameUserIr(slot, newName);
+                               ZrModelPresetControl* m = self->model();
+                               if (m == nullptr || !m->renameUserIr(slot, newName)) return;
                                ExToast{zrTr(self->instance_.locale().value(), u"Rename Success")}.showToast(self->instance_);
                              });
 }
