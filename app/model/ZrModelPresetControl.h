@@ -8,9 +8,9 @@
 // disconnect by cleanCache and built fresh at the next use.
 //
 // The instance addresses slots and parameters (s * F + k) with the
-// dimensions of its current preset, adopted when a preset becomes current;
-// until then, and in settings windows whose preset came as JSON, they are
-// the defaults (12 slots, 16 parameters).
+// dimensions of its current preset, adopted when a preset becomes current
+// (a settings window's preset brings them in its JSON form); until then they
+// are the defaults (12 slots, 16 parameters).
 //
 // Commands (ZrPresetCommands.cpp) go to the instance's current device
 // through zrSendWrite / zrSendRequest: without a device nothing is sent or

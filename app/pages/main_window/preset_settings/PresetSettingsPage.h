@@ -48,7 +48,7 @@ class PresetSettingsPage : public QWidget {
   void redraw();
   QString text(QStringView key) const;
   preset_settings::Labels labels() const;
-  // Slots of the window's presets (12 in a settings window).
+  // Slots of the window's preset, as its snapshot says.
   int slotCount() const;
   ZrModelManagerCenter& catalogue() const;
   ZrModelPresetControl& presets() const;
