@@ -72,3 +72,31 @@ function(zr_reuse_pch target group)
     set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${group})
   endif()
 endfunction()
+
+# How ctest runs a GoogleTest program: one ctest test per test case (found at
+# build time), or with ZR_TEST_PER_PROGRAM one per program, which runs all of
+# its cases in one process. A sanitized process takes about a second to
+# start, so the sanitizer stages of the test command run whole programs; each
+# program writes its cases' results to test-results/<program>.xml, which
+# the test command counts.
+option(ZR_TEST_PER_PROGRAM "Run each test program as one ctest test" OFF)
+
+function(zr_register_gtest target)
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "LABELS" ${ARGN})
+  if(ZR_TEST_PER_PROGRAM)
+    add_test(NAME ${target}
+      COMMAND ${target} --gtest_output=xml:${CMAKE_BINARY_DIR}/test-results/${target}.xml)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" TIMEOUT 1800)
+    if(ARG_LABELS)
+      set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+  else()
+    set(labels "")
+    if(ARG_LABELS)
+      set(labels LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${target}
+      PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" ${labels}
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

@@ -35,10 +35,19 @@ timed setup bash scripts/setup.sh
 jobs=$(nproc)
 # Every Linux stage links with mold and keeps only file and line as debug
 # information (all a sanitizer report needs); the plain stage keeps none.
-linux_options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON -DZR_LINKER=mold)
+# Each test program runs as one ctest test: a sanitized process takes about
+# a second to start, which one process per test case paid two thousand times.
+linux_options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DZR_WERROR=ON -DZR_LINKER=mold -DZR_TEST_PER_PROGRAM=ON)
 debug_lines=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 run_tests() {
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 300 "${@:2}"
+  local dir=$1 cases programs
+  rm -rf "$dir/test-results"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 "${@:2}"
+  # The test cases the programs ran, from their result files.
+  programs=$(find "$dir/test-results" -name '*.xml' 2>/dev/null | wc -l)
+  cases=$(find "$dir/test-results" -name '*.xml' -exec grep -m1 -ho '<testsuites tests="[0-9]*"' {} + 2>/dev/null |
+    grep -o '[0-9]*' | awk '{s += $1} END {print s + 0}')
+  echo "$dir: $cases test cases in $programs test programs"
 }
 
 # 1. Every test runs under the sanitizers below; this stage builds what

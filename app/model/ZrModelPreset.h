@@ -157,10 +157,12 @@ class ZrModelPreset {
   // Reading it never touches the instance's current preset.
   static bool checkData(zr::Instance& instance, const QString& path);
 
-  // JSON form: the objects of "qKnob", "fs", "exp", "ctrl", "slot" in this
-  // order. An absent list is written as null and read back as absent; a
-  // missing key, a wrong kind or an integer where a fraction is required
-  // fails the whole read (ZrJsonFormError).
+  // JSON form: the objects of "qKnob", "fs", "exp", "ctrl", "slot" and
+  // "dimensions" (the six counts, by their member names) in this order. An
+  // absent list is written as null and read back as absent; a form without
+  // "dimensions" reads with the defaults; a missing key, a wrong kind, an
+  // integer where a fraction is required or a count outside 0 to 255 fails
+  // the whole read (ZrJsonFormError).
   nlohmann::ordered_json toMap() const;
   std::string toJson() const;
   static ZrModelPreset fromJson(std::string_view text);

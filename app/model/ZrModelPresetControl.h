@@ -8,9 +8,9 @@
 // disconnect by cleanCache and built fresh at the next use.
 //
 // The instance addresses slots and parameters (s * F + k) with the
-// dimensions of its current preset, adopted when a preset becomes current;
-// until then, and in settings windows whose preset came as JSON, they are
-// the defaults (12 slots, 16 parameters).
+// dimensions of its current preset, adopted when a preset becomes current
+// (a settings window's preset brings them in its JSON form); until then they
+// are the defaults (12 slots, 16 parameters).
 //
 // Commands (ZrPresetCommands.cpp) go to the instance's current device
 // through zrSendWrite / zrSendRequest: without a device nothing is sent or
@@ -138,9 +138,12 @@ class ZrModelPresetControl {
   // ---- writes (kind 0x12) --------------------------------------------------------
   // After sending: the current preset's name when pos is the current index.
   bool savePreset(int pos, const QString& presetName);
-  // Before sending: the row moves and the current index stays on the same
-  // preset. Rows that are not there: nothing happens, nothing is sent.
+  // Before sending: the row moves, and the current index and the copied one
+  // stay on their presets. Rows that are not there: nothing happens, nothing
+  // is sent.
   bool movePreset(int newIndex, int oldIndex);
+  // After sending: nothing is copied any more when `index` was the copied
+  // preset.
   bool deletePreset(int index);
   // Sends "des" = source, "src" = target. Before sending: row target takes
   // the name and style of row source. Rows that are not there: nothing.
@@ -243,8 +246,11 @@ class ZrModelPresetControl {
   QString getPresetNameWithPresetNumber(int index) const;
 
   int currentPresetIndex = 0;
-  int copyPresetIndex = -1;  // -1: nothing copied
-  int overloadState = 0;     // last value of the device's overload push
+  // The row of the preset copied for pasting, -1 for none. It follows its
+  // preset through moves (a paste copies that preset, under the name it has
+  // then) and is dropped when that preset is deleted.
+  int copyPresetIndex = -1;
+  int overloadState = 0;  // last value of the device's overload push
   std::shared_ptr<ZrModelPreset> currentPreset;
   std::vector<ZrPresetListModel> presetList;
   // The pending coalesced preset read.

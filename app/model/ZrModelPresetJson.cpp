@@ -1,11 +1,48 @@
 // The JSON form of a preset's assignment parts (quick knobs, footswitches,
-// expression pedal, CTRL, signal chain), as the Preset Settings window
-// receives it.
+// expression pedal, CTRL, signal chain) and the dimensions they are laid out
+// with, as the Preset Settings window receives it.
 
 #include "model/ZrModelPreset.h"
+
+#include <string>
+
 #include "model/ZrRecordFormImpl.h"
 
 using zr::json::Json;
+
+namespace {
+
+// The dimensions' keys; each value is a header byte.
+struct DimensionKey {
+  const char* key;
+  int ZrPresetDimensions::*member;
+};
+constexpr DimensionKey kDimensionKeys[] = {
+    {"presetFsCount", &ZrPresetDimensions::presetFsCount},
+    {"presetFsABCount", &ZrPresetDimensions::presetFsABCount},
+    {"presetSlotCount", &ZrPresetDimensions::presetSlotCount},
+    {"presetCtrlCount", &ZrPresetDimensions::presetCtrlCount},
+    {"presetSceneCount", &ZrPresetDimensions::presetSceneCount},
+    {"presetParamCount", &ZrPresetDimensions::presetParamCount},
+};
+
+Json dimensionsMap(const ZrPresetDimensions& dimensions) {
+  Json map = Json::object();
+  for (const DimensionKey& d : kDimensionKeys) map[d.key] = dimensions.*d.member;
+  return map;
+}
+
+ZrPresetDimensions dimensionsFrom(const Json& map) {
+  ZrPresetDimensions dimensions;
+  for (const DimensionKey& d : kDimensionKeys) {
+    const int value = zr::json::intOf(zr::json::member(map, d.key), d.key);
+    if (value < 0 || value > 0xFF) throw ZrJsonFormError("\"" + std::string(d.key) + "\" is not a header byte");
+    dimensions.*d.member = value;
+  }
+  return dimensions;
+}
+
+}  // namespace
 
 template <>
 const std::vector<ZrRecordField<ZrModelPresetQKnob>>& zrRecordFields<ZrModelPresetQKnob>() {
@@ -64,7 +101,8 @@ Json ZrModelPreset::toMap() const {
               {"fs", fs.toMap()},
               {"exp", exp.toMap()},
               {"ctrl", ctrl.toMap()},
-              {"slot", slot.toMap()}};
+              {"slot", slot.toMap()},
+              {"dimensions", dimensionsMap(dimensions)}};
 }
 
 std::string ZrModelPreset::toJson() const { return toMap().dump(); }
@@ -81,7 +119,12 @@ ZrModelPreset ZrModelPreset::fromMap(const Json& map) {
   ZrModelPresetExp exp = ZrModelPresetExp::fromMap(member(map, "exp"));
   ZrModelPresetCtrl ctrl = ZrModelPresetCtrl::fromMap(member(map, "ctrl"));
   ZrModelPresetSlot slot = ZrModelPresetSlot::fromMap(member(map, "slot"));
-  return decodefunc(std::move(qKnob), std::move(fs), std::move(exp), std::move(ctrl), std::move(slot));
+  // A form written without the dimensions is read with the defaults.
+  const Json* dimensions = zr::json::memberOrNull(map, "dimensions");
+  ZrModelPreset preset =
+      decodefunc(std::move(qKnob), std::move(fs), std::move(exp), std::move(ctrl), std::move(slot));
+  if (dimensions != nullptr) preset.dimensions = dimensionsFrom(*dimensions);
+  return preset;
 }
 
 ZrModelPreset ZrModelPreset::decodefunc(ZrModelPresetQKnob qKnob, ZrModelPresetFS fs, ZrModelPresetExp exp,

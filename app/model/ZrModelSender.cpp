@@ -20,7 +20,12 @@ bool sendThroughCurrentDevice(zr::Instance& instance, uint32_t address, int kind
       qWarning().noquote() << QStringLiteral("No device: %1 0x%2 not sent").arg(what).arg(address, 0, 16);
       return false;
     }
-    send(*device);
+    // The library answers -1 when it cannot send (a handle it no longer
+    // knows, no send path): nothing went out.
+    if (send(*device) < 0) {
+      qWarning().noquote() << QStringLiteral("%1 0x%2 not sent: the library refused it").arg(what).arg(address, 0, 16);
+      return false;
+    }
     return true;
   } catch (const std::exception& error) {
     qWarning().noquote() << QStringLiteral("%1 0x%2 not sent: %3").arg(what).arg(address, 0, 16).arg(error.what());
@@ -32,12 +37,12 @@ bool sendThroughCurrentDevice(zr::Instance& instance, uint32_t address, int kind
 
 bool zrSendWrite(zr::Instance& instance, uint32_t address, ZrFieldMap fields) {
   return sendThroughCurrentDevice(instance, address, MSG_KIND_WRITE,
-                                  [&](ZrDevice& device) { device.sendMessage(address, std::move(fields)); });
+                                  [&](ZrDevice& device) { return device.sendMessage(address, std::move(fields)); });
 }
 
 bool zrSendRequest(zr::Instance& instance, uint32_t address, std::optional<ZrFieldMap> fields) {
   return sendThroughCurrentDevice(instance, address, MSG_KIND_REQUEST,
-                                  [&](ZrDevice& device) { device.requestMessage(address, std::move(fields)); });
+                                  [&](ZrDevice& device) { return device.requestMessage(address, std::move(fields)); });
 }
 
 ZrMapDataEle zrInt32Field(int64_t value) { return ZrMapDataEle(4, ZrMapDataEle::kInt, ZrFieldValue{value}); }

@@ -45,6 +45,14 @@ ZrFieldMap presetValue(int subCommand, std::initializer_list<ZrFieldMap::Entry> 
   return map;
 }
 
+// Where the row at `position` is after the row at `from` moved to `to`.
+int positionAfterMove(int position, int from, int to) {
+  if (position == from) return to;
+  if (from < position && position <= to) return position - 1;
+  if (to <= position && position < from) return position + 1;
+  return position;
+}
+
 // The minimum or maximum of one expression target.
 ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
   return presetValue(subCommand, {{QStringLiteral("index"), zrInt32Field(index)},
@@ -75,6 +83,7 @@ bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
   presetList.erase(from);
   presetList.insert(presetList.begin() + newIndex, row);
   if (currentPresetIndex == oldIndex) currentPresetIndex = newIndex;
+  if (copyPresetIndex >= 0) copyPresetIndex = positionAfterMove(copyPresetIndex, oldIndex, newIndex);
   if (currentNumber) {
     const auto it = std::find_if(presetList.begin(), presetList.end(),
                                  [&](const ZrPresetListModel& model) { return model.number == *currentNumber; });
@@ -86,7 +95,10 @@ bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
 }
 
 bool ZrModelPresetControl::deletePreset(int index) {
-  return zrSendWrite(instance_, kDeleteAddress, {{QStringLiteral("index"), zrInt32Field(index)}});
+  const bool sent = zrSendWrite(instance_, kDeleteAddress, {{QStringLiteral("index"), zrInt32Field(index)}});
+  // The copied preset is gone: a paste would copy the empty slot over the target.
+  if (sent && index == copyPresetIndex) copyPresetIndex = -1;
+  return sent;
 }
 
 // The device reads "des" as the preset copied and "src" as the one written

@@ -55,7 +55,8 @@ std::unique_ptr<juce::AudioBuffer<float>> convertSampleRate(const juce::AudioBuf
       if (used == 0 && made == 0) break;  // flushed out, or stuck
     }
     if (stream != nullptr) soxr_delete(stream);
-    if (error != nullptr) produced = 0;
+    // Silence in place of the signal would pass for a converted file.
+    if (stream == nullptr || error != nullptr) return empty();
     std::fill(out + produced, out + outLength, 0.0f);
   }
   return result;

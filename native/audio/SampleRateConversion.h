@@ -22,8 +22,9 @@ inline constexpr std::int64_t kMaxConvertedSamples = 64 * 1024 * 1024;
 // computed in single precision and truncated. The output is aligned with the
 // input (no added delay); equal rates give an exact copy. The caller keeps
 // ownership of `source`. A rate that is not a number from kMinSampleRate to
-// kMaxSampleRate, or a result longer than kMaxConvertedSamples, gives an
-// empty buffer.
+// kMaxSampleRate, a result longer than kMaxConvertedSamples, or a resampler
+// that fails (it cannot be created or reports an error) gives an empty
+// buffer.
 std::unique_ptr<juce::AudioBuffer<float>> convertSampleRate(const juce::AudioBuffer<float>& source, float fromRate,
                                                             float toRate);
 

@@ -22,7 +22,7 @@ void sysexFrames(Input bytes) {
     require(direct->payload.size() + sysex::kDirectFrameSize == bytes.size(), "direct payload inside the frame");
   if (const auto chunk = parseChunkFrame(bytes)) {
     require(chunk->bytes.size() * 2 + sysex::kChunkDataOffset <= bytes.size(), "chunk bytes inside the frame");
-    require(chunk->streamLength <= sysex::kMaxStreamLength && chunk->offset <= sysex::kMaxStreamLength,
+    require(chunk->streamLength <= sysex::kMaxChunkCounter && chunk->offset <= sysex::kMaxChunkCounter,
             "14-bit counters");
   }
   static_cast<void>(old_protocol::isOldProtocolMessage(bytes));

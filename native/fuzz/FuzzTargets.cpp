@@ -17,6 +17,9 @@ constexpr std::array kTargets{
     FuzzTarget{"boot_updater", &bootUpdater},
     FuzzTarget{"wav", &wavNormalisation},
     FuzzTarget{"nam", &namModels},
+    FuzzTarget{"kit_description", &kitDescriptions},
+    FuzzTarget{"kit_wav", &kitSamples},
+    FuzzTarget{"drum_pattern", &drumPatterns},
 };
 
 }  // namespace

@@ -38,5 +38,8 @@ void oldProtocolUpdater(Input bytes);
 void bootUpdater(Input bytes);
 void wavNormalisation(Input bytes);
 void namModels(Input bytes);
+void kitDescriptions(Input bytes);
+void kitSamples(Input bytes);
+void drumPatterns(Input bytes);
 
 }  // namespace zr::fuzz

@@ -51,7 +51,7 @@ ReceiveResult ReplyAssembler::handleChunk(std::span<const std::uint8_t> message,
     }
     const std::span<const std::uint8_t> bytes(chunk->bytes);
     const auto length = static_cast<std::int32_t>(byte_order::readLe32(bytes.subspan(4, 4)));
-    if (length < 0 || static_cast<std::size_t>(length) > sysex::kMaxStreamBody) {
+    if (length < 0 || static_cast<std::size_t>(length) > sysex::kMaxReceivedStreamBody) {
       log("reply length out of range: " + juce::String(length));
       return {};
     }

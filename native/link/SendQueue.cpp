@@ -5,13 +5,18 @@ namespace zr {
 std::int32_t SendQueue::push(ZrMIDIMessage message, const ResultCallback& onResult) {
   std::lock_guard guard(lock_);
   // Only messages behind the head can be replaced: the head may be half sent.
-  if (queue_.size() >= 2 && !isDeduplicationExempt(message.address)) {
+  if (queue_.size() >= 2 && message.setsValue && !isDeduplicationExempt(message.address)) {
     for (std::size_t i = queue_.size() - 1; i >= 1; --i) {
-      if (message.supersedes(queue_[i])) {
-        if (onResult) onResult(queue_[i].messageId, SEND_RESULT_REPLACED, queue_[i].address);
+      const ZrMIDIMessage& older = queue_[i];
+      if (message.supersedes(older)) {
+        if (onResult) onResult(older.messageId, SEND_RESULT_REPLACED, older.address);
         queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(i));
         break;
       }
+      // The older write is not moved past anything but other value writes:
+      // a save, a preset move or a read in between would store, re-address
+      // or report the state without it.
+      if (!older.setsValue) break;
     }
   }
   message.messageId = nextMessageId_++;

@@ -29,9 +29,10 @@ public:
   // Sends the next chunk of the head; returns a SEND_* code.
   using ChunkSender = std::function<int(ZrMIDIMessage&)>;
 
-  // Gives the message the next id and appends it. The newest queued message
-  // behind the head that it supersedes is removed first (never for exempt
-  // addresses, never the head). Returns the id.
+  // Gives the message the next id and appends it. A value write first
+  // removes the newest queued one it supersedes, found behind the head with
+  // only value writes after it (never for exempt addresses, never the head).
+  // Returns the id.
   std::int32_t push(ZrMIDIMessage message, const ResultCallback& onResult = {});
 
   // One pump tick: a head whose last chunk went out is retired (nothing else

@@ -45,12 +45,20 @@ inline constexpr std::size_t kChunkPositionOffset = 11; // 2 bytes, 7 bits each,
 inline constexpr std::size_t kChunkDataOffset = 13;
 inline constexpr std::size_t CHUNK_PAYLOAD_MAX = 183;
 inline constexpr std::size_t kFullChunkFrameSize = kChunkDataOffset + 2 * CHUNK_PAYLOAD_MAX + 1;  // 380
-// The chunk header counts stream bytes in 14 bits.
-inline constexpr std::size_t kMaxStreamLength = 0x3FFF;
+// The chunk header counts stream bytes in 14 bits: the stream's length and
+// the chunk's offset.
+inline constexpr std::size_t kMaxChunkCounter = 0x3FFF;
 // A stream starts with the message's address and body length, 4 bytes each,
 // little-endian; the body fills the rest.
 inline constexpr std::size_t kStreamHeaderSize = 8;
+// What is sent: the header states the stream's length, so the counter
+// bounds the whole stream.
+inline constexpr std::size_t kMaxStreamLength = kMaxChunkCounter;
 inline constexpr std::size_t kMaxStreamBody = kMaxStreamLength - kStreamHeaderSize;
+// What is received: reassembly goes by the offsets and the body length of
+// the stream header, so the counter bounds where the last chunk starts,
+// which may still carry a whole chunk.
+inline constexpr std::size_t kMaxReceivedStreamBody = kMaxChunkCounter + CHUNK_PAYLOAD_MAX - kStreamHeaderSize;
 // Type bytes travel between F0 and F7, so they are 7-bit.
 inline constexpr int kMaxFrameType = 0x7F;
 

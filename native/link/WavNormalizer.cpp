@@ -22,7 +22,8 @@ std::optional<juce::File> normalizeWav(const juce::String& path, const juce::Fil
                                      static_cast<float>(kNormalSampleRate));
   if (resampled->getNumSamples() == 0 && firstChannel.getNumSamples() > 0 &&
       static_cast<double>(firstChannel.getNumSamples()) * kNormalSampleRate / read.audio->sampleRate >= 1.0) {
-    ZrFileLog::instance().Log("getNormalWav: " + input.getFullPathName() + " is too long to convert");
+    ZrFileLog::instance().Log("getNormalWav: " + input.getFullPathName() +
+                              " cannot be converted: too long, or the resampler failed");
     return std::nullopt;
   }
 

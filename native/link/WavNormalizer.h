@@ -17,8 +17,9 @@ inline constexpr int kNormalBitsPerSample = 24;
 // (audio/CheckedWavReader.h: the file comes from the user), resamples it to
 // 44,100 Hz and writes it as "Temporary.wav" in `targetFolder`, replacing the
 // previous file. Nothing when the path is empty, missing, a folder,
-// unreadable, not a WAV file the reader accepts, too long to convert, or
-// the target cannot be written; refusals are logged with their reason.
+// unreadable, not a WAV file the reader accepts, too long to convert, when
+// the resampler fails, or the target cannot be written; refusals are logged
+// with their reason.
 std::optional<juce::File> normalizeWav(const juce::String& path, const juce::File& targetFolder);
 
 }  // namespace zr

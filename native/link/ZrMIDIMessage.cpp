@@ -1,6 +1,7 @@
 #include "link/ZrMIDIMessage.h"
 
 #include "link/SysExFrame.h"
+#include "link/ValueWrites.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrLzo.h"
 #include "common/ByteOrder.h"
@@ -18,12 +19,6 @@ bool isDeduplicationExempt(std::uint32_t address) {
          address == 0x5000001;
 }
 
-namespace {
-
-constexpr std::size_t kValueSize = 4;
-
-}  // namespace
-
 std::optional<ZrMIDIMessage> ZrMIDIMessage::make(std::uint32_t address, std::span<const std::uint8_t> body,
                                                  std::uint8_t type, bool compressOn) {
   ZrFileLog::instance().Log("ZrMIDIMessage-----1");
@@ -31,7 +26,10 @@ std::optional<ZrMIDIMessage> ZrMIDIMessage::make(std::uint32_t address, std::spa
   ZrMIDIMessage message;
   message.address = address;
   message.messageType = type;
-  message.target.assign(body.begin(), body.size() > kValueSize ? body.end() - kValueSize : body.end());
+  if (const auto keySize = valueWriteKeySize(address, type, body)) {
+    message.setsValue = true;
+    message.target.assign(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(*keySize));
+  }
 
   std::vector<std::uint8_t> packed;
   std::span<const std::uint8_t> payload = body;
@@ -51,7 +49,8 @@ std::optional<ZrMIDIMessage> ZrMIDIMessage::make(std::uint32_t address, std::spa
 }
 
 bool ZrMIDIMessage::supersedes(const ZrMIDIMessage& older) const {
-  return address == older.address && messageType == older.messageType && target == older.target;
+  return setsValue && older.setsValue && address == older.address && messageType == older.messageType &&
+         target == older.target;
 }
 
 int ZrMIDIMessage::takeNextChunk(std::vector<std::uint8_t>& frame) {

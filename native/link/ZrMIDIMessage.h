@@ -38,8 +38,9 @@ struct ZrMIDIMessage {
   std::uint8_t messageType = 0;
   std::int32_t messageId = 0;
   std::vector<std::uint8_t> encodedStream;  // address, body length (LE 32-bit each), body
-  // What a newer message must match to replace this one: the plain body
-  // without its final 4-byte value (the whole body when it is that short).
+  // A write that only sets a value (link/ValueWrites.h), and what a newer
+  // one must match to replace it: the key at the start of its plain body.
+  bool setsValue = false;
   std::vector<std::uint8_t> target;
 
   // Encodes `body`, LZO1X-1 compressed when `compressOn` and not empty.
@@ -49,7 +50,7 @@ struct ZrMIDIMessage {
                                            std::uint8_t type, bool compressOn);
 
   // True when this (newer) message makes the queued `older` one pointless:
-  // same address, same type and the same target.
+  // both set a value, at the same address, of the same type and target.
   bool supersedes(const ZrMIDIMessage& older) const;
 
   // Builds the frame of the next chunk into `frame` and advances the

@@ -131,29 +131,33 @@ std::vector<std::vector<std::uint8_t>> makeStreamFrames(std::uint8_t type, std::
                                                         std::size_t chunkSize) {
   chunkSize = std::max<std::size_t>(1, chunkSize);
   std::vector<std::vector<std::uint8_t>> frames;
-  for (std::size_t offset = 0; offset < stream.size(); offset += chunkSize) {
-    const std::size_t n = std::min(chunkSize, stream.size() - offset);
-    std::vector<std::uint8_t> f(kChunkStart.begin(), kChunkStart.end());
-    f.push_back(0x00);
-    f.push_back(0x00);
-    f.push_back(0x00);  // checksum, filled below
-    f.push_back(type);
-    f.push_back(static_cast<std::uint8_t>(stream.size() & 0x7F));
-    f.push_back(static_cast<std::uint8_t>((stream.size() >> 7) & 0x7F));
-    f.push_back(static_cast<std::uint8_t>(offset & 0x7F));
-    f.push_back(static_cast<std::uint8_t>((offset >> 7) & 0x7F));
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const std::uint8_t b = stream[offset + i];
-      f.push_back(b >> 4);
-      f.push_back(b & 0x0F);
-      sum += (b >> 4) + (b & 0x0F);
-    }
-    f[7] = static_cast<std::uint8_t>(sum & 0x7F);
-    f.push_back(0xF7);
-    frames.push_back(std::move(f));
-  }
+  for (std::size_t offset = 0; offset < stream.size(); offset += chunkSize)
+    frames.push_back(makeStreamFrame(type, stream, offset, std::min(chunkSize, stream.size() - offset)));
   return frames;
+}
+
+std::vector<std::uint8_t> makeStreamFrame(std::uint8_t type, std::span<const std::uint8_t> stream, std::size_t offset,
+                                          std::size_t size) {
+  const std::size_t n = offset < stream.size() ? std::min(size, stream.size() - offset) : 0;
+  std::vector<std::uint8_t> f(kChunkStart.begin(), kChunkStart.end());
+  f.push_back(0x00);
+  f.push_back(0x00);
+  f.push_back(0x00);  // checksum, filled below
+  f.push_back(type);
+  f.push_back(static_cast<std::uint8_t>(stream.size() & 0x7F));
+  f.push_back(static_cast<std::uint8_t>((stream.size() >> 7) & 0x7F));
+  f.push_back(static_cast<std::uint8_t>(offset & 0x7F));
+  f.push_back(static_cast<std::uint8_t>((offset >> 7) & 0x7F));
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t b = stream[offset + i];
+    f.push_back(b >> 4);
+    f.push_back(b & 0x0F);
+    sum += (b >> 4) + (b & 0x0F);
+  }
+  f[7] = static_cast<std::uint8_t>(sum & 0x7F);
+  f.push_back(0xF7);
+  return f;
 }
 
 }  // namespace zr::virt

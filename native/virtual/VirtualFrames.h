@@ -68,5 +68,9 @@ std::vector<std::vector<std::uint8_t>> makeChunkFrames(std::uint8_t type, std::u
 // A raw stream (its header already in front) split into chunked frames.
 std::vector<std::vector<std::uint8_t>> makeStreamFrames(std::uint8_t type, std::span<const std::uint8_t> stream,
                                                         std::size_t chunkSize = 183);
+// The one chunked frame of the stream's `size` bytes at `offset` (both
+// counters written in their 14 bits, as the frame holds them).
+std::vector<std::uint8_t> makeStreamFrame(std::uint8_t type, std::span<const std::uint8_t> stream, std::size_t offset,
+                                          std::size_t size);
 
 }  // namespace zr::virt

@@ -149,7 +149,8 @@ void CLONE_ImportTask::endCapture(bool ok, bool stop) {
   const int slot = capture->slot;
   const QString shortName = capture->shortName;
   capture.reset();
-  answer(sendWithResend(zr::import::kCloneWriteAddress, zr::import::cloneRecord(slot, shortName, block)));
+  answer(sendWithResend(zr::import::kCloneWriteAddress, zr::import::kCloneWrittenAddress, slot,
+                        zr::import::cloneRecord(slot, shortName, block)));
 }
 
 void CLONE_ImportTask::stopItem() {
@@ -161,5 +162,4 @@ void CLONE_ImportTask::requestList() {
 }
 
 CLONEEventBusRecv::CLONEEventBusRecv(zr::Instance& instance)
-    : ZrUploadEventBusRecv(instance, QString::fromLatin1(CLONE_ImportTask::kKind), QStringLiteral("[CLONE]"),
-                           QStringLiteral("CLONE"), zr::import::kCloneWrittenAddress, zr::import::kCloneListAddress) {}
+    : ZrUploadEventBusRecv(instance, QString::fromLatin1(CLONE_ImportTask::kKind), zr::import::kCloneListAddress) {}

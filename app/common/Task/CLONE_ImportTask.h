@@ -3,7 +3,7 @@
 // 8840-byte clone block by the native library's capture (namConvertCloData,
 // reporting through process messages: 2 progress, 3 block ready, 4 failed),
 // then sent as one record to 0x18000001; the device confirms with
-// 0x18000003 (CLONEEventBusRecv). The flow is ZrUploadTask's.
+// 0x18000003 (the record in flight). The flow is ZrUploadTask's.
 //
 // One capture is awaited at a time. It ends once: kind 3 (the block is
 // read), kind 4 or the 180 s watchdog (the model fails as a file error).
@@ -65,7 +65,7 @@ class CLONE_ImportTask final : public ZrUploadTask {
   zr::Subscription process_;
 };
 
-// The instance's listener of the clone replies (created on first use).
+// The instance's listener of the clone name list (created on first use).
 class CLONEEventBusRecv : public ZrUploadEventBusRecv {
  public:
   explicit CLONEEventBusRecv(zr::Instance& instance);

@@ -60,11 +60,11 @@ void IR_ImportTask::sendFile(int index, const Answer& answer) {
   qInfo().noquote() << QStringLiteral("ImportIR: nameArr --- %1 -- addrLength: %2").arg(shortName).arg(shortName.size());
   qInfo().noquote() << QStringLiteral("ImportIR: irname ---- %1 -- addrLength: %2").arg(name).arg(name.size());
   const int slot = idList_.at(static_cast<std::size_t>(index));
-  answer(sendWithResend(zr::import::kIrWriteAddress, zr::import::irRecord(slot, shortName, data)));
+  answer(sendWithResend(zr::import::kIrWriteAddress, zr::import::kIrWrittenAddress, slot,
+                        zr::import::irRecord(slot, shortName, data)));
 }
 
 void IR_ImportTask::requestList() { static_cast<void>(instance_.singletons().get<ZrModelPresetControl>().requestUserIrList()); }
 
 IREventBusRecv::IREventBusRecv(zr::Instance& instance)
-    : ZrUploadEventBusRecv(instance, QString::fromLatin1(IR_ImportTask::kKind), QStringLiteral("[IR]"),
-                           QStringLiteral("IR"), zr::import::kIrWrittenAddress, zr::import::kIrListAddress) {}
+    : ZrUploadEventBusRecv(instance, QString::fromLatin1(IR_ImportTask::kKind), zr::import::kIrListAddress) {}

@@ -2,8 +2,9 @@
 // The upload of user impulse responses: each WAV file is brought to mono
 // 24-bit 44,100 Hz when it is not already (NormalWavWorker), cut to the
 // device's 4096-byte block and sent as one record to 0x14000001; the device
-// confirms with 0x14000003 (IREventBusRecv); at the end the user IR names
-// are requested and the import's dialogs closed. The flow is ZrUploadTask's.
+// confirms the record in flight with 0x14000003; at the end the user IR
+// names are requested and the import's dialogs closed. The flow is
+// ZrUploadTask's.
 //
 // Threads: GUI thread of the owning instance only.
 
@@ -45,7 +46,7 @@ class IR_ImportTask final : public ZrUploadTask {
   std::vector<std::vector<uint8_t>> fileDataList_;
 };
 
-// The instance's listener of the IR replies (created on first use).
+// The instance's listener of the IR name list (created on first use).
 class IREventBusRecv : public ZrUploadEventBusRecv {
  public:
   explicit IREventBusRecv(zr::Instance& instance);

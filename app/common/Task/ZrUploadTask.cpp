@@ -4,10 +4,12 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "common/EventBus/ZrEvents.h"
 #include "common/l10n/localizations.h"
+#include "model/ZrBaseDefine.h"
 #include "model/ZrModelSender.h"
 #include "runtime/Instance.h"
 
@@ -133,6 +135,7 @@ void ZrUploadTask::endItem() {
   ++itemGeneration_;
   itemTimer_.cancel();
   resendTimer_.cancel();
+  confirmation_.cancel();
   stopItem();
 }
 
@@ -170,8 +173,11 @@ void ZrUploadTask::actionFinish() {
   zr::ImportDialogs::of(instance_).successToast(zrTr(instance_.locale().value(), u"Import Success"));
 }
 
-bool ZrUploadTask::sendWithResend(uint32_t address, ZrFieldMap record) {
+bool ZrUploadTask::sendWithResend(uint32_t address, uint32_t confirmedBy, int slot, ZrFieldMap record) {
   if (!zrSendWrite(instance_, address, record)) return false;
+  confirmation_ = instance_.eventBus().on<ZrOperateEvent>([this, confirmedBy, slot](const ZrOperateEvent& event) {
+    if (event.cmd == confirmedBy) confirm(slot, event.data);
+  });
   resendTicks_ = 0;
   resendTimer_ = instance_.timers().periodic(kResendPeriodMs, [this, address, record = std::move(record)] {
     if (resendTicks_ >= kResends) {
@@ -183,6 +189,24 @@ bool ZrUploadTask::sendWithResend(uint32_t address, ZrFieldMap record) {
     ++resendTicks_;
   });
   return true;
+}
+
+void ZrUploadTask::confirm(int slot, const std::vector<uint8_t>& payload) {
+  const std::optional<int64_t> named =
+      payload.size() >= 4 ? std::optional<int64_t>(CoverCharListToInt(payload, 4)) : std::nullopt;
+  if (named && *named != slot) {
+    log(now() + QStringLiteral(" Recieve %1 write finish rsp. for slot %2 while slot %3 is in flight, dropped.")
+                    .arg(texts_.upper)
+                    .arg(*named)
+                    .arg(slot));
+    return;
+  }
+  log(now() + QStringLiteral(" Recieve %1 write finish rsp.").arg(texts_.upper));
+  // Nothing is in flight any more: a second confirmation of this record
+  // must not end the next item.
+  confirmation_.cancel();
+  resendTimer_.cancel();
+  feed(FSM_INPUT_ITEM_DONE);
 }
 
 void ZrUploadTask::closeOwnDialogs() {
@@ -247,15 +271,9 @@ void ZrUploadTask::abandon() {
   setProgress(0.0, QString());
 }
 
-ZrUploadEventBusRecv::ZrUploadEventBusRecv(zr::Instance& instance, QString kind, QString logPrefix, QString upper,
-                                           uint32_t writtenAddress, uint32_t listAddress) {
+ZrUploadEventBusRecv::ZrUploadEventBusRecv(zr::Instance& instance, QString kind, uint32_t listAddress) {
   GlobalEventBus& bus = instance.eventBus();
   zr::Instance* window = &instance;
-  written_ = bus.on<ZrOperateEvent>([=](const ZrOperateEvent& event) {
-    if (event.cmd != writtenAddress) return;
-    qInfo().noquote() << logPrefix + ZrUploadTask::now() + QStringLiteral(" Recieve %1 write finish rsp.").arg(upper);
-    ZrTaskMangager::of(*window).inputFor(kind, FSM_INPUT_ITEM_DONE);
-  });
   list_ = bus.on<ZrMessageNoticeEvent>([=](const ZrMessageNoticeEvent& event) {
     if (event.cmd == listAddress) ZrTaskMangager::of(*window).inputFor(kind, FSM_INPUT_LIST_RECEIVED);
   });

@@ -10,6 +10,13 @@
 // FSM_STATE_FINISHED. The subclasses say how one item becomes a record
 // (beginItem) and which list they request.
 //
+// An item is done when the device confirms the record in flight: the task
+// listens for the confirmation only while a record is in flight, and where a
+// confirmation names a slot (the int32 at its payload's start) only that
+// record's slot counts. A slow device confirms the first copy and a resent
+// one; the second confirmation then finds nothing in flight (or the next
+// record's slot) and is dropped instead of ending the next item.
+//
 // The task remembers, when it is created, the two dialogs it closes (the
 // progress sheet on top, the import alert under it) and closes exactly
 // those. A task removed unfinished (cancelalltask, replaced, an unplug)
@@ -100,10 +107,11 @@ class ZrUploadTask : public std::enable_shared_from_this<ZrUploadTask> {
   virtual void stopItem() {}
   virtual void requestList() = 0;
 
-  // Sends the record now and every kResendPeriodMs until confirmed; after
-  // kResends resends the next tick times the item out. False, nothing sent,
-  // without a device.
-  bool sendWithResend(uint32_t address, ZrFieldMap record);
+  // Sends the record for user slot `slot` now and every kResendPeriodMs
+  // until the device confirms it at `confirmedBy`; after kResends resends
+  // the next tick times the item out. False, nothing sent, when the device
+  // link did not take it.
+  bool sendWithResend(uint32_t address, uint32_t confirmedBy, int slot, ZrFieldMap record);
   // Is this answer still for the item in flight?
   std::function<bool()> itemGuard();
   void log(const QString& text) const;
@@ -125,6 +133,7 @@ class ZrUploadTask : public std::enable_shared_from_this<ZrUploadTask> {
   void actionRequestList();
   void actionFinish();
   void act();
+  void confirm(int slot, const std::vector<uint8_t>& payload);
   void warnFileError();
   void warnTimeout();
   void closeOwnDialogs();
@@ -143,21 +152,21 @@ class ZrUploadTask : public std::enable_shared_from_this<ZrUploadTask> {
   zr::Timer itemTimer_;
   zr::Timer resendTimer_;
   int resendTicks_ = 0;
+  // Active while a record is in flight.
+  zr::Subscription confirmation_;
   // Counts items begun; an answer carries the count of its item.
   std::uint64_t itemGeneration_ = 0;
   bool ended_ = false;
 };
 
-// Feeds the head task of its kind from the device's replies: the write
-// confirmation (ITEM_DONE) and the name list (LIST_RECEIVED); cancels every
-// task when the device goes.
+// Feeds the head task of its kind from the device's name list
+// (LIST_RECEIVED); cancels every task when the device goes. The write
+// confirmations go to the task whose record is in flight (see above).
 class ZrUploadEventBusRecv {
  public:
-  ZrUploadEventBusRecv(zr::Instance& instance, QString kind, QString logPrefix, QString upper, uint32_t writtenAddress,
-                       uint32_t listAddress);
+  ZrUploadEventBusRecv(zr::Instance& instance, QString kind, uint32_t listAddress);
 
  private:
-  zr::Subscription written_;
   zr::Subscription list_;
   zr::Subscription state_;
 };

@@ -25,13 +25,13 @@ ZrDevice::~ZrDevice() {
   if (receivePort_ != 0 && !instance_.isClosed()) instance_.ports().close(receivePort_);
 }
 
-void ZrDevice::sendMessage(uint32_t address, ZrFieldMap fields) {
-  sendMIDIMessage(address, std::make_shared<const ZrFieldMap>(std::move(fields)), MSG_KIND_WRITE);
+int ZrDevice::sendMessage(uint32_t address, ZrFieldMap fields) {
+  return sendMIDIMessage(address, std::make_shared<const ZrFieldMap>(std::move(fields)), MSG_KIND_WRITE).handle;
 }
 
-void ZrDevice::requestMessage(uint32_t address, std::optional<ZrFieldMap> fields) {
+int ZrDevice::requestMessage(uint32_t address, std::optional<ZrFieldMap> fields) {
   if (!fields) fields = ZrFieldMap{{QStringLiteral("data"), ZrMapDataEle(0, ZrMapDataEle::kCharArray, ZrFieldValue{std::vector<ZrFieldNumber>{}})}};
-  sendMIDIMessage(address, std::make_shared<const ZrFieldMap>(std::move(*fields)), MSG_KIND_REQUEST);
+  return sendMIDIMessage(address, std::make_shared<const ZrFieldMap>(std::move(*fields)), MSG_KIND_REQUEST).handle;
 }
 
 const ZrMIDIMessageTask& ZrDevice::sendMIDIMessage(uint32_t address, std::shared_ptr<const ZrFieldMap> fields,

@@ -39,10 +39,12 @@ class ZrDevice {
   int64_t receivePort() const { return receivePort_; }
   const std::vector<ZrMIDIMessageTask>& taskList() const { return taskList_; }
 
-  // A write (kind 0x12).
-  void sendMessage(uint32_t address, ZrFieldMap fields);
-  // A read request (kind 0x11); without fields the payload is empty.
-  void requestMessage(uint32_t address, std::optional<ZrFieldMap> fields = std::nullopt);
+  // A write (kind 0x12). The library's answer: the message id, or -1 when
+  // it could not send.
+  int sendMessage(uint32_t address, ZrFieldMap fields);
+  // A read request (kind 0x11); without fields the payload is empty. The
+  // library's answer, as sendMessage's.
+  int requestMessage(uint32_t address, std::optional<ZrFieldMap> fields = std::nullopt);
   // Records, encodes and sends one message. A repeat of the newest record's
   // address and kind replaces that record; every message is sent. Throws
   // ZrEncodingError, sending and recording nothing, for a malformed map.

@@ -178,8 +178,14 @@ void ZrGlobalSettingWindow::receiveDevice(const QString& text) {
     qWarning().noquote() << QStringLiteral("Not a device handle, ignored: ") + text;
     return;
   }
-  auto device = std::make_shared<ZrDevice>(instance_, reinterpret_cast<ZrDeviceHandle>(*handle));
+  const auto deviceHandle = reinterpret_cast<ZrDeviceHandle>(*handle);
   ZrDeviceManager& devices = ZrDeviceManager::of(instance_);
+  // The main window sends the handle again at every raise and every new
+  // window: a handle this window borrows already changes nothing.
+  for (const auto& held : devices.devices()) {
+    if (held->pointer() == deviceHandle) return;
+  }
+  auto device = std::make_shared<ZrDevice>(instance_, deviceHandle);
   devices.addBorrowedDevice(device);
   device_ = device;
   // The first handle stays the window's current device.

@@ -5,7 +5,8 @@
 //
 // It takes the main window's calls: "updateLocale" (the window's language),
 // "sendDeviceObject" (the device's handle as 1 to 16 lower-case hex digits;
-// the first one stays the window's current device), "refreshUI" (a fresh
+// the first one stays the window's current device, a handle already held
+// changes nothing), "refreshUI" (a fresh
 // model snapshot of the window's kind), "overrideIRName" and
 // "overrideCloneName" (user slot names laid over a reloaded catalogue).
 // What does not read is logged and changes nothing. Calls to the main

@@ -27,6 +27,7 @@
 #include "runtime/FilePicker.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
@@ -357,11 +358,8 @@ void DeviceConnectorPage::onWindowClose() {
 
 void DeviceConnectorPage::closeTips() {
   firstRun_ = false;
-  if (tips_ != nullptr) {
-    tips_->hide();
-    tips_->deleteLater();
-    tips_ = nullptr;
-  }
+  zr::releaseWidget(tips_);
+  tips_ = nullptr;
   instance_.preferences().setFirstInstallation(false);
   instance_.preferences().sync();
   PlatformServices::of(instance_).windowManager().setResizable(true);
@@ -410,8 +408,7 @@ void DeviceConnectorPage::showMainLayout(bool shown) {
   stack->insertWidget(0, next);
   if (current != nullptr) {
     current->setObjectName(QString());
-    stack->removeWidget(current);
-    current->deleteLater();
+    zr::releaseWidget(current);
   }
   stack->setCurrentWidget(tips_ != nullptr ? static_cast<QWidget*>(tips_) : next);
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "runtime/Instance.h"
+#include "runtime/ui/ReleaseWidget.h"
 
 namespace zr {
 
@@ -17,10 +18,7 @@ struct NavigatorSlot {
 }  // namespace
 
 void OverlayEntry::remove() {
-  if (widget_) {
-    widget_->hide();
-    widget_->deleteLater();
-  }
+  releaseWidget(widget_);
   widget_.clear();
 }
 
@@ -113,8 +111,7 @@ void Navigator::detach(std::size_t index) {
   } else if (holdsFocus) {
     focus->clearFocus();
   }
-  route->hide();
-  route->deleteLater();
+  releaseWidget(route);
   if (auto onRemoved = std::move(route->onRemoved_)) onRemoved();
 }
 

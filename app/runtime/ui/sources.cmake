@@ -1,6 +1,7 @@
 # The runtime parts that need widgets: the navigator with its routes and
 # overlay entries, image assets as pixmaps, the desktop's file dialogs and
-# browser, and the wheel's one mapping to a scroll distance.
+# browser, the wheel's one mapping to a scroll distance, and the one way a
+# replaced widget goes.
 zr_app_sources(ui
   AssetPixmap.cpp
   AssetPixmap.h
@@ -10,6 +11,8 @@ zr_app_sources(ui
   DialogFilePicker.h
   Navigator.cpp
   Navigator.h
+  ReleaseWidget.cpp
+  ReleaseWidget.h
   Route.cpp
   Route.h
   WheelDelta.cpp

@@ -20,6 +20,8 @@
 #include "widgets/common/ui/ZrTextField.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/dropdown_search/ui/selection_widget.h"
 #include "zr_components_package/ui/zr_algorithm_slider.h"
 
 namespace zr::test {
@@ -89,6 +91,29 @@ TEST_F(ModelEditor, ASelectionAndAChainPushBringTheClassificationBackToAll) {
   chain().moveTo(1, 2);
   advance(300);
   EXPECT_EQ(algorithms().classify, QStringLiteral("All"));
+}
+
+TEST_F(ModelEditor, AClassificationPickedWithTheMouseFiltersTheListAndStaysShown) {
+  // The pick rebuilds the editor, dropdown included, from inside the
+  // dropdown's own row click.
+  DropdownSearchField* dropdown = editor().classifyDropdown();
+  QTest::mouseClick(dropdown, Qt::LeftButton, Qt::NoModifier, QPoint(20, dropdown->height() / 2));
+  advance(PopupMenuPanel::kTransitionMs);
+  ASSERT_TRUE(dropdown->isMenuOpen());
+  const int compressor = static_cast<int>(dropdown->menuTexts().indexOf(QStringLiteral("Compressor")));
+  ASSERT_GE(compressor, 0);
+  auto* rows = static_cast<SelectionWidget*>(dropdown->menu()->content());
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->rowRect(compressor).center());
+  advance(PopupMenuPanel::kTransitionMs);
+
+  EXPECT_EQ(algorithms().classify, QStringLiteral("Compressor"));
+  EXPECT_EQ(editor().classifyDropdown()->shownText(), QStringLiteral("Compressor"));
+  EXPECT_FALSE(editor().classifyDropdown()->isMenuOpen());
+  const auto compressors = instance().singletons().get<ZrModelManagerCenter>().getModels(
+      algorithms().moduleId, QStringLiteral("Compressor"));
+  ASSERT_NE(compressors, nullptr);
+  EXPECT_EQ(editor().modelList()->models(), *compressors);
+  EXPECT_LT(compressors->size(), 6u);
 }
 
 TEST_F(ModelEditor, ATapOnAModelSendsItForTheSelectedSlot) {

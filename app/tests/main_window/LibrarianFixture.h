@@ -63,9 +63,12 @@ class Librarian : public ::testing::Test {
   zr::Instance& instance() { return harness.instance(); }
   PresetListSourceController& controller() { return instance().controllers().find<PresetListSourceController>(); }
   ZrModelPresetControl& model() { return instance().singletons().get<ZrModelPresetControl>(); }
+  // Moves time, then lets Qt run what the window's event loop would between
+  // turns, the deletion of replaced widgets included.
   void advance(int ms) {
     harness.advance(ms);
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   QApplication& app = qtTestApp();

@@ -8,6 +8,8 @@
 
 #include "LibrarianFixture.h"
 #include "../model/PresetBlockListBuilder.h"
+#include "../support/CaseName.h"
+#include "ZrUSBTools.h"
 #include "common/file_select/file_select.h"
 #include "model/ZrPrstDecoder.h"
 #include "model/preset_batch/ZrModelUploadCenter.h"
@@ -178,6 +180,61 @@ TEST_F(PresetFlows, PasteCopiesTheSourceAndReadsThePlayedPresetAgain) {
   const auto reads = messagesTo(Control::kPresetDataAddress);
   ASSERT_EQ(reads.size(), 1u);
   EXPECT_EQ(zr::virt::readLe32(reads[0], 0), current) << "the preset being played is read again";
+}
+
+TEST_F(PresetFlows, APasteTheLibraryRefusesShowsNoSuccessAndReadsNothing) {
+  model().copyPresetIndex = 2;
+  // The library no longer knows the handle; the window's watch has not noticed yet.
+  disConnectDevice(connected->pointer());
+  panel().pastePerset(7);
+  press("confirm");
+  EXPECT_NE(toast(), "Paste Success");
+  advance(200);
+  EXPECT_TRUE(messagesTo(Control::kCopyAddress).empty());
+  EXPECT_TRUE(messagesTo(Control::kPresetDataAddress).empty());
+}
+
+struct MoveBeforePaste {
+  const char* what;
+  int from;  // filtered positions as the list reports them
+  int to;
+};
+
+class PasteAfterReorder : public PresetFlows, public ::testing::WithParamInterface<MoveBeforePaste> {};
+
+TEST_P(PasteAfterReorder, PastesThePresetThatWasCopied) {
+  const std::string copied = deviceName(5);
+  model().copyPresetIndex = 5;
+  panel().onReorder(GetParam().from, GetParam().to);
+  advance(300);
+  clearSent();
+  panel().pastePerset(10);
+  press("confirm");
+  EXPECT_EQ(toast(), "Paste Success");
+  advance(200);
+  EXPECT_EQ(deviceName(10), copied);
+  EXPECT_EQ(model().presetList[10].name.toStdString(), copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PasteAfterReorder,
+                         ::testing::Values(MoveBeforePaste{"ARowAboveMovedBelowIt", 2, 9},
+                                           MoveBeforePaste{"ARowBelowMovedAboveIt", 8, 2},
+                                           MoveBeforePaste{"TheCopiedRowItself", 5, 1}),
+                         CaseName{});
+
+TEST_F(PresetFlows, ADeletedCopiedPresetLeavesNothingToPaste) {
+  model().copyPresetIndex = 5;
+  panel().deletePreset(5);
+  press("confirm");
+  advance(1'000);
+  ASSERT_EQ(deviceName(5), "Korvane II PRO");
+  clearSent();
+  panel().pastePerset(10);
+  press("confirm");
+  advance(200);
+  EXPECT_TRUE(messagesTo(Control::kCopyAddress).empty());
+  EXPECT_NE(toast(), "Paste Success");
+  EXPECT_NE(deviceName(10), "Korvane II PRO");
 }
 
 // ---- export -------------------------------------------------------------------------------------

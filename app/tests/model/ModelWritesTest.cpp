@@ -9,6 +9,7 @@
 
 #include "../support/CaseName.h"
 #include "../support/RealLibraryHarness.h"
+#include "ZrUSBTools.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "common/usb_tools/ZrMIDIMessage.h"
 #include "model/ZrConnectionLifecycle.h"
@@ -108,6 +109,17 @@ TEST_F(ModelWriteEffects, AMessageTheLinkCannotEncodeIsReportedNotThrown) {
                                                                    ZrFieldValue{std::vector<ZrFieldNumber>{1.0}})}};
   EXPECT_FALSE(zrSendWrite(instance(), 0x10000001, shortList));
   EXPECT_TRUE(device->taskList().empty());
+}
+
+TEST_F(ModelWriteEffects, AMessageTheLibraryRefusesIsReportedAsNotSent) {
+  auto device = connect();
+  ASSERT_NE(device, nullptr);
+  // The library has let the handle go; the window's watch has not noticed yet.
+  disConnectDevice(device->pointer());
+  EXPECT_FALSE(settingByCode(instance()));
+  EXPECT_FALSE(zrSendRequest(instance(), ZrModelPresetControl::kGlobalDataAddress));
+  advance(200);
+  EXPECT_TRUE(midi.deviceMessages().empty());
 }
 
 TEST_F(ModelWriteEffects, TheLastDeviceLeavingDropsTheDeviceState) {

@@ -177,6 +177,39 @@ INSTANTIATE_TEST_SUITE_P(
                 {request(Control::kGlobalEQAddress)}}),
     zr::test::CaseName());
 
+// Sent together while the queue is busy (its head still going out): the
+// library drops an older edit only for a newer value of the same thing.
+INSTANTIATE_TEST_SUITE_P(
+    BehindABusyQueue, PresetCommands,
+    ::testing::Values(
+        Command{"TwoRemovalsAtOnePositionBothGoOut",
+                [](Control& c) {
+                  static_cast<void>(c.requestDrumData());
+                  c.changeEffectChain(1, -1, 0, 0);
+                  c.changeEffectChain(1, -1, 0, 0);
+                },
+                {request(Control::kDrumDataAddress),
+                 presetValue(Control::kChainChange, concat({{0x01, 0xFF, 0x00}, int32le(0)})),
+                 presetValue(Control::kChainChange, concat({{0x01, 0xFF, 0x00}, int32le(0)}))}},
+        Command{"TwoPresetMovesFromOneIndexBothGoOut",
+                [](Control& c) {
+                  static_cast<void>(c.requestDrumData());
+                  c.movePreset(5, 0);
+                  c.movePreset(5, 0);
+                },
+                {request(Control::kDrumDataAddress), write(Control::kMoveAddress, concat({int32le(0), int32le(5)})),
+                 write(Control::kMoveAddress, concat({int32le(0), int32le(5)}))}},
+        Command{"ADragOfOneParameterGoesOutAsItsLastValue",
+                [](Control& c) {
+                  static_cast<void>(c.requestDrumData());
+                  c.algKnobChangeValue(3, 1.0);
+                  c.algKnobChangeValue(3, 2.0);
+                  c.algKnobChangeValue(3, 2.5);
+                },
+                {request(Control::kDrumDataAddress),
+                 presetValue(Control::kParameterValue, concat({int32le(1), int32le(3), float32le(2.5F)}))}}),
+    zr::test::CaseName());
+
 struct PresetCommandEffects : ::testing::Test, Commands {};
 
 TEST_F(PresetCommandEffects, WithoutADeviceNothingIsSentAndLocalChangesBeforeSendingStay) {

@@ -1,5 +1,5 @@
 // The preset's JSON form: the golden text of a complete preset, reading it
-// back, null lists, and the texts that are refused.
+// back with its dimensions, null lists, and the texts that are refused.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,9 @@ const std::string kCompletePresetJson =
     R"(0,1,2,0,1,2,0,1,2,0,1,2,0,1,2,0,1,2,0,1,2,0,1,2,0,1,2,0,1,2]},)"
     R"("slot":{"effectSlotSequence":[0,1,2,3,4,5,6,7,8,9,10,-1],"effectSlotModule":[0,1,2,3,4,5,6,7,8,9,10,11],)"
     R"("effectSlotAlgro":[256,257,258,259,260,261,262,263,264,265,266,267],)"
-    R"("effectSlotState":[1,1,1,1,1,1,1,1,1,1,1,1],"effectAddedSlotId":2}})";
+    R"("effectSlotState":[1,1,1,1,1,1,1,1,1,1,1,1],"effectAddedSlotId":2},)"
+    R"("dimensions":{"presetFsCount":7,"presetFsABCount":3,"presetSlotCount":12,"presetCtrlCount":5,)"
+    R"("presetSceneCount":1,"presetParamCount":16}})";
 
 ZrModelPreset completePreset() {
   ZrModelPreset preset;
@@ -52,12 +54,24 @@ TEST(PresetJson, TheTextReadsBackIntoEqualParts) {
   expectSameAssignments(ZrModelPreset::fromJson(written.toJson()), written);
 }
 
-TEST(PresetJson, APresetFromJsonHasNoNameNoValuesAndTheDefaultLayout) {
+TEST(PresetJson, APresetFromJsonHasNoNameAndNoValues) {
   const ZrModelPreset read = ZrModelPreset::fromJson(kCompletePresetJson);
   EXPECT_EQ(read.info, ZrModelPresetInfo{});
   EXPECT_EQ(read.scene, ZrModelPresetScene{});
   EXPECT_EQ(read.edited, 0);
-  EXPECT_EQ(read.dimensions, ZrPresetDimensions{});
+}
+
+TEST(PresetJson, ThePresetsOwnDimensionsReadBackAndAFormWithoutThemReadsTheDefaults) {
+  const ZrPresetDimensions other{5, 2, 8, 4, 1, 10};
+  ZrModelPreset written;
+  ASSERT_TRUE(written.readData(PresetBlockListBuilder::complete(other)));
+  const ZrModelPreset read = ZrModelPreset::fromJson(written.toJson());
+  EXPECT_EQ(read.dimensions, other);
+  expectSameAssignments(read, written);
+
+  nlohmann::ordered_json older = nlohmann::ordered_json::parse(written.toJson());
+  older.erase("dimensions");
+  EXPECT_EQ(ZrModelPreset::fromJson(older.dump()).dimensions, ZrPresetDimensions{});
 }
 
 TEST(PresetJson, AbsentListsAreWrittenAsNullAndReadBackAbsent) {
@@ -123,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"TextForAList", withMember("ctrl", "ctrlLED", R"("200")")},
                       Refused{"ListElementNotANumber", withMember("qKnob", "quickAccessKnobTargetObject", "[null]")},
                       Refused{"FractionForTheMode", withMember("exp", "expABMode", "1.0")},
-                      Refused{"IntegerOutOfRange", withMember("slot", "effectSlotAlgro", "[4294967296]")}),
+                      Refused{"IntegerOutOfRange", withMember("slot", "effectSlotAlgro", "[4294967296]")},
+                      Refused{"DimensionsNotAnObject", withPart("dimensions", "[12]")},
+                      Refused{"MissingDimension", withMember("dimensions", "presetSlotCount", "")},
+                      Refused{"DimensionAboveAByte", withMember("dimensions", "presetParamCount", "256")},
+                      Refused{"NegativeDimension", withMember("dimensions", "presetSlotCount", "-1")}),
     zr::test::CaseName());
 
 }  // namespace

@@ -267,6 +267,27 @@ TEST_F(SettingsWindows, TakesOnlyAWellFormedHandleAndKeepsTheFirst) {
   EXPECT_EQ(ZrDeviceManager::of(*service->instance(id)).getCurrentDevice()->pointer(), first);
 }
 
+TEST_F(SettingsWindows, RaisesAndOtherWindowsSendTheHandleAgainButAWindowBorrowsItOnce) {
+  ASSERT_NE(connect(), nullptr);
+  ZrMultiWindowManager& windows = ZrMultiWindowManager::of(*main);
+  windows.showWindow(WindowKey::globalAbout, nullptr);
+  clock.advance(ZrMultiWindowManager::kCreateSyncDelayMs);
+  settle();
+  const int about = windows.windowInfos().at(WindowKey::globalAbout).windowId;
+  ASSERT_NE(host(about)->device(), nullptr);
+  for (int raise = 0; raise < 2; ++raise) {
+    windows.showWindow(WindowKey::globalAbout, nullptr);
+    clock.advance(ZrMultiWindowManager::kRaiseSyncDelayMs);
+    settle();
+  }
+  windows.showWindow(WindowKey::globalSettings, GlobalDataStruct().toJson());
+  clock.advance(ZrMultiWindowManager::kCreateSyncDelayMs);
+  settle();
+  EXPECT_EQ(service->subWindowIds().size(), 2);
+  EXPECT_EQ(ZrDeviceManager::of(*service->instance(about)).devices().size(), 1u);
+  EXPECT_EQ(ZrDeviceManager::of(*service->instance(about)).getCurrentDevice(), host(about)->device());
+}
+
 TEST_F(SettingsWindows, ARefreshOfTheWrongShapeChangesNothing) {
   GlobalDataStruct data;
   data.globalDataIO.inputLevel = 5;

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 
+#include "../model/PresetBlockListBuilder.h"
 #include "PresetSettingsFixture.h"
 #include "model/ZrModelManagerCenter.h"
 #include "pages/main_window/preset_settings/CtrlSettingsContent.h"
@@ -61,6 +62,26 @@ TEST_F(Window, KeepsTheUserIRNamesWhenTheCloneNamesFollowAtOnce) {
       catalogue.getAlgorithm(ZrModelManagerCenter::kUserCloneCategory, ZrModelManagerCenter::kUserCloneFirstFxid + 1)
           ->name,
       QStringLiteral("Plexi"));
+}
+
+TEST_F(Window, APresetLaidOutWithOtherDimensionsIsShownWithThem) {
+  const ZrPresetDimensions eightSlots{7, 3, 8, 5, 1, 16};
+  auto preset = std::make_shared<ZrModelPreset>();
+  ASSERT_TRUE(preset->readData(PresetBlockListBuilder::complete(eightSlots)));
+  model().setCurrentPreset(preset, model().currentPresetIndex);
+  openWindow();
+  EXPECT_EQ(window()->instance().singletons().get<ZrModelPresetControl>().presetDimensions(), eightSlots);
+  pageAs<CtrlSettingsContent>().selectSwitch(1);
+  settle();
+  const std::vector<CtrlTileWidget*> tiles = pageAs<CtrlSettingsContent>().tiles();
+  ASSERT_FALSE(tiles.empty());
+  bool layoutsDiffer = false;
+  for (const CtrlTileWidget* tile : tiles) {
+    const int slot = tile->tile().entry.slot;
+    EXPECT_EQ(tile->tile().assigned, preset_settings::ctrlAssigned(preset->ctrl, 8, 1, slot)) << "slot " << slot;
+    layoutsDiffer |= preset_settings::ctrlAssigned(preset->ctrl, 12, 1, slot) != tile->tile().assigned;
+  }
+  EXPECT_TRUE(layoutsDiffer) << "the ticks read with 12 slots would be others";
 }
 
 TEST_F(Window, ShowsEmptyColumnsUntilTheCatalogueIsInThenFillsThem) {

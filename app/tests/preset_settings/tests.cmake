@@ -15,6 +15,7 @@ zr_add_app_test(preset_settings_tests
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../main_window/LibrarianFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../model/PresetBlockListBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetSettingsFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetStripTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetSettingsWindowTest.cpp

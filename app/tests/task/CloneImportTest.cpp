@@ -222,6 +222,29 @@ TEST_F(CloneImport, TheWatchdogStopsTheCaptureAndItsLateEndUploadsNothing) {
   EXPECT_EQ(uploads()[0], record(1, "next", block(4)));
 }
 
+TEST_F(CloneImport, ASlowDeviceThatConfirmsAModelAndItsResendLeavesTheNextCaptureRunning) {
+  // The first copy's answer comes after the resend's.
+  device.addFault(zr::virt::ScriptedFault::late({imp::kCloneWriteAddress, std::nullopt}, 5500));
+  start({0, 1}, {QStringLiteral("a.nam"), QStringLiteral("b.nam")});
+  advance(500);
+  finish(block(1));
+  advance(10000);
+  EXPECT_EQ(uploads().size(), 2u);
+  ASSERT_EQ(standIn.starts, 2);
+  EXPECT_EQ(standIn.stops, 0);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(toasts.empty());
+
+  finish(block(2));
+  advance(1000);
+  const auto sent = uploads();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2], record(1, "b", block(2)));
+  EXPECT_EQ(device.snapshot().cloneBlock(1), block(2));
+  EXPECT_EQ(toasts, std::vector<QString>{QStringLiteral("Import Success")});
+  EXPECT_TRUE(idle());
+}
+
 TEST_F(CloneImport, ACaptureThatDoesNotStartIsAFileError) {
   standIn.startResult = -1;
   start({0}, {QStringLiteral("busy.nam")});

@@ -1,5 +1,5 @@
 // The IR import end to end: the real library, its virtual device checking
-// and storing the records, virtual time; silence, late and lost
+// and storing the records, virtual time; silence, late, lost and doubled
 // confirmations, file errors and an unplug.
 
 #include <gtest/gtest.h>
@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "../support/CaseName.h"
 #include "ImportHarness.h"
 #include "WavBuilder.h"
+#include "common/EventBus/ZrEvents.h"
 #include "common/Task/IR_ImportTask.h"
 #include "common/Task/ImportRecords.h"
 #include "common/Task/NormalWavWorker.h"
@@ -128,6 +130,57 @@ TEST_F(IrImport, AConfirmationArrivingUnderTheTimeoutWarningDoesNotStepTheImport
   EXPECT_TRUE(idle());
   EXPECT_EQ(uploads().size(), 4u);
 }
+
+TEST_F(IrImport, ASlowDeviceThatConfirmsAFileAndItsResendTogetherStillGetsTheNextFile) {
+  // Both copies of the first file are on the device before either answer.
+  device.addFault(zr::virt::ScriptedFault::late({imp::kIrWriteAddress, std::nullopt}, 9000));
+  device.addFault(zr::virt::ScriptedFault::late({imp::kIrWriteAddress, std::nullopt}, 4000));
+  start({1, 2}, {irFile(10, 0), irFile(10, 1)}, {QStringLiteral("a.wav"), QStringLiteral("b.wav")});
+  advance(400 + 8000);
+  ASSERT_EQ(uploads().size(), 2u);
+  // The two confirmations reach the window in the same turn.
+  scheduler.advance(4000);
+  midi.flushInput();
+  advance(3000);
+
+  const auto sent = uploads();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2], ZrMessageManager::sharedInstance().makeDataList(
+                         imp::irRecord(2, QStringLiteral("b"), imp::getWavData(irFile(10, 1)))));
+  ASSERT_GE(catalogue().userIRList.size(), 3u);
+  EXPECT_EQ(catalogue().userIRList[2].name, QStringLiteral("b"));
+  EXPECT_EQ(toasts, std::vector<QString>{QStringLiteral("Import Success")});
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(idle());
+}
+
+struct Confirmation {
+  const char* what;
+  Bytes payload;
+  bool endsTheItem;
+};
+
+class IrConfirmation : public IrImport, public ::testing::WithParamInterface<Confirmation> {};
+
+// Confirmations fired by hand while slot 1's record is in flight and the
+// device itself stays silent.
+TEST_P(IrConfirmation, EndsTheItemOnlyForTheRecordInFlight) {
+  device.addFault(zr::virt::ScriptedFault::silent({imp::kIrWriteAddress, std::nullopt}).repeated(10));
+  start({1}, {irFile(10, 0)}, {QStringLiteral("a.wav")});
+  advance(400 + 100);
+  ASSERT_EQ(uploads().size(), 1u);
+  instance().eventBus().fire(ZrOperateEvent(imp::kIrWrittenAddress, GetParam().payload));
+  advance(1000);
+  EXPECT_EQ(toasts.size(), GetParam().endsTheItem ? 1u : 0u);
+  EXPECT_EQ(idle(), GetParam().endsTheItem);
+  EXPECT_EQ(received(imp::kIrListAddress).size(), GetParam().endsTheItem ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IrConfirmation,
+                         ::testing::Values(Confirmation{"NamingItsSlot", {1, 0, 0, 0}, true},
+                                           Confirmation{"NamingNoSlot", {}, true},
+                                           Confirmation{"NamingAnotherSlot", {2, 0, 0, 0}, false}),
+                         zr::test::CaseName());
 
 TEST_F(IrImport, AFileErrorContinuedWithConfirmUploadsTheNextFile) {
   const Bytes bad = zr::test::wavFile({}, {});

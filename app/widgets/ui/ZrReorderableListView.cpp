@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "runtime/Instance.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "runtime/ui/WheelDelta.h"
 #include "widgets/common/ui/ScrollBarLook.h"
 
@@ -245,14 +246,8 @@ ZrReorderableListView::~ZrReorderableListView() {
 
 void ZrReorderableListView::reload(int itemCount) {
   cancelDrag();
-  for (auto& [index, widget] : rows_) {
-    widget->hide();
-    widget->deleteLater();
-  }
-  for (auto& [index, handle] : handles_) {
-    handle->hide();
-    handle->deleteLater();
-  }
+  for (auto& [index, widget] : rows_) zr::releaseWidget(widget);
+  for (auto& [index, handle] : handles_) zr::releaseWidget(handle);
   rows_.clear();
   handles_.clear();
   listeners_.clear();
@@ -328,14 +323,8 @@ void ZrReorderableListView::buildRow(int index) {
 }
 
 void ZrReorderableListView::dropRow(int index) {
-  if (QWidget* widget = row(index)) {
-    widget->hide();
-    widget->deleteLater();
-  }
-  if (QWidget* handle = dragHandle(index)) {
-    handle->hide();
-    handle->deleteLater();
-  }
+  zr::releaseWidget(row(index));
+  zr::releaseWidget(dragHandle(index));
   rows_.erase(index);
   handles_.erase(index);
   listeners_.erase(index);
@@ -488,10 +477,7 @@ void ZrReorderableListView::cancelDrag() {
   lift_.stop();
   shift_.stop();
   shiftFrom_.clear();
-  if (proxy_) {
-    proxy_->hide();
-    proxy_->deleteLater();
-  }
+  zr::releaseWidget(proxy_);
   dragIndex_ = -1;
   gap_ = -1;
   layoutRows();

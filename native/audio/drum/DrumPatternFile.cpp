@@ -23,12 +23,19 @@ std::optional<juce::MidiFile> readDrumPattern(const juce::File& file) {
   stream.readIntoMemoryBlock(bytes, kMaxDrumPatternBytes + 1);
   if (static_cast<juce::int64>(bytes.getSize()) > kMaxDrumPatternBytes)
     return refuse(file, "larger than " + juce::String(kMaxDrumPatternBytes) + " bytes");
-  juce::MemoryInputStream content(bytes, false);
+  DrumPatternRead read = parseDrumPattern(bytes.getData(), bytes.getSize());
+  if (!read.midi) return refuse(file, read.error);
+  return std::move(read.midi);
+}
+
+DrumPatternRead parseDrumPattern(const void* data, std::size_t size) {
+  juce::MemoryInputStream content(data, size, false);
   juce::MidiFile midi;
-  if (!midi.readFrom(content)) return refuse(file, "not a standard MIDI file");
+  if (!midi.readFrom(content)) return {std::nullopt, "not a standard MIDI file"};
   if (midi.getTimeFormat() <= 0)
-    return refuse(file, "not timed in ticks per quarter note (time format " + juce::String(midi.getTimeFormat()) + ")");
-  return midi;
+    return {std::nullopt,
+            "not timed in ticks per quarter note (time format " + juce::String(midi.getTimeFormat()) + ")"};
+  return {std::move(midi), {}};
 }
 
 }  // namespace zr

@@ -121,7 +121,8 @@ void JuceMidiFilePlayer::handleTick() {
     }
   }
   ++currentTick_;
-  if (currentTick_ != endTick_) return;
+  // At or past: a pattern whose last event is at tick 0 ends after that tick.
+  if (currentTick_ < endTick_) return;
   isPlaying_ = false;
   if (onStop) onStop();
   if (!loopPlayback_) return;

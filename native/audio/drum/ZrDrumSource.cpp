@@ -45,10 +45,7 @@ void ZrDrumSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& info) {
 
 void ZrDrumSource::setUsingSampledSound(const juce::File& folder) { loadKit(folder, builtInDrumKit()); }
 
-void ZrDrumSource::setUsingKitDescription(const juce::File& folder) {
-  const juce::File description = folder.getChildFile("sounds.json");
-  loadKit(folder, parseKitDescription(description.existsAsFile() ? description.loadFileAsString() : juce::String()));
-}
+void ZrDrumSource::setUsingKitDescription(const juce::File& folder) { loadKit(folder, readKitDescription(folder)); }
 
 MidiPattern ZrDrumSource::stopPlay() {
   MidiPattern released;

@@ -97,6 +97,11 @@ std::vector<HostileWav> hostileWavFiles() {
       {"ExtensibleWithThreeHundredChannels",
        riffWave({wavChunk("fmt ", extensibleFormat(1, 300, 44100, 16, 0xFFFFFFFFu)),
                  wavChunk("data", pcm16Frames(300, 2))})},
+      // An "iXML" chunk: the same XML parser, the same read past its buffer.
+      {"IxmlChunk", fromHex("52 49 46 46 10 00 00 00 57 41 56 45 69 58 4d 4c 04 00 00 00 3c 61 3e ff")},
+      // A "bext" chunk claiming 3.8 GB: allocated whole before anything is read.
+      {"BextChunkClaimingAlmostFourGigabytes",
+       fromHex("52 49 46 46 14 00 00 00 57 41 56 45 62 65 78 74 00 00 00 e4 00 00 00 00 00 00 00 00")},
   };
 }
 

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "CommandBytes.h"
 #include "PortMessageRecorder.h"
 #include "ZrUSBTools.h"
 #include "link/MidiBackendChoice.h"
@@ -20,7 +22,11 @@
 namespace zr {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::floats;
+using test::ints;
+using test::text;
+using test::operator+;
 using test::PortMessageRecorder;
 using test::PostedMessage;
 using virt::ScriptedFault;
@@ -43,29 +49,6 @@ void collect(int* indices, int count) { scanned.assign(indices, indices + count)
 
 // ---- bytes ---------------------------------------------------------------------
 
-void put32(Bytes& b, std::int64_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void putFloat(Bytes& b, float v) { put32(b, std::bit_cast<std::uint32_t>(v)); }
-Bytes ints(std::initializer_list<std::int64_t> values) {
-  Bytes b;
-  for (const auto v : values) put32(b, v);
-  return b;
-}
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Bytes text(const std::string& s, std::size_t length) {
-  Bytes b(s.begin(), s.end());
-  b.resize(length, 0);
-  return b;
-}
-Bytes floats(std::initializer_list<float> values) {
-  Bytes b;
-  for (const float v : values) putFloat(b, v);
-  return b;
-}
 std::int32_t at32(const Bytes& b, std::size_t offset) {
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b.at(offset + i)) << (8 * i);
@@ -556,6 +539,85 @@ TEST_F(DeviceState, DeleteAndCopyReplaceThePresetKeepingItsNumber) {
   write(kSingle, ints({0x01050003, 1}));
   EXPECT_EQ(shape(write(0x05000005, ints({0}))), (Shape{{0x17000000, 0x05000005}, kEditedPush, kSelectPush}));
 }
+
+// ---- commands queued together -------------------------------------------------------
+
+// What the host sends in one go while the queue is busy (an import, a
+// slider drag): the device must end where the host's own copy of its state
+// ended, every command applied.
+struct QueuedCase {
+  const char* what;
+  std::vector<std::pair<std::uint32_t, Bytes>> writes;
+  std::function<void(DeviceState&, const std::vector<Received>&)> check;
+  friend void PrintTo(const QueuedCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class Queued : public DeviceState, public ::testing::WithParamInterface<QueuedCase> {};
+
+TEST_P(Queued, EveryCommandTheHostAppliedReachesTheDevice) {
+  EXPECT_EQ(sendMidiMessage(handle, 0x13000000, nullptr, 0, kRequest), 0);  // the head, being sent
+  for (const auto& [address, body] : GetParam().writes)
+    EXPECT_GT(sendMidiMessage(handle, address, body.data(), static_cast<int>(body.size()), kWrite), 0);
+  GetParam().check(*this, settle(3000));
+}
+
+Bytes chainChange(std::uint8_t from, std::uint8_t to, std::uint8_t module, std::int64_t algorithm) {
+  return ints({0x01040001}) + Bytes{from, to, module} + ints({algorithm});
+}
+Bytes chainOf(DeviceState& t) { return slice(block(t.presetBlocks(0), 4), 0, 5); }
+std::size_t count(const std::vector<Received>& replies, std::uint32_t address) {
+  return static_cast<std::size_t>(
+      std::count_if(replies.begin(), replies.end(), [&](const Received& r) { return r.address == address; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Queued,
+    ::testing::Values(
+        QueuedCase{"TwoRemovalsAtOneChainPosition",
+                   {{kSingle, chainChange(1, 0xFF, 0, 0)}, {kSingle, chainChange(1, 0xFF, 0, 0)}},
+                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{0, 0xFF, 0xFF, 0xFF, 0xFF})); }},
+        QueuedCase{"TwoMovesOfOneChainPosition",
+                   {{kSingle, chainChange(0, 2, 0xFF, -1)}, {kSingle, chainChange(0, 2, 0xFF, -1)}},
+                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{2, 0, 1, 0xFF, 0xFF})); }},
+        QueuedCase{"TwoInsertsOfOneTypeAtOnePosition",
+                   {{kSingle, chainChange(0xFF, 0, 9, 1)}, {kSingle, chainChange(0xFF, 0, 9, 2)}},
+                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{4, 3, 0, 1, 2})); }},
+        QueuedCase{"TwoPastesOfOneCopy",
+                   {{kSingle, ints({0x01040003}) + Bytes{0xFF, 1, 6, 2, 0, 0, 0} + floats({0.5F})},
+                    {kSingle, ints({0x01040003}) + Bytes{0xFF, 1, 6, 2, 0, 0, 0} + floats({0.5F})}},
+                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{0, 4, 3, 1, 2})); }},
+        QueuedCase{"TwoPresetMovesFromOneIndex", {{0x05000003, ints({0, 5})}, {0x05000003, ints({0, 5})}},
+                   [](DeviceState& t, const auto&) {
+                     const Bytes list = t.presetList();
+                     EXPECT_EQ(at32(list, 4 + 4 * 4), 0);
+                     EXPECT_EQ(at32(list, 4 + 4 * 5), 1);
+                   }},
+        QueuedCase{"TwoCopiesOfOnePreset", {{0x05000006, ints({4, 7})}, {0x05000006, ints({4, 8})}},
+                   [](DeviceState& t, const auto&) {
+                     const Bytes list = t.presetList();
+                     EXPECT_EQ(slice(list, 4 + 960 + 17 * 7, 17), text("Preset 005", 17));
+                     EXPECT_EQ(slice(list, 4 + 960 + 17 * 8, 17), text("Preset 005", 17));
+                   }},
+        QueuedCase{"TwoDeletesOfOnePresetAreBothAcknowledged", {{0x05000005, ints({4})}, {0x05000005, ints({4})}},
+                   [](DeviceState&, const std::vector<Received>& replies) { EXPECT_EQ(count(replies, 0x17000000), 2u); }},
+        QueuedCase{"AnEditSavedAndThenChangedAgain",
+                   {{kSingle, ints({0x01050003, 10})},
+                    {0x05000001, ints({0}) + text("Kept", 17)},
+                    {kSingle, ints({0x01050003, 11})}},
+                   [](DeviceState& t, const auto&) {
+                     EXPECT_EQ(at16(block(t.presetBlocks(0), 5), 780), 11);
+                     t.write(kSingle, ints({0x010A0001, 1}));  // drops the unsaved edit
+                     EXPECT_EQ(at16(block(t.presetBlocks(0), 5), 780), 10) << "saved";
+                   }},
+        QueuedCase{"ASliderDragEndsAtItsLastValue",
+                   {{kSingle, ints({0x01050001, 2, 15}) + floats({0.25F})},
+                    {kSingle, ints({0x01050001, 2, 15}) + floats({0.5F})},
+                    {kSingle, ints({0x01050001, 2, 15}) + floats({0.75F})}},
+                   [](DeviceState& t, const std::vector<Received>& replies) {
+                     EXPECT_EQ(atFloat(block(t.presetBlocks(0), 5), 4 * (2 * 16 + 15)), 0.75F);
+                     EXPECT_EQ(count(replies, kSingle), 1u) << "only the last edit went out";
+                   }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // ---- export and import ---------------------------------------------------------------
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "audio/WavTestFiles.h"
 #include "audio/drum/DrumKit.h"
 #include "drum/DrumTestFiles.h"
 
@@ -13,10 +15,16 @@ namespace {
 
 struct DescriptionCase {
   const char* name;
-  const char* json;
+  std::string json;
   std::vector<std::pair<const char*, int>> entries;
   friend void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 };
+
+// One kit entry inside `depth` levels of arrays under another key.
+std::string nestedBesideAnEntry(int depth) {
+  return R"({"extra": )" + std::string(static_cast<std::size_t>(depth), '[') +
+         std::string(static_cast<std::size_t>(depth), ']') + R"(, "wavs": [{"wavName": "a.wav", "note": 36}]})";
+}
 
 class KitDescription : public ::testing::TestWithParam<DescriptionCase> {};
 
@@ -44,7 +52,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"wavName": "d.wav", "note": 42}]})",
                         {{"d.wav", 42}}},
         DescriptionCase{"NotJson", "wavs: a.wav", {}}, DescriptionCase{"NoWavsArray", R"({"wavs": {}})", {}},
-        DescriptionCase{"NotAnObject", R"([{"wavName": "a.wav", "note": 36}])", {}}),
+        DescriptionCase{"NotAnObject", R"([{"wavName": "a.wav", "note": 36}])", {}},
+        // Found by fuzzing: a hundred thousand nested arrays overflowed the
+        // stack, and a note too long for 64 bits overflowed inside the parser.
+        DescriptionCase{"AHundredThousandNestedArrays", std::string(100000, '['), {}},
+        DescriptionCase{"NestingBelowTheBoundIsRead", nestedBesideAnEntry(60), {{"a.wav", 36}}},
+        DescriptionCase{"NestingBeyondTheBoundIsNot", nestedBesideAnEntry(70), {}},
+        DescriptionCase{"NotesOfSixtyFourBitsAreKeptAtTheirLimit",
+                        R"({"wavs": [{"wavName": "a.wav", "note": 9223372036854775807},
+                                     {"wavName": "b.wav", "note": 18446744073709551615},
+                                     {"wavName": "c.wav", "note": -9223372036854775808}]})",
+                        {{"a.wav", 2147483647}, {"b.wav", 2147483647}, {"c.wav", -2147483648}}},
+        DescriptionCase{"NotesLongerThanSixtyFourBitsAreLeftOut",
+                        R"({"wavs": [{"wavName": "a.wav", "note": 123456789012345678901234567890},
+                                     {"wavName": "b.wav", "note": -99999999999999999999},
+                                     {"wavName": "c.wav", "note": 40}]})",
+                        {{"c.wav", 40}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KitFileName, OnlyPlainNamesStayInTheFolder) {
@@ -109,6 +132,51 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"NotWav", "text.wav", 36, false}, SampleCase{"NoAudio", "empty.wav", 36, false},
                       SampleCase{"HeaderClaimsMoreThanTheFileHolds", "liar.wav", 36, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class HostileKitSample : public ::testing::TestWithParam<test::HostileWav> {
+protected:
+  test::TestFolder folder;
+};
+
+// The WAV files that broke the IR import break a kit the same way unless
+// they go through the same checked reader: each is skipped, and a sound
+// from the same folder still loads.
+TEST_P(HostileKitSample, IsSkippedWithoutHarm) {
+  const juce::File file = folder.file("hostile.wav");
+  ASSERT_TRUE(file.replaceWithData(GetParam().bytes.data(), GetParam().bytes.size()));
+  EXPECT_EQ(loadDrumSample(folder.path(), {"hostile.wav", 36}), nullptr);
+  folder.addConstantWav("good.wav", 0.5f, 44100.0, 0.1);
+  EXPECT_NE(loadDrumSample(folder.path(), {"good.wav", 36}), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(FoundByFuzzing, HostileKitSample, ::testing::ValuesIn(test::hostileWavFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KitSampleData, TheSoundPlaysTheFilesSamples) {
+  test::TestFolder folder;
+  folder.addConstantWav("quarter.wav", 0.25f, 48000.0, 0.01);
+  juce::FileInputStream in(folder.file("quarter.wav"));
+  const DrumSampleRead read = readDrumSample(in, {"quarter.wav", 40});
+  ASSERT_NE(read.sound, nullptr) << read.error;
+  const juce::AudioBuffer<float>* data = read.sound->getAudioData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->getNumSamples(), 480 + 4);  // and the few the sampler reads past the end
+  EXPECT_EQ(data->getSample(0, 0), 0.25f);
+  EXPECT_EQ(data->getSample(0, 479), 0.25f);
+  EXPECT_EQ(data->getSample(0, 480), 0.0f);
+}
+
+TEST(KitDescriptionFile, OnlyAFileWithinTheBoundIsRead) {
+  test::TestFolder folder;
+  const std::string entry = R"({"wavs": [{"wavName": "a.wav", "note": 36}]})";
+  const auto padded = [&](juce::int64 size) {
+    return juce::String(entry + std::string(static_cast<std::size_t>(size) - entry.size(), ' '));
+  };
+  folder.addText("sounds.json", padded(kMaxKitDescriptionBytes));
+  EXPECT_EQ(readKitDescription(folder.path()).size(), 1u);
+  folder.addText("sounds.json", padded(kMaxKitDescriptionBytes + 1));
+  EXPECT_TRUE(readKitDescription(folder.path()).empty());
+}
 
 TEST(KitTable, BuiltInKitHasItsThirteenFilesInOrder) {
   const std::vector<int> notes = {35, 36, 37, 38, 39, 40, 42, 44, 46, 51, 54, 56, 69};

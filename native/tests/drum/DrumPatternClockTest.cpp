@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "audio/drum/JuceMidiFilePlayer.h"
@@ -82,6 +84,38 @@ TEST(DrumPatternClock, LoadingDoesNotStartAndStopReleasesNotes) {
   EXPECT_FALSE(clock.player.isPlaying());
   EXPECT_EQ(clock.stops, 2);
 }
+
+// A pattern whose last event is at tick 0 ends after that tick, as any
+// pattern ends at the tick of its last event.
+struct TickZeroCase {
+  const char* name;
+  bool loop;
+  std::size_t played;  // notes, over three ticks
+  int stops;
+  bool playing;
+  friend void PrintTo(const TickZeroCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PatternEndingAtTickZero : public ::testing::TestWithParam<TickZeroCase> {};
+
+TEST_P(PatternEndingAtTickZero, EndsAfterItsOnlyTick) {
+  Clock clock;
+  clock.player.setLoopPlayback(GetParam().loop);
+  clock.load(test::makePattern({{0, 36, 100}}, 0));
+  ASSERT_EQ(clock.player.endTick(), 0);
+  clock.player.prepare(44100.0);  // 45 samples per tick
+  const int stopsBefore = clock.stops;
+  clock.run(45 * 3);
+  const auto kicks = std::count_if(clock.played.begin(), clock.played.end(), [](const auto& e) { return e.second == 36; });
+  EXPECT_EQ(static_cast<std::size_t>(kicks), GetParam().played);
+  EXPECT_EQ(clock.stops - stopsBefore, GetParam().stops);
+  EXPECT_EQ(clock.player.isPlaying(), GetParam().playing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatternEndingAtTickZero,
+                         ::testing::Values(TickZeroCase{"OnceStops", false, 1, 1, false},
+                                           TickZeroCase{"LoopedPlaysEveryTick", true, 3, 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zr

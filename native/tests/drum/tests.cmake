@@ -1,6 +1,6 @@
 set(_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_drum_support ${_dir}/DrumTestFiles.cpp ${_dir}/../support/TestFolder.cpp ${_dir}/../link/TestWavFiles.cpp)
-zr_add_native_test(DrumKitTest SOURCES ${_dir}/DrumKitTest.cpp ${_drum_support})
+zr_add_native_test(DrumKitTest SOURCES ${_dir}/DrumKitTest.cpp ${_drum_support} ${_dir}/../audio/WavTestFiles.cpp)
 zr_add_native_test(DrumPatternClockTest SOURCES ${_dir}/DrumPatternClockTest.cpp ${_drum_support})
 zr_add_native_test(DrumExportsTest WINDOWS SOURCES ${_dir}/DrumExportsTest.cpp ${_drum_support})
 zr_add_native_test(DrumAudioDeviceTest WINDOWS SOURCES ${_dir}/DrumAudioDeviceTest.cpp ${_drum_support})

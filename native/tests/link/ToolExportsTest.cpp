@@ -1,14 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <soxr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "TestWavFiles.h"
 #include "audio/WavTestFiles.h"
 #include "ZrUSBTools.h"
 #include "link/CacheFolder.h"
+
+namespace zr {
+namespace {
+
+// The library's resampler creation reaches soxr_create below before
+// libsoxr's own (this program defines the symbol), so a test can make it
+// fail as an allocation failure inside it would.
+std::atomic<bool> resamplerRefuses{false};
+
+}  // namespace
+}  // namespace zr
+
+extern "C" soxr_t soxr_create(double inputRate, double outputRate, unsigned channels, soxr_error_t* error,
+                              const soxr_io_spec_t* io, const soxr_quality_spec_t* quality,
+                              const soxr_runtime_spec_t* runtime) {
+  if (zr::resamplerRefuses) {
+    if (error != nullptr) *error = "refused by the test";
+    return nullptr;
+  }
+  static const auto libsoxr = reinterpret_cast<decltype(&soxr_create)>(::dlsym(RTLD_NEXT, "soxr_create"));
+  return libsoxr(inputRate, outputRate, channels, error, io, quality, runtime);
+}
 
 namespace zr {
 namespace {
@@ -117,6 +142,20 @@ TEST_P(HostileWav, IsRefusedWithoutHarm) {
 
 INSTANTIATE_TEST_SUITE_P(FoundByFuzzing, HostileWav, ::testing::ValuesIn(test::hostileWavFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The resampler failing (it allocates, and may run out) must not pass for
+// a converted file: silence would be imported into the user's IR slot.
+TEST_F(NormalWav, AResamplerFailureGivesNoFileAndKeepsThePreviousOne) {
+  const char* previous = getNormalWav(wavFile({44100, 1, 16, 441}).getFullPathName().toRawUTF8());
+  ASSERT_NE(previous, nullptr);
+  const juce::File input = wavFile({48000, 1, 16, 4800}, "other.wav");
+  resamplerRefuses = true;
+  const char* converted = getNormalWav(input.getFullPathName().toRawUTF8());
+  resamplerRefuses = false;
+  EXPECT_EQ(converted, nullptr);
+  EXPECT_EQ(test::readWav(juce::File(juce::String::fromUTF8(previous)))->samples, 441);
+  EXPECT_NE(getNormalWav(input.getFullPathName().toRawUTF8()), nullptr) << "the same file converts once it works";
+}
 
 TEST_F(NormalWav, EachCallReplacesThePreviousFileUnderTheSamePath) {
   const char* first = getNormalWav(wavFile({48000, 1, 16, 48000}, "long.wav").getFullPathName().toRawUTF8());

@@ -195,14 +195,17 @@ TEST_F(PreviousOutput, SurvivesAModelThatFails) {
 }
 
 TEST_F(PreviousOutput, SurvivesAWriteThatFails) {
-  test::writeText(folder / "amp.nam", test::fixtureJson("wavenet.nam").dump());
+  // The standard model, whose converted file (about 55 kB) outgrows the limit.
+  test::writeText(folder / "amp.nam", test::fixtureJson("wavenet_a1_standard.nam").dump());
   // A file-size limit below the new file's size makes the write fail the way
-  // a full disk does.
+  // a full disk does. It applies to every file of the process, so it stays
+  // above what the log already holds (earlier tests of this process logged
+  // too), leaving the log room for the failure's line.
   struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   struct rlimit limit = saved;
-  limit.rlim_cur = 256;
+  limit.rlim_cur = static_cast<rlim_t>(zr::ZrFileLog::instance().file().getSize()) + 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   const char* result = convertNamToNamb((folder / "amp.nam").string().c_str());
   setrlimit(RLIMIT_FSIZE, &saved);

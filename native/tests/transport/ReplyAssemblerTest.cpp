@@ -3,6 +3,7 @@
 #include "link/ReplyAssembler.h"
 #include "link/SysExFrame.h"
 #include "link/ZrLzo.h"
+#include "virtual/VirtualFrames.h"
 
 namespace zr {
 namespace {
@@ -64,6 +65,43 @@ TEST_P(AssemblerSizes, UncompressedBodiesArriveByteExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkBoundaries, AssemblerSizes, ::testing::Values(0, 1, 174, 175, 176, 182, 183, 184, 16375));
+
+// The offset counter bounds where a chunk starts, not how long the stream
+// is: the last chunk may start at offset 16383 and still carry a whole
+// chunk. Frames from the virtual device's writer, whose first chunk is cut
+// short where the case says.
+struct LongReplyCase {
+  const char* name;
+  std::size_t bodySize;
+  std::size_t firstChunk;
+  bool arrives;
+  friend void PrintTo(const LongReplyCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LongReplies : public Assembler, public ::testing::WithParamInterface<LongReplyCase> {};
+
+TEST_P(LongReplies, ArriveWhileTheirLastChunkStartsWithinTheCounter) {
+  const LongReplyCase& c = GetParam();
+  const Bytes body = pattern(c.bodySize);
+  const Bytes whole = stream(0x10000002, body);
+  ReceiveResult result = feed(virt::makeStreamFrame(0x12, whole, 0, c.firstChunk), false);
+  EXPECT_EQ(assembler.hasPartialReply(), c.arrives) << "taken or refused at its first chunk";
+  for (std::size_t offset = c.firstChunk; offset < whole.size() && offset <= sysex::kMaxChunkCounter;
+       offset += sysex::CHUNK_PAYLOAD_MAX)
+    result = feed(virt::makeStreamFrame(0x12, whole, offset, sysex::CHUNK_PAYLOAD_MAX), false);
+  ASSERT_EQ(replyOf(result) != nullptr, c.arrives);
+  if (c.arrives) {
+    EXPECT_EQ(replyOf(result)->bytes, body);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LongReplies,
+    ::testing::Values(LongReplyCase{"OneByteLongerThanASentStream", 16376, 183, true},
+                      LongReplyCase{"LongestInWholeChunks", 16462, 183, true},
+                      LongReplyCase{"LastChunkAtTheLargestOffset", 16558, 96, true},
+                      LongReplyCase{"LongerThanTheCounterCanReach", 16559, 96, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Assembler, RepeatedChunkIsRefusedAndTheReplyStillCompletes) {
   const Bytes body = pattern(500);
@@ -158,7 +196,7 @@ TEST_F(Assembler, MalformedRepliesAreIgnored) {
   Bytes negative = stream(0x10000000, Bytes{1});
   negative[7] = 0x80;  // body length < 0
   Bytes oversized = stream(0x10000000, Bytes{1});
-  oversized[5] = 0x40;  // body length 16385: more than a chunk stream can hold
+  oversized[5] = 0x41;  // body length 16641: more than a chunk at the last offset can end
   Bytes headerless = *buildChunkFrame(0x12, Bytes{1, 2, 3, 4, 5}, 0);  // first chunk shorter than its header
   Bytes truncated = chunks(0x10000000, pattern(10))[0];
   truncated.resize(12);

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
+#include "CommandBytes.h"
 #include "PortMessageRecorder.h"
+#include "ProcessCacheFolder.h"
 #include "ZrUSBTools.h"
+#include "link/ZrFileLog.h"
 #include "link/ZrLibraryRuntime.h"
 #include "link/ZrMIDIDevice.h"
 #include "virtual/DetachedInputPort.h"
@@ -61,6 +65,8 @@ struct Data {
 
 class Transport : public ::testing::Test {
 protected:
+  // Before anything of the library logs: the log tests read this process's own log.
+  const bool ownCacheFolder = (test::useProcessOwnCacheFolder(), true);
   VirtualScheduler scheduler;
   VirtualMidiDevice midi;
   ZrLibraryRuntime::ScopedSeams seams{scheduler, midi};
@@ -192,21 +198,27 @@ TEST_F(Transport, SiblingModelOutputIsPumpedEverySixtyMilliseconds) {
 }
 
 TEST_F(Transport, RepeatedSliderEditsCollapseButOtherEditsAllArrive) {
-  const auto edit = [](std::uint8_t parameter, std::uint8_t value) {
-    return Bytes{0x01, 0x00, 0x02, parameter, value, 0, 0, 0};
+  using test::operator+;
+  const auto edit = [](int parameter, float value) {
+    return test::ints({0x01050001, 2, parameter}) + test::floats({value});
   };
-  send(0x20000000, {}, 0x11);  // busy head
-  send(0x10000001, edit(3, 10));
-  send(0x10000001, edit(3, 11));
-  send(0x10000001, edit(3, 12));
-  send(0x10000001, edit(4, 50));
+  const Bytes removeSecondModule = test::ints({0x01040001}) + Bytes{1, 0xFF, 0} + test::ints({0});
+  send(0x11000000, {}, 0x11);  // busy head
+  send(0x10000001, edit(3, 0.1F));
+  send(0x10000001, edit(3, 0.2F));
+  send(0x10000001, edit(3, 0.3F));
+  send(0x10000001, edit(4, 0.5F));
+  send(0x10000001, removeSecondModule);
+  send(0x10000001, removeSecondModule);
   send(0x10000001, {}, 0x11);  // a read of the same address stays
   drain();
   const auto messages = midi.deviceMessages();
-  ASSERT_EQ(messages.size(), 4u);
-  EXPECT_EQ(messages[1].body, edit(3, 12));
-  EXPECT_EQ(messages[2].body, edit(4, 50));
-  EXPECT_EQ(messages[3].type, 0x11);
+  ASSERT_EQ(messages.size(), 6u);
+  EXPECT_EQ(messages[1].body, edit(3, 0.3F));
+  EXPECT_EQ(messages[2].body, edit(4, 0.5F));
+  EXPECT_EQ(messages[3].body, removeSecondModule);
+  EXPECT_EQ(messages[4].body, removeSecondModule);
+  EXPECT_EQ(messages[5].type, 0x11);
 }
 
 TEST_F(Transport, StreamsLongerThanTheCountersAllowAreRefused) {
@@ -388,6 +400,144 @@ TEST_F(Transport, DisconnectMidTrafficSendsAndPostsNothingMore) {
   EXPECT_TRUE(replies().empty());
   EXPECT_EQ(scheduler.scheduledCount(), 0u);
 }
+
+// ---- the support log ------------------------------------------------------------
+
+// The texts of the log's entries so far, in order.
+std::vector<std::string> logTexts() {
+  std::vector<std::string> texts;
+  const juce::StringArray lines =
+      juce::StringArray::fromLines(ZrFileLog::instance().file().loadFileAsString().removeCharacters("\r"));
+  for (int i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].endsWith("Mask:DBGL_INFO:")) texts.push_back(lines[i + 1].toStdString());
+  return texts;
+}
+
+class LinkLog;
+
+// The lines support reads to follow a connection, a message out and a reply
+// in. An expected line ending in "*" stands for every line it starts.
+struct LogCase {
+  std::string name;
+  std::function<void(LinkLog&)> act;
+  std::vector<std::string> lines;
+  friend void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LinkLog : public Transport, public ::testing::WithParamInterface<LogCase> {
+public:
+  using Transport::connect;
+  using Transport::drain;
+  using Transport::handle;
+  using Transport::midi;
+  using Transport::send;
+};
+
+TEST_P(LinkLog, WritesItsLinesInOrder) {
+  const std::size_t before = logTexts().size();
+  GetParam().act(*this);
+  midi.flushInput();
+  std::vector<std::string> written = logTexts();
+  written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(before));
+  ASSERT_EQ(written.size(), GetParam().lines.size()) << ::testing::PrintToString(written);
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::string& expected = GetParam().lines[i];
+    if (!expected.empty() && expected.back() == '*')
+      EXPECT_EQ(written[i].substr(0, expected.size() - 1), expected.substr(0, expected.size() - 1)) << i;
+    else
+      EXPECT_EQ(written[i], expected) << i;
+  }
+}
+
+void plain(LinkLog& t) {
+  setDeviceCompress(t.handle, 0);
+  t.midi.setCompression(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LinkLog,
+    ::testing::Values(
+        LogCase{"DisconnectingAndConnectingAgain",
+                [](LinkLog& t) {
+                  disConnectDevice(t.handle);
+                  t.handle = t.connect("Korvane II PRO");
+                },
+                {"stopDevice", "Stop_DelInDevice", "Stop_DelOutDevice", "scanInDevice-----",
+                 "deviceMidiOutput startBackgroundThread", "deviceMidiInput stop and start"}},
+        LogCase{"AConnectionWhosePortDoesNotOpen",
+                [](LinkLog&) { EXPECT_EQ(connectDevice(-1, 0, "97", 0, 0, 0), nullptr); },
+                {"deviceMidiOutput startBackgroundThread", "connectDevice: port did not open (input -1, output 0)",
+                 "stopDevice", "Stop_DelOutDevice"}},
+        LogCase{"AMessageQueuedSentAndRetired",
+                [](LinkLog& t) {
+                  t.send(0x11000000, {}, 0x11);
+                  t.drain(3);
+                },
+                {"ZrMIDIMessage-----1", "messageQueue.size():1", "startQueueTimer-----1----false",
+                 "startQueueTimer-----1", "isThisTheMessageThread-----false", "ZrMIDIDevice::timerCallback-----",
+                 "sendMessage----", "ZrMIDIDevice::timerCallback-----"}},
+        LogCase{"ACompressedMessageBehindAnother",
+                [](LinkLog& t) {
+                  t.send(0x11000000, {}, 0x11);
+                  t.send(0x11000001, Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+                },
+                {"ZrMIDIMessage-----1", "messageQueue.size():1", "startQueueTimer-----1----false",
+                 "startQueueTimer-----1", "isThisTheMessageThread-----false", "ZrMIDIMessage-----1",
+                 "ZrMIDIMessage-----3", "messageQueue.size():2", "startQueueTimer-----2----true"}},
+        LogCase{"TheHostTickingThePump",
+                [](LinkLog& t) {
+                  t.send(0x11000000, {}, 0x11);
+                  timerCallback(t.handle, 0);
+                },
+                {"ZrMIDIMessage-----1", "messageQueue.size():1", "startQueueTimer-----1----false",
+                 "startQueueTimer-----1", "isThisTheMessageThread-----false", "timerCallback",
+                 "ZrMIDIDevice::timerCallback-----", "sendMessage----"}},
+        LogCase{"ATypeThatDoesNotFitAFrame", [](LinkLog& t) { t.send(0x11000000, {}, 0x80); },
+                {"message type 128 does not fit a frame, address 11000000"}},
+        LogCase{"AStreamTooLongForTheCounters",
+                [](LinkLog& t) {
+                  plain(t);
+                  t.send(0x10000002, Bytes(16376, 1));
+                },
+                {"ZrMIDIMessage-----1", "message too long for the chunk counters, address 10000002 length 16376"}},
+        LogCase{"AReplyInOneChunk",
+                [](LinkLog& t) {
+                  plain(t);
+                  t.midi.push(makeReply(0x14000000, Bytes(10, 7)));
+                },
+                {"handleIncomingMidiMessage", "head->getOffset() -----0", "putData suer-----size:10   bOffset:0   offset:10",
+                 "put data finsh address -----0", "not deCompress  ----- ", "reciveMidiData-----",
+                 "post reply bytes 0x*"}},
+        LogCase{"AReplyInThreeChunksTheSecondRepeated",
+                [](LinkLog& t) {
+                  plain(t);
+                  Reply reply = makeReply(0x18000002, Bytes(400, 7));
+                  reply.faults.duplicateChunk = 1;
+                  t.midi.push(reply);
+                },
+                {"handleIncomingMidiMessage", "head->getOffset() -----0",
+                 "putData suer-----size:175   bOffset:0   offset:175", "put data address-----2   totalLen:400 / len:175",
+                 "handleIncomingMidiMessage", "head->getOffset() -----183",
+                 "putData suer-----size:183   bOffset:175   offset:358", "ret == 0 -----1111",
+                 "put data address-----2   totalLen:400 / len:358", "handleIncomingMidiMessage",
+                 "head->getOffset() -----183", "putData error -----size:183   bOffset:175   offset:358",
+                 "ret != 0 -----", "put data address-----2   totalLen:400 / len:358", "handleIncomingMidiMessage",
+                 "head->getOffset() -----366", "putData suer-----size:42   bOffset:358   offset:400",
+                 "ret == 0 -----1111", "put data finsh address -----2", "not deCompress  ----- ",
+                 "reciveMidiData-----", "post reply bytes 0x*"}},
+        LogCase{"ACompressedReplyWithABadChecksum",
+                [](LinkLog& t) {
+                  Reply reply = makeReply(0x11000000, Bytes(20, 7));
+                  reply.faults.corruptChecksum = 0;
+                  t.midi.push(reply);
+                },
+                {"handleIncomingMidiMessage", "crc fail != crcFlag -----", "head->getOffset() -----0",
+                 "putData suer-----size:*", "put data finsh address -----0", "reciveMidiData-----",
+                 "post reply bytes 0x*"}},
+        LogCase{"ADirectFrame",
+                [](LinkLog& t) { t.midi.inject(virt::makeDirectFrame(0x11, 0x12000000)); },
+                {"handleIncomingMidiMessage", "reciveMidiData-----", "post reply bytes 0x*"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(Transport, QueueWaitsWhileAnUpdateHoldsTheWire) {
   auto device = ZrLibraryRuntime::instance().manager().find(

@@ -22,6 +22,7 @@
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
@@ -348,7 +349,8 @@ void ZrAlgorithmModelEdit::rebuild() {
   palette.setColor(QPalette::WindowText, typeColour(type, true));
   title_->setPalette(palette);
 
-  delete dropdown_;
+  // The dropdown may be the one whose pick is being reported.
+  zr::releaseWidget(dropdown_);
   const QStringList names = catalogue.getAllClassifyName(moduleId);
   std::vector<QString> items(names.begin(), names.end());
   DropdownSearchOptions options;
@@ -394,10 +396,7 @@ void ZrAlgorithmModelEdit::rebuildParameters() {
     if (inPlace) return;
   }
   parameterKey_ = key;
-  while (QLayoutItem* item = parameterLayout_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  zr::releaseLayoutItems(*parameterLayout_);
   controls_.clear();
   importButton_ = nullptr;
   description_ = nullptr;

@@ -12,6 +12,7 @@
 #include "pages/main_window/effect_chain/EffectMenuWidget.h"
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "widgets/contextmenu/ui/context_menu_area.h"
 
 // The pictures are compiled into the library; a static build must ask for
@@ -185,8 +186,7 @@ void ZrEffectChainWidget::rebuild() {
   shown_ = effects;
   shownValues_ = std::move(values);
   shownSelection_ = controller_->currentIndex();
-  for (EffectItem* item : items_) item->deleteLater();
-  for (EffectItem* item : items_) item->hide();
+  for (EffectItem* item : items_) zr::releaseWidget(item);
   items_.clear();
   auto* rowLayout = static_cast<QHBoxLayout*>(row_->layout());
   for (size_t i = 0; i < effects.size(); ++i) {

@@ -78,11 +78,13 @@ void ZrPresetListWidget::pastePerset(int position) {
     if (!self) return;
     ZrModelPresetControl* m = self->model();
     if (!m) return;
-    m->copyPreset(position, m->copyPresetIndex);
+    const bool sent = m->copyPreset(position, m->copyPresetIndex);
     if (PresetListSourceController* c = self->controller()) {
       c->listModels.set(&m->presetList);
       c->listModels.refresh();
     }
+    // Nothing copied any more, or nothing went out: there is no success to tell.
+    if (!sent) return;
     ExToast{zrTr(self->instance_.locale().value(), u"Paste Success")}.showToast(self->instance_);
     self->pasteRead_ = self->instance_.timers().oneShot(kPasteReadDelayMs, [self] {
       if (ZrModelPresetControl* model = self ? self->model() : nullptr) model->requestPresetWithIndex(model->currentPresetIndex);

@@ -13,6 +13,7 @@
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/toasat/ui/Toast.h"
 #include "widgets/common/ui/WheelScrollArea.h"
@@ -61,10 +62,7 @@ QWidget* ZrPresetListWidget::getMenuItem(const QString& text, const QString& ico
 
 void ZrPresetListWidget::rebuildIrTab() {
   QLayout* layout = irTab_->layout();
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  zr::releaseLayoutItems(*layout);
   layout->addWidget(getIRListWidget());
 }
 
@@ -140,7 +138,8 @@ void ZrPresetListWidget::renameIrAt(int slot) {
   ZrAlertWidget::getIRReName(instance_, zrTr(locale, u"IR file name"), zrTr(locale, u"Rename IR"), name,
                              zrTr(locale, u"IR file number"), slotNumber(slot), [self, slot](const QString& newName) {
                                if (!self) return;
-                               if (ZrModelPresetControl* m = self->model()) m->renameUserIr(slot, newName);
+                               ZrModelPresetControl* m = self->model();
+                               if (m == nullptr || !m->renameUserIr(slot, newName)) return;
                                ExToast{zrTr(self->instance_.locale().value(), u"Rename Success")}.showToast(self->instance_);
                              });
 }

@@ -45,7 +45,7 @@ QWidget* ExpContent::build(const ZrModelPreset& preset) {
                                     const int slot = moduleSlots[static_cast<std::size_t>(row)];
                                     qInfo().noquote() << QStringLiteral("slot:%1").arg(slot);
                                     presets().setExpTarget(e, t, slot);
-                                    redrawLater();
+                                    redraw();
                                   }));
     rows.addWidget(columnRow(text(u"Module") + QLatin1Char(' ') + number, module));
     rows.addWidget(columnRow(text(u"Effect") + QLatin1Char(' ') + number,
@@ -54,7 +54,7 @@ QWidget* ExpContent::build(const ZrModelPreset& preset) {
     auto* parameter = keep(choiceBox(instance_, column.parameters.names, column.parameters.shown, labels().none,
                                      [this, e, t, target](int row) {
                                        presets().setExpTarget(e, t, target, row);
-                                       redrawLater();
+                                       redraw();
                                      }));
     rows.addWidget(columnRow(text(u"Para") + QLatin1Char(' ') + number, parameter));
     if (!column.showsLimits) return;

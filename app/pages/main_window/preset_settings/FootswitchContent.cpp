@@ -69,7 +69,7 @@ QWidget* FootswitchContent::functionBox(int type, int index, int value) {
       instance_, shownNames, static_cast<int>(offeredFsFunctions().indexOf(name)), text(name),
       [this, type, index](int row) {
         presets().setFSSettings(type, index, getFsValueWithName(offeredFsFunctions()[row]));
-        redrawLater();
+        redraw();
       },
       width, kDotArea));
   box->setObjectName(QStringLiteral("fs_%1_%2").arg(type, 0, 16).arg(index));

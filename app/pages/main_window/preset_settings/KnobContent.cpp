@@ -33,7 +33,7 @@ QWidget* KnobContent::build(const ZrModelPreset& preset) {
     auto* module = keep(choiceBox(instance_, targetNames, column.shownTarget, labels().none,
                                   [this, k, targetValues](int row) {
                                     presets().setKnobModule(k, targetValues[static_cast<std::size_t>(row)]);
-                                    redrawLater();
+                                    redraw();
                                   }));
     rows.addWidget(columnRow(text(u"Module") + QLatin1Char(' ') + number, module));
     rows.addWidget(columnRow(text(u"Effect") + QLatin1Char(' ') + number,
@@ -41,7 +41,7 @@ QWidget* KnobContent::build(const ZrModelPreset& preset) {
     auto* parameter = keep(choiceBox(instance_, column.parameters.names, column.parameters.shown, labels().none,
                                      [this, k](int row) {
                                        presets().setKnobParam(k, row);
-                                       redrawLater();
+                                       redraw();
                                      }));
     rows.addWidget(columnRow(text(u"Para") + QLatin1Char(' ') + number, parameter));
   });

@@ -6,6 +6,7 @@
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/ReleaseWidget.h"
 
 PresetSettingsPage::PresetSettingsPage(zr::Instance& instance, QWidget* parent) : QWidget(parent), instance_(instance) {
   layout_ = new QVBoxLayout(this);
@@ -16,11 +17,7 @@ void PresetSettingsPage::showPreset(const ZrModelPreset& preset) {
   preset_ = preset;
   boxes_.clear();
   QWidget* content = build(*preset_);
-  if (content_ != nullptr) {
-    layout_->removeWidget(content_);
-    content_->deleteLater();
-    content_->hide();
-  }
+  zr::releaseWidget(content_);
   content_ = content;
   layout_->addWidget(content_);
   closePopups_ = instance_.timers().zeroDelay([this] {
@@ -32,10 +29,6 @@ void PresetSettingsPage::showPreset(const ZrModelPreset& preset) {
 
 void PresetSettingsPage::redraw() {
   if (preset_) showPreset(ZrModelPreset(*preset_));
-}
-
-void PresetSettingsPage::redrawLater() {
-  redraw_ = instance_.timers().zeroDelay([this] { redraw(); });
 }
 
 std::vector<ChoiceBox*> PresetSettingsPage::choiceBoxes() const {

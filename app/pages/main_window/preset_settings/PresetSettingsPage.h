@@ -42,13 +42,13 @@ class PresetSettingsPage : public QWidget {
 
   // A choice box of this build: its popup is closed after the build.
   ChoiceBox* keep(ChoiceBox* box);
-  // Builds again from the last preset: now, or in a task (after a pick, so
-  // that a box shows what the preset holds until the device answers).
+  // Builds again from the last preset; after a pick, so that a box shows
+  // what the preset holds until the device answers (the picked box goes
+  // through zr::releaseWidget, so its own pick may rebuild it).
   void redraw();
-  void redrawLater();
   QString text(QStringView key) const;
   preset_settings::Labels labels() const;
-  // Slots of the window's presets (12 in a settings window).
+  // Slots of the window's preset, as its snapshot says.
   int slotCount() const;
   ZrModelManagerCenter& catalogue() const;
   ZrModelPresetControl& presets() const;
@@ -61,5 +61,4 @@ class PresetSettingsPage : public QWidget {
   std::optional<ZrModelPreset> preset_;
   std::vector<QPointer<ChoiceBox>> boxes_;
   zr::Timer closePopups_;
-  zr::Timer redraw_;
 };

@@ -13,6 +13,7 @@
 #include "pages/main_window/preset_settings/FootswitchContent.h"
 #include "pages/main_window/preset_settings/KnobContent.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/ReleaseWidget.h"
 
 namespace {
 
@@ -81,12 +82,8 @@ void PresetSettingsbody::retranslate() {
 
 void PresetSettingsbody::showTab(int tab) {
   zr::Instance& instance = window_.instance();
-  if (page_ != nullptr) {
-    pageLayout_->removeWidget(page_);
-    page_->hide();
-    page_->deleteLater();
-    page_ = nullptr;
-  }
+  zr::releaseWidget(page_);
+  page_ = nullptr;
   switch (tab) {
     case kCtrl:
       page_ = new CtrlSettingsContent(instance);

@@ -13,6 +13,7 @@
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
 #include "pages/settings/common/SettingsButton.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/settings_page_widgets/ui/border_text_container.h"
 #include "widgets/settings_page_widgets/ui/global_widgets.h"
@@ -134,10 +135,7 @@ void ZrGlobalSettingsBody::rebuild() {
   // The page is built anew from the snapshot; the boxes keep their heights,
   // so the scroll position stays where the user left it.
   const int scrolled = scroll_->verticalScrollBar()->value();
-  while (QLayoutItem* item = boxes_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  zr::releaseLayoutItems(*boxes_);
   const QString& locale = instance_.locale().value();
   zr::Instance& in = instance_;
   const GlobalDataStruct& d = data_;

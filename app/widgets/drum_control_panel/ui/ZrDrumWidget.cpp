@@ -14,6 +14,7 @@
 #include "model/ZrModelPresetControl.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "widgets/common/ui/RoundedBox.h"
 #include "widgets/common/ui/StyledLabel.h"
 #include "widgets/common/ui/TapBox.h"
@@ -114,10 +115,8 @@ void ZrDrumWidget::buildFootswitchBox(QHBoxLayout* row) {
 void ZrDrumWidget::buildFootswitchDropdown() {
   auto* inner = static_cast<QHBoxLayout*>(footswitchBox_->layout());
   if (footswitchMode_) {
-    inner->removeWidget(footswitchMode_);
     footswitchMode_->closeDropDownSearch();
-    footswitchMode_->hide();
-    footswitchMode_->deleteLater();
+    zr::releaseWidget(footswitchMode_);
   }
   const QString& locale = instance_.locale().value();
   QStringList shown;
