@@ -50,13 +50,11 @@
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/ZrMultiWindowManager.h"
-#include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
 #include "runtime/DialogSeam.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
 #include "virtual/VirtualDeviceServer.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
-#include "widgets/dropdown_search/ui/selection_widget.h"
 #include "widgets/menu/ZrMenuActions.h"
 
 namespace {
@@ -85,8 +83,7 @@ std::ostream& operator<<(std::ostream& out, const Seed& seed) {
 // Run by default. A seed that once found a fault stays here, with what it found.
 const std::vector<Seed> kFixedSeeds{
     // The model editor's category list deleted its dropdown while the row
-    // click was still running in it (use after free); that path is left out
-    // below until the rebuild waits for the click to end.
+    // click was still running in it (use after free).
     {1009, DeviceFaults::Some},
     // The main window showed the current preset unedited while the device
     // had it edited (seen with 1000 too; it depends on the library's
@@ -154,23 +151,6 @@ QWidget* widgetAt(QWidget& target, QPoint at) {
   QWidget* window = target.window();
   QWidget* under = window->childAt(target.mapTo(window, at));
   return under != nullptr ? under : &target;
-}
-
-// Whether `widget` is a row list of the model editor's category dropdown,
-// open. Choosing a category rebuilds the editor, which deletes the dropdown
-// while its row click is still running in it (a use after free, being fixed
-// apart): the run leaves those rows alone.
-bool inOpenCategoryList(const QWidget* widget) {
-  bool open = false;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    for (const ZrAlgorithmModelEdit* editor : top->findChildren<ZrAlgorithmModelEdit*>()) {
-      if (editor->classifyDropdown() != nullptr && editor->classifyDropdown()->isMenuOpen()) open = true;
-    }
-  }
-  if (!open) return false;
-  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget())
-    if (qobject_cast<const SelectionWidget*>(w) != nullptr) return true;
-  return false;
 }
 
 // Whether a right click at `at` lands on one of Qt's own widgets whose
@@ -293,7 +273,6 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     const int kind = chance();
     QWidget* focus = QApplication::focusWidget();
     QWidget* receiver = kind < 75 ? widgetAt(*target, at) : (focus != nullptr && focus->isVisible() ? focus : target.data());
-    if (inOpenCategoryList(receiver)) return;
     if (kind < 40) {
       QTest::mouseClick(target, Qt::LeftButton, {}, at);
     } else if (kind < 45) {
