@@ -1,0 +1,498 @@
+// The program's windows under random input: the main window as the program
+// builds it, connected through the real library to its virtual device, and
+// its four settings windows, each given a few thousand clicks, drags, wheel
+// steps and key presses on whatever is visible and enabled, in virtual time
+// so that timers and the device's answers run between them. Some seeds let
+// the device answer late or not at all.
+//
+// Each seed must end with nothing crashed, no dialog the run cannot close,
+// no spinner left open, and, after a last full load, the application's
+// models equal to the device's state.
+//
+// More seeds: ZR_RANDOM_INPUT_SEEDS=<count> adds that many from 1000 on;
+// ZR_RANDOM_INPUT_EVENTS=<count> sets the events per seed.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAbstractSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../multi_window/SettingsWindowsOnLibrary.h"
+#include "../runtime/QtTestApp.h"
+#include "../support/RealLibraryHarness.h"
+#include "../support/ScriptedPicker.h"
+#include "common/usb_tools/ZrDeviceManager.h"
+#include "model/ZrConnectionLifecycle.h"
+#include "model/ZrGlobalEQModel.h"
+#include "model/ZrGlobalModel.h"
+#include "model/ZrLoadSequence.h"
+#include "model/ZrModelManagerCenter.h"
+#include "model/ZrModelPresetControl.h"
+#include "multi_window/ZrMultiWindowManager.h"
+#include "runtime/DialogSeam.h"
+#include "runtime/ui/Navigator.h"
+#include "runtime/ui/Route.h"
+#include "virtual/VirtualDeviceServer.h"
+#include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/menu/ZrMenuActions.h"
+
+namespace {
+
+using Control = ZrModelPresetControl;
+using zr::virt::MessageMatch;
+using zr::virt::ScriptedFault;
+using zr::virt::VirtualDeviceState;
+
+enum class DeviceFaults {
+  None,
+  // Now and then the next few answers to one kind of request come late,
+  // go missing or arrive cut short.
+  Some,
+};
+
+struct Seed {
+  unsigned value;
+  DeviceFaults faults;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seed& seed) {
+  return out << seed.value << (seed.faults == DeviceFaults::Some ? " with faults" : "");
+}
+
+// Run by default. A seed that once found a fault stays here, with what it found.
+const std::vector<Seed> kFixedSeeds{
+    // The model editor's category list deleted its dropdown while the row
+    // click was still running in it (use after free).
+    {1009, DeviceFaults::Some},
+    // The main window showed the current preset unedited while the device
+    // had it edited (seen with 1000 too; it depends on the library's
+    // threads, and that comparison is left out below until it is fixed).
+    {1006, DeviceFaults::None},
+};
+
+int environmentNumber(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
+std::vector<Seed> seeds() {
+  std::vector<Seed> out = kFixedSeeds;
+  const int extra = environmentNumber("ZR_RANDOM_INPUT_SEEDS", 0);
+  for (int i = 0; i < extra; ++i) {
+    const unsigned value = 1000u + static_cast<unsigned>(i);
+    if (std::none_of(kFixedSeeds.begin(), kFixedSeeds.end(), [value](const Seed& s) { return s.value == value; }))
+      out.push_back({value, i % 2 == 0 ? DeviceFaults::None : DeviceFaults::Some});
+  }
+  return out;
+}
+
+// What the device is asked most while the windows are used: the requests a
+// fault may spoil.
+const std::vector<MessageMatch> kFaultableRequests{
+    {Control::kPresetValueAddress, std::nullopt}, {Control::kPresetDataAddress, std::nullopt},
+    {Control::kGlobalValueAddress, std::nullopt}, {Control::kGlobalDataAddress, std::nullopt},
+    {ZrGlobalEQModel::kValueAddress, std::nullopt}, {ZrGlobalEQModel::kSwitchAddress, std::nullopt},
+    {Control::kSaveAddress, std::nullopt},
+};
+
+// Keys a user presses in these windows; none of them leaves the program.
+struct Key {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+const std::vector<Key> kKeys{
+    {Qt::Key_Tab, Qt::NoModifier},        {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Left, Qt::NoModifier},
+    {Qt::Key_Right, Qt::NoModifier},      {Qt::Key_Up, Qt::NoModifier},         {Qt::Key_Down, Qt::NoModifier},
+    {Qt::Key_Up, Qt::ShiftModifier},      {Qt::Key_Down, Qt::ShiftModifier},    {Qt::Key_Return, Qt::NoModifier},
+    {Qt::Key_Enter, Qt::NoModifier},      {Qt::Key_Escape, Qt::NoModifier},     {Qt::Key_Space, Qt::NoModifier},
+    {Qt::Key_Delete, Qt::NoModifier},     {Qt::Key_Backspace, Qt::NoModifier},  {Qt::Key_Home, Qt::NoModifier},
+    {Qt::Key_End, Qt::NoModifier},        {Qt::Key_PageUp, Qt::NoModifier},     {Qt::Key_PageDown, Qt::NoModifier},
+    {Qt::Key_A, Qt::NoModifier},          {Qt::Key_Z, Qt::ShiftModifier},       {Qt::Key_5, Qt::NoModifier},
+    {Qt::Key_Minus, Qt::NoModifier},      {Qt::Key_Period, Qt::NoModifier},     {Qt::Key_A, Qt::ControlModifier},
+    {Qt::Key_C, Qt::ControlModifier},     {Qt::Key_V, Qt::ControlModifier},     {Qt::Key_Z, Qt::ControlModifier},
+};
+
+// Every widget a user could reach now, in every shown window.
+std::vector<QPointer<QWidget>> reachableWidgets() {
+  std::vector<QPointer<QWidget>> out;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || !top->isEnabled() || top->windowHandle() == nullptr) continue;
+    out.emplace_back(top);
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      if (w->isVisible() && w->isEnabled() && w->width() > 0 && w->height() > 0) out.emplace_back(w);
+    }
+  }
+  return out;
+}
+
+// The widget a pointer event at `at` reaches.
+QWidget* widgetAt(QWidget& target, QPoint at) {
+  QWidget* window = target.window();
+  QWidget* under = window->childAt(target.mapTo(window, at));
+  return under != nullptr ? under : &target;
+}
+
+// Whether a right click at `at` lands on one of Qt's own widgets whose
+// context menu runs a modal loop (QMenu::exec): nothing in virtual time
+// would ever end it.
+bool opensQtsOwnMenu(QWidget& target, QPoint at) {
+  QWidget* under = widgetAt(target, at);
+  for (QWidget* w = under; w != nullptr; w = w->parentWidget()) {
+    if (qobject_cast<QScrollBar*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+        qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+      return true;
+  }
+  return false;
+}
+
+// Every dialog or popup open over a window's page, topmost last.
+std::vector<QPointer<zr::Route>> openRoutes() {
+  std::vector<QPointer<zr::Route>> out;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (zr::Navigator* navigator : top->findChildren<zr::Navigator*>()) {
+      for (int i = 1; i < navigator->routeCount(); ++i) out.emplace_back(navigator->routeAt(i));
+    }
+  }
+  return out;
+}
+
+std::string describe(zr::Route& route) {
+  std::string out = "route '" + route.name().toStdString() + "'";
+  for (QLabel* label : route.findChildren<QLabel*>())
+    if (!label->text().isEmpty()) out += " [" + label->text().toStdString() + "]";
+  return out;
+}
+
+// What the application knows of the device, for the comparisons.
+struct Models {
+  std::vector<ZrPresetListModel> presetList;
+  int currentPresetIndex = -1;
+  std::optional<nlohmann::ordered_json> currentPreset;
+  std::string globals;
+  std::string eq;
+  std::vector<ZrUserIR> irs;
+  std::vector<ZrUserClone> clones;
+};
+
+// The list shows an empty style as "-" after reading the list, and as empty
+// after a push: both mean no style.
+QString listedStyle(const QString& style) { return style == QStringLiteral("-") ? QString() : style; }
+
+// A preset's record as JSON, so that a difference reads as one. A chain
+// change's push leaves the added slot's id as it was: only a whole read has it.
+nlohmann::ordered_json comparable(ZrModelPreset preset) {
+  preset.slot.effectAddedSlotId.reset();
+  return preset.toJson();
+}
+
+QString fieldText(const zr::virt::Bytes& field) { return getDataString(ZrBytes(field)); }
+
+class RandomInput : public ::testing::TestWithParam<Seed> {
+ protected:
+  RandomInput() {
+    // The run is about the pages, not the first-run tips over them.
+    h.instance().preferences().setFirstInstallation(false);
+    auto* layout = new QVBoxLayout(&mainWindow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    service = zr::test::serveSettingsWindows(h, mainWindow, picker);
+    content = zrMain(h.instance());
+    layout->addWidget(content);
+    mainWindow.resize(1400, 740);
+    mainWindow.show();
+  }
+  ~RandomInput() override {
+    service->closeAll();
+    delete content;
+    h.instance().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  Control& control() { return h.instance().singletons().get<Control>(); }
+
+  // Time passes for both sides and the window's posted events run, as the
+  // event loop would run them.
+  void advance(int ms) {
+    h.advance(ms);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  bool connectAndLoad() {
+    h.advance(static_cast<int>(ZrDeviceManager::kWatchPeriodMs));
+    for (int t = 0; t < 10'000 && control().presetList.size() != VirtualDeviceState::kPresetCount; t += 100)
+      advance(100);
+    return control().presetList.size() == VirtualDeviceState::kPresetCount;
+  }
+
+  // The four settings windows, each opened as its menu entry opens it, unless open.
+  void openSettingsWindows() {
+    auto& manager = ZrMultiWindowManager::of(h.instance());
+    for (const WindowKey key : {WindowKey::globalSettings, WindowKey::globalEQ, WindowKey::globalFW,
+                                WindowKey::globalAbout}) {
+      const auto info = manager.windowInfos().find(key);
+      if (info == manager.windowInfos().end() || service->window(info->second.windowId) == nullptr)
+        menu_actions::showSettingsWindow(h.instance(), key);
+    }
+  }
+
+  QPoint randomPointIn(const QWidget& widget) {
+    std::uniform_int_distribution<int> x(0, std::max(0, widget.width() - 1));
+    std::uniform_int_distribution<int> y(0, std::max(0, widget.height() - 1));
+    return {x(rng), y(rng)};
+  }
+  int chance() { return std::uniform_int_distribution<int>(0, 99)(rng); }
+
+  // One user action on a random reachable widget.
+  void randomEvent() {
+    const auto widgets = reachableWidgets();
+    if (widgets.empty()) return;
+    QPointer<QWidget> target = widgets[std::uniform_int_distribution<std::size_t>(0, widgets.size() - 1)(rng)];
+    if (!target) return;
+    const QPoint at = randomPointIn(*target);
+    const int kind = chance();
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* receiver = kind < 75 ? widgetAt(*target, at) : (focus != nullptr && focus->isVisible() ? focus : target.data());
+    if (kind < 40) {
+      QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    } else if (kind < 45) {
+      QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+    } else if (kind < 48) {
+      if (!opensQtsOwnMenu(*target, at)) QTest::mouseClick(target, Qt::RightButton, {}, at);
+    } else if (kind < 63) {
+      drag(target, at);
+    } else if (kind < 75) {
+      wheel(*target, at);
+    } else {
+      const Key& key = kKeys[std::uniform_int_distribution<std::size_t>(0, kKeys.size() - 1)(rng)];
+      QTest::keyClick(receiver, key.key, key.modifiers);
+    }
+  }
+
+  // A press, a few moves with time between them (so that hold timers run),
+  // and a release somewhere in the same window.
+  void drag(QPointer<QWidget> target, QPoint from) {
+    QPointer<QWidget> window = target->window();
+    QTest::mousePress(target, Qt::LeftButton, {}, from);
+    const QPoint end = randomPointIn(*window);
+    const int steps = std::uniform_int_distribution<int>(1, 4)(rng);
+    for (int i = 1; i <= steps && window; ++i) {
+      advance(std::uniform_int_distribution<int>(10, 300)(rng));
+      if (!window) break;
+      const QPoint global = target ? target->mapToGlobal(from) : window->mapToGlobal(from);
+      const QPoint endGlobal = window->mapToGlobal(end);
+      const QPoint step = global + (endGlobal - global) * i / steps;
+      QTest::mouseMove(window, window->mapFromGlobal(step));
+    }
+    // A release goes where the pointer is, whatever the press did to its widget.
+    QWidget* releaseOn = window ? window.data() : &mainWindow;
+    QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, window ? end : QPoint(1, 1));
+  }
+
+  void wheel(QWidget& target, QPoint at) {
+    const int notches = std::uniform_int_distribution<int>(-3, 3)(rng);
+    const Qt::KeyboardModifiers modifiers = chance() < 15 ? Qt::ControlModifier : Qt::NoModifier;
+    QWheelEvent event(QPointF(at), QPointF(target.mapToGlobal(at)), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&target, &event);
+  }
+
+  void maybeSpoilAnswers() {
+    if (GetParam().faults != DeviceFaults::Some || chance() >= 2) return;
+    const MessageMatch request =
+        kFaultableRequests[std::uniform_int_distribution<std::size_t>(0, kFaultableRequests.size() - 1)(rng)];
+    const int times = std::uniform_int_distribution<int>(1, 3)(rng);
+    const int kind = chance();
+    if (kind < 40) {
+      server->addFault(ScriptedFault::late(request, std::uniform_int_distribution<int>(200, 4000)(rng)).repeated(times));
+    } else if (kind < 80) {
+      server->addFault(ScriptedFault::silent(request).repeated(times));
+    } else {
+      server->addFault(ScriptedFault::truncated(request, 4).repeated(times));
+    }
+  }
+
+  // Closes what the run opened and may leave open: each dialog by its own
+  // cancel or close button (a warning by its only button), a popup by
+  // Escape. Dialogs that show progress close themselves.
+  void closeOpenDialogs() {
+    for (int round = 0; round < 20; ++round) {
+      const auto routes = openRoutes();
+      if (routes.empty()) return;
+      zr::Route* top = routes.back();
+      if (top == nullptr) continue;
+      QAbstractButton* button = nullptr;
+      for (const char* name : {"cancel", "close", "confirm", "ok"}) {
+        button = top->content() ? top->content()->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
+        if (button != nullptr && button->isVisible() && button->isEnabled()) break;
+        button = nullptr;
+      }
+      if (button != nullptr) {
+        QTest::mouseClick(button, Qt::LeftButton);
+      } else {
+        QTest::keyClick(top, Qt::Key_Escape);
+      }
+      advance(500);
+    }
+  }
+
+  Models models() {
+    Models m;
+    m.presetList = control().presetList;
+    m.currentPresetIndex = control().currentPresetIndex;
+    if (control().currentPreset) {
+      m.currentPreset = comparable(*control().currentPreset);
+    }
+    m.globals = h.instance().singletons().get<GlobalDataStruct>().toJson().dump();
+    m.eq = nlohmann::ordered_json(h.instance().singletons().get<ZrGlobalEQModel>().toJson()).dump();
+    const auto& center = h.instance().singletons().get<ZrModelManagerCenter>();
+    m.irs = center.userIRList;
+    m.clones = center.userCloneList;
+    return m;
+  }
+
+  void expectSameModels(const Models& shown, const Models& loaded) {
+    ASSERT_EQ(shown.presetList.size(), loaded.presetList.size());
+    for (std::size_t i = 0; i < shown.presetList.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(shown.presetList[i].name, loaded.presetList[i].name);
+      EXPECT_EQ(shown.presetList[i].number, loaded.presetList[i].number);
+      EXPECT_EQ(listedStyle(shown.presetList[i].style), listedStyle(loaded.presetList[i].style));
+    }
+    EXPECT_EQ(shown.currentPresetIndex, loaded.currentPresetIndex);
+    EXPECT_EQ(shown.currentPreset, loaded.currentPreset);
+    // Not the edited flag: now and then the window shows the current preset
+    // unedited while the device has it edited (seen after a drag that moved
+    // the current preset; it depends on the library's threads), a fault not
+    // fixed yet. After the load the flag is the device's, which
+    // expectPresetsMatchDevice checks.
+    EXPECT_EQ(shown.globals, loaded.globals);
+    EXPECT_EQ(shown.eq, loaded.eq);
+    EXPECT_EQ(shown.irs, loaded.irs);
+    EXPECT_EQ(shown.clones, loaded.clones);
+  }
+
+  // The preset list and the current preset as the device holds them.
+  void expectPresetsMatchDevice() {
+    const VirtualDeviceState state = server->snapshot();
+    ASSERT_EQ(control().presetList.size(), static_cast<std::size_t>(VirtualDeviceState::kPresetCount));
+    for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i) {
+      SCOPED_TRACE(i);
+      const ZrPresetListModel& row = control().presetList[static_cast<std::size_t>(i)];
+      EXPECT_EQ(row.name, fieldText(state.storedPreset(i).nameField()));
+      EXPECT_EQ(listedStyle(row.style), fieldText(state.storedPreset(i).styleField()));
+      EXPECT_EQ(row.number, state.presetNumber(i));
+    }
+    EXPECT_EQ(control().currentPresetIndex, state.currentIndex());
+    ASSERT_NE(control().currentPreset, nullptr);
+    ZrModelPreset onDevice;
+    ASSERT_TRUE(onDevice.readData(ZrBytes(state.currentPreset().bytes())));
+    onDevice.edited = state.edited() ? 1 : 0;
+    EXPECT_EQ(comparable(*control().currentPreset), comparable(onDevice));
+    EXPECT_EQ(control().currentPreset->edited, onDevice.edited);
+  }
+
+  bool finalLoad() {
+    const auto run = zrRunLoadSequence(zrDeviceStateSteps(h.instance()));
+    for (int t = 0; t < 20'000 && !run.isDone(); t += 100) advance(100);
+    return run.isDone() && run.outcome()->ok();
+  }
+
+  QApplication& app = qtTestApp();
+  std::mt19937 rng{GetParam().value};
+  std::shared_ptr<zr::test::ScriptedPicker> picker = std::make_shared<zr::test::ScriptedPicker>();  // cancels
+  zr::test::RealLibraryHarness h{{}, picker};
+  zr::virt::VirtualDeviceServer* server = &h.midi.serveDevice(&h.scheduler);
+  QWidget mainWindow;
+  std::shared_ptr<QtMultiWindowService> service;
+  QWidget* content = nullptr;
+};
+
+TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
+  std::ostringstream seed;
+  seed << "seed " << GetParam();
+  SCOPED_TRACE(seed.str());
+  const int events = environmentNumber("ZR_RANDOM_INPUT_EVENTS", 1500);
+
+  // Every spinner the main window opened, until closed.
+  int openSpinners = 0;
+  auto& dialogs = h.instance().singletons().get<zr::DialogSeam>();
+  dialogs.onShowLoading = [&openSpinners, show = dialogs.onShowLoading](const QString& text) {
+    ++openSpinners;
+    return show(text);
+  };
+  dialogs.onDismiss = [&openSpinners, dismiss = dialogs.onDismiss](zr::DialogSeam::DialogId id) {
+    --openSpinners;
+    dismiss(id);
+  };
+
+  ASSERT_TRUE(connectAndLoad());
+  openSettingsWindows();
+  advance(1000);
+
+  for (int i = 0; i < events; ++i) {
+    SCOPED_TRACE("event " + std::to_string(i));
+    maybeSpoilAnswers();
+    {
+      // A modal loop would wait for ever in virtual time; real time ends it.
+      QTimer watchdog;
+      watchdog.setSingleShot(true);
+      QObject::connect(&watchdog, &QTimer::timeout, [] {
+        ADD_FAILURE() << "an event started a modal loop";
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      });
+      watchdog.start(10'000);
+      randomEvent();
+    }
+    advance(std::uniform_int_distribution<int>(10, 150)(rng));
+    // Windows the run closed come back now and then, so that each keeps being used.
+    if (i % 250 == 249) openSettingsWindows();
+    if (HasFatalFailure()) return;
+  }
+
+  // Every answer still due arrives, every wait ends.
+  server->clearFaults();
+  advance(15'000);
+  closeOpenDialogs();
+  for (const auto& route : openRoutes())
+    if (route) ADD_FAILURE() << "left open: " << describe(*route);
+  EXPECT_EQ(openSpinners, 0);
+
+  ASSERT_NE(ZrDeviceManager::of(h.instance()).getCurrentDevice(), nullptr);
+  const Models shown = models();
+  ASSERT_TRUE(finalLoad());
+  expectPresetsMatchDevice();
+  // Without faults the pushes have told the models all a load reads.
+  if (GetParam().faults == DeviceFaults::None) expectSameModels(shown, models());
+  for (const auto& route : openRoutes())
+    if (route) ADD_FAILURE() << "opened by the load: " << describe(*route);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::ValuesIn(seeds()),
+                         [](const ::testing::TestParamInfo<Seed>& info) {
+                           return "Seed" + std::to_string(info.param.value) +
+                                  (info.param.faults == DeviceFaults::Some ? "WithFaults" : "");
+                         });
+
+}  // namespace

@@ -1,0 +1,13 @@
+# The program's windows under seeded random input, end to end through the
+# real library and its virtual device.
+zr_add_app_test(random_input_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/../support/PrivateCacheFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RandomInputTest.cpp
+  LIBS app_ui zr_native Qt6::Test)
+if(TARGET random_input_tests)
+  # Pointer input goes through the window, as the window system's would.
+  target_compile_definitions(random_input_tests PRIVATE QTEST_QPA_MOUSE_HANDLING)
+endif()
