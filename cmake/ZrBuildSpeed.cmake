@@ -33,11 +33,10 @@ function(zr_precompile target)
   endif()
 endfunction()
 
-# Compiles `target` as a unity build. Sources that must stay alone carry the
-# SKIP_UNITY_BUILD_INCLUSION property.
-# GCC's -Wsubobject-linkage is meant for headers: in a unity build every
-# source but the first is one, and a test fixture in an anonymous namespace,
-# right in its own source, would be reported.
+# Compiles `target` as a unity build of 8 sources. GCC's -Wsubobject-linkage
+# is meant for headers: in a unity build every source but the first is one,
+# and a test fixture in an anonymous namespace, right in its own source,
+# would be reported.
 function(zr_unity target)
   if(ZR_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
