@@ -30,6 +30,17 @@ Matrix WeightCursor::matrix(int rows, int cols) {
   return m;
 }
 
+Matrix WeightCursor::conv(int out, int in, int kernel, int groups) {
+  Matrix m = Matrix::Zero(out, static_cast<Eigen::Index>(kernel) * in);
+  const int outPerGroup = out / groups;
+  const int inPerGroup = in / groups;
+  for (int g = 0; g < groups; ++g)
+    for (int o = g * outPerGroup; o < (g + 1) * outPerGroup; ++o)
+      for (int i = g * inPerGroup; i < (g + 1) * inPerGroup; ++i)
+        for (int k = 0; k < kernel; ++k) m(o, static_cast<Eigen::Index>(k) * in + i) = next();
+  return m;
+}
+
 void HistoryBuffer::prepare(int channels, int history, int maxBlock) {
   history_ = history;
   data_.setZero(channels, history + std::max(maxBlock, history));
@@ -49,6 +60,7 @@ Kernels kernelsFor(zr::cpu::KernelPath path) {
   return {
       .waveNetLayer = ZR_PICK_KERNEL(path, namWaveNetLayer),
       .matMul = ZR_PICK_KERNEL(path, namMatMul),
+      .activate = ZR_PICK_KERNEL(path, namActivate),
       .convNetStep = ZR_PICK_KERNEL(path, namConvNetStep),
       .lstm = ZR_PICK_KERNEL(path, namLstm),
       .linear = ZR_PICK_KERNEL(path, namLinear),

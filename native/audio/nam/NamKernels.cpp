@@ -256,45 +256,100 @@ void product(const Product& p, int n) {
   for (; r < p.rows; ++r) productRow(p, r, n);
 }
 
-// Frames a WaveNet layer works through at a time, so that its intermediate
-// results stay in the first-level cache.
-constexpr int kLayerTile = 64;
+// dst[:, t] = src[:, t] over `rows` channels, for t < n.
+void copyFrames(float* dst, std::ptrdiff_t dstStride, const float* src, std::ptrdiff_t srcStride, int rows, int n) {
+  for (int t = 0; t < n; ++t, dst += dstStride, src += srcStride)
+    std::memmove(dst, src, static_cast<std::size_t>(rows) * sizeof(float));
+}
+
+// dst = src * scale + shift for n frames of f.rows channels; dst may be src.
+void applyFilm(const nam::FilmBlock& f, const float* condition, std::ptrdiff_t conditionStride, int conditionRows,
+               const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride, float* scratch,
+               int n) {
+  const int rows = f.shift ? 2 * f.rows : f.rows;
+  const Operand term{.w = f.weights, .depth = conditionRows, .x = condition, .xStride = conditionStride};
+  product({.rows = rows, .ops = &term, .opCount = 1, .bias = f.bias, .out = scratch, .outStride = rows}, n);
+  for (int t = 0; t < n; ++t) {
+    const float* x = src + t * srcStride;
+    const float* scale = scratch + static_cast<std::ptrdiff_t>(t) * rows;
+    float* y = dst + t * dstStride;
+    if (f.shift) {
+      const float* shift = scale + f.rows;
+      for (int r = 0; r < f.rows; ++r) y[r] = x[r] * scale[r] + shift[r];
+    } else {
+      for (int r = 0; r < f.rows; ++r) y[r] = x[r] * scale[r];
+    }
+  }
+}
 
 void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
+  using nam::FilmSlot;
   const int c = l.channels;
-  const int zRows = l.gating == nam::GatingMode::None ? c : 2 * c;
+  const int b = l.bottleneck;
+  const int zRows = l.gating == nam::GatingMode::None ? b : 2 * b;
   const float* input = l.input + static_cast<std::ptrdiff_t>(t0) * c;
-  // Tap k of K reads x[t - d (K - 1 - k)]; the mixin reads the condition.
+  const float* condition = l.condition.data + static_cast<std::ptrdiff_t>(t0) * l.condition.stride;
+  const int conditionRows = l.condition.rows;
+  const std::ptrdiff_t conditionStride = l.condition.stride;
+  const auto film = [&](FilmSlot slot) -> const nam::FilmBlock* {
+    const nam::FilmBlock& f = l.films[static_cast<int>(slot)];
+    return f.weights != nullptr ? &f : nullptr;
+  };
+  const auto modulate = [&](const nam::FilmBlock& f, const float* src, std::ptrdiff_t srcStride, float* dst,
+                            std::ptrdiff_t dstStride) {
+    applyFilm(f, condition, conditionStride, conditionRows, src, srcStride, dst, dstStride, l.filmScratch, n);
+  };
+
+  const float* convInput = input;
+  if (const auto* f = film(FilmSlot::ConvPre)) {
+    float* filmed = l.filmedInput + static_cast<std::ptrdiff_t>(t0) * c;
+    modulate(*f, input, c, filmed, c);
+    convInput = filmed;
+  }
+  // Tap k of K reads x[t - d (K - 1 - k)]; without FiLM around it the mixin
+  // joins the same sum.
+  const bool mixinApart = film(FilmSlot::ConvPost) || film(FilmSlot::MixinPre) || film(FilmSlot::MixinPost);
   Operand ops[nam::kMaxLayerKernel + 1];
   int count = 0;
   for (int k = 0; k < l.kernel; ++k) {
     ops[count++] = {.w = l.taps + static_cast<std::ptrdiff_t>(k) * zRows * c,
                     .depth = c,
-                    .x = input - static_cast<std::ptrdiff_t>(l.dilation) * (l.kernel - 1 - k) * c,
+                    .x = convInput - static_cast<std::ptrdiff_t>(l.dilation) * (l.kernel - 1 - k) * c,
                     .xStride = c};
   }
-  ops[count++] = {.w = l.mixin,
-                  .depth = l.condition.rows,
-                  .x = l.condition.data + static_cast<std::ptrdiff_t>(t0) * l.condition.stride,
-                  .xStride = l.condition.stride};
+  if (!mixinApart)
+    ops[count++] = {.w = l.mixin, .depth = conditionRows, .x = condition, .xStride = conditionStride};
   product({.rows = zRows, .ops = ops, .opCount = count, .bias = l.convBias, .out = l.z, .outStride = zRows}, n);
+  if (mixinApart) {
+    if (const auto* f = film(FilmSlot::ConvPost)) modulate(*f, l.z, zRows, l.z, zRows);
+    Operand mixin{.w = l.mixin, .depth = conditionRows, .x = condition, .xStride = conditionStride};
+    if (const auto* f = film(FilmSlot::MixinPre)) {
+      modulate(*f, condition, conditionStride, l.conditionScratch, conditionRows);
+      mixin.x = l.conditionScratch;
+      mixin.xStride = conditionRows;
+    }
+    product({.rows = zRows, .ops = &mixin, .opCount = 1, .out = l.mixinScratch, .outStride = zRows}, n);
+    if (const auto* f = film(FilmSlot::MixinPost)) modulate(*f, l.mixinScratch, zRows, l.mixinScratch, zRows);
+    addFrames(l.z, zRows, l.mixinScratch, zRows, zRows, n);
+  }
+  if (const auto* f = film(FilmSlot::ActivationPre)) modulate(*f, l.z, zRows, l.z, zRows);
 
   Block z = dense(l.z, zRows, n);
-  auto a = z.topRows(c);
+  auto a = z.topRows(b);
   switch (l.gating) {
     case nam::GatingMode::None:
       activate(l.primary, a.array());
       break;
     case nam::GatingMode::Gated: {
-      auto gate = z.bottomRows(c);
+      auto gate = z.bottomRows(b);
       activate(l.primary, a.array());
       activate(l.secondary, gate.array());
       a.array() *= gate.array();
       break;
     }
     case nam::GatingMode::Blended: {
-      auto gate = z.bottomRows(c);
-      Block pre = dense(l.preActivation, c, n);
+      auto gate = z.bottomRows(b);
+      Block pre = dense(l.preActivation, b, n);
       pre = a;
       activate(l.primary, a.array());
       activate(l.secondary, gate.array());
@@ -302,37 +357,74 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
       break;
     }
   }
-  addFrames(l.headSum.data + static_cast<std::ptrdiff_t>(t0) * l.headSum.stride, l.headSum.stride, l.z, zRows, c, n);
-  // a sits in z's first c rows: its frames are zRows apart.
-  const Operand oneByOne{.w = l.oneByOne, .depth = c, .x = l.z, .xStride = zRows};
-  product({.rows = c,
-           .ops = &oneByOne,
-           .opCount = 1,
-           .bias = l.oneByOneBias,
-           .init = input,
-           .initStride = c,
-           .out = l.output.data + static_cast<std::ptrdiff_t>(t0) * l.output.stride,
-           .outStride = l.output.stride},
+  if (const auto* f = film(FilmSlot::ActivationPost)) modulate(*f, l.z, zRows, l.z, zRows);
+
+  // a sits in z's first b rows: its frames are zRows apart.
+  float* headSum = l.headSum.data + static_cast<std::ptrdiff_t>(t0) * l.headSum.stride;
+  if (l.head1x1 != nullptr) {
+    const Operand head{.w = l.head1x1, .depth = b, .x = l.z, .xStride = zRows};
+    const int rows = l.head1x1Rows;
+    product({.rows = rows, .ops = &head, .opCount = 1, .bias = l.head1x1Bias, .out = l.head1x1Scratch, .outStride = rows},
+            n);
+    if (const auto* f = film(FilmSlot::Head1x1Post)) modulate(*f, l.head1x1Scratch, rows, l.head1x1Scratch, rows);
+    addFrames(headSum, l.headSum.stride, l.head1x1Scratch, rows, rows, n);
+  } else {
+    addFrames(headSum, l.headSum.stride, l.z, zRows, b, n);
+  }
+
+  float* output = l.output.data + static_cast<std::ptrdiff_t>(t0) * l.output.stride;
+  if (l.layer1x1 == nullptr) {
+    copyFrames(output, l.output.stride, input, c, c, n);
+    return;
+  }
+  const Operand oneByOne{.w = l.layer1x1, .depth = b, .x = l.z, .xStride = zRows};
+  // The reference modulates the layer1x1 output in blended layers only.
+  const auto* after = l.gating == nam::GatingMode::Blended ? film(FilmSlot::Layer1x1Post) : nullptr;
+  if (after == nullptr) {
+    product({.rows = c,
+             .ops = &oneByOne,
+             .opCount = 1,
+             .bias = l.layer1x1Bias,
+             .init = input,
+             .initStride = c,
+             .out = output,
+             .outStride = l.output.stride},
+            n);
+    return;
+  }
+  product({.rows = c, .ops = &oneByOne, .opCount = 1, .bias = l.layer1x1Bias, .out = l.layer1x1Scratch, .outStride = c},
           n);
+  modulate(*after, l.layer1x1Scratch, c, l.layer1x1Scratch, c);
+  copyFrames(output, l.output.stride, input, c, c, n);
+  addFrames(output, l.output.stride, l.layer1x1Scratch, c, c, n);
 }
 
 }  // namespace
 
 void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
-  for (int t0 = 0; t0 < n; t0 += kLayerTile) waveNetLayerTile(l, t0, std::min(kLayerTile, n - t0));
+  for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) waveNetLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
 }
 
 void namMatMul(const nam::MatMulBlock& p, int n) noexcept {
-  const Operand term{.w = p.a, .depth = p.depth, .x = p.b.data, .xStride = p.b.stride};
+  Operand terms[nam::kMaxLayerKernel];
+  for (int k = 0; k < p.kernel; ++k)
+    terms[k] = {.w = p.a + static_cast<std::ptrdiff_t>(k) * p.rows * p.depth,
+                .depth = p.depth,
+                .x = p.b.data - static_cast<std::ptrdiff_t>(p.dilation) * (p.kernel - 1 - k) * p.b.stride,
+                .xStride = p.b.stride};
   product({.rows = p.rows,
-           .ops = &term,
-           .opCount = 1,
+           .ops = terms,
+           .opCount = p.kernel,
            .bias = p.bias,
            .init = p.accumulate ? p.out.data : nullptr,
            .initStride = p.out.stride,
            .out = p.out.data,
            .outStride = p.out.stride},
           n);
+}
+
+void namActivate(const nam::ActivationParams& activation, const nam::FrameBlock& block, int n) noexcept {
+  activate(activation, frames(block, n).array());
 }
 
 void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {

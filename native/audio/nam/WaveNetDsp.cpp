@@ -1,85 +1,156 @@
 #include "audio/nam/WaveNetDsp.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace nam {
 
 static_assert(kMaxKernelSize <= kMaxLayerKernel, "the layer kernel holds every tap on its stack");
 
-WaveNetLayer::WaveNetLayer(const WaveNetLayerLayout& layout, int channels, int conditionSize, WeightCursor& weights,
+namespace {
+
+// The weights of one output of a several-output LSTM: its body, then that
+// output's head row and bias.
+ModelLayout lstmChannel(const ModelLayout& layout, const LstmLayout& lstm, int channel) {
+  const std::size_t outputs = static_cast<std::size_t>(lstm.outChannels);
+  const std::size_t hidden = static_cast<std::size_t>(lstm.hiddenSize);
+  const std::size_t body = layout.weights.size() - outputs * (hidden + 1);
+  ModelLayout single = layout;
+  std::get<LstmLayout>(single.architecture).outChannels = 1;
+  single.weights.resize(body);
+  const auto row = layout.weights.begin() + static_cast<std::ptrdiff_t>(body + channel * hidden);
+  single.weights.insert(single.weights.end(), row, row + static_cast<std::ptrdiff_t>(hidden));
+  single.weights.push_back(layout.weights[body + outputs * hidden + static_cast<std::size_t>(channel)]);
+  return single;
+}
+
+FilmBlock filmBlock(const Matrix& weights, const Vector& bias, int rows, bool shift) {
+  return {.weights = weights.size() > 0 ? weights.data() : nullptr, .bias = bias.data(), .rows = rows, .shift = shift};
+}
+
+const float* dataOrNull(const Matrix& m) { return m.size() > 0 ? m.data() : nullptr; }
+
+}  // namespace
+
+WaveNetLayer::WaveNetLayer(const LayerArrayLayout& array, const WaveNetLayerLayout& layout, WeightCursor& weights,
                            const RenderOptions& options)
-    : channels_(channels),
+    : channels_(array.channels),
+      bottleneck_(array.bottleneck),
       kernel_(layout.kernelSize),
       dilation_(layout.dilation),
       gating_(layout.activation.gating),
       primary_(layout.activation.primary, options) {
   if (layout.activation.secondary) secondary_ = ActivationKernel(*layout.activation.secondary, options);
-  const int z = gating_ == GatingMode::None ? channels : 2 * channels;
-  taps_.resize(z, static_cast<Eigen::Index>(kernel_) * channels);
-  for (int o = 0; o < z; ++o)
-    for (int i = 0; i < channels; ++i)
-      for (int k = 0; k < kernel_; ++k) taps_(o, static_cast<Eigen::Index>(k) * channels + i) = weights.next();
+  const int z = array.zRows(layout);
+  taps_ = weights.conv(z, channels_, kernel_, array.groupsInput);
   convBias_ = weights.vector(z);
-  mixin_ = weights.matrix(z, conditionSize);
-  oneByOne_ = weights.matrix(channels, channels);
-  oneByOneBias_ = weights.vector(channels);
+  mixin_ = weights.conv(z, array.conditionSize, 1, array.groupsMixin);
+  if (array.layer1x1) {
+    layer1x1_ = weights.conv(channels_, bottleneck_, 1, array.layer1x1Groups);
+    layer1x1Bias_ = weights.vector(channels_);
+  }
+  if (array.head1x1) {
+    head1x1_ = weights.conv(array.head1x1Out, bottleneck_, 1, array.head1x1Groups);
+    head1x1Bias_ = weights.vector(array.head1x1Out);
+  }
+  for (int i = 0; i < kFilmSlots; ++i) {
+    const FilmLayout& film = array.films[static_cast<std::size_t>(i)];
+    if (!film.active) continue;
+    Film& f = films_[i];
+    f.rows = array.filmRows(static_cast<FilmSlot>(i), layout);
+    f.shift = film.shift;
+    const int rows = (f.shift ? 2 : 1) * f.rows;
+    f.weights = weights.conv(rows, array.conditionSize, 1, film.groups);
+    f.bias = weights.vector(rows);
+  }
 }
 
 void WaveNetLayer::prepare(int maxBlock) {
-  input_.prepare(channels_, dilation_ * (kernel_ - 1), maxBlock);
-  z_.setZero(convBias_.size(), maxBlock);
-  if (gating_ == GatingMode::Blended) preActivation_.setZero(channels_, maxBlock);
+  const int history = dilation_ * (kernel_ - 1);
+  input_.prepare(channels_, history, maxBlock);
+  if (films_[static_cast<int>(FilmSlot::ConvPre)].weights.size() > 0) filmedInput_.prepare(channels_, history, maxBlock);
+  z_.setZero(convBias_.size(), kLayerTile);
+  if (gating_ == GatingMode::Blended) preActivation_.setZero(bottleneck_, kLayerTile);
+  Eigen::Index filmRows = 0;
+  for (const Film& film : films_) filmRows = std::max(filmRows, film.weights.rows());
+  filmScratch_.setZero(filmRows, kLayerTile);
+  mixinScratch_.setZero(convBias_.size(), kLayerTile);
+  conditionScratch_.setZero(mixin_.cols(), kLayerTile);
+  head1x1Scratch_.setZero(head1x1_.rows(), kLayerTile);
+  layer1x1Scratch_.setZero(channels_, kLayerTile);
 }
 
 void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
                            const FrameBlock& output, int n) noexcept {
-  kernels.waveNetLayer(
-      {
-          .channels = channels_,
-          .kernel = kernel_,
-          .dilation = dilation_,
-          .gating = gating_,
-          .taps = taps_.data(),
-          .convBias = convBias_.data(),
-          .mixin = mixin_.data(),
-          .oneByOne = oneByOne_.data(),
-          .oneByOneBias = oneByOneBias_.data(),
-          .primary = primary_.params(),
-          .secondary = secondary_.params(),
-          .input = input_.nextFrames().data,
-          .condition = condition,
-          .z = z_.data(),
-          .preActivation = preActivation_.data(),
-          .headSum = headSum,
-          .output = output,
-      },
-      n);
+  WaveNetLayerBlock block{
+      .channels = channels_,
+      .bottleneck = bottleneck_,
+      .kernel = kernel_,
+      .dilation = dilation_,
+      .gating = gating_,
+      .taps = taps_.data(),
+      .convBias = convBias_.data(),
+      .mixin = mixin_.data(),
+      .layer1x1 = dataOrNull(layer1x1_),
+      .layer1x1Bias = layer1x1Bias_.data(),
+      .head1x1 = dataOrNull(head1x1_),
+      .head1x1Bias = head1x1Bias_.data(),
+      .head1x1Rows = static_cast<int>(head1x1_.rows()),
+      .films = {},
+      .primary = primary_.params(),
+      .secondary = secondary_.params(),
+      .input = input_.nextFrames().data,
+      .filmedInput = nullptr,
+      .condition = condition,
+      .z = z_.data(),
+      .preActivation = preActivation_.data(),
+      .filmScratch = filmScratch_.data(),
+      .mixinScratch = mixinScratch_.data(),
+      .conditionScratch = conditionScratch_.data(),
+      .head1x1Scratch = head1x1Scratch_.data(),
+      .layer1x1Scratch = layer1x1Scratch_.data(),
+      .headSum = headSum,
+      .output = output,
+  };
+  for (int i = 0; i < kFilmSlots; ++i) block.films[i] = filmBlock(films_[i].weights, films_[i].bias, films_[i].rows, films_[i].shift);
+  const bool filmed = block.films[static_cast<int>(FilmSlot::ConvPre)].weights != nullptr;
+  if (filmed) {
+    filmedInput_.makeRoom(n);
+    block.filmedInput = filmedInput_.nextFrames().data;
+  }
+  kernels.waveNetLayer(block, n);
   input_.advance(n);
+  if (filmed) filmedInput_.advance(n);
 }
 
 LayerArray::LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options)
-    : kernels_(kernelsFor(options.kernelPath)), channels_(layout.channels), hasHeadBias_(layout.headBias) {
+    : kernels_(kernelsFor(options.kernelPath)),
+      channels_(layout.channels),
+      headKernel_(layout.headKernel),
+      headDilation_(layout.headDilation),
+      hasHeadBias_(layout.headBias) {
   rechannel_ = weights.matrix(layout.channels, layout.inputSize);
-  for (const WaveNetLayerLayout& layer : layout.layers)
-    layers_.emplace_back(layer, layout.channels, layout.conditionSize, weights, options);
-  head_ = weights.matrix(layout.headSize, layout.channels);
+  for (const WaveNetLayerLayout& layer : layout.layers) layers_.emplace_back(layout, layer, weights, options);
+  head_ = weights.conv(layout.headSize, layout.headInputs(), layout.headKernel, 1);
   if (layout.headBias) headBias_ = weights.vector(layout.headSize);
 }
 
 void LayerArray::prepare(int maxBlock) {
   for (WaveNetLayer& layer : layers_) layer.prepare(maxBlock);
-  headSum_.setZero(channels_, maxBlock);
+  headSum_.prepare(static_cast<int>(head_.cols()) / headKernel_, headDilation_ * (headKernel_ - 1), maxBlock);
   output_.setZero(channels_, maxBlock);
   headOutput_.setZero(head_.rows(), maxBlock);
 }
 
 void LayerArray::process(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn,
                          int n) noexcept {
-  auto headSum = headSum_.leftCols(n);
+  headSum_.makeRoom(n);
   if (headIn != nullptr)
-    headSum = headIn->leftCols(n);
+    headSum_.next(n) = headIn->leftCols(n);
   else
-    headSum.setZero();
+    headSum_.next(n).setZero();
+  const FrameBlock headSum = headSum_.nextFrames();
   layers_.front().input().makeRoom(n);
   kernels_.matMul({.a = rechannel_.data(),
                    .rows = static_cast<int>(rechannel_.rows()),
@@ -94,38 +165,110 @@ void LayerArray::process(const ConstFrameBlock& input, const ConstFrameBlock& co
       next.makeRoom(n);
       output = next.nextFrames();
     }
-    layers_[i].process(kernels_, condition, framesOf(headSum_), output, n);
+    layers_[i].process(kernels_, condition, headSum, output, n);
   }
   kernels_.matMul({.a = head_.data(),
                    .rows = static_cast<int>(head_.rows()),
-                   .depth = static_cast<int>(head_.cols()),
-                   .b = framesOf(std::as_const(headSum_)),
+                   .depth = headSum.rows,
+                   .b = asConst(headSum),
                    .out = framesOf(headOutput_),
-                   .bias = hasHeadBias_ ? headBias_.data() : nullptr},
+                   .bias = hasHeadBias_ ? headBias_.data() : nullptr,
+                   .kernel = headKernel_,
+                   .dilation = headDilation_},
                   n);
+  headSum_.advance(n);
+}
+
+PostHead::PostHead(const PostHeadLayout& layout, WeightCursor& weights, const RenderOptions& options)
+    : kernels_(kernelsFor(options.kernelPath)), activation_(layout.activation, options) {
+  int in = layout.inChannels;
+  for (std::size_t i = 0; i < layout.kernelSizes.size(); ++i) {
+    const int out = i + 1 == layout.kernelSizes.size() ? layout.outChannels : layout.channels;
+    Stage stage;
+    stage.kernel = layout.kernelSizes[i];
+    stage.taps = weights.conv(out, in, stage.kernel, 1);
+    stage.bias = weights.vector(out);
+    stages_.push_back(std::move(stage));
+    in = out;
+  }
+}
+
+void PostHead::prepare(int maxBlock) {
+  for (Stage& stage : stages_)
+    stage.input.prepare(static_cast<int>(stage.taps.cols()) / stage.kernel, stage.kernel - 1, maxBlock);
+  output_.setZero(stages_.back().taps.rows(), maxBlock);
+}
+
+void PostHead::process(const Matrix& head, float scale, int n) noexcept {
+  stages_.front().input.makeRoom(n);
+  stages_.front().input.next(n) = scale * head.leftCols(n);
+  for (std::size_t i = 0; i < stages_.size(); ++i) {
+    Stage& stage = stages_[i];
+    // The activation comes first and the convolution keeps the activated
+    // frames as its history.
+    const FrameBlock in = stage.input.nextFrames();
+    kernels_.activate(activation_.params(), in, n);
+    FrameBlock out = framesOf(output_);
+    if (i + 1 < stages_.size()) {
+      stages_[i + 1].input.makeRoom(n);
+      out = stages_[i + 1].input.nextFrames();
+    }
+    kernels_.matMul({.a = stage.taps.data(),
+                     .rows = static_cast<int>(stage.taps.rows()),
+                     .depth = in.rows,
+                     .b = asConst(in),
+                     .out = out,
+                     .bias = stage.bias.data(),
+                     .kernel = stage.kernel},
+                    n);
+    stage.input.advance(n);
+  }
 }
 
 WaveNetDsp::WaveNetDsp(const WaveNetLayout& layout, std::span<const float> weights, const RenderOptions& options) {
-  if (layout.condition)
-    condition_ = std::make_unique<WaveNetDsp>(std::get<WaveNetLayout>(layout.condition->architecture),
-                                              layout.condition->weights, options);
+  if (layout.condition) {
+    const ModelLayout& condition = *layout.condition;
+    if (const auto* waveNet = std::get_if<WaveNetLayout>(&condition.architecture)) {
+      conditionWaveNet_ = std::make_unique<WaveNetDsp>(*waveNet, condition.weights, options);
+    } else if (const auto* lstm = std::get_if<LstmLayout>(&condition.architecture); lstm && lstm->outChannels > 1) {
+      for (int channel = 0; channel < lstm->outChannels; ++channel)
+        conditionChannels_.push_back(makeDsp(lstmChannel(condition, *lstm, channel), options));
+    } else {
+      conditionChannels_.push_back(makeDsp(condition, options));
+    }
+  }
   WeightCursor cursor(weights);
   for (const LayerArrayLayout& array : layout.arrays) arrays_.emplace_back(array, cursor, options);
+  if (layout.head) postHead_.emplace(*layout.head, cursor, options);
   headScale_ = cursor.next();
 }
 
 void WaveNetDsp::prepare(int maxBlock) {
-  if (condition_) condition_->prepare(maxBlock);
+  if (conditionWaveNet_) conditionWaveNet_->prepare(maxBlock);
+  for (auto& channel : conditionChannels_) channel->prepare(maxBlock);
+  condition_.setZero(static_cast<Eigen::Index>(conditionChannels_.size()), maxBlock);
+  conditionChannel_.assign(static_cast<std::size_t>(maxBlock), 0.0f);
   for (LayerArray& array : arrays_) array.prepare(maxBlock);
+  if (postHead_) postHead_->prepare(maxBlock);
   scaledHead_.setZero(arrays_.back().headOutput().rows(), maxBlock);
 }
 
+ConstFrameBlock WaveNetDsp::processCondition(const float* in, int n) noexcept {
+  if (conditionWaveNet_) return framesOf(conditionWaveNet_->processHead(in, n));
+  if (conditionChannels_.empty()) return {in, 1, 1};
+  for (std::size_t c = 0; c < conditionChannels_.size(); ++c) {
+    conditionChannels_[c]->process(in, conditionChannel_.data(), n);
+    condition_.row(static_cast<Eigen::Index>(c)).head(n) = Eigen::Map<const Vector>(conditionChannel_.data(), n);
+  }
+  return framesOf(std::as_const(condition_));
+}
+
 const Matrix& WaveNetDsp::processHead(const float* in, int n) noexcept {
-  const ConstFrameBlock input{in, 1, 1};
-  if (condition_)
-    runArrays(input, framesOf(condition_->processHead(in, n)), n);
-  else
-    runArrays(input, input, n);
+  runArrays({in, 1, 1}, processCondition(in, n), n);
+  if (postHead_) {
+    postHead_->process(arrays_.back().headOutput(), headScale_, n);
+    return postHead_->output();
+  }
   scaledHead_.leftCols(n) = headScale_ * arrays_.back().headOutput().leftCols(n);
   return scaledHead_;
 }

@@ -1,15 +1,20 @@
 #pragma once
 // "WaveNet": layer arrays of dilated convolutions with a residual path and a
-// head path, optionally conditioned on another WaveNet's head output.
+// head path, optionally conditioned on another model's output.
 //
-// Per layer: z = conv(x) + mixin(condition); a = activation(z), gated or
-// blended by the second half of z when the layer says so; head += a;
-// x <- x + 1x1(a). Array i + 1 takes array i's last residual and starts its
-// head from array i's head output. Output: head scale x channel 0.
+// Per layer (see WaveNetLayerBlock for where each FiLM applies):
+// z = conv(x) + mixin(condition); a = activation(z) over the bottleneck,
+// gated or blended by the second half of z when the layer says so;
+// head += head1x1(a) or a; x <- x + layer1x1(a), or x when layer1x1 is
+// inactive. Each array ends in a causal convolution over its head sum;
+// array i + 1 takes array i's last residual and starts its head sum from
+// array i's head output. Output: head scale x the last head, or the
+// post-stack head over that; channel 0 of it.
 //
 // Real-time contract as Dsp.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "audio/nam/NamActivationKernel.h"
@@ -20,37 +25,55 @@ namespace nam {
 
 class WaveNetLayer {
 public:
-  WaveNetLayer(const WaveNetLayerLayout& layout, int channels, int conditionSize, WeightCursor& weights,
+  WaveNetLayer(const LayerArrayLayout& array, const WaveNetLayerLayout& layout, WeightCursor& weights,
                const RenderOptions& options);
   void prepare(int maxBlock);
   HistoryBuffer& input() { return input_; }
-  // Runs the layer on the n frames written to its input: adds its activation
-  // to headSum and writes input + 1x1(activation) to output.
+  // Runs the layer on the n frames written to its input: adds its head rows
+  // to headSum and writes the residual to output.
   void process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
                const FrameBlock& output, int n) noexcept;
 
 private:
+  struct Film {
+    Matrix weights;  // empty: inactive
+    Vector bias;
+    int rows = 0;
+    bool shift = false;
+  };
+
   int channels_;
+  int bottleneck_;
   int kernel_;
   int dilation_;
   GatingMode gating_;
   Matrix taps_;  // z rows x (kernel x channels), tap k (on x[t - d (K - 1 - k)]) in columns k x channels on
   Vector convBias_;
   Matrix mixin_;
-  Matrix oneByOne_;
-  Vector oneByOneBias_;
+  Matrix layer1x1_;  // empty: inactive
+  Vector layer1x1Bias_;
+  Matrix head1x1_;  // empty: inactive
+  Vector head1x1Bias_;
+  Film films_[kFilmSlots];
   ActivationKernel primary_;
   ActivationKernel secondary_;
   HistoryBuffer input_;
+  HistoryBuffer filmedInput_;  // with a FiLM before the convolution
+  // Scratch of kLayerTile frames.
   Matrix z_;
-  Matrix preActivation_;  // blended layers only
+  Matrix preActivation_;
+  Matrix filmScratch_;
+  Matrix mixinScratch_;
+  Matrix conditionScratch_;
+  Matrix head1x1Scratch_;
+  Matrix layer1x1Scratch_;
 };
 
 class LayerArray {
 public:
   LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options);
   void prepare(int maxBlock);
-  // headIn null: the head starts at 0.
+  // headIn null: the head sum starts at 0.
   void process(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn, int n) noexcept;
   const Matrix& output() const { return output_; }
   const Matrix& headOutput() const { return headOutput_; }
@@ -58,14 +81,40 @@ public:
 private:
   Kernels kernels_;
   int channels_;
+  int headKernel_;
+  int headDilation_;
   Matrix rechannel_;
   std::vector<WaveNetLayer> layers_;
-  Matrix head_;
+  Matrix head_;  // head size x (kernel x head inputs), taps side by side
   Vector headBias_;
   bool hasHeadBias_;
-  Matrix headSum_;
+  HistoryBuffer headSum_;
   Matrix output_;
   Matrix headOutput_;
+};
+
+// The post-stack head: per stage an activation, then a causal convolution.
+class PostHead {
+public:
+  PostHead(const PostHeadLayout& layout, WeightCursor& weights, const RenderOptions& options);
+  void prepare(int maxBlock);
+  // Runs `scale` x head (n frames) through the stages; the result is the
+  // first n columns of output().
+  void process(const Matrix& head, float scale, int n) noexcept;
+  const Matrix& output() const { return output_; }
+
+private:
+  struct Stage {
+    int kernel = 1;
+    Matrix taps;
+    Vector bias;
+    HistoryBuffer input;
+  };
+
+  Kernels kernels_;
+  ActivationKernel activation_;
+  std::vector<Stage> stages_;
+  Matrix output_;
 };
 
 class WaveNetDsp final : public Dsp {
@@ -74,15 +123,21 @@ public:
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
 
-  // The last array's head output, scaled, for n frames: its first n columns
-  // (head size rows).
+  // The model's output channels for n frames: the first n columns.
   const Matrix& processHead(const float* in, int n) noexcept;
 
 private:
+  ConstFrameBlock processCondition(const float* in, int n) noexcept;
   void runArrays(const ConstFrameBlock& input, const ConstFrameBlock& condition, int n) noexcept;
 
-  std::unique_ptr<WaveNetDsp> condition_;
+  // The condition: another WaveNet, or one model per channel (an LSTM with
+  // several outputs runs once per output, each with its own head row).
+  std::unique_ptr<WaveNetDsp> conditionWaveNet_;
+  std::vector<std::unique_ptr<Dsp>> conditionChannels_;
+  Matrix condition_;
+  std::vector<float> conditionChannel_;
   std::vector<LayerArray> arrays_;
+  std::optional<PostHead> postHead_;
   float headScale_ = 1.0f;
   Matrix scaledHead_;
 };

@@ -21,6 +21,8 @@ const char* const kFixtures[] = {
     "linear",          "convnet",           "lstm",          "wavenet",
     "wavenet_a1_standard", "wavenet_gated", "wavenet_blended", "wavenet_activations",
     "wavenet_condition_dsp", "slimmable_wavenet", "slimmable_container",
+    "wavenet_layer_head", "wavenet_film", "wavenet_groups_bottleneck", "wavenet_condition_nonwavenet",
+    "a2_like", "wavenet_post_head",
 };
 
 std::vector<float> render(NamModel& model, const std::vector<float>& input, int blockSize) {
@@ -100,8 +102,9 @@ TEST_P(NamFixture, RendersTheSameInBlocksOfAnySize) {
   probe.resize(kSplitFrames);
   model->reset(48000, 1024);
   const std::vector<float> whole = render(*model, probe, 1024);
-  for (int blockSize : {1, 7, 1000}) {
-    model->reset(48000, 1024);
+  // The last: the whole probe in one call, as large blocks as the model takes.
+  for (int blockSize : {1, 7, 1000, static_cast<int>(probe.size())}) {
+    model->reset(48000, std::max(blockSize, 1024));
     EXPECT_LE(maxDifference(render(*model, probe, blockSize), whole), 1e-6f * std::max(1.0f, peak(whole)))
         << "blocks of " << blockSize;
   }
@@ -199,7 +202,13 @@ TEST(NamModel, ExpectedRateIsTheFilesOrMinusOne) {
 TEST(NamModel, PrewarmCoversTheReceptiveFieldAndTheConditionModels) {
   // 1 + (3 - 1) * (1 + 2) + (3 - 1) * 8
   EXPECT_EQ(NamModel::load(test::fixture("wavenet.nam").string())->prewarmFrames(), 23);
-  EXPECT_EQ(NamModel::load(test::fixture("wavenet_condition_dsp.nam").string())->prewarmFrames(), 46);
+  // The condition model's pre-warm, then the arrays' receptive fields (as
+  // the reference counts it).
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_condition_dsp.nam").string())->prewarmFrames(), 45);
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_layer_head.nam").string())->prewarmFrames(), 68);
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_condition_nonwavenet.nam").string())->prewarmFrames(), 24030);
+  EXPECT_EQ(NamModel::load(test::fixture("a2_like.nam").string())->prewarmFrames(), 6347);
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_post_head.nam").string())->prewarmFrames(), 19);
   EXPECT_EQ(NamModel::load(test::fixture("convnet.nam").string())->prewarmFrames(), 16);
 }
 
