@@ -1,6 +1,7 @@
 // The model renderer's speed: 10 s of audio at 48 kHz through the standard
 // WaveNet in blocks of 1024 frames, one thread (the target is 0.6 s with
-// exact tanh on the x86-64-v3 path). Argument: the CPU path (0: baseline,
+// exact tanh on the x86-64-v3 path), and through the fixtures of the current
+// format's WaveNet options. Argument: the CPU path (0: baseline,
 // 1: x86-64-v3).
 
 #include <benchmark/benchmark.h>
@@ -52,6 +53,27 @@ void BM_StandardWaveNetTenSecondsFastTanh(benchmark::State& state) {
   renderTenSeconds(state, "wavenet_a1_standard.nam", true);
 }
 BENCHMARK(BM_StandardWaveNetTenSecondsFastTanh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The current format's layouts, exact tanh.
+void BM_WaveNetOptionsTenSeconds(benchmark::State& state, const char* model) { renderTenSeconds(state, model, false); }
+BENCHMARK_CAPTURE(BM_WaveNetOptionsTenSeconds, a2_like, "a2_like.nam")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaveNetOptionsTenSeconds, film, "wavenet_film.nam")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaveNetOptionsTenSeconds, layer_head, "wavenet_layer_head.nam")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaveNetOptionsTenSeconds, groups_bottleneck, "wavenet_groups_bottleneck.nam")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaveNetOptionsTenSeconds, post_head, "wavenet_post_head.nam")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaveNetOptionsTenSeconds, condition_nonwavenet, "wavenet_condition_nonwavenet.nam")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
