@@ -80,6 +80,45 @@ float multiplyAdd(float w, float x, float acc) {
 #endif
 }
 
+// Four rows at a time, for products of fewer rows than a lane. On the
+// baseline path that is the lane itself.
+#if defined(__AVX__)
+using Narrow = float __attribute__((vector_size(16)));
+
+Narrow loadNarrow(const float* p) {
+  Narrow v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void storeNarrow(float* p, Narrow v) { std::memcpy(p, &v, sizeof v); }
+
+Narrow splatNarrow(float x) { return reinterpret_cast<Narrow>(_mm_set1_ps(x)); }
+
+Narrow multiplyAdd(Narrow w, Narrow x, Narrow acc) {
+#if defined(__FMA__)
+  return reinterpret_cast<Narrow>(
+      _mm_fmadd_ps(reinterpret_cast<__m128>(w), reinterpret_cast<__m128>(x), reinterpret_cast<__m128>(acc)));
+#else
+  return acc + w * x;
+#endif
+}
+#else
+using Narrow = Lane;
+Narrow loadNarrow(const float* p) { return loadLane(p); }
+void storeNarrow(float* p, Narrow v) { storeLane(p, v); }
+Narrow splatNarrow(float x) { return splat(x); }
+#endif
+constexpr int kNarrow = 4;
+
+// The first `count` values, the rest zero: the loads that would leave a
+// matrix's end.
+Narrow loadNarrowPart(const float* p, int count) {
+  Narrow v{};
+  std::memcpy(&v, p, static_cast<std::size_t>(count) * sizeof(float));
+  return v;
+}
+
 float absolute(float x) { return __builtin_fabsf(x); }
 
 Lane absolute(Lane x) {
@@ -227,8 +266,8 @@ void productRows(const Product& p, int r0, int n) {
 }
 
 // Rows left over by the lanes, one value at a time in the lanes' order.
-void productRow(const Product& p, int r, int n) {
-  for (int t = 0; t < n; ++t) {
+void productRow(const Product& p, int r, int n, int from = 0) {
+  for (int t = from; t < n; ++t) {
     float acc = p.init != nullptr ? p.init[t * p.initStride + r] : 0.0f;
     if (p.bias != nullptr) acc += p.bias[r];
     for (int o = 0; o < p.opCount; ++o) {
@@ -240,8 +279,59 @@ void productRow(const Product& p, int r, int n) {
   }
 }
 
+// Fewer rows than four, with frames back to back in the output: a frame's
+// rows take one narrow lane, whose spare values spill into the next frame's
+// place until that frame is stored. Sums run in productRow's order, so a
+// frame comes out the same here or there.
+template <int Frames>
+void narrowTile(const Product& p, int t0) {
+  Narrow acc[Frames];
+  const Narrow bias = p.bias != nullptr ? loadNarrowPart(p.bias, p.rows) : Narrow{};
+#pragma GCC unroll 8
+  for (int f = 0; f < Frames; ++f) {
+    Narrow start = p.init != nullptr ? loadNarrow(p.init + (t0 + f) * p.initStride) : Narrow{};
+    if (p.bias != nullptr) start += bias;
+    acc[f] = start;
+  }
+  for (int o = 0; o < p.opCount; ++o) {
+    const Operand& op = p.ops[o];
+    const float* x = op.x + t0 * op.xStride;
+    for (int j = 0; j < op.depth; ++j) {
+      const float* column = op.w + static_cast<std::ptrdiff_t>(j) * p.rows;
+      const Narrow w = j + 1 < op.depth ? loadNarrow(column) : loadNarrowPart(column, p.rows);
+#pragma GCC unroll 8
+      for (int f = 0; f < Frames; ++f) acc[f] = multiplyAdd(w, splatNarrow(x[f * op.xStride + j]), acc[f]);
+    }
+  }
+#pragma GCC unroll 8
+  for (int f = 0; f < Frames; ++f) storeNarrow(p.out + (t0 + f) * p.outStride, acc[f]);
+}
+
+// Whether narrowProduct may spill: the output packed, and no input frame
+// overwritten before it is read.
+bool narrowFits(const Product& p) {
+  return p.rows < kNarrow && p.outStride == p.rows && (p.init == nullptr || p.init != p.out) &&
+         (p.init == nullptr || p.initStride >= p.rows);
+}
+
+void narrowProduct(const Product& p, int n) {
+  // The last frames' spill (and the init loads past them) would leave the
+  // block: they go one value at a time.
+  const int tail = (kNarrow - p.rows + p.rows - 1) / p.rows;
+  const int packed = std::max(0, n - tail);
+  int t = 0;
+  for (; t + 8 <= packed; t += 8) narrowTile<8>(p, t);
+  for (; t < packed; ++t) narrowTile<1>(p, t);
+  for (int r = 0; r < p.rows; ++r) productRow(p, r, n, packed);
+}
+
 // dst[:, t] += src[:, t] over `rows` channels, for t < n.
 void addFrames(float* dst, std::ptrdiff_t dstStride, const float* src, std::ptrdiff_t srcStride, int rows, int n) {
+  if (dstStride == rows && srcStride == rows) {
+    // Packed frames: one run of values.
+    rows *= n;
+    n = 1;
+  }
   for (int t = 0; t < n; ++t, dst += dstStride, src += srcStride) {
     int r = 0;
     for (; r + kLane <= rows; r += kLane) storeLane(dst + r, loadLane(dst + r) + loadLane(src + r));
@@ -250,6 +340,10 @@ void addFrames(float* dst, std::ptrdiff_t dstStride, const float* src, std::ptrd
 }
 
 void product(const Product& p, int n) {
+  if (narrowFits(p)) {
+    narrowProduct(p, n);
+    return;
+  }
   int r = 0;
   for (; r + 2 * kLane <= p.rows; r += 2 * kLane) productRows<2>(p, r, n);
   for (; r + kLane <= p.rows; r += kLane) productRows<1>(p, r, n);
@@ -338,7 +432,11 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
   auto a = z.topRows(b);
   switch (l.gating) {
     case nam::GatingMode::None:
-      activate(l.primary, a.array());
+      // z is packed: one run of values, unless slopes go per channel.
+      if (l.primary.slopes == nullptr)
+        activate(l.primary, dense(l.z, b * n, 1).array());
+      else
+        activate(l.primary, a.array());
       break;
     case nam::GatingMode::Gated: {
       auto gate = z.bottomRows(b);
