@@ -99,4 +99,21 @@ private:
   int position_ = 0;
 };
 
+// A HistoryBuffer with channels side by side instead of frames: channel c's
+// frames are one run, `plane()` values after channel c - 1's.
+class PlanarHistory {
+public:
+  void prepare(int channels, int history, int maxBlock);
+  void makeRoom(int n) noexcept;
+  // Channel 0 of the next block; the history precedes it in every channel.
+  float* next() noexcept { return data_.data() + position_; }
+  std::ptrdiff_t plane() const noexcept { return data_.rows(); }
+  void advance(int n) noexcept { position_ += n; }
+
+private:
+  Matrix data_;  // frames x channels
+  int history_ = 0;
+  int position_ = 0;
+};
+
 }  // namespace nam

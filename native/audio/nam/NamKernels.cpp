@@ -167,16 +167,16 @@ void activate(const nam::ActivationParams& p, X x) {
       x = x.max(-1.0f).min(1.0f);
       break;
     case ActivationType::ReLU:
-      x = x.max(0.0f);
+      eachValue(x, [](auto v) { return v > 0.0f ? v : decltype(v){}; });
       break;
     case ActivationType::LeakyReLU:
-      x = (x > 0.0f).select(x, x * p.slope);
+      eachValue(x, [slope = p.slope](auto v) { return v > 0.0f ? v : v * slope; });
       break;
     case ActivationType::PReLU:
       if (p.slopes != nullptr)
         x = x.max(0.0f) + (x.min(0.0f).colwise() * ConstVector(p.slopes, x.rows()).array());
       else
-        x = (x > 0.0f).select(x, x * p.slope);
+        eachValue(x, [slope = p.slope](auto v) { return v > 0.0f ? v : v * slope; });
       break;
     case ActivationType::Sigmoid:
       x = sigmoid(x);
@@ -497,7 +497,100 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
   addFrames(output, l.output.stride, l.layer1x1Scratch, c, c, n);
 }
 
+// ---- planar frames -----------------------------------------------------------------
+// A lane holds consecutive frames of one output row; each value sums init,
+// bias, then the operands tap by tap and input by input, whether it falls in
+// a lane or in the frames left over.
+
+template <int Lanes>
+void planarTile(const nam::PlanarProduct& p, int r, int t) {
+  Lane acc[Lanes];
+  const float* init = p.init + r * p.initPlane + t;
+#pragma GCC unroll 4
+  for (int i = 0; i < Lanes; ++i) {
+    acc[i] = p.init != nullptr ? loadLane(init + i * kLane) : Lane{};
+    if (p.bias != nullptr) acc[i] += splat(p.bias[r]);
+  }
+  for (int o = 0; o < p.opCount; ++o) {
+    const nam::PlanarOperand& op = p.ops[o];
+    for (int k = 0; k < op.kernel; ++k) {
+      const float* x = op.x + t - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
+      const float* w = op.w + static_cast<std::ptrdiff_t>(k) * op.depth * p.rows + r;
+      for (int j = 0; j < op.depth; ++j) {
+        const Lane wj = splat(w[static_cast<std::ptrdiff_t>(j) * p.rows]);
+        const float* xj = x + j * op.plane;
+#pragma GCC unroll 4
+        for (int i = 0; i < Lanes; ++i) acc[i] = multiplyAdd(wj, loadLane(xj + i * kLane), acc[i]);
+      }
+    }
+  }
+  float* out = p.out + r * p.outPlane + t;
+#pragma GCC unroll 4
+  for (int i = 0; i < Lanes; ++i) storeLane(out + i * kLane, acc[i]);
+}
+
+void planarValue(const nam::PlanarProduct& p, int r, int t) {
+  float acc = p.init != nullptr ? p.init[r * p.initPlane + t] : 0.0f;
+  if (p.bias != nullptr) acc += p.bias[r];
+  for (int o = 0; o < p.opCount; ++o) {
+    const nam::PlanarOperand& op = p.ops[o];
+    for (int k = 0; k < op.kernel; ++k) {
+      const float* x = op.x + t - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
+      const float* w = op.w + static_cast<std::ptrdiff_t>(k) * op.depth * p.rows + r;
+      for (int j = 0; j < op.depth; ++j)
+        acc = multiplyAdd(w[static_cast<std::ptrdiff_t>(j) * p.rows], x[j * op.plane], acc);
+    }
+  }
+  p.out[r * p.outPlane + t] = acc;
+}
+
+void planarProduct(const nam::PlanarProduct& p, int n) {
+  for (int r = 0; r < p.rows; ++r) {
+    int t = 0;
+    for (; t + 4 * kLane <= n; t += 4 * kLane) planarTile<4>(p, r, t);
+    for (; t + kLane <= n; t += kLane) planarTile<1>(p, r, t);
+    for (; t < n; ++t) planarValue(p, r, t);
+  }
+}
+
+void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
+  const int c = l.channels;
+  const nam::PlanarOperand conv{.w = l.taps,
+                                .depth = c,
+                                .kernel = l.kernel,
+                                .dilation = l.dilation,
+                                .x = l.input + t0,
+                                .plane = l.inputPlane};
+  const nam::PlanarOperand ops[] = {conv, {.w = l.mixin, .depth = 1, .x = l.condition + t0, .plane = 0}};
+  planarProduct({.rows = c, .ops = ops, .opCount = 2, .bias = l.convBias, .out = l.z, .outPlane = nam::kLayerTile},
+                n);
+  for (int r = 0; r < c; ++r) {
+    float* a = l.z + r * nam::kLayerTile;
+    activate(l.primary, dense(a, n, 1).array());
+    float* head = l.headSum + r * l.headPlane + t0;
+    int t = 0;
+    for (; t + kLane <= n; t += kLane) storeLane(head + t, loadLane(head + t) + loadLane(a + t));
+    for (; t < n; ++t) head[t] += a[t];
+  }
+  const nam::PlanarOperand oneByOne{.w = l.layer1x1, .depth = c, .x = l.z, .plane = nam::kLayerTile};
+  planarProduct({.rows = c,
+                 .ops = &oneByOne,
+                 .opCount = 1,
+                 .bias = l.layer1x1Bias,
+                 .init = l.input + t0,
+                 .initPlane = l.inputPlane,
+                 .out = l.output + t0,
+                 .outPlane = l.outputPlane},
+                n);
+}
+
 }  // namespace
+
+void namPlanarProduct(const nam::PlanarProduct& p, int n) noexcept { planarProduct(p, n); }
+
+void namPlanarLayer(const nam::PlanarLayerBlock& l, int n) noexcept {
+  for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) planarLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
+}
 
 void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
   for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) waveNetLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));

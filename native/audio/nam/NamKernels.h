@@ -8,6 +8,8 @@
 // Real-time contract: the kernels never allocate, lock or throw.
 // Thread safety: functions of their arguments only; any thread.
 
+#include <cstddef>
+
 #include "audio/CpuDispatch.h"
 #include "audio/nam/NamActivationType.h"
 
@@ -108,6 +110,54 @@ struct MatMulBlock {
   int dilation = 1;
 };
 
+// Channel-planar frames, for layer arrays of a few channels: channel c's
+// frame t at data[c * plane + t], so that a lane holds consecutive frames of
+// one channel.
+struct PlanarOperand {
+  const float* w = nullptr;  // rows x (kernel * depth), taps side by side as in MatMulBlock
+  int depth = 0;
+  int kernel = 1;
+  int dilation = 1;
+  const float* x = nullptr;  // the newest frame of channel 0, its history before it
+  std::ptrdiff_t plane = 0;
+};
+
+// out = init + bias + the operands' products (each a causal dilated
+// convolution), over planar frames. init may be null.
+struct PlanarProduct {
+  int rows = 0;
+  const PlanarOperand* ops = nullptr;
+  int opCount = 0;
+  const float* bias = nullptr;
+  const float* init = nullptr;
+  std::ptrdiff_t initPlane = 0;
+  float* out = nullptr;
+  std::ptrdiff_t outPlane = 0;
+};
+
+// A layer without gating, FiLM or head1x1, conditioned on one channel, over
+// planar frames: z = conv(x) + mixin(condition); a = activation(z);
+// headSum += a; output = x + layer1x1(a).
+struct PlanarLayerBlock {
+  int channels = 0;
+  int kernel = 0;
+  int dilation = 0;
+  const float* taps = nullptr;  // as in WaveNetLayerBlock
+  const float* convBias = nullptr;
+  const float* mixin = nullptr;  // channels x 1
+  const float* layer1x1 = nullptr;
+  const float* layer1x1Bias = nullptr;
+  ActivationParams primary;  // without per-channel slopes
+  const float* input = nullptr;
+  std::ptrdiff_t inputPlane = 0;
+  const float* condition = nullptr;  // n frames of one channel
+  float* z = nullptr;                // channels x kLayerTile, plane kLayerTile
+  float* headSum = nullptr;
+  std::ptrdiff_t headPlane = 0;
+  float* output = nullptr;
+  std::ptrdiff_t outputPlane = 0;
+};
+
 // One ConvNet block: out = activation(scale (older x[t - d] + newer x[t]) + shift).
 struct ConvNetStep {
   int channels = 0;
@@ -159,6 +209,8 @@ ZR_DECLARE_KERNELS(
 void namWaveNetLayer(const nam::WaveNetLayerBlock& layer, int n) noexcept;
 void namMatMul(const nam::MatMulBlock& product, int n) noexcept;
 void namActivate(const nam::ActivationParams& activation, const nam::FrameBlock& block, int n) noexcept;
+void namPlanarProduct(const nam::PlanarProduct& product, int n) noexcept;
+void namPlanarLayer(const nam::PlanarLayerBlock& layer, int n) noexcept;
 void namConvNetStep(const nam::ConvNetStep& step, int n) noexcept;
 void namLstm(const nam::LstmBlock& lstm, const float* in, float* out, int n) noexcept;
 void namLinear(const nam::LinearBlock& linear, float* out, int n) noexcept;
@@ -172,6 +224,8 @@ struct Kernels {
   decltype(&zr::kernels_baseline::namWaveNetLayer) waveNetLayer;
   decltype(&zr::kernels_baseline::namMatMul) matMul;
   decltype(&zr::kernels_baseline::namActivate) activate;
+  decltype(&zr::kernels_baseline::namPlanarProduct) planarProduct;
+  decltype(&zr::kernels_baseline::namPlanarLayer) planarLayer;
   decltype(&zr::kernels_baseline::namConvNetStep) convNetStep;
   decltype(&zr::kernels_baseline::namLstm) lstm;
   decltype(&zr::kernels_baseline::namLinear) linear;

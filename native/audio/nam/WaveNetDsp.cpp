@@ -66,9 +66,12 @@ WaveNetLayer::WaveNetLayer(const LayerArrayLayout& array, const WaveNetLayerLayo
   }
 }
 
-void WaveNetLayer::prepare(int maxBlock) {
+void WaveNetLayer::prepare(int maxBlock, bool planar) {
   const int history = dilation_ * (kernel_ - 1);
-  input_.prepare(channels_, history, maxBlock);
+  if (planar)
+    planarInput_.prepare(channels_, history, maxBlock);
+  else
+    input_.prepare(channels_, history, maxBlock);
   if (films_[static_cast<int>(FilmSlot::ConvPre)].weights.size() > 0) filmedInput_.prepare(channels_, history, maxBlock);
   z_.setZero(convBias_.size(), kLayerTile);
   if (gating_ == GatingMode::Blended) preActivation_.setZero(bottleneck_, kLayerTile);
@@ -124,8 +127,53 @@ void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condit
   if (filmed) filmedInput_.advance(n);
 }
 
+void WaveNetLayer::processPlanar(const Kernels& kernels, const float* condition, float* headSum,
+                                 std::ptrdiff_t headPlane, float* output, std::ptrdiff_t outputPlane, int n) noexcept {
+  kernels.planarLayer({.channels = channels_,
+                       .kernel = kernel_,
+                       .dilation = dilation_,
+                       .taps = taps_.data(),
+                       .convBias = convBias_.data(),
+                       .mixin = mixin_.data(),
+                       .layer1x1 = layer1x1_.data(),
+                       .layer1x1Bias = layer1x1Bias_.data(),
+                       .primary = primary_.params(),
+                       .input = planarInput_.next(),
+                       .inputPlane = planarInput_.plane(),
+                       .condition = condition,
+                       .z = z_.data(),
+                       .headSum = headSum,
+                       .headPlane = headPlane,
+                       .output = output,
+                       .outputPlane = outputPlane},
+                      n);
+  planarInput_.advance(n);
+}
+
+namespace {
+
+bool plainLayers(const LayerArrayLayout& layout) {
+  if (layout.conditionSize != 1 || layout.bottleneck != layout.channels || !layout.layer1x1 || layout.head1x1)
+    return false;
+  for (const FilmLayout& film : layout.films)
+    if (film.active) return false;
+  for (const WaveNetLayerLayout& layer : layout.layers) {
+    const ActivationConfig& activation = layer.activation.primary;
+    if (layer.activation.gating != GatingMode::None) return false;
+    if (activation.type == ActivationType::PReLU && activation.params.size() > 1) return false;
+  }
+  return true;
+}
+
+// Below a lane of the widest path, frames of channels leave most of a lane
+// empty.
+constexpr int kMaxPlanarChannels = 7;
+
+}  // namespace
+
 LayerArray::LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options)
     : kernels_(kernelsFor(options.kernelPath)),
+      planar_(layout.channels <= kMaxPlanarChannels && plainLayers(layout)),
       channels_(layout.channels),
       headKernel_(layout.headKernel),
       headDilation_(layout.headDilation),
@@ -137,14 +185,80 @@ LayerArray::LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, co
 }
 
 void LayerArray::prepare(int maxBlock) {
-  for (WaveNetLayer& layer : layers_) layer.prepare(maxBlock);
-  headSum_.prepare(static_cast<int>(head_.cols()) / headKernel_, headDilation_ * (headKernel_ - 1), maxBlock);
+  for (WaveNetLayer& layer : layers_) layer.prepare(maxBlock, planar_);
+  const int headInputs = static_cast<int>(head_.cols()) / headKernel_;
+  const int headHistory = headDilation_ * (headKernel_ - 1);
+  if (planar_) {
+    planarHeadSum_.prepare(headInputs, headHistory, maxBlock);
+    planarInput_.setZero(maxBlock, rechannel_.cols());
+    planarOutput_.setZero(maxBlock, channels_);
+    planarHead_.setZero(maxBlock, head_.rows());
+  } else {
+    headSum_.prepare(headInputs, headHistory, maxBlock);
+  }
   output_.setZero(channels_, maxBlock);
   headOutput_.setZero(head_.rows(), maxBlock);
 }
 
+void LayerArray::processPlanar(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn,
+                               int n) noexcept {
+  planarHeadSum_.makeRoom(n);
+  float* headSum = planarHeadSum_.next();
+  const std::ptrdiff_t headPlane = planarHeadSum_.plane();
+  for (Eigen::Index r = 0; r < head_.cols() / headKernel_; ++r) {
+    Eigen::Map<Vector> sum(headSum + r * headPlane, n);
+    if (headIn != nullptr)
+      sum = headIn->row(r).head(n).transpose();
+    else
+      sum.setZero();
+  }
+  PlanarOperand in{.w = rechannel_.data(), .depth = input.rows, .x = input.data, .plane = 0};
+  if (input.rows > 1 || input.stride != 1) {
+    planarInput_.topRows(n) = Eigen::Map<const Matrix, 0, Eigen::OuterStride<>>(input.data, input.rows, n,
+                                                                                 Eigen::OuterStride<>(input.stride))
+                                  .transpose();
+    in.x = planarInput_.data();
+    in.plane = planarInput_.rows();
+  }
+  PlanarHistory& first = layers_.front().planarInput();
+  first.makeRoom(n);
+  kernels_.planarProduct(
+      {.rows = channels_, .ops = &in, .opCount = 1, .out = first.next(), .outPlane = first.plane()}, n);
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    float* output = planarOutput_.data();
+    std::ptrdiff_t outputPlane = planarOutput_.rows();
+    if (i + 1 < layers_.size()) {
+      PlanarHistory& next = layers_[i + 1].planarInput();
+      next.makeRoom(n);
+      output = next.next();
+      outputPlane = next.plane();
+    }
+    layers_[i].processPlanar(kernels_, condition.data, headSum, headPlane, output, outputPlane, n);
+  }
+  const PlanarOperand head{.w = head_.data(),
+                           .depth = static_cast<int>(head_.cols()) / headKernel_,
+                           .kernel = headKernel_,
+                           .dilation = headDilation_,
+                           .x = headSum,
+                           .plane = headPlane};
+  kernels_.planarProduct({.rows = static_cast<int>(head_.rows()),
+                          .ops = &head,
+                          .opCount = 1,
+                          .bias = hasHeadBias_ ? headBias_.data() : nullptr,
+                          .out = planarHead_.data(),
+                          .outPlane = planarHead_.rows()},
+                         n);
+  planarHeadSum_.advance(n);
+  headOutput_.leftCols(n) = planarHead_.topRows(n).transpose();
+  output_.leftCols(n) = planarOutput_.topRows(n).transpose();
+}
+
 void LayerArray::process(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn,
                          int n) noexcept {
+  if (planar_) {
+    processPlanar(input, condition, headIn, n);
+    return;
+  }
   headSum_.makeRoom(n);
   if (headIn != nullptr)
     headSum_.next(n) = headIn->leftCols(n);

@@ -27,12 +27,17 @@ class WaveNetLayer {
 public:
   WaveNetLayer(const LayerArrayLayout& array, const WaveNetLayerLayout& layout, WeightCursor& weights,
                const RenderOptions& options);
-  void prepare(int maxBlock);
+  // planar: the layer runs on planar frames (see LayerArray).
+  void prepare(int maxBlock, bool planar);
   HistoryBuffer& input() { return input_; }
+  PlanarHistory& planarInput() { return planarInput_; }
   // Runs the layer on the n frames written to its input: adds its head rows
   // to headSum and writes the residual to output.
   void process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
                const FrameBlock& output, int n) noexcept;
+  // The same on planar frames: a plain layer conditioned on one channel.
+  void processPlanar(const Kernels& kernels, const float* condition, float* headSum, std::ptrdiff_t headPlane,
+                     float* output, std::ptrdiff_t outputPlane, int n) noexcept;
 
 private:
   struct Film {
@@ -59,6 +64,7 @@ private:
   ActivationKernel secondary_;
   HistoryBuffer input_;
   HistoryBuffer filmedInput_;  // with a FiLM before the convolution
+  PlanarHistory planarInput_;
   // Scratch of kLayerTile frames.
   Matrix z_;
   Matrix preActivation_;
@@ -79,7 +85,14 @@ public:
   const Matrix& headOutput() const { return headOutput_; }
 
 private:
+  void processPlanar(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn,
+                     int n) noexcept;
+
   Kernels kernels_;
+  // An array of a few channels whose layers are plain (no gating, FiLM or
+  // head1x1, conditioned on one channel) runs on planar frames, where a lane
+  // holds frames rather than the few channels.
+  bool planar_;
   int channels_;
   int headKernel_;
   int headDilation_;
@@ -91,6 +104,12 @@ private:
   HistoryBuffer headSum_;
   Matrix output_;
   Matrix headOutput_;
+  // Planar arrays: the head sum, the input, last output and head output
+  // (frames x channels) before they turn back into frames of channels.
+  PlanarHistory planarHeadSum_;
+  Matrix planarInput_;
+  Matrix planarOutput_;
+  Matrix planarHead_;
 };
 
 // The post-stack head: per stage an activation, then a causal convolution.
