@@ -80,20 +80,10 @@ float multiplyAdd(float w, float x, float acc) {
 #endif
 }
 
-// Four rows at a time, for products of fewer rows than a lane. On the
+// Four rows at a time, for products of fewer rows than four. On the
 // baseline path that is the lane itself.
 #if defined(__AVX__)
 using Narrow = float __attribute__((vector_size(16)));
-
-Narrow loadNarrow(const float* p) {
-  Narrow v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void storeNarrow(float* p, Narrow v) { std::memcpy(p, &v, sizeof v); }
-
-Narrow splatNarrow(float x) { return reinterpret_cast<Narrow>(_mm_set1_ps(x)); }
 
 Narrow multiplyAdd(Narrow w, Narrow x, Narrow acc) {
 #if defined(__FMA__)
@@ -105,18 +95,35 @@ Narrow multiplyAdd(Narrow w, Narrow x, Narrow acc) {
 }
 #else
 using Narrow = Lane;
-Narrow loadNarrow(const float* p) { return loadLane(p); }
-void storeNarrow(float* p, Narrow v) { storeLane(p, v); }
-Narrow splatNarrow(float x) { return splat(x); }
 #endif
-constexpr int kNarrow = 4;
+
+template <typename V>
+V loadAs(const float* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
 
 // The first `count` values, the rest zero: the loads that would leave a
 // matrix's end.
-Narrow loadNarrowPart(const float* p, int count) {
-  Narrow v{};
+template <typename V>
+V loadPart(const float* p, int count) {
+  V v{};
   std::memcpy(&v, p, static_cast<std::size_t>(count) * sizeof(float));
   return v;
+}
+
+template <typename V>
+void storeAs(float* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <typename V>
+V splatAs(float x) {
+  if constexpr (sizeof(V) == sizeof(Lane))
+    return splat(x);
+  else
+    return reinterpret_cast<V>(_mm_set1_ps(x));
 }
 
 float absolute(float x) { return __builtin_fabsf(x); }
@@ -279,17 +286,17 @@ void productRow(const Product& p, int r, int n, int from = 0) {
   }
 }
 
-// Fewer rows than four, with frames back to back in the output: a frame's
-// rows take one narrow lane, whose spare values spill into the next frame's
-// place until that frame is stored. Sums run in productRow's order, so a
-// frame comes out the same here or there.
-template <int Frames>
+// Fewer rows than a lane, with frames back to back in the output: a frame's
+// rows take one lane (of four below four rows), whose spare values spill
+// into the next frame's place until that frame is stored. Sums run in
+// productRow's order, so a frame comes out the same here or there.
+template <typename V, int Frames>
 void narrowTile(const Product& p, int t0) {
-  Narrow acc[Frames];
-  const Narrow bias = p.bias != nullptr ? loadNarrowPart(p.bias, p.rows) : Narrow{};
+  V acc[Frames];
+  const V bias = p.bias != nullptr ? loadPart<V>(p.bias, p.rows) : V{};
 #pragma GCC unroll 8
   for (int f = 0; f < Frames; ++f) {
-    Narrow start = p.init != nullptr ? loadNarrow(p.init + (t0 + f) * p.initStride) : Narrow{};
+    V start = p.init != nullptr ? loadAs<V>(p.init + (t0 + f) * p.initStride) : V{};
     if (p.bias != nullptr) start += bias;
     acc[f] = start;
   }
@@ -298,31 +305,40 @@ void narrowTile(const Product& p, int t0) {
     const float* x = op.x + t0 * op.xStride;
     for (int j = 0; j < op.depth; ++j) {
       const float* column = op.w + static_cast<std::ptrdiff_t>(j) * p.rows;
-      const Narrow w = j + 1 < op.depth ? loadNarrow(column) : loadNarrowPart(column, p.rows);
+      const V w = j + 1 < op.depth ? loadAs<V>(column) : loadPart<V>(column, p.rows);
 #pragma GCC unroll 8
-      for (int f = 0; f < Frames; ++f) acc[f] = multiplyAdd(w, splatNarrow(x[f * op.xStride + j]), acc[f]);
+      for (int f = 0; f < Frames; ++f) acc[f] = multiplyAdd(w, splatAs<V>(x[f * op.xStride + j]), acc[f]);
     }
   }
 #pragma GCC unroll 8
-  for (int f = 0; f < Frames; ++f) storeNarrow(p.out + (t0 + f) * p.outStride, acc[f]);
+  for (int f = 0; f < Frames; ++f) storeAs(p.out + (t0 + f) * p.outStride, acc[f]);
 }
 
 // Whether narrowProduct may spill: the output packed, and no input frame
 // overwritten before it is read.
 bool narrowFits(const Product& p) {
-  return p.rows < kNarrow && p.outStride == p.rows && (p.init == nullptr || p.init != p.out) &&
+  return p.rows < kLane && p.outStride == p.rows && (p.init == nullptr || p.init != p.out) &&
          (p.init == nullptr || p.initStride >= p.rows);
 }
 
-void narrowProduct(const Product& p, int n) {
+template <typename V>
+void narrowProductAs(const Product& p, int n) {
   // The last frames' spill (and the init loads past them) would leave the
   // block: they go one value at a time.
-  const int tail = (kNarrow - p.rows + p.rows - 1) / p.rows;
+  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(float));
+  const int tail = (kWidth - p.rows + p.rows - 1) / p.rows;
   const int packed = std::max(0, n - tail);
   int t = 0;
-  for (; t + 8 <= packed; t += 8) narrowTile<8>(p, t);
-  for (; t < packed; ++t) narrowTile<1>(p, t);
+  for (; t + 8 <= packed; t += 8) narrowTile<V, 8>(p, t);
+  for (; t < packed; ++t) narrowTile<V, 1>(p, t);
   for (int r = 0; r < p.rows; ++r) productRow(p, r, n, packed);
+}
+
+void narrowProduct(const Product& p, int n) {
+  if (p.rows < 4)
+    narrowProductAs<Narrow>(p, n);
+  else
+    narrowProductAs<Lane>(p, n);
 }
 
 // dst[:, t] += src[:, t] over `rows` channels, for t < n.

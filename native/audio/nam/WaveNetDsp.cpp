@@ -116,7 +116,8 @@ void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condit
       .headSum = headSum,
       .output = output,
   };
-  for (int i = 0; i < kFilmSlots; ++i) block.films[i] = filmBlock(films_[i].weights, films_[i].bias, films_[i].rows, films_[i].shift);
+  for (int i = 0; i < kFilmSlots; ++i)
+    block.films[i] = filmBlock(films_[i].weights, films_[i].bias, films_[i].rows, films_[i].shift);
   const bool filmed = block.films[static_cast<int>(FilmSlot::ConvPre)].weights != nullptr;
   if (filmed) {
     filmedInput_.makeRoom(n);
