@@ -375,6 +375,14 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
     checkConditionDepth(depth + 1);
     auto conditionLayout = std::make_shared<ModelLayout>(readModel(condition, where, depth + 1));
     conditionSize = outputChannels(*conditionLayout);
+    // The renderer runs such an LSTM once per output, each with its own copy
+    // of the weights.
+    const auto copies = static_cast<std::int64_t>(conditionLayout->weights.size());
+    if (std::holds_alternative<LstmLayout>(conditionLayout->architecture) && conditionSize > 1 &&
+        conditionSize * copies > kMaxConditionCopyWeights)
+      refuse(config.at("condition_dsp") + ": an LSTM of " + std::to_string(conditionSize) + " outputs and " +
+             std::to_string(copies) + " weights is over the limit of " + std::to_string(kMaxConditionCopyWeights) +
+             " weights in all");
     layout.condition = std::move(conditionLayout);
   }
 

@@ -84,6 +84,21 @@ Json lstmCondition(int outputs) {
   return model;
 }
 
+// An LSTM condition of 256 outputs whose weights, held once per output,
+// would take 100 MB.
+Json bigLstmCondition() {
+  constexpr std::size_t kHidden = 64;
+  Json condition = lstm("hidden_size", kHidden);
+  condition["config"]["num_layers"] = 3;
+  condition["config"]["out_channels"] = 256;
+  std::size_t weights = 256 * (kHidden + 1);
+  for (std::size_t input : {std::size_t{1}, kHidden, kHidden}) weights += 4 * kHidden * (input + kHidden) + 6 * kHidden;
+  condition["weights"] = std::vector<float>(weights, 0.1f);
+  Json model = base();
+  model["config"]["condition_dsp"] = condition;
+  return model;
+}
+
 struct Refusal {
   const char* name;
   Json model;
@@ -171,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"HeadsThatDoNotChain", with(base(), "/config/layers/1/bottleneck", 3),
                 "config.layers[1]: its layers give the head 3 channels but the head it continues has 2"},
         Refusal{"ConditionLstmMillionOutputs", lstmCondition(1000000), "condition_dsp.config.out_channels = 1000000 is outside 1..256"},
+        Refusal{"ConditionLstmHeldOncePerOutputOverTheLimit", bigLstmCondition(),
+                "config.condition_dsp: an LSTM of 256 outputs and 99968 weights is over the limit of 16777216"},
         Refusal{"ConditionLstmOfOtherWidth", lstmCondition(3), "condition_size = 1 but the condition has 3 channels"},
         Refusal{"LstmStereoOutput", lstm("out_channels", 2), "config.out_channels: more than one output channel is not supported"},
         Refusal{"ArraysThatDoNotChain", with(base(), "/config/layers/1/input_size", 2),
