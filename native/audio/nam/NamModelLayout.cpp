@@ -301,22 +301,23 @@ std::int64_t convWeights(std::int64_t in, std::int64_t out, std::int64_t kernel,
   return out * (in / groups) * kernel + (bias ? out : 0);
 }
 
-std::int64_t layerArrayWeights(const LayerArrayLayout& array) {
+// dense: as the renderer holds them, every group count taken as 1.
+std::int64_t layerArrayWeights(const LayerArrayLayout& array, bool dense = false) {
   const std::int64_t c = array.channels;
   const std::int64_t b = array.bottleneck;
   const std::int64_t condition = array.conditionSize;
   std::int64_t weights = c * array.inputSize;
   for (const WaveNetLayerLayout& layer : array.layers) {
     const std::int64_t z = array.zRows(layer);
-    weights += convWeights(c, z, layer.kernelSize, array.groupsInput, true);
-    weights += convWeights(condition, z, 1, array.groupsMixin, false);
-    if (array.layer1x1) weights += convWeights(b, c, 1, array.layer1x1Groups, true);
-    if (array.head1x1) weights += convWeights(b, array.head1x1Out, 1, array.head1x1Groups, true);
+    weights += convWeights(c, z, layer.kernelSize, dense ? 1 : array.groupsInput, true);
+    weights += convWeights(condition, z, 1, dense ? 1 : array.groupsMixin, false);
+    if (array.layer1x1) weights += convWeights(b, c, 1, dense ? 1 : array.layer1x1Groups, true);
+    if (array.head1x1) weights += convWeights(b, array.head1x1Out, 1, dense ? 1 : array.head1x1Groups, true);
     for (std::size_t i = 0; i < static_cast<std::size_t>(kFilmSlots); ++i) {
       const FilmLayout& film = array.films[i];
       if (!film.active) continue;
       const std::int64_t rows = (film.shift ? 2 : 1) * std::int64_t{array.filmRows(static_cast<FilmSlot>(i), layer)};
-      weights += convWeights(condition, rows, 1, film.groups, true);
+      weights += convWeights(condition, rows, 1, dense ? 1 : film.groups, true);
     }
   }
   weights += convWeights(array.headInputs(), array.headSize, array.headKernel, 1, array.headBias);
@@ -379,10 +380,10 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
     // of the weights.
     const auto copies = static_cast<std::int64_t>(conditionLayout->weights.size());
     if (std::holds_alternative<LstmLayout>(conditionLayout->architecture) && conditionSize > 1 &&
-        conditionSize * copies > kMaxConditionCopyWeights)
+        conditionSize * copies > kMaxHeldWeights)
       refuse(config.at("condition_dsp") + ": an LSTM of " + std::to_string(conditionSize) + " outputs and " +
-             std::to_string(copies) + " weights is over the limit of " + std::to_string(kMaxConditionCopyWeights) +
-             " weights in all");
+             std::to_string(copies) + " weights is over the limit of " + std::to_string(kMaxHeldWeights) +
+             " weights held");
     layout.condition = std::move(conditionLayout);
   }
 
@@ -390,6 +391,7 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
   if (!layers.is_array() || layers.empty() || static_cast<std::int64_t>(layers.size()) > kMaxLayerArrays)
     refuse(config.at("layers") + " must be a list of 1 to " + std::to_string(kMaxLayerArrays) + " layer arrays");
   weights = 1;  // head scale
+  std::int64_t held = 0;
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const Fields array(layers[i], config.at("layers") + "[" + std::to_string(i) + "]");
     LayerArrayLayout arrayLayout = readLayerArray(array, conditionSize);
@@ -405,6 +407,10 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
       refuse(array.where() + ": its layers give the head " + std::to_string(arrayLayout.headInputs()) +
              " channels but the head it continues has " + std::to_string(layout.arrays.back().headSize));
     weights += layerArrayWeights(arrayLayout);
+    held += layerArrayWeights(arrayLayout, true);
+    if (held > kMaxHeldWeights)
+      refuse(array.where() + ": " + std::to_string(held) + " weights held with the groups' zero blocks, over the limit of " +
+             std::to_string(kMaxHeldWeights));
     layout.arrays.push_back(std::move(arrayLayout));
   }
   if (config.has("head") && !config.required("head").is_null())

@@ -3,8 +3,7 @@
 // sizes, activations and weights, checked before anything is allocated.
 // Sizes are bounded (channels 256, LSTM hidden size 512, kernel 64, layers
 // per array 64, layer arrays 16, condition models 4 deep, receptive field
-// 2^18 frames, an LSTM condition's outputs x weights 2^24) and computed in
-// 64-bit arithmetic; every group count must
+// 2^18 frames, weights held 2^25) and computed in 64-bit arithmetic; every group count must
 // divide the channels on both sides of its convolution, and the weight count
 // must match the sizes exactly. Several input or output channels are refused
 // (the renderer is mono), except for a condition model's outputs.
@@ -29,9 +28,10 @@ inline constexpr std::int64_t kMaxKernelSize = 64;
 inline constexpr std::int64_t kMaxLayersPerArray = 64;
 inline constexpr std::int64_t kMaxLayerArrays = 16;
 inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
-// An LSTM condition model with several outputs is held once per output:
-// outputs x weights is bounded.
-inline constexpr std::int64_t kMaxConditionCopyWeights = std::int64_t{1} << 24;
+// Weights the renderer holds for one model: a grouped convolution is held
+// as a dense matrix, and an LSTM condition model of several outputs once per
+// output, so a small file could otherwise ask for gigabytes.
+inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
 
 struct LinearLayout {
   int receptiveField = 1;

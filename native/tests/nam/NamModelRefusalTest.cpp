@@ -85,9 +85,9 @@ Json lstmCondition(int outputs) {
 }
 
 // An LSTM condition of 256 outputs whose weights, held once per output,
-// would take 100 MB.
+// would take 200 MB.
 Json bigLstmCondition() {
-  constexpr std::size_t kHidden = 64;
+  constexpr std::size_t kHidden = 96;
   Json condition = lstm("hidden_size", kHidden);
   condition["config"]["num_layers"] = 3;
   condition["config"]["out_channels"] = 256;
@@ -97,6 +97,19 @@ Json bigLstmCondition() {
   Json model = base();
   model["config"]["condition_dsp"] = condition;
   return model;
+}
+
+// Depthwise layers of 256 channels and kernel 64: 86,000 weights a layer in
+// the file, 4.3 million once the groups' zero blocks are held.
+Json depthwiseArrays() {
+  Json array = {{"input_size", 1},   {"condition_size", 1}, {"head_size", 256},   {"channels", 256},
+                {"kernel_size", 64}, {"dilations", Json::array()}, {"activation", "Tanh"}, {"head_bias", false},
+                {"groups_input", 256}};
+  for (int i = 0; i < 4; ++i) array["dilations"].push_back(1);
+  Json second = array;
+  second["input_size"] = 256;
+  return {{"version", "0.7.0"}, {"architecture", "WaveNet"}, {"config", {{"layers", {array, second}}}},
+          {"weights", Json::array()}};
 }
 
 struct Refusal {
@@ -187,7 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "config.layers[1]: its layers give the head 3 channels but the head it continues has 2"},
         Refusal{"ConditionLstmMillionOutputs", lstmCondition(1000000), "condition_dsp.config.out_channels = 1000000 is outside 1..256"},
         Refusal{"ConditionLstmHeldOncePerOutputOverTheLimit", bigLstmCondition(),
-                "config.condition_dsp: an LSTM of 256 outputs and 99968 weights is over the limit of 16777216"},
+                "config.condition_dsp: an LSTM of 256 outputs and 211264 weights is over the limit of 33554432 weights held"},
+        Refusal{"DepthwiseLayersHeldDenseOverTheLimit", depthwiseArrays(),
+                "config.layers[1]: 34281728 weights held with the groups' zero blocks, over the limit of 33554432"},
         Refusal{"ConditionLstmOfOtherWidth", lstmCondition(3), "condition_size = 1 but the condition has 3 channels"},
         Refusal{"LstmStereoOutput", lstm("out_channels", 2), "config.out_channels: more than one output channel is not supported"},
         Refusal{"ArraysThatDoNotChain", with(base(), "/config/layers/1/input_size", 2),
