@@ -300,12 +300,16 @@ void narrowTile(const Product& p, int t0) {
     if (p.bias != nullptr) start += bias;
     acc[f] = start;
   }
+  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(float));
   for (int o = 0; o < p.opCount; ++o) {
     const Operand& op = p.ops[o];
     const float* x = op.x + t0 * op.xStride;
+    // A whole lane from the last columns would read past the matrix.
+    const int span = op.depth * p.rows;
+    const int whole = span >= kWidth ? (span - kWidth) / p.rows + 1 : 0;
     for (int j = 0; j < op.depth; ++j) {
       const float* column = op.w + static_cast<std::ptrdiff_t>(j) * p.rows;
-      const V w = j + 1 < op.depth ? loadAs<V>(column) : loadPart<V>(column, p.rows);
+      const V w = j < whole ? loadAs<V>(column) : loadPart<V>(column, p.rows);
 #pragma GCC unroll 8
       for (int f = 0; f < Frames; ++f) acc[f] = multiplyAdd(w, splatAs<V>(x[f * op.xStride + j]), acc[f]);
     }

@@ -216,7 +216,8 @@ void readLayerOptions(const Fields& array, LayerArrayLayout& layout) {
   if (array.has("layer1x1")) {
     const Fields layer1x1(array.required("layer1x1"), array.at("layer1x1"));
     layout.layer1x1 = layer1x1.boolean("active");
-    layout.layer1x1Groups = groupsOf(layer1x1, "groups", b, c);
+    // The settings of an inactive 1x1 are not read, as in the reference.
+    if (layout.layer1x1) layout.layer1x1Groups = groupsOf(layer1x1, "groups", b, c);
   }
   if (!layout.layer1x1 && b != c)
     refuse(array.at("layer1x1") + ": an inactive layer1x1 needs the bottleneck (" + std::to_string(b) +
@@ -224,8 +225,10 @@ void readLayerOptions(const Fields& array, LayerArrayLayout& layout) {
   if (array.has("head1x1")) {
     const Fields head1x1(array.required("head1x1"), array.at("head1x1"));
     layout.head1x1 = head1x1.boolean("active");
-    layout.head1x1Out = static_cast<int>(head1x1.integer("out_channels", 1, kMaxChannels));
-    layout.head1x1Groups = groupsOf(head1x1, "groups", b, layout.head1x1Out);
+    if (layout.head1x1) {
+      layout.head1x1Out = static_cast<int>(head1x1.integer("out_channels", 1, kMaxChannels));
+      layout.head1x1Groups = groupsOf(head1x1, "groups", b, layout.head1x1Out);
+    }
   }
   for (std::size_t i = 0; i < static_cast<std::size_t>(kFilmSlots); ++i) {
     const char* key = kFilmKeys[i];

@@ -219,13 +219,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NamRefusal, OkConditionModelsFourDeep) { EXPECT_NO_THROW(NamModel::fromDocument(nestedConditions(4))); }
 
-TEST(NamRefusal, InactiveFilmAndDefaultOptionsAreRendered) {
+// Options written out at their defaults, inactive ones with settings that
+// would not fit, and the head object of a one-tap head: the same model.
+TEST(NamRefusal, InactiveAndDefaultOptionsRenderAsTheModelWithoutThem) {
   Json model = with(base(), "/config/layers/0/conv_pre_film", false);
   model = with(model, "/config/layers/0/conv_post_film", Json{{"active", false}, {"groups", 7}});
   model = with(model, "/config/layers/0/layer1x1", Json{{"active", true}, {"groups", 1}});
-  model = with(model, "/config/layers/0/head1x1", Json{{"active", false}, {"out_channels", 3}, {"groups", 1}});
+  model = with(model, "/config/layers/0/head1x1", Json{{"active", false}, {"out_channels", 3}, {"groups", 2}});
+  model = with(model, "/config/layers/0/head", Json{{"out_channels", 2}, {"kernel_size", 1}, {"bias", false}});
   model = with(model, "/config/layers/0/bottleneck", 3);
-  EXPECT_NO_THROW(NamModel::fromDocument(model));
+  auto plain = NamModel::fromDocument(base());
+  auto written = NamModel::fromDocument(model);
+  std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  probe.resize(2048);
+  std::vector<float> plainOut(probe.size()), writtenOut(probe.size());
+  plain->reset(48000, 1024);
+  written->reset(48000, 1024);
+  for (std::size_t done = 0; done < probe.size(); done += 1024) {
+    plain->process(probe.data() + done, plainOut.data() + done, 1024);
+    written->process(probe.data() + done, writtenOut.data() + done, 1024);
+  }
+  EXPECT_EQ(writtenOut, plainOut);
 }
 
 class NamFileRefusal : public ::testing::Test {
