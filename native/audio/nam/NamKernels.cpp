@@ -118,12 +118,14 @@ void storeAs(float* p, V v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+Lane splatOf(const Lane*, float x) { return splat(x); }
+#if defined(__AVX__)
+Narrow splatOf(const Narrow*, float x) { return reinterpret_cast<Narrow>(_mm_set1_ps(x)); }
+#endif
+
 template <typename V>
 V splatAs(float x) {
-  if constexpr (sizeof(V) == sizeof(Lane))
-    return splat(x);
-  else
-    return reinterpret_cast<V>(_mm_set1_ps(x));
+  return splatOf(static_cast<const V*>(nullptr), x);
 }
 
 float absolute(float x) { return __builtin_fabsf(x); }
