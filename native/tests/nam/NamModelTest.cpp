@@ -13,6 +13,7 @@
 #include "KernelPaths.h"
 #include "NamTestSupport.h"
 #include "audio/nam/NamModel.h"
+#include "support/Sanitizers.h"
 
 namespace nam {
 namespace {
@@ -50,7 +51,7 @@ float peak(const std::vector<float>& samples) {
 // frames here) a few times, and the fast-tanh check a few of the probe's
 // peaks, so they render less there; the comparison with the references
 // keeps its whole length in every build.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if ZR_UNDER_ADDRESS_SANITIZER || ZR_UNDER_THREAD_SANITIZER
 constexpr std::size_t kSplitFrames = 4000;
 constexpr std::size_t kAllocationRounds = 6;
 constexpr std::size_t kFastTanhFrames = 24000;
