@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/Sanitizers.h"
+#include "Sanitizers.h"
 
 namespace zr::test {
 
