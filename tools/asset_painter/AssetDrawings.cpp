@@ -27,16 +27,27 @@ void warningTriangle(QPainter& p) {
   exclamation(p, 15, 11, 18.5, 22.2, 2.4, kInk);
 }
 
-// A sheet button's background, `width` x 40, raised a little; OK (80) and
-// Cancel (86) share it, so a Cancel in the sheets' dim text still reads as
-// a button beside a usable OK rather than as a disabled one.
-void buttonBackground(QPainter& p, qreal width) {
-  const QRectF area(0.5, 0.5, width - 1, 39);
+// The sheets' button outline: what makes either picture read as a button.
+const QColor kButtonOutline(0xFF4A4B50u);
+
+void okBackground(QPainter& p) {
+  const QRectF area(0.5, 0.5, 79, 39);
   QLinearGradient shade(area.topLeft(), area.bottomLeft());
   shade.setColorAt(0, QColor(0xFF37383Du));
   shade.setColorAt(1, QColor(0xFF2B2C2Eu));
-  p.setPen(QPen(QColor(0xFF4A4B50u), 1));
+  p.setPen(QPen(kButtonOutline, 1));
   p.setBrush(shade);
+  p.drawRoundedRect(area, 4, 4);
+}
+
+// The cancel button's background, 86 x 40: flatter and darker than OK's, so
+// the import alerts' dim Cancel text keeps what contrast it has, yet with
+// OK's outline, so it reads as a button and not as a disabled Import (a
+// silhouette without one).
+void cancelBackground(QPainter& p) {
+  const QRectF area(0.5, 0.5, 85, 39);
+  p.setPen(QPen(kButtonOutline, 1));
+  p.setBrush(QColor(0xFF26272Au));
   p.drawRoundedRect(area, 4, 4);
 }
 
@@ -127,8 +138,8 @@ const std::vector<AssetDrawing>& assetDrawings() {
   static const std::vector<AssetDrawing> drawings{
       {"assets/image/common/btn_close.png", {24, 24}, closeCross},
       {"assets/image/common/pop_icon_warnings.png", {30, 30}, warningTriangle},
-      {"assets/image/common/window_bg_ok.png", {80, 40}, [](QPainter& p) { buttonBackground(p, 80); }},
-      {"assets/image/common/window_bg_cancel.png", {86, 40}, [](QPainter& p) { buttonBackground(p, 86); }},
+      {"assets/image/common/window_bg_ok.png", {80, 40}, okBackground},
+      {"assets/image/common/window_bg_cancel.png", {86, 40}, cancelBackground},
       {"assets/image/settings/settings_btn_on.png", {20, 20}, [](QPainter& p) { settingsSwitch(p, true); }},
       {"assets/image/settings/settings_btn_off.png", {20, 20}, [](QPainter& p) { settingsSwitch(p, false); }},
       {"assets/image/common/notice bar_icon_success.png", {24, 24}, successBadge},
