@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "audio/nam/LstmKernels.h"
 #include "audio/nam/NamDsp.h"
 
 namespace nam {
@@ -16,19 +17,22 @@ public:
   void process(const float* in, float* out, int n) noexcept override;
 
 private:
+  // Laid out as LstmLayerBlock describes.
   struct Layer {
     int inputSize = 1;
-    Matrix weights;  // 4H x (input + H), over [x; h]
-    Vector bias;
-    Vector initialHidden, initialCell;
-    Vector hidden, cell, stacked, gates;
+    std::vector<float> weights;
+    std::vector<float> bias;
+    std::vector<float> initialHidden, initialCell;
+    std::vector<float> hidden, cell, gates;
   };
 
-  Kernels kernels_;
+  decltype(&zr::kernels_baseline::namLstm) kernel_;
+  bool fastTanh_ = false;
   int hiddenSize_ = 1;
+  int paddedHidden_ = kLstmUnitGroup;
   std::vector<Layer> layers_;
   std::vector<LstmLayerBlock> blocks_;  // the layers as the kernel takes them, set by prepare()
-  Vector headWeights_;
+  std::vector<float> headWeights_;
   float headBias_ = 0.0f;
 };
 

@@ -82,4 +82,11 @@ ModelLayout readModelLayout(const Json& document);
 // field, the condition model's added).
 std::int64_t prewarmFrames(const ModelLayout& layout);
 
+// An LSTM has no receptive field: its slow units need half a second of
+// silence at the model's rate to settle (at 48 kHz when the file names no
+// rate, the rate such a model is rendered at), at most kMaxReceptiveField
+// frames.
+inline constexpr double kLstmDefaultRate = 48000.0;
+std::int64_t lstmPrewarmFrames(double sampleRate);
+
 }  // namespace nam
