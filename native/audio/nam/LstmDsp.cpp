@@ -53,7 +53,7 @@ void LstmDsp::prepare(int) {
   for (Layer& layer : layers_) {
     layer.hidden = layer.initialHidden;
     layer.cell = layer.initialCell;
-    layer.gates.assign(static_cast<std::size_t>(kGates * paddedHidden_), 0.0f);
+    layer.scratch.assign(static_cast<std::size_t>(paddedHidden_), 0.0f);
     blocks_.push_back({.inputSize = layer.inputSize,
                        .hiddenSize = hiddenSize_,
                        .paddedHidden = paddedHidden_,
@@ -61,7 +61,7 @@ void LstmDsp::prepare(int) {
                        .bias = layer.bias.data(),
                        .hidden = layer.hidden.data(),
                        .cell = layer.cell.data(),
-                       .gates = layer.gates.data()});
+                       .scratch = layer.scratch.data()});
   }
 }
 

@@ -23,7 +23,7 @@ private:
     std::vector<float> weights;
     std::vector<float> bias;
     std::vector<float> initialHidden, initialCell;
-    std::vector<float> hidden, cell, gates;
+    std::vector<float> hidden, cell, scratch;
   };
 
   decltype(&zr::kernels_baseline::namLstm) kernel_;

@@ -1,7 +1,6 @@
 #include "audio/nam/LstmKernels.h"
 
-#include <Eigen/Core>
-
+#include <cstddef>
 #include <cstring>
 
 #include "audio/nam/NamKernelLanes.h"
@@ -11,26 +10,67 @@ namespace {
 
 static_assert(nam::kLstmUnitGroup % kLane == 0, "a lane must never hold units of two gates");
 
-using Packet = Eigen::internal::packet_traits<float>::type;
-static_assert(sizeof(Packet) == sizeof(Lane), "Eigen's packet is the path's lane");
+using Bits = int __attribute__((vector_size(sizeof(Lane))));
 
-// Eigen's functions on the path's lanes (the ones the other architectures'
-// exact activations use).
-template <typename F>
-Lane onPacket(Lane x, F f) {
-  Packet p;
-  std::memcpy(&p, &x, sizeof p);
-  p = f(p);
-  std::memcpy(&x, &p, sizeof x);
-  return x;
+// The recurrence makes an LSTM wait for every tanh and exp of a frame before
+// the next one starts, so these evaluate their polynomials in parallel
+// halves (Estrin) rather than one long chain (Horner).
+
+// tanh: Eigen's rational approximation of float tanh, a few ulp.
+[[gnu::always_inline]] inline Lane exactTanh(Lane a) {
+#if defined(__FMA__)
+  const float clamp = 7.99881172180175781f;
+#else
+  const float clamp = 7.90531110763549805f;
+#endif
+  Lane x = a < clamp ? a : splat(clamp);
+  x = x > -clamp ? x : splat(-clamp);
+  const Lane y = x * x;
+  const Lane y2 = y * y;
+  const Lane y4 = y2 * y2;
+  const Lane n01 = multiplyAdd(y, splat(6.37261928875436e-04f), splat(4.89352455891786e-03f));
+  const Lane n23 = multiplyAdd(y, splat(5.12229709037114e-08f), splat(1.48572235717979e-05f));
+  const Lane n45 = multiplyAdd(y, splat(2.00018790482477e-13f), splat(-8.60467152213735e-11f));
+  const Lane n46 = multiplyAdd(y2, splat(-2.76076847742355e-16f), n45);
+  const Lane n03 = multiplyAdd(y2, n23, n01);
+  const Lane p = x * multiplyAdd(y4, n46, n03);
+  const Lane d01 = multiplyAdd(y, splat(2.26843463243900e-03f), splat(4.89352518554385e-03f));
+  const Lane d23 = multiplyAdd(y, splat(1.19825839466702e-06f), splat(1.18534705686654e-04f));
+  const Lane q = multiplyAdd(y2, d23, d01);
+  return absolute(a) < 0.0004f ? a : p / q;
+}
+
+// exp: the Cephes polynomial on x - m ln 2, times 2^m built in the exponent
+// bits; within an ulp or two. Clamped so that 2^m stays a normal number
+// (exp(88) is near the largest float, exp(-87) near the smallest normal).
+[[gnu::always_inline]] inline Lane exactExp(Lane a) {
+  Lane x = a < 88.0f ? a : splat(88.0f);
+  x = x > -87.0f ? x : splat(-87.0f);
+  // 1.5 * 2^23 + 127: adding it rounds x / ln 2 to an integer m and leaves
+  // m + 127 in the low mantissa bits.
+  const float shifter = 12582912.0f + 127.0f;
+  const Lane shifted = multiplyAdd(x, splat(1.44269504088896341f), splat(shifter));
+  const Lane m = shifted - shifter;
+  Lane r = multiplyAdd(m, splat(-0.693359375f), x);
+  r = multiplyAdd(m, splat(2.12194440e-4f), r);
+  const Lane r2 = r * r;
+  const Lane r4 = r2 * r2;
+  const Lane c01 = multiplyAdd(r, splat(1.6666665459E-1f), splat(5.0000001201E-1f));
+  const Lane c23 = multiplyAdd(r, splat(8.3334519073E-3f), splat(4.1665795894E-2f));
+  const Lane c45 = multiplyAdd(r, splat(1.9875691500E-4f), splat(1.3981999507E-3f));
+  const Lane c03 = multiplyAdd(r2, c23, c01);
+  const Lane poly = multiplyAdd(r4, c45, c03);
+  const Lane expR = multiplyAdd(r2, poly, r + 1.0f);
+  const Lane twoToM = reinterpret_cast<Lane>(reinterpret_cast<Bits>(shifted) << 23);
+  return expR * twoToM;
 }
 
 template <bool Fast>
-Lane anyTanh(Lane x) {
+[[gnu::always_inline]] inline Lane anyTanh(Lane x) {
   if constexpr (Fast)
     return fastTanh(x);
   else
-    return onPacket(x, [](Packet p) { return Eigen::internal::ptanh(p); });
+    return exactTanh(x);
 }
 
 // Fast: the row was scaled by 1/2 and sigmoid(x) = (1 + tanh(x / 2)) / 2.
@@ -38,64 +78,48 @@ Lane anyTanh(Lane x) {
 // how slowly a unit's cell forgets, and that rounding must be the plain
 // formula's.
 template <bool Fast>
-Lane gateSigmoid(Lane x) {
+[[gnu::always_inline]] inline Lane gateSigmoid(Lane x) {
   if constexpr (Fast)
     return multiplyAdd(splat(0.5f), fastTanh(x), splat(0.5f));
   else
-    return splat(1.0f) / (splat(1.0f) + onPacket(-x, [](Packet p) { return Eigen::internal::pexp(p); }));
+    return 1.0f / (1.0f + exactExp(-x));
 }
 
-// Lanes of gate rows summed at once; enough independent sums to hide the
-// multiply-add latency without running out of registers.
-constexpr int kRowTile = 4;
-
-// gates[r0 .. r0 + Tile lanes) = bias + W [x; h], column by column.
-template <int Tile>
-void gateRows(const nam::LstmLayerBlock& l, const float* input, int rows, int r0) {
-  Lane acc[Tile];
-#pragma GCC unroll 8
-  for (int k = 0; k < Tile; ++k) acc[k] = loadLane(l.bias + r0 + k * kLane);
-  const float* column = l.weights + r0;
+// The four gate lanes of units u .. u + kLane: bias, then W [x; h] column
+// by column; hiddenAt(j) is h[j] in every lane.
+template <typename HiddenAt>
+[[gnu::always_inline]] inline void sumGates(const nam::LstmLayerBlock& l, int units, int u, const float* input, HiddenAt hiddenAt, Lane gate[4]) {
+  const int rows = 4 * units;
+#pragma GCC unroll 4
+  for (int g = 0; g < 4; ++g) gate[g] = loadLane(l.bias + g * units + u);
+  const float* column = l.weights + u;
   for (int j = 0; j < l.inputSize; ++j, column += rows) {
     const Lane x = splat(input[j]);
-#pragma GCC unroll 8
-    for (int k = 0; k < Tile; ++k) acc[k] = multiplyAdd(loadLane(column + k * kLane), x, acc[k]);
+#pragma GCC unroll 4
+    for (int g = 0; g < 4; ++g) gate[g] = multiplyAdd(loadLane(column + g * units), x, gate[g]);
   }
   for (int j = 0; j < l.hiddenSize; ++j, column += rows) {
-    const Lane h = splat(l.hidden[j]);
-#pragma GCC unroll 8
-    for (int k = 0; k < Tile; ++k) acc[k] = multiplyAdd(loadLane(column + k * kLane), h, acc[k]);
-  }
-#pragma GCC unroll 8
-  for (int k = 0; k < Tile; ++k) storeLane(l.gates + r0 + k * kLane, acc[k]);
-}
-
-// One frame of one layer. FixedHidden is the padded hidden size when the
-// caller knows it (the common small sizes, fully unrolled), else 0.
-template <bool Fast, int FixedHidden>
-void layerFrame(const nam::LstmLayerBlock& l, const float* input) {
-  const int units = FixedHidden > 0 ? FixedHidden : l.paddedHidden;
-  const int rows = 4 * units;
-  for (int r0 = 0; r0 < rows; r0 += kRowTile * kLane) gateRows<kRowTile>(l, input, rows, r0);
-  const float* gates = l.gates;
-  for (int u = 0; u < units; u += kLane) {
-    const Lane in = gateSigmoid<Fast>(loadLane(gates + u));
-    const Lane forget = gateSigmoid<Fast>(loadLane(gates + units + u));
-    const Lane candidate = anyTanh<Fast>(loadLane(gates + 2 * units + u));
-    const Lane out = gateSigmoid<Fast>(loadLane(gates + 3 * units + u));
-    // Not fused: a slow unit's cell adds up tens of thousands of these
-    // roundings, and they must be the plain formula's.
-    const Lane cell = forget * loadLane(l.cell + u) + in * candidate;
-    storeLane(l.cell + u, cell);
-    storeLane(l.hidden + u, out * anyTanh<Fast>(cell));
+    const Lane h = hiddenAt(j);
+#pragma GCC unroll 4
+    for (int g = 0; g < 4; ++g) gate[g] = multiplyAdd(loadLane(column + g * units), h, gate[g]);
   }
 }
 
-template <int FixedHidden>
-float head(const nam::LstmBlock& lstm, const float* hidden, int units) {
-  if constexpr (FixedHidden > 0) units = FixedHidden;
-  Lane sum{};
-  for (int u = 0; u < units; u += kLane) sum = multiplyAdd(loadLane(lstm.headWeights + u), loadLane(hidden + u), sum);
+// A group's gate sums into its new cell (in place); returns its new hidden
+// values.
+template <bool Fast>
+[[gnu::always_inline]] inline Lane advanceGroup(const Lane gate[4], Lane& cell) {
+  const Lane in = gateSigmoid<Fast>(gate[0]);
+  const Lane forget = gateSigmoid<Fast>(gate[1]);
+  const Lane candidate = anyTanh<Fast>(gate[2]);
+  const Lane out = gateSigmoid<Fast>(gate[3]);
+  // Not fused: a slow unit's cell adds up tens of thousands of these
+  // roundings, and they must be the plain formula's.
+  cell = forget * cell + in * candidate;
+  return out * anyTanh<Fast>(cell);
+}
+
+float headOf(const nam::LstmBlock& lstm, Lane sum) {
   float lanes[kLane];
   storeLane(lanes, sum);
   float total = lstm.headBias;
@@ -103,21 +127,67 @@ float head(const nam::LstmBlock& lstm, const float* hidden, int units) {
   return total;
 }
 
+// One frame of one layer, a group of a lane of units at a time. FixedHidden
+// is the padded hidden size when the caller knows it (the common small
+// sizes, fully unrolled), else 0.
+template <bool Fast, int FixedHidden>
+void layerFrame(const nam::LstmLayerBlock& l, const float* input) {
+  const int units = FixedHidden > 0 ? FixedHidden : l.paddedHidden;
+  // The new hidden values wait in the scratch until every group has read
+  // the old ones.
+  for (int u = 0; u < units; u += kLane) {
+    Lane gate[4];
+    sumGates(l, units, u, input, [&l](int j) { return splat(l.hidden[j]); }, gate);
+    Lane cell = loadLane(l.cell + u);
+    storeLane(l.scratch + u, advanceGroup<Fast>(gate, cell));
+    storeLane(l.cell + u, cell);
+  }
+  std::memcpy(l.hidden, l.scratch, static_cast<std::size_t>(units) * sizeof(float));
+}
+
 template <bool Fast, int FixedHidden>
 void frames(const nam::LstmBlock& lstm, const float* in, float* out, int n) {
   const nam::LstmLayerBlock& last = lstm.layers[lstm.layerCount - 1];
+  const int units = FixedHidden > 0 ? FixedHidden : last.paddedHidden;
   for (int t = 0; t < n; ++t) {
     const float* input = in + t;
     for (int i = 0; i < lstm.layerCount; ++i) {
       layerFrame<Fast, FixedHidden>(lstm.layers[i], input);
       input = lstm.layers[i].hidden;
     }
-    out[t] = head<FixedHidden>(lstm, last.hidden, last.paddedHidden);
+    Lane sum{};
+    for (int u = 0; u < units; u += kLane)
+      sum = multiplyAdd(loadLane(lstm.headWeights + u), loadLane(last.hidden + u), sum);
+    out[t] = headOf(lstm, sum);
   }
+}
+
+// One layer whose units fit one lane: its state stays in registers for the
+// whole block, and h[j] reaches the next frame's sums by a shuffle rather
+// than through memory (the frames wait on each other, and that wait is most
+// of a small LSTM's time).
+template <bool Fast>
+void oneGroupFrames(const nam::LstmBlock& lstm, const float* in, float* out, int n) {
+  const nam::LstmLayerBlock& l = lstm.layers[0];
+  Lane hidden = loadLane(l.hidden);
+  Lane cell = loadLane(l.cell);
+  const Lane headWeights = loadLane(lstm.headWeights);
+  for (int t = 0; t < n; ++t) {
+    Lane gate[4];
+    sumGates(l, kLane, 0, in + t, [&hidden](int j) { return __builtin_shuffle(hidden, Bits{} + j); }, gate);
+    hidden = advanceGroup<Fast>(gate, cell);
+    out[t] = headOf(lstm, multiplyAdd(headWeights, hidden, Lane{}));
+  }
+  storeLane(l.hidden, hidden);
+  storeLane(l.cell, cell);
 }
 
 template <bool Fast>
 void framesOfAnySize(const nam::LstmBlock& lstm, const float* in, float* out, int n) {
+  if (lstm.layerCount == 1 && lstm.layers[0].paddedHidden == kLane) {
+    oneGroupFrames<Fast>(lstm, in, out, n);
+    return;
+  }
   switch (lstm.layers[0].paddedHidden) {
     case 8:
       frames<Fast, 8>(lstm, in, out, n);

@@ -32,7 +32,7 @@ struct LstmLayerBlock {
   const float* bias = nullptr;  // 4 paddedHidden, scaled as the rows
   float* hidden = nullptr;      // paddedHidden
   float* cell = nullptr;        // paddedHidden
-  float* gates = nullptr;       // scratch, 4 paddedHidden
+  float* scratch = nullptr;     // paddedHidden
 };
 
 // Stacked layers, frame by frame; the head reads the last hidden state.
