@@ -16,15 +16,34 @@ using Bits = int __attribute__((vector_size(sizeof(Lane))));
 // the next one starts, so these evaluate their polynomials in parallel
 // halves (Estrin) rather than one long chain (Horner).
 
-// tanh: Eigen's rational approximation of float tanh, a few ulp.
+// min and max as one instruction each (a compare and a blend take longer,
+// and every frame waits for them).
+inline Lane atMost(Lane a, float bound) {
+#if defined(__AVX__)
+  return reinterpret_cast<Lane>(_mm256_min_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(splat(bound))));
+#else
+  return reinterpret_cast<Lane>(_mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(splat(bound))));
+#endif
+}
+
+inline Lane atLeast(Lane a, float bound) {
+#if defined(__AVX__)
+  return reinterpret_cast<Lane>(_mm256_max_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(splat(bound))));
+#else
+  return reinterpret_cast<Lane>(_mm_max_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(splat(bound))));
+#endif
+}
+
+// tanh: Eigen's rational approximation of float tanh, a few ulp. Eigen
+// returns x itself below |x| = 0.0004; the quotient is within an ulp of it
+// there, and the select would cost every frame.
 [[gnu::always_inline]] inline Lane exactTanh(Lane a) {
 #if defined(__FMA__)
   const float clamp = 7.99881172180175781f;
 #else
   const float clamp = 7.90531110763549805f;
 #endif
-  Lane x = a < clamp ? a : splat(clamp);
-  x = x > -clamp ? x : splat(-clamp);
+  const Lane x = atLeast(atMost(a, clamp), -clamp);
   const Lane y = x * x;
   const Lane y2 = y * y;
   const Lane y4 = y2 * y2;
@@ -37,22 +56,26 @@ using Bits = int __attribute__((vector_size(sizeof(Lane))));
   const Lane d01 = multiplyAdd(y, splat(2.26843463243900e-03f), splat(4.89352518554385e-03f));
   const Lane d23 = multiplyAdd(y, splat(1.19825839466702e-06f), splat(1.18534705686654e-04f));
   const Lane q = multiplyAdd(y2, d23, d01);
-  return absolute(a) < 0.0004f ? a : p / q;
+  return p / q;
 }
 
 // exp: the Cephes polynomial on x - m ln 2, times 2^m built in the exponent
 // bits; within an ulp or two. Clamped so that 2^m stays a normal number
 // (exp(88) is near the largest float, exp(-87) near the smallest normal).
 [[gnu::always_inline]] inline Lane exactExp(Lane a) {
-  Lane x = a < 88.0f ? a : splat(88.0f);
-  x = x > -87.0f ? x : splat(-87.0f);
+  const Lane x = atLeast(atMost(a, 88.0f), -87.0f);
   // 1.5 * 2^23 + 127: adding it rounds x / ln 2 to an integer m and leaves
   // m + 127 in the low mantissa bits.
   const float shifter = 12582912.0f + 127.0f;
   const Lane shifted = multiplyAdd(x, splat(1.44269504088896341f), splat(shifter));
   const Lane m = shifted - shifter;
+#if defined(__FMA__)
+  // A fused step keeps m ln 2 exact enough in one go (|m| <= 127).
+  const Lane r = multiplyAdd(m, splat(-0.693147180559945309f), x);
+#else
   Lane r = multiplyAdd(m, splat(-0.693359375f), x);
   r = multiplyAdd(m, splat(2.12194440e-4f), r);
+#endif
   const Lane r2 = r * r;
   const Lane r4 = r2 * r2;
   const Lane c01 = multiplyAdd(r, splat(1.6666665459E-1f), splat(5.0000001201E-1f));
