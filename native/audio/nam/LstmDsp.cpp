@@ -44,8 +44,11 @@ LstmDsp::LstmDsp(const LstmLayout& layout, std::span<const float> weights, const
     layer.initialCell = paddedUnits(cursor, h, paddedHidden_);
     layers_.push_back(std::move(layer));
   }
-  headWeights_ = paddedUnits(cursor, h, paddedHidden_);
-  headBias_ = cursor.next();
+  for (int k = 0; k < layout.outChannels; ++k) {
+    const std::vector<float> row = paddedUnits(cursor, h, paddedHidden_);
+    headWeights_.insert(headWeights_.end(), row.begin(), row.end());
+  }
+  for (int k = 0; k < layout.outChannels; ++k) headBias_.push_back(cursor.next());
 }
 
 void LstmDsp::prepare(int) {
@@ -68,8 +71,9 @@ void LstmDsp::prepare(int) {
 void LstmDsp::process(const float* in, float* out, int n) noexcept {
   kernel_({.layers = blocks_.data(),
            .layerCount = static_cast<int>(blocks_.size()),
+           .outputs = static_cast<int>(headBias_.size()),
            .headWeights = headWeights_.data(),
-           .headBias = headBias_,
+           .headBias = headBias_.data(),
            .fastTanh = fastTanh_},
           in, out, n);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // "LSTM": stacked LSTM layers (gates i, f, g, o) and a linear head on the
 // last hidden state; the initial hidden and cell states are weights.
+// process() writes outputs() values per frame, frame after frame (one for a
+// model of its own; a condition model may have several).
 // Real-time contract as Dsp.
 
 #include <vector>
@@ -15,6 +17,7 @@ public:
   LstmDsp(const LstmLayout& layout, std::span<const float> weights, const RenderOptions& options);
   void prepare(int maxBlock) override;
   void process(const float* in, float* out, int n) noexcept override;
+  int outputs() const noexcept { return static_cast<int>(headBias_.size()); }
 
 private:
   // Laid out as LstmLayerBlock describes.
@@ -32,8 +35,8 @@ private:
   int paddedHidden_ = kLstmUnitGroup;
   std::vector<Layer> layers_;
   std::vector<LstmLayerBlock> blocks_;  // the layers as the kernel takes them, set by prepare()
-  std::vector<float> headWeights_;
-  float headBias_ = 0.0f;
+  std::vector<float> headWeights_;  // outputs x paddedHidden
+  std::vector<float> headBias_;
 };
 
 }  // namespace nam

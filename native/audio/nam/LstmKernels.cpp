@@ -142,10 +142,11 @@ template <bool Fast>
   return out * anyTanh<Fast>(cell);
 }
 
-float headOf(const nam::LstmBlock& lstm, Lane sum) {
+// Output k's bias plus the lanes of its sum, in lane order.
+float headOf(const nam::LstmBlock& lstm, int k, Lane sum) {
   float lanes[kLane];
   storeLane(lanes, sum);
-  float total = lstm.headBias;
+  float total = lstm.headBias[k];
   for (float lane : lanes) total += lane;
   return total;
 }
@@ -178,10 +179,12 @@ void frames(const nam::LstmBlock& lstm, const float* in, float* out, int n) {
       layerFrame<Fast, FixedHidden>(lstm.layers[i], input);
       input = lstm.layers[i].hidden;
     }
-    Lane sum{};
-    for (int u = 0; u < units; u += kLane)
-      sum = multiplyAdd(loadLane(lstm.headWeights + u), loadLane(last.hidden + u), sum);
-    out[t] = headOf(lstm, sum);
+    for (int k = 0; k < lstm.outputs; ++k) {
+      const float* weights = lstm.headWeights + static_cast<std::ptrdiff_t>(k) * units;
+      Lane sum{};
+      for (int u = 0; u < units; u += kLane) sum = multiplyAdd(loadLane(weights + u), loadLane(last.hidden + u), sum);
+      out[static_cast<std::ptrdiff_t>(t) * lstm.outputs + k] = headOf(lstm, k, sum);
+    }
   }
 }
 
@@ -194,12 +197,13 @@ void oneGroupFrames(const nam::LstmBlock& lstm, const float* in, float* out, int
   const nam::LstmLayerBlock& l = lstm.layers[0];
   Lane hidden = loadLane(l.hidden);
   Lane cell = loadLane(l.cell);
-  const Lane headWeights = loadLane(lstm.headWeights);
   for (int t = 0; t < n; ++t) {
     Lane gate[4];
     sumGates(l, kLane, 0, in + t, [&hidden](int j) { return __builtin_shuffle(hidden, Bits{} + j); }, gate);
     hidden = advanceGroup<Fast>(gate, cell);
-    out[t] = headOf(lstm, multiplyAdd(headWeights, hidden, Lane{}));
+    for (int k = 0; k < lstm.outputs; ++k)
+      out[static_cast<std::ptrdiff_t>(t) * lstm.outputs + k] =
+          headOf(lstm, k, loadLane(lstm.headWeights + static_cast<std::ptrdiff_t>(k) * kLane) * hidden);
   }
   storeLane(l.hidden, hidden);
   storeLane(l.cell, cell);

@@ -35,12 +35,15 @@ struct LstmLayerBlock {
   float* scratch = nullptr;     // paddedHidden
 };
 
-// Stacked layers, frame by frame; the head reads the last hidden state.
+// Stacked layers, frame by frame; the head reads the last hidden state and
+// writes `outputs` values per frame, frame after frame.
 struct LstmBlock {
   const LstmLayerBlock* layers = nullptr;
   int layerCount = 0;
-  const float* headWeights = nullptr;  // paddedHidden, zero past the real units
-  float headBias = 0.0f;
+  int outputs = 1;
+  // outputs rows of paddedHidden (zero past the real units), row by row.
+  const float* headWeights = nullptr;
+  const float* headBias = nullptr;  // outputs
   bool fastTanh = false;  // the format's rational tanh in every gate
 };
 

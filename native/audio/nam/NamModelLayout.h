@@ -44,6 +44,7 @@ struct LstmLayout {
   int layers = 1;
   int inputSize = 1;
   int hiddenSize = 1;
+  int outChannels = 1;  // the head's outputs (a condition model may have several)
 };
 
 struct WaveNetLayerLayout {

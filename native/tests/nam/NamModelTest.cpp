@@ -13,6 +13,7 @@
 #include "AllocationCounter.h"
 #include "KernelPaths.h"
 #include "NamTestSupport.h"
+#include "audio/nam/LstmDsp.h"
 #include "audio/nam/NamModel.h"
 
 namespace nam {
@@ -209,7 +210,8 @@ public:
     head_.assign(weights.begin() + static_cast<std::ptrdiff_t>(at), weights.end());
   }
 
-  float step(float x) {
+  // The head's outputs for input x.
+  std::vector<float> step(float x) {
     std::vector<float> input{x};
     for (Layer& layer : layers_) {
       std::vector<float> xh = input;
@@ -226,8 +228,12 @@ public:
       }
       input = layer.h;
     }
-    float y = head_[hidden_];
-    for (int u = 0; u < hidden_; ++u) y += head_[u] * input[u];
+    const std::size_t outputs = head_.size() / static_cast<std::size_t>(hidden_ + 1);
+    std::vector<float> y(outputs);
+    for (std::size_t k = 0; k < outputs; ++k) {
+      y[k] = head_[outputs * hidden_ + k];
+      for (int u = 0; u < hidden_; ++u) y[k] += head_[k * hidden_ + u] * input[u];
+    }
     return y;
   }
 
@@ -249,17 +255,24 @@ private:
   bool fast_;
 };
 
+// Gates of large weights, initial states far from rest.
+std::vector<float> lstmWeights(int layers, int hidden, int outputs) {
+  std::vector<float> weights;
+  for (int l = 0; l < layers; ++l) {
+    const int columns = (l == 0 ? 1 : hidden) + hidden;
+    for (int i = 0; i < 4 * hidden * (columns + 1); ++i)
+      weights.push_back(std::sin(1.7f * static_cast<float>(weights.size())) * 1.5f);
+    for (int i = 0; i < 2 * hidden; ++i) weights.push_back(i % 2 == 0 ? 2.5f : -3.0f);
+  }
+  for (int i = 0; i < outputs * (hidden + 1); ++i) weights.push_back(0.8f - 0.3f * static_cast<float>(i));
+  return weights;
+}
+
 // Hidden size 3 leaves most of each lane padding; the rate of 64 Hz asks
-// for a pre-warm of 32 frames from initial states far from rest.
+// for a pre-warm of 32 frames.
 TEST(NamModel, LstmFollowsTheFormatsGatesInBothTanhModes) {
   constexpr int kLayers = 2, kHidden = 3, kRate = 64;
-  std::vector<float> weights;
-  for (int l = 0; l < kLayers; ++l) {
-    const int columns = (l == 0 ? 1 : kHidden) + kHidden;
-    for (int i = 0; i < 4 * kHidden * (columns + 1); ++i) weights.push_back(std::sin(1.7f * weights.size()) * 1.5f);
-    for (int i = 0; i < 2 * kHidden; ++i) weights.push_back(i % 2 == 0 ? 2.5f : -3.0f);
-  }
-  for (int i = 0; i <= kHidden; ++i) weights.push_back(0.8f - 0.3f * i);
+  const std::vector<float> weights = lstmWeights(kLayers, kHidden, 1);
   const Json document = {{"version", "0.5.4"},
                          {"architecture", "LSTM"},
                          {"config", {{"input_size", 1}, {"hidden_size", kHidden}, {"num_layers", kLayers}}},
@@ -274,7 +287,7 @@ TEST(NamModel, LstmFollowsTheFormatsGatesInBothTanhModes) {
     ScalarLstm scalar(weights, kLayers, kHidden, fast);
     for (int i = 0; i < kRate / 2; ++i) scalar.step(0.0f);
     std::vector<float> expected;
-    for (float x : probe) expected.push_back(scalar.step(x));
+    for (float x : probe) expected.push_back(scalar.step(x)[0]);
     for (zr::cpu::KernelPath path : zr::cpu::kAllKernelPaths) {
       if (!zr::cpu::canRun(path)) continue;
       auto model = NamModel::fromDocument(document, {.fastTanh = fast, .kernelPath = path});
@@ -286,6 +299,30 @@ TEST(NamModel, LstmFollowsTheFormatsGatesInBothTanhModes) {
   }
   // The modes must be told apart for the comparison to mean anything.
   EXPECT_GT(maxDifference(rendered[0], rendered[1]), 1e-4f);
+}
+
+// A condition model's head has several outputs, written frame by frame;
+// one layer of three units (held in registers on x86-64-v3) and of twelve
+// (several lane groups on both paths).
+TEST(NamModel, LstmWritesEveryHeadOutputFrameByFrame) {
+  for (int hidden : {3, 12}) {
+    const std::vector<float> weights = lstmWeights(1, hidden, 2);
+    std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+    probe.resize(500);
+    ScalarLstm scalar(weights, 1, hidden, false);
+    std::vector<float> expected;
+    for (float x : probe)
+      for (float y : scalar.step(x)) expected.push_back(y);
+    for (zr::cpu::KernelPath path : zr::cpu::kAllKernelPaths) {
+      if (!zr::cpu::canRun(path)) continue;
+      LstmDsp dsp({.layers = 1, .inputSize = 1, .hiddenSize = hidden, .outChannels = 2}, weights, {.kernelPath = path});
+      ASSERT_EQ(dsp.outputs(), 2);
+      dsp.prepare(1024);
+      std::vector<float> rendered(2 * probe.size());
+      dsp.process(probe.data(), rendered.data(), static_cast<int>(probe.size()));
+      EXPECT_LE(maxDifference(rendered, expected), 1e-5f) << "hidden " << hidden << ", " << zr::cpu::pathName(path);
+    }
+  }
 }
 
 TEST(NamModel, ResetStartsAgainFromRest) {
