@@ -108,24 +108,25 @@ template <bool Fast>
     return 1.0f / (1.0f + exactExp(-x));
 }
 
-// The four gate lanes of units u .. u + kLane: bias, then W [x; h] column
-// by column; hiddenAt(j) is h[j] in every lane.
-template <typename HiddenAt>
-[[gnu::always_inline]] inline void sumGates(const nam::LstmLayerBlock& l, int units, int u, const float* input, HiddenAt hiddenAt, Lane gate[4]) {
+// The four gate lanes of each of Groups groups of units from u on (gate g
+// of group k in gate[k * 4 + g]): bias, then W [x; h] column by column;
+// hiddenAt(j) is h[j] in every lane. Two groups at once share each column's
+// broadcast.
+template <int Groups, typename HiddenAt>
+[[gnu::always_inline]] inline void sumGates(const nam::LstmLayerBlock& l, int units, int u, const float* input,
+                                            HiddenAt hiddenAt, Lane gate[4 * Groups]) {
   const int rows = 4 * units;
-#pragma GCC unroll 4
-  for (int g = 0; g < 4; ++g) gate[g] = loadLane(l.bias + g * units + u);
+#pragma GCC unroll 8
+  for (int i = 0; i < 4 * Groups; ++i) gate[i] = loadLane(l.bias + i % 4 * units + u + i / 4 * kLane);
   const float* column = l.weights + u;
-  for (int j = 0; j < l.inputSize; ++j, column += rows) {
-    const Lane x = splat(input[j]);
-#pragma GCC unroll 4
-    for (int g = 0; g < 4; ++g) gate[g] = multiplyAdd(loadLane(column + g * units), x, gate[g]);
-  }
-  for (int j = 0; j < l.hiddenSize; ++j, column += rows) {
-    const Lane h = hiddenAt(j);
-#pragma GCC unroll 4
-    for (int g = 0; g < 4; ++g) gate[g] = multiplyAdd(loadLane(column + g * units), h, gate[g]);
-  }
+  const auto add = [&](Lane x) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 4 * Groups; ++i)
+      gate[i] = multiplyAdd(loadLane(column + i % 4 * units + i / 4 * kLane), x, gate[i]);
+    column += rows;
+  };
+  for (int j = 0; j < l.inputSize; ++j) add(splat(input[j]));
+  for (int j = 0; j < l.hiddenSize; ++j) add(hiddenAt(j));
 }
 
 // A group's gate sums into its new cell (in place); returns its new hidden
@@ -159,12 +160,23 @@ void layerFrame(const nam::LstmLayerBlock& l, const float* input) {
   const int units = FixedHidden > 0 ? FixedHidden : l.paddedHidden;
   // The new hidden values wait in the scratch until every group has read
   // the old ones.
-  for (int u = 0; u < units; u += kLane) {
+  const auto hiddenAt = [&l](int j) { return splat(l.hidden[j]); };
+  const auto advance = [&](const Lane* gate, int at) {
+    Lane cell = loadLane(l.cell + at);
+    storeLane(l.scratch + at, advanceGroup<Fast>(gate, cell));
+    storeLane(l.cell + at, cell);
+  };
+  int u = 0;
+  for (; u + 2 * kLane <= units; u += 2 * kLane) {
+    Lane gate[8];
+    sumGates<2>(l, units, u, input, hiddenAt, gate);
+    advance(gate, u);
+    advance(gate + 4, u + kLane);
+  }
+  for (; u < units; u += kLane) {
     Lane gate[4];
-    sumGates(l, units, u, input, [&l](int j) { return splat(l.hidden[j]); }, gate);
-    Lane cell = loadLane(l.cell + u);
-    storeLane(l.scratch + u, advanceGroup<Fast>(gate, cell));
-    storeLane(l.cell + u, cell);
+    sumGates<1>(l, units, u, input, hiddenAt, gate);
+    advance(gate, u);
   }
   std::memcpy(l.hidden, l.scratch, static_cast<std::size_t>(units) * sizeof(float));
 }
@@ -199,7 +211,7 @@ void oneGroupFrames(const nam::LstmBlock& lstm, const float* in, float* out, int
   Lane cell = loadLane(l.cell);
   for (int t = 0; t < n; ++t) {
     Lane gate[4];
-    sumGates(l, kLane, 0, in + t, [&hidden](int j) { return __builtin_shuffle(hidden, Bits{} + j); }, gate);
+    sumGates<1>(l, kLane, 0, in + t, [&hidden](int j) { return __builtin_shuffle(hidden, Bits{} + j); }, gate);
     hidden = advanceGroup<Fast>(gate, cell);
     for (int k = 0; k < lstm.outputs; ++k)
       out[static_cast<std::ptrdiff_t>(t) * lstm.outputs + k] =
