@@ -2,7 +2,8 @@
 // "LSTM": stacked LSTM layers (gates i, f, g, o) and a linear head on the
 // last hidden state; the initial hidden and cell states are weights.
 // process() writes outputs() values per frame, frame after frame (one for a
-// model of its own; a condition model may have several).
+// model of its own; a condition model may have several, and then `out`
+// must not overlap `in`).
 // Real-time contract as Dsp.
 
 #include <vector>
