@@ -16,21 +16,15 @@ using Bits = int __attribute__((vector_size(sizeof(Lane))));
 // the next one starts, so these evaluate their polynomials in parallel
 // halves (Estrin) rather than one long chain (Horner).
 
-// min and max as one instruction each (a compare and a blend take longer,
-// and every frame waits for them).
-inline Lane atMost(Lane a, float bound) {
+// a held to [lo, hi] by one min and one max (a compare and a blend take
+// longer, and every frame waits for them).
+inline Lane clamped(Lane a, float lo, float hi) {
 #if defined(__AVX__)
-  return reinterpret_cast<Lane>(_mm256_min_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(splat(bound))));
+  const __m256 below = _mm256_min_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(splat(hi)));
+  return reinterpret_cast<Lane>(_mm256_max_ps(below, reinterpret_cast<__m256>(splat(lo))));
 #else
-  return reinterpret_cast<Lane>(_mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(splat(bound))));
-#endif
-}
-
-inline Lane atLeast(Lane a, float bound) {
-#if defined(__AVX__)
-  return reinterpret_cast<Lane>(_mm256_max_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(splat(bound))));
-#else
-  return reinterpret_cast<Lane>(_mm_max_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(splat(bound))));
+  const __m128 below = _mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(splat(hi)));
+  return reinterpret_cast<Lane>(_mm_max_ps(below, reinterpret_cast<__m128>(splat(lo))));
 #endif
 }
 
@@ -43,7 +37,7 @@ inline Lane atLeast(Lane a, float bound) {
 #else
   const float clamp = 7.90531110763549805f;
 #endif
-  const Lane x = atLeast(atMost(a, clamp), -clamp);
+  const Lane x = clamped(a, -clamp, clamp);
   const Lane y = x * x;
   const Lane y2 = y * y;
   const Lane y4 = y2 * y2;
@@ -63,7 +57,7 @@ inline Lane atLeast(Lane a, float bound) {
 // bits; within an ulp or two. Clamped so that 2^m stays a normal number
 // (exp(88) is near the largest float, exp(-87) near the smallest normal).
 [[gnu::always_inline]] inline Lane exactExp(Lane a) {
-  const Lane x = atLeast(atMost(a, 88.0f), -87.0f);
+  const Lane x = clamped(a, -87.0f, 88.0f);
   // 1.5 * 2^23 + 127: adding it rounds x / ln 2 to an integer m and leaves
   // m + 127 in the low mantissa bits.
   const float shifter = 12582912.0f + 127.0f;
