@@ -79,7 +79,6 @@ Kernels kernelsFor(zr::cpu::KernelPath path) {
       .planarProduct = ZR_PICK_KERNEL(path, namPlanarProduct),
       .planarLayer = ZR_PICK_KERNEL(path, namPlanarLayer),
       .convNetStep = ZR_PICK_KERNEL(path, namConvNetStep),
-      .lstm = ZR_PICK_KERNEL(path, namLstm),
       .linear = ZR_PICK_KERNEL(path, namLinear),
   };
 }

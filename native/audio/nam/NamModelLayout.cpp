@@ -379,14 +379,6 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
     checkConditionDepth(depth + 1);
     auto conditionLayout = std::make_shared<ModelLayout>(readModel(condition, where, depth + 1));
     conditionSize = outputChannels(*conditionLayout);
-    // The renderer runs such an LSTM once per output, each with its own copy
-    // of the weights.
-    const auto copies = static_cast<std::int64_t>(conditionLayout->weights.size());
-    if (std::holds_alternative<LstmLayout>(conditionLayout->architecture) && conditionSize > 1 &&
-        conditionSize * copies > kMaxHeldWeights)
-      refuse(config.at("condition_dsp") + ": an LSTM of " + std::to_string(conditionSize) + " outputs and " +
-             std::to_string(copies) + " weights is over the limit of " + std::to_string(kMaxHeldWeights) +
-             " weights held");
     layout.condition = std::move(conditionLayout);
   }
 
@@ -502,6 +494,11 @@ int outputChannels(const ModelLayout& layout) {
   return 1;
 }
 
+std::int64_t lstmPrewarmFrames(double sampleRate) {
+  const double rate = sampleRate > 0.0 ? sampleRate : kLstmDefaultRate;
+  return static_cast<std::int64_t>(std::min(0.5 * rate, static_cast<double>(kMaxReceptiveField)));
+}
+
 std::int64_t prewarmFrames(const ModelLayout& layout) {
   return std::visit(
       [&layout](const auto& architecture) -> std::int64_t {
@@ -513,11 +510,7 @@ std::int64_t prewarmFrames(const ModelLayout& layout) {
           for (int dilation : architecture.dilations) frames += dilation;
           return frames;
         } else if constexpr (std::is_same_v<T, LstmLayout>) {
-          // An LSTM's state settles slowly; the reference runs half a second
-          // at the model's own rate, one frame when the file gives none.
-          // An absurd rate is bounded like a receptive field.
-          const double frames = std::min(0.5 * layout.sampleRate, static_cast<double>(kMaxReceptiveField));
-          return frames >= 1.0 ? static_cast<std::int64_t>(frames) : 1;
+          return lstmPrewarmFrames(layout.sampleRate);
         } else {
           return waveNetReceptiveField(architecture) +
                  (architecture.condition ? prewarmFrames(*architecture.condition) : 1);

@@ -29,8 +29,7 @@ inline constexpr std::int64_t kMaxLayersPerArray = 64;
 inline constexpr std::int64_t kMaxLayerArrays = 16;
 inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
 // Weights the renderer holds for one model: a grouped convolution is held
-// as a dense matrix, and an LSTM condition model of several outputs once per
-// output, so a small file could otherwise ask for gigabytes.
+// as a dense matrix, so a small file could otherwise ask for gigabytes.
 inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
 
 struct LinearLayout {
@@ -49,7 +48,7 @@ struct LstmLayout {
   int layers = 1;
   int inputSize = 1;
   int hiddenSize = 1;
-  int outChannels = 1;  // above 1 only as a condition model
+  int outChannels = 1;  // the head's outputs (a condition model may have several)
 };
 
 struct WaveNetLayerLayout {
@@ -131,5 +130,12 @@ int outputChannels(const ModelLayout& layout);
 // receptive field after its condition model's pre-warm, half a second for an
 // LSTM.
 std::int64_t prewarmFrames(const ModelLayout& layout);
+
+// An LSTM has no receptive field: its slow units need half a second of
+// silence at the model's rate to settle (at 48 kHz when the file names no
+// rate, the rate such a model is rendered at), at most kMaxReceptiveField
+// frames.
+inline constexpr double kLstmDefaultRate = 48000.0;
+std::int64_t lstmPrewarmFrames(double sampleRate);
 
 }  // namespace nam

@@ -10,21 +10,6 @@ static_assert(kMaxKernelSize <= kMaxLayerKernel, "the layer kernel holds every t
 
 namespace {
 
-// The weights of one output of a several-output LSTM: its body, then that
-// output's head row and bias.
-ModelLayout lstmChannel(const ModelLayout& layout, const LstmLayout& lstm, int channel) {
-  const std::size_t outputs = static_cast<std::size_t>(lstm.outChannels);
-  const std::size_t hidden = static_cast<std::size_t>(lstm.hiddenSize);
-  const std::size_t body = layout.weights.size() - outputs * (hidden + 1);
-  ModelLayout single = layout;
-  std::get<LstmLayout>(single.architecture).outChannels = 1;
-  single.weights.resize(body);
-  const auto row = layout.weights.begin() + static_cast<std::ptrdiff_t>(body + channel * hidden);
-  single.weights.insert(single.weights.end(), row, row + static_cast<std::ptrdiff_t>(hidden));
-  single.weights.push_back(layout.weights[body + outputs * hidden + static_cast<std::size_t>(channel)]);
-  return single;
-}
-
 FilmBlock filmBlock(const Matrix& weights, const Vector& bias, int rows, bool shift) {
   return {.weights = weights.size() > 0 ? weights.data() : nullptr, .bias = bias.data(), .rows = rows, .shift = shift};
 }
@@ -343,14 +328,11 @@ void PostHead::process(const Matrix& head, float scale, int n) noexcept {
 WaveNetDsp::WaveNetDsp(const WaveNetLayout& layout, std::span<const float> weights, const RenderOptions& options) {
   if (layout.condition) {
     const ModelLayout& condition = *layout.condition;
-    if (const auto* waveNet = std::get_if<WaveNetLayout>(&condition.architecture)) {
+    if (const auto* waveNet = std::get_if<WaveNetLayout>(&condition.architecture))
       conditionWaveNet_ = std::make_unique<WaveNetDsp>(*waveNet, condition.weights, options);
-    } else if (const auto* lstm = std::get_if<LstmLayout>(&condition.architecture); lstm && lstm->outChannels > 1) {
-      for (int channel = 0; channel < lstm->outChannels; ++channel)
-        conditionChannels_.push_back(makeDsp(lstmChannel(condition, *lstm, channel), options));
-    } else {
-      conditionChannels_.push_back(makeDsp(condition, options));
-    }
+    else
+      conditionModel_ = makeDsp(condition, options);
+    conditionRows_ = outputChannels(condition);
   }
   WeightCursor cursor(weights);
   for (const LayerArrayLayout& array : layout.arrays) arrays_.emplace_back(array, cursor, options);
@@ -360,9 +342,10 @@ WaveNetDsp::WaveNetDsp(const WaveNetLayout& layout, std::span<const float> weigh
 
 void WaveNetDsp::prepare(int maxBlock) {
   if (conditionWaveNet_) conditionWaveNet_->prepare(maxBlock);
-  for (auto& channel : conditionChannels_) channel->prepare(maxBlock);
-  condition_.setZero(static_cast<Eigen::Index>(conditionChannels_.size()), maxBlock);
-  conditionChannel_.assign(static_cast<std::size_t>(maxBlock), 0.0f);
+  if (conditionModel_) {
+    conditionModel_->prepare(maxBlock);
+    condition_.setZero(conditionRows_, maxBlock);
+  }
   for (LayerArray& array : arrays_) array.prepare(maxBlock);
   if (postHead_) postHead_->prepare(maxBlock);
   scaledHead_.setZero(arrays_.back().headOutput().rows(), maxBlock);
@@ -370,11 +353,9 @@ void WaveNetDsp::prepare(int maxBlock) {
 
 ConstFrameBlock WaveNetDsp::processCondition(const float* in, int n) noexcept {
   if (conditionWaveNet_) return framesOf(conditionWaveNet_->processHead(in, n));
-  if (conditionChannels_.empty()) return {in, 1, 1};
-  for (std::size_t c = 0; c < conditionChannels_.size(); ++c) {
-    conditionChannels_[c]->process(in, conditionChannel_.data(), n);
-    condition_.row(static_cast<Eigen::Index>(c)).head(n) = Eigen::Map<const Vector>(conditionChannel_.data(), n);
-  }
+  if (!conditionModel_) return {in, 1, 1};
+  // Its outputs come frame after frame, as the layers take them.
+  conditionModel_->process(in, condition_.data(), n);
   return framesOf(std::as_const(condition_));
 }
 

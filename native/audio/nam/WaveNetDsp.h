@@ -149,12 +149,12 @@ private:
   ConstFrameBlock processCondition(const float* in, int n) noexcept;
   void runArrays(const ConstFrameBlock& input, const ConstFrameBlock& condition, int n) noexcept;
 
-  // The condition: another WaveNet, or one model per channel (an LSTM with
-  // several outputs runs once per output, each with its own head row).
+  // The condition: another WaveNet, or a model of another architecture
+  // whose outputs go to condition_.
   std::unique_ptr<WaveNetDsp> conditionWaveNet_;
-  std::vector<std::unique_ptr<Dsp>> conditionChannels_;
+  std::unique_ptr<Dsp> conditionModel_;
+  int conditionRows_ = 1;
   Matrix condition_;
-  std::vector<float> conditionChannel_;
   std::vector<LayerArray> arrays_;
   std::optional<PostHead> postHead_;
   float headScale_ = 1.0f;

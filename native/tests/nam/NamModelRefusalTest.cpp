@@ -84,21 +84,6 @@ Json lstmCondition(int outputs) {
   return model;
 }
 
-// An LSTM condition of 256 outputs whose weights, held once per output,
-// would take 200 MB.
-Json bigLstmCondition() {
-  constexpr std::size_t kHidden = 96;
-  Json condition = lstm("hidden_size", kHidden);
-  condition["config"]["num_layers"] = 3;
-  condition["config"]["out_channels"] = 256;
-  std::size_t weights = 256 * (kHidden + 1);
-  for (std::size_t input : {std::size_t{1}, kHidden, kHidden}) weights += 4 * kHidden * (input + kHidden) + 6 * kHidden;
-  condition["weights"] = std::vector<float>(weights, 0.1f);
-  Json model = base();
-  model["config"]["condition_dsp"] = condition;
-  return model;
-}
-
 // Depthwise layers of 256 channels and kernel 64: 86,000 weights a layer in
 // the file, 4.3 million once the groups' zero blocks are held.
 Json depthwiseArrays() {
@@ -199,8 +184,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"HeadsThatDoNotChain", with(base(), "/config/layers/1/bottleneck", 3),
                 "config.layers[1]: its layers give the head 3 channels but the head it continues has 2"},
         Refusal{"ConditionLstmMillionOutputs", lstmCondition(1000000), "condition_dsp.config.out_channels = 1000000 is outside 1..256"},
-        Refusal{"ConditionLstmHeldOncePerOutputOverTheLimit", bigLstmCondition(),
-                "config.condition_dsp: an LSTM of 256 outputs and 211264 weights is over the limit of 33554432 weights held"},
         Refusal{"DepthwiseLayersHeldDenseOverTheLimit", depthwiseArrays(),
                 "config.layers[1]: 34281728 weights held with the groups' zero blocks, over the limit of 33554432"},
         Refusal{"ConditionLstmOfOtherWidth", lstmCondition(3), "condition_size = 1 but the condition has 3 channels"},
