@@ -109,6 +109,9 @@ class DropdownSearchField : public QWidget {
   // A click on row `index` of the menu: the front records the choice and
   // reports it; the menu is already closed.
   virtual void chosen(int index) = 0;
+  // The language or text size changed: the front gives its items' texts
+  // again, since they may be translations.
+  virtual void refreshTexts() = 0;
 
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -179,6 +182,10 @@ class DropdownSearch final : public DropdownSearchField {
     const T item = items_[static_cast<std::size_t>(index)];
     setSelectedItem(item);
     if (onChanged_) onChanged_(item);
+  }
+  void refreshTexts() override {
+    showItems();
+    setShownText(selected_ ? textOf(*selected_) : QString());
   }
 
  private:
