@@ -1,9 +1,10 @@
 #include "virtual/VirtualDeviceState.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "virtual/VirtualAddresses.h"
+#include "virtual/VirtualFactoryBank.h"
+#include "virtual/VirtualModuleDefaults.h"
 
 namespace zr::virt {
 
@@ -70,10 +71,17 @@ constexpr std::uint32_t kDrumSync = 0x8500;
 constexpr std::uint32_t kDrumVolume = 0x8600;
 
 // By parameter index: low cut 0-2, band 1 7-10, band 2 11-14, band 3 15-18,
-// band 4 19-22, high cut 27-29, volume 30; 3-6 and 23-26 hold nothing.
+// band 4 19-22, high cut 27-29, volume 30 (0 to 100; a unit ships audible,
+// at the middle); 3-6 and 23-26 hold nothing.
 constexpr float kFactoryEq[VirtualDeviceState::kEqValueCount] = {
     1.0F, 20.0F,   0.7F, 0.0F, 0.0F,    0.0F, 0.0F, 1.0F, 100.0F, 0.7F, 0.0F,    1.0F, 500.0F, 0.7F, 0.0F, 1.0F,
-    1600.0F, 0.7F, 0.0F, 1.0F, 5000.0F, 0.7F, 0.0F, 0.0F, 0.0F,   0.0F, 0.0F,    1.0F, 20000.0F, 0.7F, 0.0F};
+    1600.0F, 0.7F, 0.0F, 1.0F, 5000.0F, 0.7F, 0.0F, 0.0F, 0.0F,   0.0F, 0.0F,    1.0F, 20000.0F, 0.7F, 50.0F};
+
+// Global settings a unit ships with; every other type code starts at 0.
+// Version 1, master volume 50, the cabinet matched to the amp, a guitar at
+// the input (E.GT), the aux input at half level, global tempo 120.
+const std::map<std::uint32_t, std::int32_t> kFactorySettings = {
+    {0x100, 1}, {0x300, 50}, {0x500, 1}, {0x2200, 1}, {0x2400, 50}, {0x2600, 120}, {kDrumTempo, 120}, {kDrumVolume, 80}};
 
 // Reads a message's fields in order; any read past the end clears ok.
 class Fields {
@@ -126,15 +134,9 @@ Bytes codeAnd(std::uint32_t code, std::initializer_list<std::int32_t> values) {
 
 Bytes nameField(const std::string& name) { return textField(name, VirtualDeviceState::kSlotNameLength); }
 
-std::string factoryName(int index) {
-  char name[24];
-  std::snprintf(name, sizeof name, "Preset %03d", index + 1);
-  return name;
-}
-
 }  // namespace
 
-VirtualDeviceState::VirtualDeviceState() : working_(VirtualPreset::factory(factoryName(0))) { factoryReset(); }
+VirtualDeviceState::VirtualDeviceState() : working_(factoryBankPreset(0)) { factoryReset(); }
 
 // ---- messages ------------------------------------------------------------------
 
@@ -219,14 +221,16 @@ bool VirtualDeviceState::apply(Change change, Context& context) {
       return true;
     case Change::FactoryReset:
       presets_.clear();
-      for (int i = 0; i < kPresetCount; ++i) presets_.push_back({VirtualPreset::factory(factoryName(i)), i});
+      for (int i = 0; i < kPresetCount; ++i) presets_.push_back({factoryBankPreset(i), i});
       replaceCurrent(0);
       overload_ = 0;
-      settings_ = {{0x100, 1}, {0x2600, 120}, {kDrumTempo, 120}, {kDrumVolume, 80}};
+      settings_ = kFactorySettings;
       std::copy(std::begin(kFactoryEq), std::end(kFactoryEq), eq_.begin());
       eqSwitch_ = 0;
-      irNames_.assign(kIrSlots, Bytes(kSlotNameLength, 0));
-      cloneNames_.assign(kCloneSlots, Bytes(kSlotNameLength, 0));
+      irNames_.clear();
+      for (int slot = 0; slot < kIrSlots; ++slot) irNames_.push_back(nameField(factoryIrName(slot)));
+      cloneNames_.clear();
+      for (int slot = 0; slot < kCloneSlots; ++slot) cloneNames_.push_back(nameField(factoryCloneName(slot)));
       return true;
     case Change::Overload: {
       Fields f(body, 4);
@@ -531,7 +535,8 @@ bool VirtualDeviceState::applyChain(int oldPosition, int newPosition, int module
 }
 
 std::vector<float> VirtualDeviceState::valuesFor(int module, std::int32_t algorithm, int count) const {
-  std::vector<float> values = newModuleValues_ ? newModuleValues_(module, algorithm) : std::vector<float>{};
+  if (!newModuleValues_) return moduleDefaults(module, algorithm, count);
+  std::vector<float> values = newModuleValues_(module, algorithm);
   values.resize(static_cast<std::size_t>(std::max(count, 0)), 0.0F);
   return values;
 }

@@ -33,10 +33,11 @@ public:
 
   // Parameter values of a module placed by a chain change (not a paste), by
   // module category and algorithm number; the device keeps the first F of
-  // them and zeros after them. Without a hook every value is zero.
+  // them and zeros after them. Without a hook the module takes its catalogue
+  // defaults, as on a unit.
   using NewModuleValues = std::function<std::vector<float>(int module, std::int32_t algorithm)>;
 
-  VirtualDeviceState();  // as after a factory reset
+  VirtualDeviceState();  // as after a factory reset: the factory bank
 
   // Applies one message the host sent and returns the device's answers in
   // sending order.

@@ -186,7 +186,7 @@ struct DeviceState : ::testing::Test, ServedDevice {
 
 TEST_F(DeviceState, TheLoadLeavesTheModelsEqualToTheDevice) {
   expectPresetsMatchDevice();
-  EXPECT_EQ(control().presetList[0].name, "Preset 001");
+  EXPECT_EQ(control().presetList[0].name, "Clean Sparkle");
   // A second load from the same device changes nothing.
   const AppModels loaded = models();
   ASSERT_TRUE(load());
@@ -255,10 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_FALSE(s.edited());
               }},
         Write{"MovePreset", [](auto&, Control& c) { return c.movePreset(0, 5); },
-              [](const VirtualDeviceState& s) { EXPECT_EQ(stored(s, 0).info.name, "Preset 006"); }},
+              [](const VirtualDeviceState& s) { EXPECT_EQ(stored(s, 0).info.name, "Country Twang"); }},
         Write{"MoveTheCurrentPreset", [](auto&, Control& c) { return c.movePreset(7, 0); },
               [](const VirtualDeviceState& s) {
-                EXPECT_EQ(stored(s, 7).info.name, "Preset 001");
+                EXPECT_EQ(stored(s, 7).info.name, "Clean Sparkle");
                 EXPECT_EQ(s.currentIndex(), 7);
               }},
         // The device answers a delete with its acknowledgement only: the
@@ -381,7 +381,7 @@ TEST_F(DeviceState, SwitchingPresetsFromTheAppDropsTheEditsAndLoadsTheDevicesPre
   ASSERT_TRUE(control().changeCurretIndex(7));
   advance(kSettleMs);
   EXPECT_EQ(device.snapshot().currentIndex(), 7);
-  EXPECT_EQ(control().currentPreset->info.name, "Preset 008");
+  EXPECT_EQ(control().currentPreset->info.name, "Fusion Lead");
   EXPECT_EQ(control().currentPreset->edited, 0);
   expectPresetsMatchDevice();
   // Back to the first: its stored volume, not the dropped edit.
@@ -409,7 +409,7 @@ TEST_F(DeviceState, APresetSelectedOnTheDeviceBecomesTheAppsCurrentPreset) {
   device.select(42);
   advance(kSettleMs);
   EXPECT_EQ(control().currentPresetIndex, 42);
-  EXPECT_EQ(control().currentPreset->info.name, "Preset 043");
+  EXPECT_EQ(control().currentPreset->info.name, "Acoustic Body 3");
   EXPECT_EQ(control().currentPreset->edited, 0);
   expectPresetsMatchDevice();
 }
@@ -440,7 +440,7 @@ TEST_F(DeviceState, AFactoryResetOnTheDeviceReloadsEveryPresetAndSetting) {
   EXPECT_EQ(loadingDialogs, std::vector<QString>({QStringLiteral("Factory Reset")}));
   EXPECT_EQ(openDialogs, 0);
   EXPECT_TRUE(warnings.empty());
-  EXPECT_EQ(control().presetList[4].name, "Preset 005");
+  EXPECT_EQ(control().presetList[4].name, "Blues Drive");
   expectPresetsMatchDevice();
   const AppModels reloaded = models();
   ASSERT_TRUE(load());
@@ -523,7 +523,7 @@ TEST_F(PresetTransfer, ImportingOverTheCurrentPresetMakesTheAppReadIt) {
   ASSERT_TRUE(control().importPreset(path, 0));
   advance(kSettleMs);
   EXPECT_EQ(control().currentPresetIndex, 0);
-  EXPECT_EQ(control().currentPreset->info.name, "Preset 009");
+  EXPECT_EQ(control().currentPreset->info.name, "Folk Strum");
   expectPresetsMatchDevice();
 }
 
@@ -543,7 +543,7 @@ TEST_F(PresetTransfer, AnImportTheDeviceNeverAcknowledgesFailsItsWaitAndLeavesNo
   // The device took it all the same: a load shows what it holds.
   ASSERT_TRUE(load());
   expectPresetsMatchDevice();
-  EXPECT_EQ(control().presetList[12].name, "Preset 009");
+  EXPECT_EQ(control().presetList[12].name, "Folk Strum");
 }
 
 // ---- each wait's silence and time-out ----------------------------------------------------
