@@ -421,12 +421,9 @@ bool VirtualDeviceState::applyPresetEdit(Change change, std::span<const std::uin
       if (!f.ok() || !inRange(slot, d.slotCount)) return false;
       const auto s = static_cast<std::size_t>(slot);
       const auto C = static_cast<std::size_t>(d.slotCount);
-      const auto values = valuesFor(module, algorithm, d.paramCount);
-      bool ok = working_.setSigned8(kChainBlock, C + s, module) && working_.setInt32(kChainBlock, 2 * C + 4 * s, algorithm);
-      for (int k = 0; ok && k < d.paramCount; ++k)
-        ok = working_.setFloat(kSceneBlock, 4 * (s * static_cast<std::size_t>(d.paramCount) + static_cast<std::size_t>(k)),
-                               values[static_cast<std::size_t>(k)]);
-      return ok;
+      return working_.setSigned8(kChainBlock, C + s, module) &&
+             working_.setInt32(kChainBlock, 2 * C + 4 * s, algorithm) &&
+             setSlotValues(s, valuesFor(module, algorithm, d.paramCount));
     }
     case Change::Parameter:
     case Change::Turn: {
@@ -499,14 +496,14 @@ bool VirtualDeviceState::applyChain(int oldPosition, int newPosition, int module
   int added = -1;
   const auto place = [&](int slot) {
     const auto s = static_cast<std::size_t>(slot);
-    const auto own = values != nullptr ? *values : valuesFor(module, algorithm, d.paramCount);
-    bool ok = working_.setSigned8(kChainBlock, C + s, module) && working_.setInt32(kChainBlock, 2 * C + 4 * s, algorithm) &&
-              working_.setSigned8(kChainBlock, 6 * C + s, 1) &&
-              working_.setSigned8(kSceneBlock, 4 * static_cast<std::size_t>(d.sceneCount * d.slotCount * d.paramCount) + s, 1);
-    for (int k = 0; ok && k < d.paramCount; ++k) {
-      const float v = static_cast<std::size_t>(k) < own.size() ? own[static_cast<std::size_t>(k)] : 0.0F;
-      ok = working_.setFloat(kSceneBlock, 4 * (s * static_cast<std::size_t>(d.paramCount) + static_cast<std::size_t>(k)), v);
-    }
+    // A paste carries the values it has; the device zeros the rest.
+    const SlotValues own =
+        values != nullptr ? firstValues(*values, d.paramCount, 0.0F) : valuesFor(module, algorithm, d.paramCount);
+    const bool ok = working_.setSigned8(kChainBlock, C + s, module) &&
+                    working_.setInt32(kChainBlock, 2 * C + 4 * s, algorithm) &&
+                    working_.setSigned8(kChainBlock, 6 * C + s, 1) &&
+                    working_.setSigned8(kSceneBlock, 4 * static_cast<std::size_t>(d.sceneCount * d.slotCount * d.paramCount) + s, 1) &&
+                    setSlotValues(s, own);
     added = slot;
     return ok;
   };
@@ -534,11 +531,31 @@ bool VirtualDeviceState::applyChain(int oldPosition, int newPosition, int module
   return true;
 }
 
-std::vector<float> VirtualDeviceState::valuesFor(int module, std::int32_t algorithm, int count) const {
-  if (!newModuleValues_) return moduleDefaults(module, algorithm, count);
-  std::vector<float> values = newModuleValues_(module, algorithm);
-  values.resize(static_cast<std::size_t>(std::max(count, 0)), 0.0F);
+// `values` from ID 0 on; the rest `past` (none: left as they were).
+VirtualDeviceState::SlotValues VirtualDeviceState::firstValues(const std::vector<float>& values, int count,
+                                                               std::optional<float> past) {
+  SlotValues all(static_cast<std::size_t>(std::max(count, 0)), past);
+  for (std::size_t k = 0; k < all.size() && k < values.size(); ++k) all[k] = values[k];
+  return all;
+}
+
+// A unit gives the model's parameters their defaults and leaves the values
+// at IDs the model does not use as they were: no control shows them.
+VirtualDeviceState::SlotValues VirtualDeviceState::valuesFor(int module, std::int32_t algorithm, int count) const {
+  if (newModuleValues_) return firstValues(newModuleValues_(module, algorithm), count, std::nullopt);
+  SlotValues values(static_cast<std::size_t>(std::max(count, 0)));
+  for (const auto& [id, value] : modelParameters(module, algorithm)) {
+    if (id >= 0 && id < count) values[static_cast<std::size_t>(id)] = value;
+  }
   return values;
+}
+
+bool VirtualDeviceState::setSlotValues(std::size_t slot, const SlotValues& values) {
+  const auto F = values.size();
+  for (std::size_t k = 0; k < F; ++k) {
+    if (values[k] && !working_.setFloat(kSceneBlock, 4 * (slot * F + k), *values[k])) return false;
+  }
+  return true;
 }
 
 bool VirtualDeviceState::applySetting(std::uint32_t code, std::int32_t value) {

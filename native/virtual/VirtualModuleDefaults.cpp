@@ -1,7 +1,6 @@
 #include "virtual/VirtualModuleDefaults.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace zr::virt {
 
@@ -18,26 +17,24 @@ constexpr ParameterDefault kParameterDefaults[] = {
 #include "virtual/ModuleDefaultsTable.inc"
 };
 
-template <typename Visit>
-void forEachParameter(int module, std::int32_t algorithm, Visit visit) {
-  for (const ParameterDefault& p : kParameterDefaults) {
-    if (p.module == module && p.algorithm == algorithm) visit(p);
-  }
-}
-
 }  // namespace
+
+std::vector<std::pair<int, float>> modelParameters(int module, std::int32_t algorithm) {
+  std::vector<std::pair<int, float>> parameters;
+  for (const ParameterDefault& p : kParameterDefaults) {
+    if (p.module == module && p.algorithm == algorithm) parameters.emplace_back(p.id, p.value);
+  }
+  return parameters;
+}
 
 std::vector<float> moduleDefaults(int module, std::int32_t algorithm, int count) {
   std::vector<float> values(static_cast<std::size_t>(std::max(count, 0)), 0.0F);
-  forEachParameter(module, algorithm, [&](const ParameterDefault& p) {
-    if (p.id >= 0 && p.id < count) values[static_cast<std::size_t>(p.id)] = p.value;
-  });
+  for (const auto& [id, value] : modelParameters(module, algorithm)) {
+    if (id >= 0 && id < count) values[static_cast<std::size_t>(id)] = value;
+  }
   return values;
 }
 
-bool knowsModule(int module, std::int32_t algorithm) {
-  return std::any_of(std::begin(kParameterDefaults), std::end(kParameterDefaults),
-                     [&](const ParameterDefault& p) { return p.module == module && p.algorithm == algorithm; });
-}
+bool knowsModule(int module, std::int32_t algorithm) { return !modelParameters(module, algorithm).empty(); }
 
 }  // namespace zr::virt

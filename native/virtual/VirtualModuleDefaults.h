@@ -7,11 +7,16 @@
 // Pure functions; callable from any thread.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zr::virt {
 
-// The `count` parameter values of a freshly placed module, by parameter ID
+// The parameters the catalogue gives a model, as (ID, default) pairs; none
+// for a model it does not know.
+std::vector<std::pair<int, float>> modelParameters(int module, std::int32_t algorithm);
+
+// The `count` parameter values of a module in a fresh slot, by parameter ID
 // (a preset's scene keeps a slot's values by ID); zeros where the catalogue
 // names no parameter, all zeros for a model it does not know.
 std::vector<float> moduleDefaults(int module, std::int32_t algorithm, int count);

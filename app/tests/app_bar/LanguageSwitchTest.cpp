@@ -1,6 +1,6 @@
 // A language switch translates the whole connected main window again at once:
-// after it, no text on show is still the English text of a key whose
-// translation in the new language differs.
+// after it, no text on show is still the old language's text of a key whose
+// text in the new language differs.
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,17 @@
 namespace zr::test {
 namespace {
 
-// The English text of every key whose text in `locale` is another one.
-std::set<QString> englishLeftBehindIn(const QString& locale) {
-  std::set<QString> english;
+// The text in `from` of every key whose text in `to` is another one.
+std::set<QString> leftBehind(const QString& from, const QString& to) {
+  std::set<QString> old;
   const auto& tables = ZrLocalizations::keys();
   for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
     for (auto key = table->cbegin(); key != table->cend(); ++key) {
-      const QString shownInEnglish = zrTr(u"en_US", key.key());
-      if (!shownInEnglish.trimmed().isEmpty() && zrTr(locale, key.key()) != shownInEnglish)
-        english.insert(shownInEnglish);
+      const QString before = zrTr(from, key.key());
+      if (!before.trimmed().isEmpty() && zrTr(to, key.key()) != before) old.insert(before);
     }
   }
-  return english;
+  return old;
 }
 
 // A preset row shows the device's data: the preset's name, and its style as
@@ -68,22 +67,34 @@ std::multimap<QString, QString> shownTexts(const QWidget& root) {
   return texts;
 }
 
-class LanguageSwitch : public ConnectedLibrarian, public ::testing::WithParamInterface<const char*> {};
+struct Switch {
+  const char* from;
+  const char* to;
+};
 
-TEST_P(LanguageSwitch, LeavesNoEnglishTextOnShowInTheMainWindow) {
-  ASSERT_EQ(instance().locale().value(), QStringLiteral("en_US"));
+// The window is built in the first language, then switched to the second.
+class LanguageSwitch : public ConnectedLibrarian, public ::testing::WithParamInterface<Switch> {
+ protected:
+  void SetUp() override {
+    instance().locale().set(QString::fromLatin1(GetParam().from));
+    ConnectedLibrarian::SetUp();
+  }
+};
+
+TEST_P(LanguageSwitch, LeavesNoTextOfTheOldLanguageOnShowInTheMainWindow) {
+  const QString from = QString::fromLatin1(GetParam().from);
+  const QString to = QString::fromLatin1(GetParam().to);
   const auto before = shownTexts(*shown.navigator);
-  for (const char* seen : {"Preset List", "All", "Manage", "Preset Settings"})
-    ASSERT_GE(before.count(QString::fromLatin1(seen)), 1u) << seen << ": the walk must see the window's texts";
-  const QString locale = QString::fromLatin1(GetParam());
-  instance().locale().set(locale);
+  for (const char16_t* seen : {u"Preset List", u"All", u"Manage", u"Preset Settings"})
+    ASSERT_GE(before.count(zrTr(from, seen)), 1u) << zrTr(from, seen).toStdString() << ": the walk must see the window's texts";
+  instance().locale().set(to);
   advance(100);
 
-  const std::set<QString> english = englishLeftBehindIn(locale);
+  const std::set<QString> old = leftBehind(from, to);
   const auto expectTranslated = [&](const char* view) {
     QStringList left;
     for (const auto& [text, where] : shownTexts(*shown.navigator)) {
-      if (english.count(text) != 0) left << QStringLiteral("\"%1\" in %2").arg(text, where);
+      if (old.count(text) != 0) left << QStringLiteral("\"%1\" in %2").arg(text, where);
     }
     EXPECT_TRUE(left.isEmpty()) << view << ":\n" << left.join(QLatin1String("\n")).toStdString();
   };
@@ -94,8 +105,12 @@ TEST_P(LanguageSwitch, LeavesNoEnglishTextOnShowInTheMainWindow) {
   expectTranslated("the IR list");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachOtherLanguage, LanguageSwitch, ::testing::Values("zh_CN", "ja_JP"),
-                         [](const auto& info) { return std::string(info.param).substr(0, 2); });
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageSwitch,
+                         ::testing::Values(Switch{"en_US", "zh_CN"}, Switch{"en_US", "ja_JP"}, Switch{"zh_CN", "ja_JP"},
+                                           Switch{"ja_JP", "en_US"}, Switch{"zh_CN", "en_US"}),
+                         [](const auto& info) {
+                           return std::string(info.param.from).substr(0, 2) + "To" + std::string(info.param.to).substr(0, 2);
+                         });
 
 }  // namespace
 }  // namespace zr::test

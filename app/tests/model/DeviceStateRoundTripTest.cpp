@@ -113,6 +113,24 @@ zr::virt::Reply resetProgress(int progress) {
 }
 
 // The application connected to the served virtual device, its state loaded.
+// A model's parameter defaults in the test catalogue, by parameter ID.
+std::vector<float> testCatalogueDefaults(int module, std::int32_t algorithm) {
+  static const zr::test::Json kCatalogue = zr::test::catalogue();
+  std::vector<float> values;
+  for (const auto& category : kCatalogue.at("Modules")) {
+    if (std::stoi(category["index"].get<std::string>()) != module) continue;
+    for (const auto& model : category["alg"]) {
+      if (model["fxid"].get<std::int32_t>() != algorithm) continue;
+      for (const auto& knob : model["widget"]) {
+        const auto id = static_cast<std::size_t>(std::stod(knob["ID"].get<std::string>()));
+        if (values.size() <= id) values.resize(id + 1, 0.0F);
+        values[id] = std::stof(knob["defaultValue"].get<std::string>());
+      }
+    }
+  }
+  return values;
+}
+
 struct ServedDevice : zr::test::RealLibraryHarness {
   zr::virt::VirtualDeviceServer& device = midi.serveDevice(&scheduler);
   std::vector<QString> warnings;
@@ -134,6 +152,9 @@ struct ServedDevice : zr::test::RealLibraryHarness {
     dialogs.onDismiss = [this](zr::DialogSeam::DialogId) { --openDialogs; };
     dialogs.onWarn = [this](const QString& t) { warnings.push_back(t); };
     ASSERT_TRUE(zr::test::loadCatalogue(instance(), zr::test::catalogue()));
+    // The device places a module at the defaults of the catalogue the
+    // application reads here, as a unit does with its own.
+    device.setNewModuleValues(&testCatalogueDefaults);
     ASSERT_NE(connect(), nullptr);
     ASSERT_TRUE(load());
     // The chain editor's selection: position 1.
@@ -200,6 +221,10 @@ struct Write {
   std::function<bool(zr::Instance&, Control&)> write;
   // What the device's state holds afterwards.
   std::function<void(const VirtualDeviceState&)> onDevice;
+  // What the editor does once the device's pushes are in (none: nothing):
+  // the pushes of a placed module carry no values, so the editor gives the
+  // slot its model's catalogue defaults, as the device does.
+  std::function<void(Control&)> afterPushes = {};
 };
 void PrintTo(const Write& c, std::ostream* os) { *os << c.what; }
 
@@ -237,6 +262,7 @@ struct DeviceWrites : ::testing::WithParamInterface<Write>, DeviceState {};
 TEST_P(DeviceWrites, ReachTheDeviceAndAFreshLoadReadsBackWhatThePushesShowed) {
   ASSERT_TRUE(GetParam().write(instance(), control()));
   advance(kSettleMs);
+  if (GetParam().afterPushes) GetParam().afterPushes(control());
   GetParam().onDevice(device.snapshot());
   expectPresetsMatchDevice();
   const AppModels pushed = models();
@@ -291,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
               [](auto&, Control& c) { return c.setFSSettings(Control::kFSTap, 3, 2) && c.resetFS(); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).fs.stompFSClick, 3), 0); }},
         Write{"ReplaceModule", [](auto&, Control& c) { return c.changeEffectChain(1, 1, 7, 0x107); },
-              [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotModule, 1), 7); }},
+              [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotModule, 1), 7); },
+              [](Control& c) { c.setSelectAlgor(1, 7, 0x107); }},
         Write{"PresetRename", [](auto&, Control& c) { return c.presetRename(2, QStringLiteral("Clean")); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(stored(s, 2).info.name, "Clean"); }},
         Write{"EditPresetStyle", [](auto&, Control& c) { return c.editPresetStyle(2, QStringLiteral("Rock")); },
@@ -314,13 +341,16 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(item(p.slot.effectSlotModule, static_cast<std::size_t>(slot)), 5);
                 EXPECT_EQ(item(p.slot.effectSlotAlgro, static_cast<std::size_t>(slot)), 0x105);
                 EXPECT_TRUE(s.edited());
-              }},
+              },
+              // The factory chain's five modules hold slots 0 to 4.
+              [](Control& c) { c.setSelectAlgor(5, 5, 0x105); }},
         Write{"RemoveModule", [](auto&, Control& c) { return c.changeEffectChain(1, -1, 0, 0); },
               [](const VirtualDeviceState& s) { EXPECT_NE(item(current(s).slot.effectSlotSequence, 1), 1); }},
         Write{"MoveModule", [](auto&, Control& c) { return c.changeEffectChain(0, 2, -1, -1); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotSequence, 2), 0); }},
         Write{"ChangeAlgorithm", [](auto&, Control& c) { return c.changeAlgro(2, 2, 0x102); },
-              [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotAlgro, 2), 0x102); }},
+              [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotAlgro, 2), 0x102); },
+              [](Control& c) { c.setSelectAlgor(2, 2, 0x102); }},
         Write{"EffectSwitchOff", [](auto&, Control& c) { return c.effectSwitch(1, false); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotState, 1), 0); }},
         Write{"ParameterOfTheSelectedSlot", [](auto&, Control& c) { return c.algKnobChangeValue(3, 2.5); },

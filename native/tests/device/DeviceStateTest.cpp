@@ -569,6 +569,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0.0F}, {1, 0.0F}, {2, 1000.0F}, {3, 100.0F}, {4, 0.0F}}},
         PlacedCase{"ReplacingAmp", ints({0x01040001}) + Bytes{1, 1, 4} + ints({0}), 1,
                    {{0, 30.0F}, {1, 50.0F}, {3, 55.0F}}},
+        // The EQ "Cut Filter" uses IDs 0 to 2: the amp's values past them stay.
+        PlacedCase{"ReplacingAmpByAShorterModel", ints({0x01040001}) + Bytes{1, 1, 7} + ints({8}), 1,
+                   {{3, 55.0F}, {5, 50.0F}}},
         PlacedCase{"AlgorithmChangedToACompressor", ints({0x01040002}) + Bytes{1, 0} + ints({0}), 1,
                    {{0, -20.0F}, {1, 4.0F}, {6, 100.0F}, {7, 0.0F}}}),
     [](const auto& info) { return std::string(info.param.what); });
