@@ -7,7 +7,7 @@
 
 namespace zr {
 
-QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logicalSize) {
+QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logicalSize, Qt::AspectRatioMode mode) {
   const AssetLoader::Result asset = assets.read(name);
   QPixmap pixmap;
   if (!asset.ok() || !pixmap.loadFromData(asset.data)) {
@@ -15,7 +15,7 @@ QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logica
     return {};
   }
   const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
-  QPixmap scaled = pixmap.scaled(logicalSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap scaled = pixmap.scaled(logicalSize * ratio, mode, Qt::SmoothTransformation);
   scaled.setDevicePixelRatio(ratio);
   return scaled;
 }

@@ -50,7 +50,6 @@ Kernels kernelsFor(zr::cpu::KernelPath path) {
       .waveNetLayer = ZR_PICK_KERNEL(path, namWaveNetLayer),
       .matMul = ZR_PICK_KERNEL(path, namMatMul),
       .convNetStep = ZR_PICK_KERNEL(path, namConvNetStep),
-      .lstm = ZR_PICK_KERNEL(path, namLstm),
       .linear = ZR_PICK_KERNEL(path, namLinear),
   };
 }

@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE__)
-#include <immintrin.h>
-#endif
+#include "audio/nam/NamKernelLanes.h"
 
 namespace zr::ZR_KERNEL_NAMESPACE {
 namespace {
@@ -17,7 +15,6 @@ using Matrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic>;
 using Vector = Eigen::Matrix<float, Eigen::Dynamic, 1>;
 using Block = Eigen::Map<Matrix, 0, Eigen::OuterStride<>>;
 using ConstBlock = Eigen::Map<const Matrix, 0, Eigen::OuterStride<>>;
-using VectorMap = Eigen::Map<Vector>;
 using ConstVector = Eigen::Map<const Vector>;
 
 Block frames(const nam::FrameBlock& b, int n) { return Block(b.data, b.rows, n, Eigen::OuterStride<>(b.stride)); }
@@ -28,73 +25,6 @@ ConstBlock dense(const float* data, int rows, int cols) {
 }
 
 Block dense(float* data, int rows, int cols) { return Block(data, rows, cols, Eigen::OuterStride<>(rows)); }
-
-// ---- small matrix products ------------------------------------------------------------
-// The renderer's products are a few dozen rows deep and wide, over a block of
-// frames: Eigen's general product spends most of its time packing them. These
-// keep a few frames' results in registers instead, a lane of rows at a time.
-// Every element is summed in the same order whichever tile it falls in, so
-// the result does not depend on how a render is split into blocks.
-
-#if defined(__AVX__)
-using Lane = float __attribute__((vector_size(32)));
-constexpr int kLane = 8;
-#else
-using Lane = float __attribute__((vector_size(16)));
-constexpr int kLane = 4;
-#endif
-
-Lane loadLane(const float* p) {
-  Lane v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void storeLane(float* p, Lane v) { std::memcpy(p, &v, sizeof v); }
-
-Lane splat(float x) {
-#if defined(__AVX__)
-  return reinterpret_cast<Lane>(_mm256_set1_ps(x));
-#elif defined(__SSE__)
-  return reinterpret_cast<Lane>(_mm_set1_ps(x));
-#else
-  return Lane{} + x;
-#endif
-}
-
-// acc + w x, fused where the path has FMA (both paths keep their own order).
-Lane multiplyAdd(Lane w, Lane x, Lane acc) {
-#if defined(__FMA__)
-  return reinterpret_cast<Lane>(_mm256_fmadd_ps(reinterpret_cast<__m256>(w), reinterpret_cast<__m256>(x),
-                                                reinterpret_cast<__m256>(acc)));
-#else
-  return acc + w * x;
-#endif
-}
-
-float multiplyAdd(float w, float x, float acc) {
-#if defined(__FMA__)
-  return __builtin_fmaf(w, x, acc);
-#else
-  return acc + w * x;
-#endif
-}
-
-float absolute(float x) { return __builtin_fabsf(x); }
-
-Lane absolute(Lane x) {
-  using Bits = int __attribute__((vector_size(sizeof(Lane))));
-  return reinterpret_cast<Lane>(reinterpret_cast<Bits>(x) & 0x7FFFFFFF);
-}
-
-// The format's rational approximation of tanh.
-template <typename T>
-T fastTanh(T x) {
-  const T ax = absolute(x);
-  const T x2 = x * x;
-  return x * (2.45550750702956f + 2.45550750702956f * ax + (0.893229853513558f + 0.821226666969744f * ax) * x2) /
-         (2.44506634652299f + (2.44506634652299f + x2) * absolute(x + 0.814642734961073f * x * ax));
-}
 
 // Applies f to every value of a block of frames, a lane of channels at a time.
 template <typename X, typename F>
@@ -159,6 +89,13 @@ void activate(const nam::ActivationParams& p, X x) {
   }
 }
 
+
+// ---- small matrix products ------------------------------------------------------------
+// The renderer's products are a few dozen rows deep and wide, over a block of
+// frames: Eigen's general product spends most of its time packing them. These
+// keep a few frames' results in registers instead, a lane of rows at a time.
+// Every element is summed in the same order whichever tile it falls in, so
+// the result does not depend on how a render is split into blocks.
 
 // One term of a product: a dense column-major matrix (rows x depth) times
 // frames of `depth` channels.
@@ -343,31 +280,6 @@ void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {
   out.array().colwise() *= ConstVector(s.scale, s.channels).array();
   out.colwise() += ConstVector(s.shift, s.channels);
   activate(s.activation, out.array());
-}
-
-void namLstm(const nam::LstmBlock& lstm, const float* in, float* out, int n) noexcept {
-  for (int t = 0; t < n; ++t) {
-    const float* input = in + t;
-    for (int i = 0; i < lstm.layerCount; ++i) {
-      nam::LstmLayerBlock& layer = lstm.layers[i];
-      const int h = layer.hiddenSize;
-      VectorMap stacked(layer.stacked, layer.inputSize + h);
-      VectorMap gates(layer.gates, 4 * h);
-      VectorMap hidden(layer.hidden, h);
-      VectorMap cell(layer.cell, h);
-      stacked.head(layer.inputSize) = ConstVector(input, layer.inputSize);
-      stacked.tail(h) = hidden;
-      gates.noalias() = dense(layer.weights, 4 * h, layer.inputSize + h) * stacked;
-      gates += ConstVector(layer.bias, 4 * h);
-      const auto g = gates.array();
-      cell.array() = sigmoid(g.segment(h, h)) * cell.array() + sigmoid(g.segment(0, h)) * g.segment(2 * h, h).tanh();
-      hidden.array() = sigmoid(g.segment(3 * h, h)) * cell.array().tanh();
-      input = layer.hidden;
-    }
-    const nam::LstmLayerBlock& last = lstm.layers[lstm.layerCount - 1];
-    out[t] = ConstVector(lstm.headWeights, last.hiddenSize).dot(ConstVector(last.hidden, last.hiddenSize)) +
-             lstm.headBias;
-  }
 }
 
 void namLinear(const nam::LinearBlock& l, float* out, int n) noexcept {

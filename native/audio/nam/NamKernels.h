@@ -89,27 +89,6 @@ struct ConvNetStep {
   FrameBlock output;
 };
 
-// One LSTM layer's weights and state. Gates i, f, g, o:
-// c = sigmoid(f) c + sigmoid(i) tanh(g), h = sigmoid(o) tanh(c).
-struct LstmLayerBlock {
-  int inputSize = 0;
-  int hiddenSize = 0;
-  const float* weights = nullptr;  // 4H x (input + H), over [x; h]
-  const float* bias = nullptr;
-  float* hidden = nullptr;
-  float* cell = nullptr;
-  float* stacked = nullptr;  // scratch, input + H
-  float* gates = nullptr;    // scratch, 4H
-};
-
-// Stacked LSTM layers, frame by frame, and the head on the last hidden state.
-struct LstmBlock {
-  LstmLayerBlock* layers = nullptr;
-  int layerCount = 0;
-  const float* headWeights = nullptr;  // H
-  float headBias = 0.0f;
-};
-
 // y[t] = bias + sum over k of reversed[k] window[t + k]: `window` starts
 // taps - 1 frames before the first output frame.
 struct LinearBlock {
@@ -126,7 +105,6 @@ ZR_DECLARE_KERNELS(
 void namWaveNetLayer(const nam::WaveNetLayerBlock& layer, int n) noexcept;
 void namMatMul(const nam::MatMulBlock& product, int n) noexcept;
 void namConvNetStep(const nam::ConvNetStep& step, int n) noexcept;
-void namLstm(const nam::LstmBlock& lstm, const float* in, float* out, int n) noexcept;
 void namLinear(const nam::LinearBlock& linear, float* out, int n) noexcept;
 )
 }  // namespace zr
@@ -138,7 +116,6 @@ struct Kernels {
   decltype(&zr::kernels_baseline::namWaveNetLayer) waveNetLayer;
   decltype(&zr::kernels_baseline::namMatMul) matMul;
   decltype(&zr::kernels_baseline::namConvNetStep) convNetStep;
-  decltype(&zr::kernels_baseline::namLstm) lstm;
   decltype(&zr::kernels_baseline::namLinear) linear;
 };
 

@@ -1,5 +1,6 @@
 #include "audio/nam/NamModelLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -354,9 +355,14 @@ ModelLayout readModelLayout(const Json& document) {
   return readModel(document, "", 0);
 }
 
+std::int64_t lstmPrewarmFrames(double sampleRate) {
+  const double rate = sampleRate > 0.0 ? sampleRate : kLstmDefaultRate;
+  return static_cast<std::int64_t>(std::min(0.5 * rate, static_cast<double>(kMaxReceptiveField)));
+}
+
 std::int64_t prewarmFrames(const ModelLayout& layout) {
   return std::visit(
-      [](const auto& architecture) -> std::int64_t {
+      [&layout](const auto& architecture) -> std::int64_t {
         using T = std::decay_t<decltype(architecture)>;
         if constexpr (std::is_same_v<T, LinearLayout>) {
           return architecture.receptiveField;
@@ -365,7 +371,7 @@ std::int64_t prewarmFrames(const ModelLayout& layout) {
           for (int dilation : architecture.dilations) frames += dilation;
           return frames;
         } else if constexpr (std::is_same_v<T, LstmLayout>) {
-          return 1;
+          return lstmPrewarmFrames(layout.sampleRate);
         } else {
           return waveNetReceptiveField(architecture) +
                  (architecture.condition ? prewarmFrames(*architecture.condition) : 0);

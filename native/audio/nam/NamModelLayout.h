@@ -44,6 +44,7 @@ struct LstmLayout {
   int layers = 1;
   int inputSize = 1;
   int hiddenSize = 1;
+  int outChannels = 1;  // the head's outputs (a condition model may have several)
 };
 
 struct WaveNetLayerLayout {
@@ -81,5 +82,12 @@ ModelLayout readModelLayout(const Json& document);
 // Frames of silence that bring the model's state to rest (its receptive
 // field, the condition model's added).
 std::int64_t prewarmFrames(const ModelLayout& layout);
+
+// An LSTM has no receptive field: its slow units need half a second of
+// silence at the model's rate to settle (at 48 kHz when the file names no
+// rate, the rate such a model is rendered at), at most kMaxReceptiveField
+// frames.
+inline constexpr double kLstmDefaultRate = 48000.0;
+std::int64_t lstmPrewarmFrames(double sampleRate);
 
 }  // namespace nam

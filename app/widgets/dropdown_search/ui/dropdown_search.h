@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -112,6 +113,8 @@ class DropdownSearchField : public QWidget {
   // The language or text size changed: the front gives its items' texts
   // again, since they may be translations.
   virtual void refreshTexts() = 0;
+  // The row of the item the field shows, -1 for none.
+  virtual int selectedIndex() const = 0;
 
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -186,6 +189,11 @@ class DropdownSearch final : public DropdownSearchField {
   void refreshTexts() override {
     showItems();
     setShownText(selected_ ? textOf(*selected_) : QString());
+  }
+  int selectedIndex() const override {
+    if (!selected_) return -1;
+    const auto found = std::find(items_.begin(), items_.end(), *selected_);
+    return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
   }
 
  private:
