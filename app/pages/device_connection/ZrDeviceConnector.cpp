@@ -42,13 +42,14 @@ namespace {
 constexpr int kNoDeviceViewIndex = 0;
 constexpr int kConnectedViewIndex = 1;
 constexpr int kFirmwareViewIndex = 2;
+constexpr int kConnectingViewIndex = 3;
 constexpr const char* kFirmwareExtension = "bin";
 
-QLabel* greyText(QWidget* parent) {
+QLabel* centredText(QWidget* parent, const char* colour) {
   auto* label = new QLabel(parent);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #999999; background: transparent;"));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
   return label;
 }
 
@@ -76,6 +77,7 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
   views_->addWidget(buildConnectedView());
   firmwareView_ = new FirmwareView(instance_, [this] { updateFirmware(); }, views_);
   views_->addWidget(firmwareView_);
+  views_->addWidget(buildConnectingView());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(views_);
@@ -314,8 +316,10 @@ void DeviceConnectorPage::showStatus(ConnectionStatus status) {
   showMainLayout(status == ConnectionStatus::connected);
   switch (status) {
     case ConnectionStatus::notConnected:
-    case ConnectionStatus::connecting:
       views_->setCurrentIndex(kNoDeviceViewIndex);
+      break;
+    case ConnectionStatus::connecting:
+      views_->setCurrentIndex(kConnectingViewIndex);
       break;
     case ConnectionStatus::connected:
       views_->setCurrentIndex(kConnectedViewIndex);
@@ -366,6 +370,21 @@ void DeviceConnectorPage::closeTips() {
 }
 
 QWidget* DeviceConnectorPage::buildNoDeviceView() {
+  noDeviceTitle_ = centredText(this, "#999999");
+  noDeviceHint_ = centredText(this, "#999999");
+  return buildDeviceView(kNoDeviceImage, noDeviceTitle_, noDeviceHint_);
+}
+
+// The device is there but not yet greeted and loaded: its picture and "Device
+// Connected" in the firmware view's colour, at the places the no-device view
+// gives its own, so that the load's dialog opens over the device just found.
+QWidget* DeviceConnectorPage::buildConnectingView() {
+  connectingTitle_ = centredText(this, "#cccccc");
+  connectingHint_ = centredText(this, "#999999");
+  return buildDeviceView(FirmwareView::kDeviceConnectedImage, connectingTitle_, connectingHint_);
+}
+
+QWidget* DeviceConnectorPage::buildDeviceView(const char* imageAsset, QLabel* title, QLabel* hint) {
   auto* view = new QWidget(this);
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
@@ -375,22 +394,21 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
   image->setAlignment(Qt::AlignCenter);
   image->setFixedHeight(240);
   QPixmap pixmap;
-  const auto asset = instance_.assets().read(QString::fromLatin1(kNoDeviceImage));
+  const auto asset = instance_.assets().read(QString::fromLatin1(imageAsset));
   if (asset.ok() && pixmap.loadFromData(asset.data)) {
     image->setPixmap(pixmap.scaledToHeight(240, Qt::SmoothTransformation));
   } else {
     qInfo().noquote() << asset.error;
   }
 
-  noDeviceTitle_ = greyText(view);
-  noDeviceHint_ = greyText(view);
-
+  title->setParent(view);
+  hint->setParent(view);
   column->addStretch(2);
   column->addWidget(image);
   column->addSpacing(50);
-  column->addWidget(noDeviceTitle_);
+  column->addWidget(title);
   column->addSpacing(50);
-  column->addWidget(noDeviceHint_);
+  column->addWidget(hint);
   column->addStretch(1);
   return view;
 }
@@ -430,9 +448,15 @@ void DeviceConnectorPage::applyTexts() {
   const TextSizeScale& textSize = instance_.textSizeScale();
   noDeviceTitle_->setText(zrTr(locale, u"No Device Connected"));
   noDeviceTitle_->setFont(sourceFont(locale, textSize.size(TextSizeScale::Step::s22)));
-  noDeviceHint_->setText(
-      zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software."));
-  noDeviceHint_->setFont(sourceFont(locale, textSize.size(TextSizeScale::Step::s20)));
+  const QString hint =
+      zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software.");
+  const QFont size20 = sourceFont(locale, textSize.size(TextSizeScale::Step::s20));
+  noDeviceHint_->setText(hint);
+  noDeviceHint_->setFont(size20);
+  connectingTitle_->setText(zrTr(locale, u"Device Connected"));
+  connectingTitle_->setFont(size20);
+  connectingHint_->setText(hint);
+  connectingHint_->setFont(size20);
   firmwareView_->applyTexts();
   if (tips_ != nullptr) tips_->applyTexts();
 }

@@ -60,8 +60,8 @@ class DeviceConnectorPage final : public QWidget {
 
   ConnectionStatusController& statusController() const;
   bool firstRun() const { return firstRun_; }
-  // The view on show: 0 no device (also while connecting), 1 connected,
-  // 2 firmware update.
+  // The view on show: 0 no device, 1 connected, 2 firmware update,
+  // 3 connecting (the device found, its greeting and load under way).
   int currentView() const;
 
   // The firmware view's button: picks one ".bin" file and starts the
@@ -97,6 +97,8 @@ class DeviceConnectorPage final : public QWidget {
   void showMainLayout(bool shown);
   void updateFirmwareView();
   QWidget* buildNoDeviceView();
+  QWidget* buildConnectingView();
+  QWidget* buildDeviceView(const char* imageAsset, QLabel* title, QLabel* hint);
   QWidget* buildConnectedView();
   void closeTips();
   void applyTexts();
@@ -106,6 +108,8 @@ class DeviceConnectorPage final : public QWidget {
   QStackedWidget* views_ = nullptr;
   QLabel* noDeviceTitle_ = nullptr;
   QLabel* noDeviceHint_ = nullptr;
+  QLabel* connectingTitle_ = nullptr;
+  QLabel* connectingHint_ = nullptr;
   FirmwareView* firmwareView_ = nullptr;
   FirstRunTips* tips_ = nullptr;
 
