@@ -12,6 +12,16 @@ static_assert(nam::kLstmUnitGroup % kLane == 0, "a lane must never hold units of
 
 using Bits = int __attribute__((vector_size(sizeof(Lane))));
 
+// Lane j of v in every lane, as one shuffle: GCC and clang spell a shuffle
+// by run-time indices differently.
+inline Lane broadcastLane(Lane v, int j) {
+#if defined(__clang__)
+  return Lane{} + v[j];
+#else
+  return __builtin_shuffle(v, Bits{} + j);
+#endif
+}
+
 // The recurrence makes an LSTM wait for every tanh and exp of a frame before
 // the next one starts, so these evaluate their polynomials in parallel
 // halves (Estrin) rather than one long chain (Horner).
@@ -205,7 +215,7 @@ void oneGroupFrames(const nam::LstmBlock& lstm, const float* in, float* out, int
   Lane cell = loadLane(l.cell);
   for (int t = 0; t < n; ++t) {
     Lane gate[4];
-    sumGates<1>(l, kLane, 0, in + t, [&hidden](int j) { return __builtin_shuffle(hidden, Bits{} + j); }, gate);
+    sumGates<1>(l, kLane, 0, in + t, [&hidden](int j) { return broadcastLane(hidden, j); }, gate);
     hidden = advanceGroup<Fast>(gate, cell);
     for (int k = 0; k < lstm.outputs; ++k)
       out[static_cast<std::ptrdiff_t>(t) * lstm.outputs + k] =
