@@ -4,6 +4,9 @@
 #include <QApplication>
 
 #include "MainWindow.h"
+#include "StartupProbe.h"
+#include "pages/device_connection/ConnectionStatusController.h"
+#include "runtime/Instance.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -11,5 +14,16 @@ int main(int argc, char* argv[]) {
   QApplication::setQuitOnLastWindowClosed(true);
   MainWindow window;
   if (!window.hasContent()) return 1;
+
+  // Measured start-up: the program has loaded what it shows once the
+  // after-connect load has finished and the editor is up.
+  const std::unique_ptr<StartupProbe> probe = StartupProbe::fromEnvironment(window);
+  zr::Subscription loaded;
+  if (probe != nullptr) {
+    loaded = window.instance().controllers().find<ConnectionStatusController>().status.onChanged(
+        [&probe](ConnectionStatus status) {
+          if (status == ConnectionStatus::connected) probe->ready();
+        });
+  }
   return QApplication::exec();
 }
