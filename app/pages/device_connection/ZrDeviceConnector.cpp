@@ -26,6 +26,7 @@
 #include "pages/main_window/ZrAppLayoutPage.h"
 #include "runtime/FilePicker.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/AssetPixmap.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/ReleaseWidget.h"
 #include "services/PlatformServices.h"
@@ -374,13 +375,8 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
   auto* image = new QLabel(view);
   image->setAlignment(Qt::AlignCenter);
   image->setFixedHeight(240);
-  QPixmap pixmap;
-  const auto asset = instance_.assets().read(QString::fromLatin1(kNoDeviceImage));
-  if (asset.ok() && pixmap.loadFromData(asset.data)) {
-    image->setPixmap(pixmap.scaledToHeight(240, Qt::SmoothTransformation));
-  } else {
-    qInfo().noquote() << asset.error;
-  }
+  const QPixmap pixmap = zr::assetPixmap(instance_.assets(), QString::fromLatin1(kNoDeviceImage));
+  if (!pixmap.isNull()) image->setPixmap(pixmap.scaledToHeight(240, Qt::SmoothTransformation));
 
   noDeviceTitle_ = greyText(view);
   noDeviceHint_ = greyText(view);

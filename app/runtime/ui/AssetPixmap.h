@@ -15,4 +15,7 @@ class AssetLoader;
 
 QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logicalSize);
 
+// The asset at its own size, in pixels.
+QPixmap assetPixmap(const AssetLoader& assets, const QString& name);
+
 }  // namespace zr
