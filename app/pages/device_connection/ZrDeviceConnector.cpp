@@ -70,6 +70,9 @@ zr::Future<zr::Done> closeAllSubWindow(zr::Instance& instance) {
 DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent)
     : QWidget(parent), instance_(instance), load_(instance) {
   initDeviceConnectionResources();
+  // The first picture the user sees: decoded while the page is built.
+  zr::AssetPixmapInBackground noDevicePicture(instance_.assets(), QString::fromLatin1(kNoDeviceImage),
+                                              kNoDeviceImageHeight);
   status_ = &instance_.controllers().put(std::make_unique<ConnectionStatusController>());
 
   views_ = new QStackedWidget(this);
@@ -88,6 +91,7 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
   start();
   applyTexts();
   updateFirmwareView();
+  noDeviceImage_->setPixmap(noDevicePicture.take());
 }
 
 DeviceConnectorPage::~DeviceConnectorPage() {
@@ -372,17 +376,15 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* image = new QLabel(view);
-  image->setAlignment(Qt::AlignCenter);
-  image->setFixedHeight(240);
-  const QPixmap pixmap = zr::assetPixmap(instance_.assets(), QString::fromLatin1(kNoDeviceImage));
-  if (!pixmap.isNull()) image->setPixmap(pixmap.scaledToHeight(240, Qt::SmoothTransformation));
+  noDeviceImage_ = new QLabel(view);
+  noDeviceImage_->setAlignment(Qt::AlignCenter);
+  noDeviceImage_->setFixedHeight(kNoDeviceImageHeight);
 
   noDeviceTitle_ = greyText(view);
   noDeviceHint_ = greyText(view);
 
   column->addStretch(2);
-  column->addWidget(image);
+  column->addWidget(noDeviceImage_);
   column->addSpacing(50);
   column->addWidget(noDeviceTitle_);
   column->addSpacing(50);

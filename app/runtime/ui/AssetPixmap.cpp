@@ -8,13 +8,19 @@
 
 namespace zr {
 
+namespace {
+
+// The format named: without it Qt loads every image plugin (and their
+// libraries) to ask each whether it reads the data, on the first picture of
+// the start-up.
+QByteArray formatOf(const QString& name) { return QFileInfo(name).suffix().toLatin1(); }
+
+}  // namespace
+
 QPixmap assetPixmap(const AssetLoader& assets, const QString& name) {
   const AssetLoader::Result asset = assets.read(name);
   QPixmap pixmap;
-  // The format named: without it Qt loads every image plugin (and their
-  // libraries) to ask each whether it reads the data, on the first picture
-  // of the start-up.
-  const QByteArray format = QFileInfo(name).suffix().toLatin1();
+  const QByteArray format = formatOf(name);
   if (!asset.ok() || !pixmap.loadFromData(asset.data, format.isEmpty() ? nullptr : format.constData())) {
     qWarning().noquote() << (asset.ok() ? QStringLiteral("Asset \"%1\" is not an image").arg(name) : asset.error);
     return {};
@@ -29,6 +35,29 @@ QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logica
   QPixmap scaled = pixmap.scaled(logicalSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   scaled.setDevicePixelRatio(ratio);
   return scaled;
+}
+
+AssetPixmapInBackground::AssetPixmapInBackground(const AssetLoader& assets, const QString& name, int height)
+    : name_(name) {
+  AssetLoader::Result asset = assets.read(name);
+  if (!asset.ok()) {
+    error_ = asset.error;
+    return;
+  }
+  image_ = std::async(std::launch::async, [data = std::move(asset.data), format = formatOf(name), height] {
+    QImage image;
+    if (!image.loadFromData(data, format.isEmpty() ? nullptr : format.constData())) return QImage();
+    return image.scaledToHeight(height, Qt::SmoothTransformation);
+  });
+}
+
+QPixmap AssetPixmapInBackground::take() {
+  QImage image = image_.valid() ? image_.get() : QImage();
+  if (image.isNull()) {
+    qWarning().noquote() << (error_.isEmpty() ? QStringLiteral("Asset \"%1\" is not an image").arg(name_) : error_);
+    return {};
+  }
+  return QPixmap::fromImage(std::move(image));
 }
 
 }  // namespace zr
