@@ -3,13 +3,18 @@
 
 #include <QApplication>
 
+#include <optional>
+
+#include "FontConfigWarmUp.h"
 #include "MainWindow.h"
 #include "StartupProbe.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "runtime/Instance.h"
 
 int main(int argc, char* argv[]) {
+  std::optional<FontConfigWarmUp> fonts(std::in_place);
   QApplication application(argc, argv);
+  fonts.reset();  // loaded by now; the window is built next
   QApplication::setApplicationName(QStringLiteral("Korvane II PRO"));
   QApplication::setQuitOnLastWindowClosed(true);
   MainWindow window;
