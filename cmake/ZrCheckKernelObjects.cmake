@@ -16,7 +16,9 @@ foreach(object IN LISTS OBJECTS)
   foreach(line IN LISTS nm_lines)
     if(line MATCHES "^[0-9a-fA-F]* +W ([^ ]+)$")
       set(name "${CMAKE_MATCH_1}")
-      if(NOT name MATCHES "x86_64_v3")
+      # clang emits these two weak in every object that throws: a vtable
+      # store and a call of std::terminate, the same code on either path.
+      if(NOT name MATCHES "x86_64_v3" AND NOT name MATCHES "^(__clang_call_terminate|_ZNSt9bad_allocC[12]Ev)$")
         list(APPEND leaks "${name} (${object})")
       endif()
     endif()

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config mold
+  # clang and its sanitizer runtimes: the AddressSanitizer stage of the tests.
+  clang libclang-rt-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   juce-modules-source juce-tools
   liblzo2-dev libsoxr-dev

@@ -2,7 +2,7 @@
 # Installs what the project needs, then builds and runs every test:
 #   1. plain: the program as scripts/run.sh builds it, without sanitizers, and
 #      the tests whose checks go further without sanitizers (label "plain");
-#   2. asan: every test under AddressSanitizer + UBSan;
+#   2. asan: every test under AddressSanitizer + UBSan (built with clang);
 #   3. tsan: the native library's tests and the application's threaded ones
 #      (runtime layer, device link) under ThreadSanitizer;
 #   4. windows: the native library cross-built for Windows, its Windows tests
@@ -61,10 +61,13 @@ plain_stage() {
 }
 timed plain plain_stage
 
-# 2. Everything, tests and tools, under AddressSanitizer + UBSan.
+# 2. Everything, tests and tools, under AddressSanitizer + UBSan, built with
+#    clang: it compiles this tree in half GCC's time, and its UBSan adds
+#    the checks of virtual calls.
 asan_stage() {
   local dir=build/ci-asan
-  cmake -S . -B "$dir" "${linux_options[@]}" "${debug_lines[@]}" -DZR_SANITIZE=ON
+  cmake -S . -B "$dir" "${linux_options[@]}" "${debug_lines[@]}" -DZR_SANITIZE=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build "$dir" -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \

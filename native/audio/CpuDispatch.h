@@ -19,9 +19,15 @@
 // Everything a kernel calls must be inlined into it or live in its own
 // namespace (or an unnamed one): an inline function or template from another
 // namespace compiled here would be shared with baseline code by the linker.
-// Both paths give the same results: audio code is built with
-// -ffp-contract=off, so the compiler never fuses a multiply and an add on
-// its own.
+// The paths do not give the same bits: the x86-64-v3 copy fuses the
+// multiply-adds a kernel asks to fuse and works on wider lanes, so its sums
+// round differently (the model renderer's outputs differ by up to about
+// 1.6e-6), and the two paths agree only within the tolerance their tests
+// allow. What holds on each path: it is deterministic, and its results do
+// not depend on the alignment of the buffers it is given (kernels load
+// lanes unaligned rather than peeling to an aligned start). Audio code is
+// built with -ffp-contract=off, so the compiler never fuses a multiply and
+// an add on its own.
 //
 // Thread safety: every function here may be called from any thread.
 

@@ -221,7 +221,8 @@ int getNamOutput(const juce::String& modelPath, const juce::String& inputWavPath
     // Rendering the unconverted signal would record it at the wrong rate.
     if (readPath.isEmpty()) fail("the test signal " + inputWavPath + " could not be converted to " + rateText(rate) + " Hz");
   }
-  model->reset(rate, kCaptureBlockFrames);
+  // A large model's pre-warm alone can take minutes: the stop reaches it too.
+  if (!model->reset(rate, kCaptureBlockFrames, [&control] { return control.stopped(); })) return -1;
 
   const WavAudio input = readRenderInput(readPath, rate, logStep);
   const int frames = input.samples.getNumSamples();

@@ -35,7 +35,8 @@ inline constexpr float kCaptureOutputGain = 0.31f;
 class CaptureControl {
 public:
   virtual ~CaptureControl() = default;
-  // Tested before each rendered block, after rendering and before delivery.
+  // Tested during the model's pre-warm, before each rendered block, after
+  // rendering and before delivery.
   virtual bool stopped() const = 0;
   // After each rendered block (block, blocks), and (-1, -1) once the block
   // was delivered. Nothing once stopped.

@@ -1,7 +1,7 @@
-// The model renderer's speed: 10 s of audio at 48 kHz through the standard
-// WaveNet in blocks of 1024 frames, one thread (the target is 0.6 s with
-// exact tanh on the x86-64-v3 path). Argument: the CPU path (0: baseline,
-// 1: x86-64-v3).
+// The model renderer's speed: 10 s of audio at 48 kHz through a model in
+// blocks of 1024 frames, one thread (the standard WaveNet's target is 0.6 s
+// with exact tanh on the x86-64-v3 path). Argument: the CPU path (0:
+// baseline, 1: x86-64-v3).
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +52,37 @@ void BM_StandardWaveNetTenSecondsFastTanh(benchmark::State& state) {
   renderTenSeconds(state, "wavenet_a1_standard.nam", true);
 }
 BENCHMARK(BM_StandardWaveNetTenSecondsFastTanh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The LSTMs (targets with exact tanh: lstm.nam 22 ms, lstm_deep.nam 185 ms);
+// each render includes the reset's half second of pre-warm.
+BENCHMARK_CAPTURE(renderTenSeconds, Lstm, "lstm.nam", false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenSeconds, LstmFastTanh, "lstm.nam", true)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenSeconds, LstmDeep, "lstm_deep.nam", false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenSeconds, LstmDeepFastTanh, "lstm_deep.nam", true)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The 0.7 format's WaveNet options, exact tanh (the reference takes 270 ms
+// for the A2-shaped container).
+BENCHMARK_CAPTURE(renderTenSeconds, A2Like, "a2_like.nam", false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenSeconds, Film, "wavenet_film.nam", false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenSeconds, LayerHead, "wavenet_layer_head.nam", false)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenSeconds, GroupsBottleneck, "wavenet_groups_bottleneck.nam", false)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenSeconds, PostHead, "wavenet_post_head.nam", false)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderTenSeconds, ConditionNonWaveNet, "wavenet_condition_nonwavenet.nam", false)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -27,20 +27,26 @@ void warningTriangle(QPainter& p) {
   exclamation(p, 15, 11, 18.5, 22.2, 2.4, kInk);
 }
 
+// The sheets' button outline: what makes either picture read as a button.
+const QColor kButtonOutline(0xFF4A4B50u);
+
 void okBackground(QPainter& p) {
   const QRectF area(0.5, 0.5, 79, 39);
   QLinearGradient shade(area.topLeft(), area.bottomLeft());
   shade.setColorAt(0, QColor(0xFF37383Du));
   shade.setColorAt(1, QColor(0xFF2B2C2Eu));
-  p.setPen(QPen(QColor(0xFF4A4B50u), 1));
+  p.setPen(QPen(kButtonOutline, 1));
   p.setBrush(shade);
   p.drawRoundedRect(area, 4, 4);
 }
 
-// The cancel button's background, 86 x 40: flatter and darker than OK's.
+// The cancel button's background, 86 x 40: flatter and darker than OK's, so
+// the import alerts' dim Cancel text keeps what contrast it has, yet with
+// OK's outline, so it reads as a button and not as a disabled Import (a
+// silhouette without one).
 void cancelBackground(QPainter& p) {
   const QRectF area(0.5, 0.5, 85, 39);
-  p.setPen(QPen(QColor(0xFF3A3B3Fu), 1));
+  p.setPen(QPen(kButtonOutline, 1));
   p.setBrush(QColor(0xFF26272Au));
   p.drawRoundedRect(area, 4, 4);
 }

@@ -1,12 +1,15 @@
 // The main window's app bar on the native library's virtual device: the
 // drum-machine panel playing, its pattern menu, the application menu with
-// its language submenu, and the main window after a switch to Japanese.
+// its help and language submenus in each of the three languages, and the
+// main window after a switch to Japanese.
 
 #include <QApplication>
 #include <QMouseEvent>
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
+#include "runtime/Instance.h"
+#include "runtime/Preferences.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
 #include "widgets/common/ui/TapBox.h"
 #include "widgets/drum_control_panel/ui/ZrDrumWidget.h"
@@ -24,9 +27,12 @@ void click(QWidget* widget) {
   QApplication::sendEvent(widget, &release);
 }
 
-// Waits for the main page and hands its drum panel and menu button on.
-GalleryView appBar(const char* name, std::function<void(GalleryStage&, ZrDrumWidget&, ZrMenuButton&)> then) {
-  return {QString::fromLatin1(name), true, QStringLiteral("virtual"), [then](GalleryStage& stage) {
+// Waits for the main page (in `language`, as a start with that choice
+// stored; empty: the default) and hands its drum panel and menu button on.
+GalleryView appBar(const char* name, std::function<void(GalleryStage&, ZrDrumWidget&, ZrMenuButton&)> then,
+                   QString language = {}, QString country = {}) {
+  return {QString::fromLatin1(name), true, QStringLiteral("virtual"), [then, language, country](GalleryStage& stage) {
+            if (!language.isEmpty()) stage.instance().preferences().setSoftwareLanguage(language, country);
             ZrPresetListWidget* list = showConnected(stage);
             if (list == nullptr) return;
             QWidget* page = list->window();
@@ -71,6 +77,16 @@ std::vector<GalleryView> appBarViews() {
              [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { openAppMenu(stage, menu, kHelpEntry); }),
       appBar("app-menu-language",
              [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { openAppMenu(stage, menu, kLanguageEntry); }),
+      appBar("app-menu-zh", [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { openAppMenu(stage, menu, kHelpEntry); },
+             QStringLiteral("zh"), QStringLiteral("CN")),
+      appBar("app-menu-language-zh",
+             [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { openAppMenu(stage, menu, kLanguageEntry); },
+             QStringLiteral("zh"), QStringLiteral("CN")),
+      appBar("app-menu-ja", [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { openAppMenu(stage, menu, kHelpEntry); },
+             QStringLiteral("ja"), QStringLiteral("JP")),
+      appBar("app-menu-language-ja",
+             [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { openAppMenu(stage, menu, kLanguageEntry); },
+             QStringLiteral("ja"), QStringLiteral("JP")),
       appBar("main-window-ja",
              [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) {
                openAppMenu(stage, menu, kLanguageEntry);

@@ -28,11 +28,11 @@ QPixmap assetPixmap(const AssetLoader& assets, const QString& name) {
   return pixmap;
 }
 
-QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logicalSize) {
+QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logicalSize, Qt::AspectRatioMode mode) {
   const QPixmap pixmap = assetPixmap(assets, name);
   if (pixmap.isNull()) return {};
   const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
-  QPixmap scaled = pixmap.scaled(logicalSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap scaled = pixmap.scaled(logicalSize * ratio, mode, Qt::SmoothTransformation);
   scaled.setDevicePixelRatio(ratio);
   return scaled;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // An image asset as a pixmap of a given logical size, sharp on the screen's
-// pixel ratio. A missing or unreadable asset is logged and gives a null
+// pixel ratio; with KeepAspectRatio, the largest size of the picture's own
+// shape inside it. A missing or unreadable asset is logged and gives a null
 // pixmap, so a widget still opens without its picture.
 //
 // Threads: GUI thread only.
@@ -16,7 +17,8 @@ namespace zr {
 
 class AssetLoader;
 
-QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logicalSize);
+QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logicalSize,
+                    Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio);
 
 // The asset at its own size, in pixels.
 QPixmap assetPixmap(const AssetLoader& assets, const QString& name);

@@ -146,6 +146,23 @@ TEST_F(DrumPanel, ChoosingAPatternSendsItsPackedIndexAndShowsTheDevicesAnswer) {
   EXPECT_EQ(globals().globalDataDrum.drumstyle, 20);
 }
 
+TEST_F(DrumPanel, ASubmenuThatScrollsLeavesRoomForItsBarBesideTheNames) {
+  tap(drum().patternChooser());
+  advance(PopupMenuPanel::kTransitionMs);
+  ZrCascadeMenu* categories = drum().categoryMenu();
+  ASSERT_NE(categories, nullptr);
+  tapEntry(categories, 0);
+  ZrCascadeMenu* rock = categories->openSubmenu();
+  ASSERT_NE(rock, nullptr);
+  ASSERT_EQ(rock->panel()->height(), 300);
+  // "Classic Rock 1" to "3" differ only in their last character.
+  for (QWidget* entry : rock->entries()) {
+    const int room = entry->width() - 2 * ZrCascadeMenu::kHorizontalPadding;
+    EXPECT_GE(room, entry->fontMetrics().horizontalAdvance(entry->accessibleName()))
+        << entry->accessibleName().toStdString();
+  }
+}
+
 TEST_F(DrumPanel, TheChooserClosesItsOpenMenuAndAClickOutsideClosesEveryLevel) {
   tap(drum().patternChooser());
   advance(PopupMenuPanel::kTransitionMs);

@@ -151,6 +151,28 @@ TEST_F(AppMenu, TheButtonClosesItsOpenMenu) {
   EXPECT_EQ(button->menu(), nullptr);
 }
 
+TEST_F(AppMenu, EveryLevelIsDrawnOnTheDarkCardNotOverTheWindow) {
+  ZrCascadeMenu* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  tapEntry(menu, kLanguage);
+  ZrCascadeMenu* languages = menu->openSubmenu();
+  ASSERT_NE(languages, nullptr);
+  const QColor card = QColor::fromRgba(0xFF181819);
+  for (ZrCascadeMenu* level : {menu, languages}) {
+    PopupMenuPanel* panel = level->panel();
+    const QImage shown = panel->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    // Above the first entry and beside its label (the pointer rests on
+    // another entry).
+    QWidget* first = level->entries().front();
+    const int inset = ZrCascadeMenu::kHorizontalPadding / 2;
+    for (const QPoint at : {first->mapTo(panel, QPoint(inset, first->height() / 2)),
+                            QPoint(inset, ZrCascadeMenu::kVerticalPadding / 2)}) {
+      EXPECT_EQ(shown.pixelColor(at * ratio), card) << first->accessibleName().toStdString();
+    }
+  }
+}
+
 TEST_F(AppMenu, SettingsEntriesOpenTheirWindowsWithWhatTheyEdit) {
   GlobalDataStruct& globals = instance->singletons().get<GlobalDataStruct>();
   globals.globalDataFS.globalBpm = 133;

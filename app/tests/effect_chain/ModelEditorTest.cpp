@@ -56,6 +56,21 @@ TEST_F(ModelEditor, ShowsTheSelectedModulesTypeModelsAndParameters) {
   ASSERT_NE(editor().description(), nullptr);
 }
 
+TEST_F(ModelEditor, TheDescriptionAndListParameterNamesWriteInTheLightTextColour) {
+  // The page's own text colour is near black, unreadable on the panel.
+  const QColor light = QColor::fromRgba(0xFFCCCCCC);
+  std::vector<QLabel*> labels{editor().description()};
+  for (QWidget* control : editor().parameterControls()) {
+    if (control->findChild<DropdownSearchField*>() == nullptr) continue;
+    labels.push_back(control->findChild<QLabel*>());
+  }
+  ASSERT_EQ(labels.size(), 2u) << "the DYN model's description and its one list";
+  for (QLabel* label : labels) {
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), light) << label->text().toStdString();
+  }
+}
+
 TEST_F(ModelEditor, TheDeleteZoneShowsOnlyWhileAChainModuleIsDraggedAndDeletesOnDrop) {
   EXPECT_FALSE(editor().deleteZone()->isVisible());
   EffectItem* source = view().items().at(1);

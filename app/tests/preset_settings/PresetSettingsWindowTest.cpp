@@ -227,6 +227,22 @@ TEST_F(Window, CtrlTicksGoOutForTheSelectedSwitchWhichStaysAcrossRefreshesButNot
   EXPECT_EQ(pageAs<CtrlSettingsContent>().selectedSwitch(), 0);
 }
 
+TEST_F(Window, CtrlTilesDrawTheChainsModulePicturesUnsquashedInTheirCorner) {
+  openWindow();
+  const std::vector<CtrlTileWidget*> tiles = pageAs<CtrlSettingsContent>().tiles();
+  ASSERT_FALSE(tiles.empty());
+  // The chain draws its module pictures 76 x 54.
+  const double chainShape = 76.0 / 54.0;
+  for (const CtrlTileWidget* tile : tiles) {
+    const QRect picture = tile->pictureRect();
+    const std::string name = tile->tile().entry.name.toStdString();
+    EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(), chainShape, 0.05) << name;
+    EXPECT_EQ(picture.width(), 50) << name;
+    EXPECT_LE(picture.height(), 70) << name;
+    EXPECT_EQ(picture.bottomRight(), tile->rect().bottomRight()) << name;
+  }
+}
+
 TEST_F(Window, ARefreshClosesAnOpenPopup) {
   openWindow();
   body().setCurrentTab(PresetSettingsbody::kExp1A);

@@ -1,5 +1,6 @@
-// The clone import end to end on the library's own capture: a small ".nam"
-// model of the shared fixtures captured on the library's capture thread,
+// The clone import end to end on the library's own capture: ".nam" models
+// of the shared fixtures (a small one and two of the current format's
+// layouts) captured on the library's capture thread,
 // its progress reported through the application's port, the block it wrote
 // into the task's buffer uploaded to the virtual device, which checks the
 // record and stores it in the clone slot.
@@ -10,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ImportHarness.h"
@@ -25,7 +27,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace imp = zr::import;
 
-struct CloneImportOnTheCapture : ::testing::Test, zr::test::ImportHarness {
+struct CloneImportOnTheCapture : ::testing::TestWithParam<const char*>, zr::test::ImportHarness {
   void SetUp() override {
     ZR_SKIP_SINGLE_THREADED_UNDER_TSAN();
     ASSERT_NE(connect(), nullptr);
@@ -52,9 +54,10 @@ struct CloneImportOnTheCapture : ::testing::Test, zr::test::ImportHarness {
   std::size_t baseListeners = 0;
 };
 
-TEST_F(CloneImportOnTheCapture, AFixtureModelIsCapturedAndItsBlockStoredInTheSlotWithItsProgress) {
-  const QString model = QStringLiteral(ZR_NAM_FIXTURES "/linear.nam");
-  catalogue().MODELMNAGE_StartCLONEImport({4}, {model}, {QStringLiteral("linear.nam")});
+TEST_P(CloneImportOnTheCapture, AFixtureModelIsCapturedAndItsBlockStoredInTheSlotWithItsProgress) {
+  const QString name = QString::fromUtf8(GetParam());
+  const QString model = QStringLiteral(ZR_NAM_FIXTURES "/") + name + QStringLiteral(".nam");
+  catalogue().MODELMNAGE_StartCLONEImport({4}, {model}, {name + QStringLiteral(".nam")});
   advance(500);
   captureToTheEnd();
   ASSERT_TRUE(warnings.empty()) << warnings.front().content.toStdString();
@@ -74,13 +77,16 @@ TEST_F(CloneImportOnTheCapture, AFixtureModelIsCapturedAndItsBlockStoredInTheSlo
   ASSERT_EQ(stored.size(), imp::kCloneBlockSize);
   EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [](uint8_t b) { return b != 0; }));
   EXPECT_EQ(uploads[0].body,
-            ZrMessageManager::sharedInstance().makeDataList(imp::cloneRecord(4, QStringLiteral("linear"), stored)));
+            ZrMessageManager::sharedInstance().makeDataList(imp::cloneRecord(4, name, stored)));
   EXPECT_EQ(received(imp::kCloneListAddress).size(), 1u);
-  EXPECT_EQ(catalogue().userCloneList.at(4).name, QStringLiteral("linear"));
+  EXPECT_EQ(catalogue().userCloneList.at(4).name, name);
   EXPECT_EQ(closed, (std::vector<zr::ImportDialogs::DialogId>{11, 10}));
   EXPECT_EQ(toasts, std::vector<QString>{QStringLiteral("Import Success")});
   EXPECT_TRUE(tasks().taskQueue().empty());
   EXPECT_EQ(instance().eventBus().listenerCount(), baseListeners);
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, CloneImportOnTheCapture, ::testing::Values("linear", "a2_like", "wavenet_film"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

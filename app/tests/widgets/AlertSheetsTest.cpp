@@ -100,10 +100,12 @@ TEST_F(AlertSheetsTest, TheSaveSheetShowsTheCurrentSlotAndSavesWhatIsChosen) {
   QTest::mouseClick(&slot, Qt::LeftButton, {}, QPoint(20, 20));
   clock.advance(PopupMenuPanel::kTransitionMs);
   auto& rows = *static_cast<SelectionWidget*>(slot.menu()->content());
-  QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect(0).center());
+  // The list opens at the shown slot; the one above it is in view.
+  ASSERT_TRUE(rows.viewport()->rect().contains(rows.rowRect(16)));
+  QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.rowRect(16).center());
   typeInto(part<ZrTextField>(route, "name"), QStringLiteral("Lead"));
   click(route, "save");
-  EXPECT_EQ(saves.back(), std::make_pair(0, QStringLiteral("Lead")));
+  EXPECT_EQ(saves.back(), std::make_pair(16, QStringLiteral("Lead")));
 }
 
 TEST_F(AlertSheetsTest, ANameSheetClosesWithoutAReportOnCancelALayerTapOrEscape) {

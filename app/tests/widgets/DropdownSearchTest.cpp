@@ -257,6 +257,47 @@ TEST_F(DropdownTest, ALongListScrollsInsideTheHeightLimitByTheWheel) {
   EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 2")});
 }
 
+TEST_F(DropdownTest, ALongListOpensWithTheShownItemInTheMiddleOfItsView) {
+  DropdownSearchOptions options;
+  options.maxHeight = 150;
+  struct Case {
+    std::optional<QString> selected;
+    int offset;
+  } cases[] = {
+      {std::nullopt, 0},
+      {QStringLiteral("Item 1"), 0},
+      // Row 9 at 432, less half of what the view shows beside it.
+      {QStringLiteral("Item 10"), 9 * 48 - (150 - 48) / 2},
+      {QStringLiteral("Item 20"), 20 * 48 - 150},
+      {QStringLiteral("Not listed"), 0},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.selected.value_or(QStringLiteral("none")).toStdString();
+    Field* field = make(names(20), c.selected, options);
+    open(*field);
+    ASSERT_TRUE(field->isMenuOpen()) << name;
+    SelectionWidget& rows = list(*field);
+    EXPECT_EQ(rows.verticalScrollBar()->value(), c.offset) << name;
+    EXPECT_EQ(rows.hoveredRow(), -1) << name;  // shown, not marked
+    // The user's own scrolling is not undone by a later resize.
+    QWheelEvent up(QPointF(20, 20), rows.viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(rows.viewport(), &up);
+    const int scrolled = rows.verticalScrollBar()->value();
+    rows.resize(rows.width(), rows.height() - 1);
+    EXPECT_EQ(rows.verticalScrollBar()->value(), scrolled) << name;
+    field->closeDropDownSearch();
+    delete field;
+  }
+}
+
+TEST_F(DropdownTest, AShortListOpensAtItsTopWhateverIsShown) {
+  Field* field = make(names(3), QStringLiteral("Item 3"));
+  open(*field);
+  EXPECT_EQ(list(*field).verticalScrollBar()->value(), 0);
+  EXPECT_EQ(list(*field).rowRect(2).top(), 2 * 48);
+}
+
 TEST_F(DropdownTest, AnEmptyListShowsNoDataFoundInTheWindowsLanguage) {
   Field* field = make({}, std::nullopt);
   open(*field);

@@ -26,6 +26,7 @@
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrModelManagerCenter.h"
 #include "runtime/ControllerRegistry.h"
+#include "runtime/ui/AssetPixmap.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
 #include "virtual/VirtualDeviceServer.h"
@@ -280,7 +281,11 @@ TEST_F(AlertFixture, RowsTickUntilEveryFileHasASlotThenRefuseWithAToast) {
   EXPECT_EQ(header(), "Select Location (2 / 2)");
   EXPECT_TRUE(sheet->allSelectBox().isSelected());
   EXPECT_EQ(import.palette().color(QPalette::ButtonText), QColor::fromRgba(0xFFF4B755));
-  EXPECT_EQ(import.picture().toImage().pixelColor(50, 20).alpha(), 0);
+  // Usable, it keeps its button shape: the picture as it is.
+  const QImage ok =
+      zr::assetPixmap(instance.assets(), QStringLiteral("assets/image/common/window_bg_ok.png"), {100, 40}).toImage();
+  EXPECT_GT(ok.pixelColor(50, 20).alpha(), 0);
+  EXPECT_EQ(import.picture().toImage(), ok);
 
   click(sheet->slotRow(10));
   EXPECT_FALSE(sheet->slotRow(10).isSelected());

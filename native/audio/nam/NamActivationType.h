@@ -1,6 +1,7 @@
 #pragma once
-// The codes of activations and gating modes, shared by the model-file reader
-// and the renderer's kernels (which see nothing else of the reader).
+// The codes of activations, gating modes and FiLM placements, shared by the
+// model-file reader and the renderer's kernels (which see nothing else of the
+// reader).
 
 #include <cstdint>
 
@@ -25,5 +26,19 @@ inline constexpr float kDefaultNegativeSlope = 0.01f;
 
 // The codes are those of the ".namb" format.
 enum class GatingMode : std::uint8_t { None = 0, Gated = 1, Blended = 2 };
+
+// Where a FiLM (a per-channel scale, and shift, computed from the condition)
+// applies in a WaveNet layer, in the order of the file's keys and weights.
+enum class FilmSlot : std::uint8_t {
+  ConvPre,
+  ConvPost,
+  MixinPre,
+  MixinPost,
+  ActivationPre,
+  ActivationPost,
+  Layer1x1Post,
+  Head1x1Post,
+};
+inline constexpr int kFilmSlots = 8;
 
 }  // namespace nam

@@ -30,6 +30,17 @@ Matrix WeightCursor::matrix(int rows, int cols) {
   return m;
 }
 
+Matrix WeightCursor::conv(int out, int in, int kernel, int groups) {
+  Matrix m = Matrix::Zero(out, static_cast<Eigen::Index>(kernel) * in);
+  const int outPerGroup = out / groups;
+  const int inPerGroup = in / groups;
+  for (int g = 0; g < groups; ++g)
+    for (int o = g * outPerGroup; o < (g + 1) * outPerGroup; ++o)
+      for (int i = g * inPerGroup; i < (g + 1) * inPerGroup; ++i)
+        for (int k = 0; k < kernel; ++k) m(o, static_cast<Eigen::Index>(k) * in + i) = next();
+  return m;
+}
+
 void HistoryBuffer::prepare(int channels, int history, int maxBlock) {
   history_ = history;
   data_.setZero(channels, history + std::max(maxBlock, history));
@@ -45,12 +56,29 @@ void HistoryBuffer::makeRoom(int n) noexcept {
   position_ = history_;
 }
 
+void PlanarHistory::prepare(int channels, int history, int maxBlock) {
+  history_ = history;
+  data_.setZero(history + std::max(maxBlock, history), channels);
+  position_ = history;
+}
+
+void PlanarHistory::makeRoom(int n) noexcept {
+  if (position_ + n <= data_.rows()) return;
+  for (Eigen::Index c = 0; c < data_.cols(); ++c) {
+    float* channel = data_.col(c).data();
+    std::memmove(channel, channel + position_ - history_, static_cast<std::size_t>(history_) * sizeof(float));
+  }
+  position_ = history_;
+}
+
 Kernels kernelsFor(zr::cpu::KernelPath path) {
   return {
       .waveNetLayer = ZR_PICK_KERNEL(path, namWaveNetLayer),
       .matMul = ZR_PICK_KERNEL(path, namMatMul),
+      .activate = ZR_PICK_KERNEL(path, namActivate),
+      .planarProduct = ZR_PICK_KERNEL(path, namPlanarProduct),
+      .planarLayer = ZR_PICK_KERNEL(path, namPlanarLayer),
       .convNetStep = ZR_PICK_KERNEL(path, namConvNetStep),
-      .lstm = ZR_PICK_KERNEL(path, namLstm),
       .linear = ZR_PICK_KERNEL(path, namLinear),
   };
 }

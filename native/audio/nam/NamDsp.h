@@ -62,6 +62,10 @@ public:
   Vector vector(int size);
   // rows x cols, stored row by row in the file.
   Matrix matrix(int rows, int cols);
+  // A convolution from `in` to `out` channels: out x (kernel x in), tap k in
+  // columns k x in on. The file stores it output row by output row, each row
+  // its group's inputs tap by tap; a group's block is dense, the rest zero.
+  Matrix conv(int out, int in, int kernel, int groups);
   bool finished() const { return position_ == weights_.size(); }
 
 private:
@@ -91,6 +95,23 @@ public:
 
 private:
   Matrix data_;
+  int history_ = 0;
+  int position_ = 0;
+};
+
+// A HistoryBuffer with channels side by side instead of frames: channel c's
+// frames are one run, `plane()` values after channel c - 1's.
+class PlanarHistory {
+public:
+  void prepare(int channels, int history, int maxBlock);
+  void makeRoom(int n) noexcept;
+  // Channel 0 of the next block; the history precedes it in every channel.
+  float* next() noexcept { return data_.data() + position_; }
+  std::ptrdiff_t plane() const noexcept { return data_.rows(); }
+  void advance(int n) noexcept { position_ += n; }
+
+private:
+  Matrix data_;  // frames x channels
   int history_ = 0;
   int position_ = 0;
 };

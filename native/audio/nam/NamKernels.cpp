@@ -6,9 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__SSE__)
-#include <immintrin.h>
-#endif
+#include "audio/nam/NamKernelLanes.h"
 
 namespace zr::ZR_KERNEL_NAMESPACE {
 namespace {
@@ -17,7 +15,6 @@ using Matrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic>;
 using Vector = Eigen::Matrix<float, Eigen::Dynamic, 1>;
 using Block = Eigen::Map<Matrix, 0, Eigen::OuterStride<>>;
 using ConstBlock = Eigen::Map<const Matrix, 0, Eigen::OuterStride<>>;
-using VectorMap = Eigen::Map<Vector>;
 using ConstVector = Eigen::Map<const Vector>;
 
 Block frames(const nam::FrameBlock& b, int n) { return Block(b.data, b.rows, n, Eigen::OuterStride<>(b.stride)); }
@@ -29,71 +26,52 @@ ConstBlock dense(const float* data, int rows, int cols) {
 
 Block dense(float* data, int rows, int cols) { return Block(data, rows, cols, Eigen::OuterStride<>(rows)); }
 
-// ---- small matrix products ------------------------------------------------------------
-// The renderer's products are a few dozen rows deep and wide, over a block of
-// frames: Eigen's general product spends most of its time packing them. These
-// keep a few frames' results in registers instead, a lane of rows at a time.
-// Every element is summed in the same order whichever tile it falls in, so
-// the result does not depend on how a render is split into blocks.
-
+// Four rows at a time, for products of fewer rows than four. On the
+// baseline path that is the lane itself.
 #if defined(__AVX__)
-using Lane = float __attribute__((vector_size(32)));
-constexpr int kLane = 8;
+using Narrow = float __attribute__((vector_size(16)));
+
+Narrow multiplyAdd(Narrow w, Narrow x, Narrow acc) {
+#if defined(__FMA__)
+  return reinterpret_cast<Narrow>(
+      _mm_fmadd_ps(reinterpret_cast<__m128>(w), reinterpret_cast<__m128>(x), reinterpret_cast<__m128>(acc)));
 #else
-using Lane = float __attribute__((vector_size(16)));
-constexpr int kLane = 4;
+  return acc + w * x;
+#endif
+}
+#else
+using Narrow = Lane;
 #endif
 
-Lane loadLane(const float* p) {
-  Lane v;
+template <typename V>
+V loadAs(const float* p) {
+  V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-void storeLane(float* p, Lane v) { std::memcpy(p, &v, sizeof v); }
+// The first `count` values, the rest zero: the loads that would leave a
+// matrix's end.
+template <typename V>
+V loadPart(const float* p, int count) {
+  V v{};
+  std::memcpy(&v, p, static_cast<std::size_t>(count) * sizeof(float));
+  return v;
+}
 
-Lane splat(float x) {
+template <typename V>
+void storeAs(float* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+Lane splatOf(const Lane*, float x) { return splat(x); }
 #if defined(__AVX__)
-  return reinterpret_cast<Lane>(_mm256_set1_ps(x));
-#elif defined(__SSE__)
-  return reinterpret_cast<Lane>(_mm_set1_ps(x));
-#else
-  return Lane{} + x;
+Narrow splatOf(const Narrow*, float x) { return reinterpret_cast<Narrow>(_mm_set1_ps(x)); }
 #endif
-}
 
-// acc + w x, fused where the path has FMA (both paths keep their own order).
-Lane multiplyAdd(Lane w, Lane x, Lane acc) {
-#if defined(__FMA__)
-  return reinterpret_cast<Lane>(_mm256_fmadd_ps(reinterpret_cast<__m256>(w), reinterpret_cast<__m256>(x),
-                                                reinterpret_cast<__m256>(acc)));
-#else
-  return acc + w * x;
-#endif
-}
-
-float multiplyAdd(float w, float x, float acc) {
-#if defined(__FMA__)
-  return __builtin_fmaf(w, x, acc);
-#else
-  return acc + w * x;
-#endif
-}
-
-float absolute(float x) { return __builtin_fabsf(x); }
-
-Lane absolute(Lane x) {
-  using Bits = int __attribute__((vector_size(sizeof(Lane))));
-  return reinterpret_cast<Lane>(reinterpret_cast<Bits>(x) & 0x7FFFFFFF);
-}
-
-// The format's rational approximation of tanh.
-template <typename T>
-T fastTanh(T x) {
-  const T ax = absolute(x);
-  const T x2 = x * x;
-  return x * (2.45550750702956f + 2.45550750702956f * ax + (0.893229853513558f + 0.821226666969744f * ax) * x2) /
-         (2.44506634652299f + (2.44506634652299f + x2) * absolute(x + 0.814642734961073f * x * ax));
+template <typename V>
+V splatAs(float x) {
+  return splatOf(static_cast<const V*>(nullptr), x);
 }
 
 // Applies f to every value of a block of frames, a lane of channels at a time.
@@ -128,16 +106,16 @@ void activate(const nam::ActivationParams& p, X x) {
       x = x.max(-1.0f).min(1.0f);
       break;
     case ActivationType::ReLU:
-      x = x.max(0.0f);
+      eachValue(x, [](auto v) { return v > 0.0f ? v : decltype(v){}; });
       break;
     case ActivationType::LeakyReLU:
-      x = (x > 0.0f).select(x, x * p.slope);
+      eachValue(x, [slope = p.slope](auto v) { return v > 0.0f ? v : v * slope; });
       break;
     case ActivationType::PReLU:
       if (p.slopes != nullptr)
         x = x.max(0.0f) + (x.min(0.0f).colwise() * ConstVector(p.slopes, x.rows()).array());
       else
-        x = (x > 0.0f).select(x, x * p.slope);
+        eachValue(x, [slope = p.slope](auto v) { return v > 0.0f ? v : v * slope; });
       break;
     case ActivationType::Sigmoid:
       x = sigmoid(x);
@@ -159,6 +137,13 @@ void activate(const nam::ActivationParams& p, X x) {
   }
 }
 
+
+// ---- small matrix products ------------------------------------------------------------
+// The renderer's products are a few dozen rows deep and wide, over a block of
+// frames: Eigen's general product spends most of its time packing them. These
+// keep a few frames' results in registers instead, a lane of rows at a time.
+// Every element is summed in the same order whichever tile it falls in, so
+// the result does not depend on how a render is split into blocks.
 
 // One term of a product: a dense column-major matrix (rows x depth) times
 // frames of `depth` channels.
@@ -227,8 +212,8 @@ void productRows(const Product& p, int r0, int n) {
 }
 
 // Rows left over by the lanes, one value at a time in the lanes' order.
-void productRow(const Product& p, int r, int n) {
-  for (int t = 0; t < n; ++t) {
+void productRow(const Product& p, int r, int n, int from = 0) {
+  for (int t = from; t < n; ++t) {
     float acc = p.init != nullptr ? p.init[t * p.initStride + r] : 0.0f;
     if (p.bias != nullptr) acc += p.bias[r];
     for (int o = 0; o < p.opCount; ++o) {
@@ -240,8 +225,72 @@ void productRow(const Product& p, int r, int n) {
   }
 }
 
+// Fewer rows than a lane, with frames back to back in the output: a frame's
+// rows take one lane (of four below four rows), whose spare values spill
+// into the next frame's place until that frame is stored. Sums run in
+// productRow's order, so a frame comes out the same here or there.
+template <typename V, int Frames>
+void narrowTile(const Product& p, int t0) {
+  V acc[Frames];
+  const V bias = p.bias != nullptr ? loadPart<V>(p.bias, p.rows) : V{};
+#pragma GCC unroll 8
+  for (int f = 0; f < Frames; ++f) {
+    V start = p.init != nullptr ? loadAs<V>(p.init + (t0 + f) * p.initStride) : V{};
+    if (p.bias != nullptr) start += bias;
+    acc[f] = start;
+  }
+  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(float));
+  for (int o = 0; o < p.opCount; ++o) {
+    const Operand& op = p.ops[o];
+    const float* x = op.x + t0 * op.xStride;
+    // A whole lane from the last columns would read past the matrix.
+    const int span = op.depth * p.rows;
+    const int whole = span >= kWidth ? (span - kWidth) / p.rows + 1 : 0;
+    for (int j = 0; j < op.depth; ++j) {
+      const float* column = op.w + static_cast<std::ptrdiff_t>(j) * p.rows;
+      const V w = j < whole ? loadAs<V>(column) : loadPart<V>(column, p.rows);
+#pragma GCC unroll 8
+      for (int f = 0; f < Frames; ++f) acc[f] = multiplyAdd(w, splatAs<V>(x[f * op.xStride + j]), acc[f]);
+    }
+  }
+#pragma GCC unroll 8
+  for (int f = 0; f < Frames; ++f) storeAs(p.out + (t0 + f) * p.outStride, acc[f]);
+}
+
+// Whether narrowProduct may spill: the output packed, and no input frame
+// overwritten before it is read.
+bool narrowFits(const Product& p) {
+  return p.rows < kLane && p.outStride == p.rows && (p.init == nullptr || p.init != p.out) &&
+         (p.init == nullptr || p.initStride >= p.rows);
+}
+
+template <typename V>
+void narrowProductAs(const Product& p, int n) {
+  // The last frames' spill (and the init loads past them) would leave the
+  // block: they go one value at a time.
+  constexpr int kWidth = static_cast<int>(sizeof(V) / sizeof(float));
+  const int tail = (kWidth - p.rows + p.rows - 1) / p.rows;
+  const int packed = std::max(0, n - tail);
+  int t = 0;
+  for (; t + 8 <= packed; t += 8) narrowTile<V, 8>(p, t);
+  for (; t < packed; ++t) narrowTile<V, 1>(p, t);
+  for (int r = 0; r < p.rows; ++r) productRow(p, r, n, packed);
+}
+
+void narrowProduct(const Product& p, int n) {
+  if (p.rows < 4)
+    narrowProductAs<Narrow>(p, n);
+  else
+    narrowProductAs<Lane>(p, n);
+}
+
 // dst[:, t] += src[:, t] over `rows` channels, for t < n.
 void addFrames(float* dst, std::ptrdiff_t dstStride, const float* src, std::ptrdiff_t srcStride, int rows, int n) {
+  if (dstStride == rows && srcStride == rows) {
+    // Packed frames: one run of values.
+    rows *= n;
+    n = 1;
+  }
   for (int t = 0; t < n; ++t, dst += dstStride, src += srcStride) {
     int r = 0;
     for (; r + kLane <= rows; r += kLane) storeLane(dst + r, loadLane(dst + r) + loadLane(src + r));
@@ -250,51 +299,114 @@ void addFrames(float* dst, std::ptrdiff_t dstStride, const float* src, std::ptrd
 }
 
 void product(const Product& p, int n) {
+  if (narrowFits(p)) {
+    narrowProduct(p, n);
+    return;
+  }
   int r = 0;
   for (; r + 2 * kLane <= p.rows; r += 2 * kLane) productRows<2>(p, r, n);
   for (; r + kLane <= p.rows; r += kLane) productRows<1>(p, r, n);
   for (; r < p.rows; ++r) productRow(p, r, n);
 }
 
-// Frames a WaveNet layer works through at a time, so that its intermediate
-// results stay in the first-level cache.
-constexpr int kLayerTile = 64;
+// dst[:, t] = src[:, t] over `rows` channels, for t < n.
+void copyFrames(float* dst, std::ptrdiff_t dstStride, const float* src, std::ptrdiff_t srcStride, int rows, int n) {
+  for (int t = 0; t < n; ++t, dst += dstStride, src += srcStride)
+    std::memmove(dst, src, static_cast<std::size_t>(rows) * sizeof(float));
+}
+
+// dst = src * scale + shift for n frames of f.rows channels; dst may be src.
+void applyFilm(const nam::FilmBlock& f, const float* condition, std::ptrdiff_t conditionStride, int conditionRows,
+               const float* src, std::ptrdiff_t srcStride, float* dst, std::ptrdiff_t dstStride, float* scratch,
+               int n) {
+  const int rows = f.shift ? 2 * f.rows : f.rows;
+  const Operand term{.w = f.weights, .depth = conditionRows, .x = condition, .xStride = conditionStride};
+  product({.rows = rows, .ops = &term, .opCount = 1, .bias = f.bias, .out = scratch, .outStride = rows}, n);
+  for (int t = 0; t < n; ++t) {
+    const float* x = src + t * srcStride;
+    const float* scale = scratch + static_cast<std::ptrdiff_t>(t) * rows;
+    float* y = dst + t * dstStride;
+    if (f.shift) {
+      const float* shift = scale + f.rows;
+      for (int r = 0; r < f.rows; ++r) y[r] = x[r] * scale[r] + shift[r];
+    } else {
+      for (int r = 0; r < f.rows; ++r) y[r] = x[r] * scale[r];
+    }
+  }
+}
 
 void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
+  using nam::FilmSlot;
   const int c = l.channels;
-  const int zRows = l.gating == nam::GatingMode::None ? c : 2 * c;
+  const int b = l.bottleneck;
+  const int zRows = l.gating == nam::GatingMode::None ? b : 2 * b;
   const float* input = l.input + static_cast<std::ptrdiff_t>(t0) * c;
-  // Tap k of K reads x[t - d (K - 1 - k)]; the mixin reads the condition.
+  const float* condition = l.condition.data + static_cast<std::ptrdiff_t>(t0) * l.condition.stride;
+  const int conditionRows = l.condition.rows;
+  const std::ptrdiff_t conditionStride = l.condition.stride;
+  const auto film = [&](FilmSlot slot) -> const nam::FilmBlock* {
+    const nam::FilmBlock& f = l.films[static_cast<int>(slot)];
+    return f.weights != nullptr ? &f : nullptr;
+  };
+  const auto modulate = [&](const nam::FilmBlock& f, const float* src, std::ptrdiff_t srcStride, float* dst,
+                            std::ptrdiff_t dstStride) {
+    applyFilm(f, condition, conditionStride, conditionRows, src, srcStride, dst, dstStride, l.filmScratch, n);
+  };
+
+  const float* convInput = input;
+  if (const auto* f = film(FilmSlot::ConvPre)) {
+    float* filmed = l.filmedInput + static_cast<std::ptrdiff_t>(t0) * c;
+    modulate(*f, input, c, filmed, c);
+    convInput = filmed;
+  }
+  // Tap k of K reads x[t - d (K - 1 - k)]; without FiLM around it the mixin
+  // joins the same sum.
+  const bool mixinApart = film(FilmSlot::ConvPost) || film(FilmSlot::MixinPre) || film(FilmSlot::MixinPost);
   Operand ops[nam::kMaxLayerKernel + 1];
   int count = 0;
   for (int k = 0; k < l.kernel; ++k) {
     ops[count++] = {.w = l.taps + static_cast<std::ptrdiff_t>(k) * zRows * c,
                     .depth = c,
-                    .x = input - static_cast<std::ptrdiff_t>(l.dilation) * (l.kernel - 1 - k) * c,
+                    .x = convInput - static_cast<std::ptrdiff_t>(l.dilation) * (l.kernel - 1 - k) * c,
                     .xStride = c};
   }
-  ops[count++] = {.w = l.mixin,
-                  .depth = l.condition.rows,
-                  .x = l.condition.data + static_cast<std::ptrdiff_t>(t0) * l.condition.stride,
-                  .xStride = l.condition.stride};
+  if (!mixinApart)
+    ops[count++] = {.w = l.mixin, .depth = conditionRows, .x = condition, .xStride = conditionStride};
   product({.rows = zRows, .ops = ops, .opCount = count, .bias = l.convBias, .out = l.z, .outStride = zRows}, n);
+  if (mixinApart) {
+    if (const auto* f = film(FilmSlot::ConvPost)) modulate(*f, l.z, zRows, l.z, zRows);
+    Operand mixin{.w = l.mixin, .depth = conditionRows, .x = condition, .xStride = conditionStride};
+    if (const auto* f = film(FilmSlot::MixinPre)) {
+      modulate(*f, condition, conditionStride, l.conditionScratch, conditionRows);
+      mixin.x = l.conditionScratch;
+      mixin.xStride = conditionRows;
+    }
+    product({.rows = zRows, .ops = &mixin, .opCount = 1, .out = l.mixinScratch, .outStride = zRows}, n);
+    if (const auto* f = film(FilmSlot::MixinPost)) modulate(*f, l.mixinScratch, zRows, l.mixinScratch, zRows);
+    addFrames(l.z, zRows, l.mixinScratch, zRows, zRows, n);
+  }
+  if (const auto* f = film(FilmSlot::ActivationPre)) modulate(*f, l.z, zRows, l.z, zRows);
 
   Block z = dense(l.z, zRows, n);
-  auto a = z.topRows(c);
+  auto a = z.topRows(b);
   switch (l.gating) {
     case nam::GatingMode::None:
-      activate(l.primary, a.array());
+      // z is packed: one run of values, unless slopes go per channel.
+      if (l.primary.slopes == nullptr)
+        activate(l.primary, dense(l.z, b * n, 1).array());
+      else
+        activate(l.primary, a.array());
       break;
     case nam::GatingMode::Gated: {
-      auto gate = z.bottomRows(c);
+      auto gate = z.bottomRows(b);
       activate(l.primary, a.array());
       activate(l.secondary, gate.array());
       a.array() *= gate.array();
       break;
     }
     case nam::GatingMode::Blended: {
-      auto gate = z.bottomRows(c);
-      Block pre = dense(l.preActivation, c, n);
+      auto gate = z.bottomRows(b);
+      Block pre = dense(l.preActivation, b, n);
       pre = a;
       activate(l.primary, a.array());
       activate(l.secondary, gate.array());
@@ -302,37 +414,167 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
       break;
     }
   }
-  addFrames(l.headSum.data + static_cast<std::ptrdiff_t>(t0) * l.headSum.stride, l.headSum.stride, l.z, zRows, c, n);
-  // a sits in z's first c rows: its frames are zRows apart.
-  const Operand oneByOne{.w = l.oneByOne, .depth = c, .x = l.z, .xStride = zRows};
-  product({.rows = c,
-           .ops = &oneByOne,
-           .opCount = 1,
-           .bias = l.oneByOneBias,
-           .init = input,
-           .initStride = c,
-           .out = l.output.data + static_cast<std::ptrdiff_t>(t0) * l.output.stride,
-           .outStride = l.output.stride},
+  if (const auto* f = film(FilmSlot::ActivationPost)) modulate(*f, l.z, zRows, l.z, zRows);
+
+  // a sits in z's first b rows: its frames are zRows apart.
+  float* headSum = l.headSum.data + static_cast<std::ptrdiff_t>(t0) * l.headSum.stride;
+  if (l.head1x1 != nullptr) {
+    const Operand head{.w = l.head1x1, .depth = b, .x = l.z, .xStride = zRows};
+    const int rows = l.head1x1Rows;
+    product({.rows = rows, .ops = &head, .opCount = 1, .bias = l.head1x1Bias, .out = l.head1x1Scratch, .outStride = rows},
+            n);
+    if (const auto* f = film(FilmSlot::Head1x1Post)) modulate(*f, l.head1x1Scratch, rows, l.head1x1Scratch, rows);
+    addFrames(headSum, l.headSum.stride, l.head1x1Scratch, rows, rows, n);
+  } else {
+    addFrames(headSum, l.headSum.stride, l.z, zRows, b, n);
+  }
+
+  float* output = l.output.data + static_cast<std::ptrdiff_t>(t0) * l.output.stride;
+  if (l.layer1x1 == nullptr) {
+    copyFrames(output, l.output.stride, input, c, c, n);
+    return;
+  }
+  const Operand oneByOne{.w = l.layer1x1, .depth = b, .x = l.z, .xStride = zRows};
+  // The reference modulates the layer1x1 output in blended layers only.
+  const auto* after = l.gating == nam::GatingMode::Blended ? film(FilmSlot::Layer1x1Post) : nullptr;
+  if (after == nullptr) {
+    product({.rows = c,
+             .ops = &oneByOne,
+             .opCount = 1,
+             .bias = l.layer1x1Bias,
+             .init = input,
+             .initStride = c,
+             .out = output,
+             .outStride = l.output.stride},
+            n);
+    return;
+  }
+  product({.rows = c, .ops = &oneByOne, .opCount = 1, .bias = l.layer1x1Bias, .out = l.layer1x1Scratch, .outStride = c},
           n);
+  modulate(*after, l.layer1x1Scratch, c, l.layer1x1Scratch, c);
+  copyFrames(output, l.output.stride, input, c, c, n);
+  addFrames(output, l.output.stride, l.layer1x1Scratch, c, c, n);
+}
+
+// ---- planar frames -----------------------------------------------------------------
+// A lane holds consecutive frames of one output row; each value sums init,
+// bias, then the operands tap by tap and input by input, whether it falls in
+// a lane or in the frames left over.
+
+template <int Lanes>
+void planarTile(const nam::PlanarProduct& p, int r, int t) {
+  Lane acc[Lanes];
+  const float* init = p.init + r * p.initPlane + t;
+#pragma GCC unroll 4
+  for (int i = 0; i < Lanes; ++i) {
+    acc[i] = p.init != nullptr ? loadLane(init + i * kLane) : Lane{};
+    if (p.bias != nullptr) acc[i] += splat(p.bias[r]);
+  }
+  for (int o = 0; o < p.opCount; ++o) {
+    const nam::PlanarOperand& op = p.ops[o];
+    for (int k = 0; k < op.kernel; ++k) {
+      const float* x = op.x + t - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
+      const float* w = op.w + static_cast<std::ptrdiff_t>(k) * op.depth * p.rows + r;
+      for (int j = 0; j < op.depth; ++j) {
+        const Lane wj = splat(w[static_cast<std::ptrdiff_t>(j) * p.rows]);
+        const float* xj = x + j * op.plane;
+#pragma GCC unroll 4
+        for (int i = 0; i < Lanes; ++i) acc[i] = multiplyAdd(wj, loadLane(xj + i * kLane), acc[i]);
+      }
+    }
+  }
+  float* out = p.out + r * p.outPlane + t;
+#pragma GCC unroll 4
+  for (int i = 0; i < Lanes; ++i) storeLane(out + i * kLane, acc[i]);
+}
+
+void planarValue(const nam::PlanarProduct& p, int r, int t) {
+  float acc = p.init != nullptr ? p.init[r * p.initPlane + t] : 0.0f;
+  if (p.bias != nullptr) acc += p.bias[r];
+  for (int o = 0; o < p.opCount; ++o) {
+    const nam::PlanarOperand& op = p.ops[o];
+    for (int k = 0; k < op.kernel; ++k) {
+      const float* x = op.x + t - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
+      const float* w = op.w + static_cast<std::ptrdiff_t>(k) * op.depth * p.rows + r;
+      for (int j = 0; j < op.depth; ++j)
+        acc = multiplyAdd(w[static_cast<std::ptrdiff_t>(j) * p.rows], x[j * op.plane], acc);
+    }
+  }
+  p.out[r * p.outPlane + t] = acc;
+}
+
+void planarProduct(const nam::PlanarProduct& p, int n) {
+  for (int r = 0; r < p.rows; ++r) {
+    int t = 0;
+    for (; t + 4 * kLane <= n; t += 4 * kLane) planarTile<4>(p, r, t);
+    for (; t + kLane <= n; t += kLane) planarTile<1>(p, r, t);
+    for (; t < n; ++t) planarValue(p, r, t);
+  }
+}
+
+void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
+  const int c = l.channels;
+  const nam::PlanarOperand conv{.w = l.taps,
+                                .depth = c,
+                                .kernel = l.kernel,
+                                .dilation = l.dilation,
+                                .x = l.input + t0,
+                                .plane = l.inputPlane};
+  const nam::PlanarOperand ops[] = {conv, {.w = l.mixin, .depth = 1, .x = l.condition + t0, .plane = 0}};
+  planarProduct({.rows = c, .ops = ops, .opCount = 2, .bias = l.convBias, .out = l.z, .outPlane = nam::kLayerTile},
+                n);
+  for (int r = 0; r < c; ++r) {
+    float* a = l.z + r * nam::kLayerTile;
+    activate(l.primary, dense(a, n, 1).array());
+    float* head = l.headSum + r * l.headPlane + t0;
+    int t = 0;
+    for (; t + kLane <= n; t += kLane) storeLane(head + t, loadLane(head + t) + loadLane(a + t));
+    for (; t < n; ++t) head[t] += a[t];
+  }
+  const nam::PlanarOperand oneByOne{.w = l.layer1x1, .depth = c, .x = l.z, .plane = nam::kLayerTile};
+  planarProduct({.rows = c,
+                 .ops = &oneByOne,
+                 .opCount = 1,
+                 .bias = l.layer1x1Bias,
+                 .init = l.input + t0,
+                 .initPlane = l.inputPlane,
+                 .out = l.output + t0,
+                 .outPlane = l.outputPlane},
+                n);
 }
 
 }  // namespace
 
+void namPlanarProduct(const nam::PlanarProduct& p, int n) noexcept { planarProduct(p, n); }
+
+void namPlanarLayer(const nam::PlanarLayerBlock& l, int n) noexcept {
+  for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) planarLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
+}
+
 void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
-  for (int t0 = 0; t0 < n; t0 += kLayerTile) waveNetLayerTile(l, t0, std::min(kLayerTile, n - t0));
+  for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) waveNetLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
 }
 
 void namMatMul(const nam::MatMulBlock& p, int n) noexcept {
-  const Operand term{.w = p.a, .depth = p.depth, .x = p.b.data, .xStride = p.b.stride};
+  Operand terms[nam::kMaxLayerKernel];
+  for (int k = 0; k < p.kernel; ++k)
+    terms[k] = {.w = p.a + static_cast<std::ptrdiff_t>(k) * p.rows * p.depth,
+                .depth = p.depth,
+                .x = p.b.data - static_cast<std::ptrdiff_t>(p.dilation) * (p.kernel - 1 - k) * p.b.stride,
+                .xStride = p.b.stride};
   product({.rows = p.rows,
-           .ops = &term,
-           .opCount = 1,
+           .ops = terms,
+           .opCount = p.kernel,
            .bias = p.bias,
            .init = p.accumulate ? p.out.data : nullptr,
            .initStride = p.out.stride,
            .out = p.out.data,
            .outStride = p.out.stride},
           n);
+}
+
+void namActivate(const nam::ActivationParams& activation, const nam::FrameBlock& block, int n) noexcept {
+  activate(activation, frames(block, n).array());
 }
 
 void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {
@@ -343,31 +585,6 @@ void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {
   out.array().colwise() *= ConstVector(s.scale, s.channels).array();
   out.colwise() += ConstVector(s.shift, s.channels);
   activate(s.activation, out.array());
-}
-
-void namLstm(const nam::LstmBlock& lstm, const float* in, float* out, int n) noexcept {
-  for (int t = 0; t < n; ++t) {
-    const float* input = in + t;
-    for (int i = 0; i < lstm.layerCount; ++i) {
-      nam::LstmLayerBlock& layer = lstm.layers[i];
-      const int h = layer.hiddenSize;
-      VectorMap stacked(layer.stacked, layer.inputSize + h);
-      VectorMap gates(layer.gates, 4 * h);
-      VectorMap hidden(layer.hidden, h);
-      VectorMap cell(layer.cell, h);
-      stacked.head(layer.inputSize) = ConstVector(input, layer.inputSize);
-      stacked.tail(h) = hidden;
-      gates.noalias() = dense(layer.weights, 4 * h, layer.inputSize + h) * stacked;
-      gates += ConstVector(layer.bias, 4 * h);
-      const auto g = gates.array();
-      cell.array() = sigmoid(g.segment(h, h)) * cell.array() + sigmoid(g.segment(0, h)) * g.segment(2 * h, h).tanh();
-      hidden.array() = sigmoid(g.segment(3 * h, h)) * cell.array().tanh();
-      input = layer.hidden;
-    }
-    const nam::LstmLayerBlock& last = lstm.layers[lstm.layerCount - 1];
-    out[t] = ConstVector(lstm.headWeights, last.hiddenSize).dot(ConstVector(last.hidden, last.hiddenSize)) +
-             lstm.headBias;
-  }
 }
 
 void namLinear(const nam::LinearBlock& l, float* out, int n) noexcept {

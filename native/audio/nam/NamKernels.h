@@ -8,6 +8,8 @@
 // Real-time contract: the kernels never allocate, lock or throw.
 // Thread safety: functions of their arguments only; any thread.
 
+#include <cstddef>
+
 #include "audio/CpuDispatch.h"
 #include "audio/nam/NamActivationType.h"
 
@@ -38,41 +40,122 @@ struct ConstFrameBlock {
 
 // The most taps a WaveNet layer's kernel may have (the model layout's cap).
 inline constexpr int kMaxLayerKernel = 64;
+// Frames a WaveNet layer works through at a time, so that its intermediate
+// results stay in the first-level cache: its scratch buffers hold this many.
+inline constexpr int kLayerTile = 64;
 
-// One WaveNet layer: z = conv(x) + mixin(condition); a = activation(z),
-// gated or blended by z's second half when the layer says so;
-// headSum += a; output = x + 1x1(a).
+// x <- x * scale + shift, per channel, with [scale; shift] = w condition + bias.
+struct FilmBlock {
+  const float* weights = nullptr;  // null: inactive; else (shift ? 2 : 1) rows x condition rows
+  const float* bias = nullptr;
+  int rows = 0;
+  bool shift = false;
+};
+
+// One WaveNet layer, with the FiLM placements that are active (numbered as
+// FilmSlot):
+//   x' = FiLM0(x); z = FiLM1(conv(x')) + FiLM3(mixin(FiLM2(condition)));
+//   a = activation(FiLM4(z)), gated or blended by z's second half;
+//   a = FiLM5(a); headSum += FiLM7(head1x1(a)) or a;
+//   output = x + layer1x1(a) (FiLM6 after it in blended layers only), or x.
 struct WaveNetLayerBlock {
   int channels = 0;
+  int bottleneck = 0;
   int kernel = 0;
   int dilation = 0;
   GatingMode gating = GatingMode::None;
   const float* taps = nullptr;  // z rows x (kernel * channels): tap k in columns k * channels on
   const float* convBias = nullptr;  // z rows
   const float* mixin = nullptr;     // z rows x condition rows
-  const float* oneByOne = nullptr;  // channels x channels
-  const float* oneByOneBias = nullptr;
+  const float* layer1x1 = nullptr;  // channels x bottleneck; null: inactive
+  const float* layer1x1Bias = nullptr;
+  const float* head1x1 = nullptr;  // head1x1Rows x bottleneck; null: inactive
+  const float* head1x1Bias = nullptr;
+  int head1x1Rows = 0;
+  FilmBlock films[kFilmSlots];
   ActivationParams primary;
   ActivationParams secondary;
   // The layer's newest frame, its history before it (stride `channels`,
   // dilation * (kernel - 1) frames of it).
   const float* input = nullptr;
+  // With a FiLM before the convolution: where the modulated input and its
+  // history go (same shape as input).
+  float* filmedInput = nullptr;
   ConstFrameBlock condition;
-  float* z = nullptr;              // z rows (2 x channels when gated or blended) x n
-  float* preActivation = nullptr;  // channels x n, blended layers only
+  // Scratch of kLayerTile frames each.
+  float* z = nullptr;              // z rows (2 x bottleneck when gated or blended)
+  float* preActivation = nullptr;  // bottleneck rows, blended layers only
+  float* filmScratch = nullptr;    // the widest active FiLM's scale and shift rows
+  float* mixinScratch = nullptr;   // z rows, when a FiLM sits at the mixin or after the convolution
+  float* conditionScratch = nullptr;  // condition rows, with a FiLM before the mixin
+  float* head1x1Scratch = nullptr;    // head1x1 rows
+  float* layer1x1Scratch = nullptr;   // channels, with a FiLM after layer1x1
   FrameBlock headSum;
   FrameBlock output;
 };
 
-// out = a b (+ out when accumulating) (+ bias per row when given).
+// out = a b (+ out when accumulating) (+ bias per row when given). With
+// kernel > 1 a causal dilated convolution: `a` holds the taps side by side
+// (tap k in columns k * depth on) and tap k reads b's frame
+// t - dilation (kernel - 1 - k), so b's history must precede it.
 struct MatMulBlock {
-  const float* a = nullptr;  // rows x depth
+  const float* a = nullptr;  // rows x (kernel * depth)
   int rows = 0;
   int depth = 0;
   ConstFrameBlock b;
   FrameBlock out;
   const float* bias = nullptr;
   bool accumulate = false;
+  int kernel = 1;
+  int dilation = 1;
+};
+
+// Channel-planar frames, for layer arrays of a few channels: channel c's
+// frame t at data[c * plane + t], so that a lane holds consecutive frames of
+// one channel.
+struct PlanarOperand {
+  const float* w = nullptr;  // rows x (kernel * depth), taps side by side as in MatMulBlock
+  int depth = 0;
+  int kernel = 1;
+  int dilation = 1;
+  const float* x = nullptr;  // the newest frame of channel 0, its history before it
+  std::ptrdiff_t plane = 0;
+};
+
+// out = init + bias + the operands' products (each a causal dilated
+// convolution), over planar frames. init may be null.
+struct PlanarProduct {
+  int rows = 0;
+  const PlanarOperand* ops = nullptr;
+  int opCount = 0;
+  const float* bias = nullptr;
+  const float* init = nullptr;
+  std::ptrdiff_t initPlane = 0;
+  float* out = nullptr;
+  std::ptrdiff_t outPlane = 0;
+};
+
+// A layer without gating, FiLM or head1x1, conditioned on one channel, over
+// planar frames: z = conv(x) + mixin(condition); a = activation(z);
+// headSum += a; output = x + layer1x1(a).
+struct PlanarLayerBlock {
+  int channels = 0;
+  int kernel = 0;
+  int dilation = 0;
+  const float* taps = nullptr;  // as in WaveNetLayerBlock
+  const float* convBias = nullptr;
+  const float* mixin = nullptr;  // channels x 1
+  const float* layer1x1 = nullptr;
+  const float* layer1x1Bias = nullptr;
+  ActivationParams primary;  // without per-channel slopes
+  const float* input = nullptr;
+  std::ptrdiff_t inputPlane = 0;
+  const float* condition = nullptr;  // n frames of one channel
+  float* z = nullptr;                // channels x kLayerTile, plane kLayerTile
+  float* headSum = nullptr;
+  std::ptrdiff_t headPlane = 0;
+  float* output = nullptr;
+  std::ptrdiff_t outputPlane = 0;
 };
 
 // One ConvNet block: out = activation(scale (older x[t - d] + newer x[t]) + shift).
@@ -87,27 +170,6 @@ struct ConvNetStep {
   ActivationParams activation;
   const float* input = nullptr;  // the newest frame (stride inChannels), `dilation` older ones before it
   FrameBlock output;
-};
-
-// One LSTM layer's weights and state. Gates i, f, g, o:
-// c = sigmoid(f) c + sigmoid(i) tanh(g), h = sigmoid(o) tanh(c).
-struct LstmLayerBlock {
-  int inputSize = 0;
-  int hiddenSize = 0;
-  const float* weights = nullptr;  // 4H x (input + H), over [x; h]
-  const float* bias = nullptr;
-  float* hidden = nullptr;
-  float* cell = nullptr;
-  float* stacked = nullptr;  // scratch, input + H
-  float* gates = nullptr;    // scratch, 4H
-};
-
-// Stacked LSTM layers, frame by frame, and the head on the last hidden state.
-struct LstmBlock {
-  LstmLayerBlock* layers = nullptr;
-  int layerCount = 0;
-  const float* headWeights = nullptr;  // H
-  float headBias = 0.0f;
 };
 
 // y[t] = bias + sum over k of reversed[k] window[t + k]: `window` starts
@@ -125,8 +187,10 @@ namespace zr {
 ZR_DECLARE_KERNELS(
 void namWaveNetLayer(const nam::WaveNetLayerBlock& layer, int n) noexcept;
 void namMatMul(const nam::MatMulBlock& product, int n) noexcept;
+void namActivate(const nam::ActivationParams& activation, const nam::FrameBlock& block, int n) noexcept;
+void namPlanarProduct(const nam::PlanarProduct& product, int n) noexcept;
+void namPlanarLayer(const nam::PlanarLayerBlock& layer, int n) noexcept;
 void namConvNetStep(const nam::ConvNetStep& step, int n) noexcept;
-void namLstm(const nam::LstmBlock& lstm, const float* in, float* out, int n) noexcept;
 void namLinear(const nam::LinearBlock& linear, float* out, int n) noexcept;
 )
 }  // namespace zr
@@ -137,8 +201,10 @@ namespace nam {
 struct Kernels {
   decltype(&zr::kernels_baseline::namWaveNetLayer) waveNetLayer;
   decltype(&zr::kernels_baseline::namMatMul) matMul;
+  decltype(&zr::kernels_baseline::namActivate) activate;
+  decltype(&zr::kernels_baseline::namPlanarProduct) planarProduct;
+  decltype(&zr::kernels_baseline::namPlanarLayer) planarLayer;
   decltype(&zr::kernels_baseline::namConvNetStep) convNetStep;
-  decltype(&zr::kernels_baseline::namLstm) lstm;
   decltype(&zr::kernels_baseline::namLinear) linear;
 };
 

@@ -7,7 +7,12 @@
 namespace nam {
 
 NamModel::NamModel(const ModelLayout& layout, const Options& options)
-    : dsp_(makeDsp(layout, options)), sampleRate_(layout.sampleRate), prewarmFrames_(nam::prewarmFrames(layout)) {}
+    : dsp_(makeDsp(layout, options)),
+      sampleRate_(layout.sampleRate),
+      prewarmFrames_(nam::prewarmFrames(layout)),
+      // Every architecture uses each weight about once per frame.
+      prewarmPiece_(static_cast<int>(std::clamp<std::int64_t>(
+          kPrewarmPollWork / std::max<std::int64_t>(1, static_cast<std::int64_t>(layout.weights.size())), 1, kMaxBlock))) {}
 
 NamModel::~NamModel() = default;
 
@@ -19,17 +24,22 @@ std::unique_ptr<NamModel> NamModel::fromDocument(const Json& document, Options o
   return std::unique_ptr<NamModel>(new NamModel(readModelLayout(document), options));
 }
 
-void NamModel::reset(double sampleRate, int maxBlock) {
+bool NamModel::reset(double sampleRate, int maxBlock, const std::function<bool()>& stopped) {
   resetRate_ = sampleRate;
-  blockSize_ = std::clamp(maxBlock, 1, kMaxBlock);
-  dsp_->prepare(blockSize_);
-  silence_.assign(static_cast<std::size_t>(blockSize_), 0.0f);
-  discard_.assign(static_cast<std::size_t>(blockSize_), 0.0f);
+  const int blockSize = std::clamp(maxBlock, 1, kMaxBlock);
+  blockSize_ = 0;
+  dsp_->prepare(blockSize);
+  silence_.assign(static_cast<std::size_t>(blockSize), 0.0f);
+  discard_.assign(static_cast<std::size_t>(blockSize), 0.0f);
+  const int piece = std::min(blockSize, prewarmPiece_);
   for (std::int64_t done = 0; done < prewarmFrames_;) {
-    const int n = static_cast<int>(std::min<std::int64_t>(blockSize_, prewarmFrames_ - done));
+    if (stopped && stopped()) return false;
+    const int n = static_cast<int>(std::min<std::int64_t>(piece, prewarmFrames_ - done));
     dsp_->process(silence_.data(), discard_.data(), n);
     done += n;
   }
+  blockSize_ = blockSize;
+  return true;
 }
 
 void NamModel::process(const float* in, float* out, int n) noexcept {

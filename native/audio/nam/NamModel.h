@@ -12,6 +12,7 @@
 // different models may run on different threads at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +44,14 @@ public:
 
   // Clears the state for blocks of up to maxBlock frames and pre-warms the
   // model with silence. The model renders at whatever rate it is fed; the
-  // rate is kept for the caller.
-  void reset(double sampleRate, int maxBlock);
+  // rate is kept for the caller. `stopped`, when given, is polled before
+  // each piece of the pre-warm (about kPrewarmPollWork multiply-adds, at
+  // least one frame): once it answers true the reset ends, returns false and
+  // leaves the model silent until the next reset.
+  bool reset(double sampleRate, int maxBlock, const std::function<bool()>& stopped = {});
+
+  // About a millisecond of work: a large model's pre-warm runs for minutes.
+  static constexpr std::int64_t kPrewarmPollWork = std::int64_t{1} << 22;
 
   // Renders n frames; `in` and `out` may be the same buffer. Before the
   // first reset() the output is silence.
@@ -57,6 +64,7 @@ private:
   double sampleRate_ = -1.0;
   double resetRate_ = 0.0;
   std::int64_t prewarmFrames_ = 0;
+  int prewarmPiece_ = 1;  // frames between polls of the stop
   int blockSize_ = 0;
   std::vector<float> silence_;
   std::vector<float> discard_;

@@ -1,5 +1,6 @@
 #include "audio/nam/NamModelLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -130,14 +131,6 @@ void checkReceptiveField(std::int64_t frames, const std::string& where) {
            std::to_string(kMaxReceptiveField));
 }
 
-std::int64_t waveNetReceptiveField(const WaveNetLayout& layout) {
-  std::int64_t frames = 1;
-  for (const LayerArrayLayout& array : layout.arrays)
-    for (const WaveNetLayerLayout& layer : array.layers)
-      frames += static_cast<std::int64_t>(layer.kernelSize - 1) * layer.dilation;
-  return frames;
-}
-
 ModelLayout readModel(const Json& model, const std::string& where, int depth);
 
 LinearLayout readLinear(const Fields& config, std::int64_t& weights) {
@@ -172,14 +165,19 @@ ConvNetLayout readConvNet(const Fields& config, std::int64_t& weights) {
   return layout;
 }
 
-LstmLayout readLstm(const Fields& config, std::int64_t& weights) {
+LstmLayout readLstm(const Fields& config, bool asCondition, std::int64_t& weights) {
   LstmLayout layout;
   layout.layers = static_cast<int>(config.integer("num_layers", 1, kMaxLayersPerArray));
   layout.inputSize = static_cast<int>(config.integer("input_size", 1, 1));
   layout.hiddenSize = static_cast<int>(config.integer("hidden_size", 1, kMaxHiddenSize));
-  checkMonoChannels(config);
+  if (asCondition) {
+    config.mustBe("in_channels", 1, 1, "more than one input channel");
+    layout.outChannels = static_cast<int>(config.integerOr("out_channels", 1, 1, kMaxChannels));
+  } else {
+    checkMonoChannels(config);
+  }
   const std::int64_t h = layout.hiddenSize;
-  weights = h + 1;  // head
+  weights = layout.outChannels * (h + 1);  // head
   for (int layer = 0; layer < layout.layers; ++layer) {
     const std::int64_t in = layer == 0 ? layout.inputSize : h;
     weights += 4 * h * (in + h) + 4 * h + 2 * h;
@@ -187,27 +185,71 @@ LstmLayout readLstm(const Fields& config, std::int64_t& weights) {
   return layout;
 }
 
-void refuseUnsupportedLayerOptions(const Fields& array, int channels) {
-  if (array.has("head") && !array.required("head").is_null()) refuse(array.at("head") + ": a layer head is not supported");
-  array.mustBe("bottleneck", channels, channels, "a bottleneck narrower than the channels");
-  array.mustBe("groups_input", 1, 1, "grouped convolution");
-  array.mustBe("groups_input_mixin", 1, 1, "grouped convolution");
+// A group count of a convolution from `in` to `out` channels.
+int groupsOf(const Fields& fields, const char* key, std::int64_t in, std::int64_t out) {
+  const auto groups = fields.integerOr(key, 1, 1, kMaxChannels);
+  if (in % groups != 0 || out % groups != 0)
+    refuse(fields.at(key) + " = " + std::to_string(groups) + " does not divide " + std::to_string(in) + " and " +
+           std::to_string(out) + " channels");
+  return static_cast<int>(groups);
+}
+
+// The layer-array head: the "head" object, or the older head_size/head_bias.
+void readArrayHead(const Fields& array, LayerArrayLayout& layout) {
+  if (array.has("head") && !array.required("head").is_null()) {
+    const Fields head(array.required("head"), array.at("head"));
+    layout.headSize = static_cast<int>(head.integer("out_channels", 1, kMaxChannels));
+    layout.headKernel = static_cast<int>(head.integer("kernel_size", 1, kMaxKernelSize));
+    layout.headDilation = static_cast<int>(head.integerOr("head_dilation", 1, 1, kMaxReceptiveField));
+    layout.headBias = head.boolean("bias");
+  } else {
+    layout.headSize = static_cast<int>(array.integer("head_size", 1, kMaxChannels));
+    layout.headBias = array.boolean("head_bias");
+  }
+}
+
+// The 1x1 options and FiLM placements; what they need of each other is
+// checked as the reference checks it.
+void readLayerOptions(const Fields& array, LayerArrayLayout& layout) {
+  const std::int64_t c = layout.channels;
+  const std::int64_t b = layout.bottleneck;
   if (array.has("layer1x1")) {
     const Fields layer1x1(array.required("layer1x1"), array.at("layer1x1"));
-    if (!layer1x1.boolean("active")) refuse(layer1x1.where() + ": an inactive layer1x1 is not supported");
-    layer1x1.mustBe("groups", 1, 1, "grouped convolution");
+    layout.layer1x1 = layer1x1.boolean("active");
+    // The settings of an inactive 1x1 are not read, as in the reference.
+    if (layout.layer1x1) layout.layer1x1Groups = groupsOf(layer1x1, "groups", b, c);
   }
+  if (!layout.layer1x1 && b != c)
+    refuse(array.at("layer1x1") + ": an inactive layer1x1 needs the bottleneck (" + std::to_string(b) +
+           ") to equal the channels (" + std::to_string(c) + ")");
   if (array.has("head1x1")) {
     const Fields head1x1(array.required("head1x1"), array.at("head1x1"));
-    if (head1x1.boolean("active")) refuse(head1x1.where() + ": an active head1x1 is not supported");
+    layout.head1x1 = head1x1.boolean("active");
+    if (layout.head1x1) {
+      layout.head1x1Out = static_cast<int>(head1x1.integer("out_channels", 1, kMaxChannels));
+      layout.head1x1Groups = groupsOf(head1x1, "groups", b, layout.head1x1Out);
+    }
   }
-  for (const char* key : kFilmKeys) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kFilmSlots); ++i) {
+    const char* key = kFilmKeys[i];
     if (!array.has(key)) continue;
-    const Json& film = array.required(key);
-    const bool inactive = (film.is_boolean() && !film.get<bool>()) ||
-                          (film.is_object() && film.contains("active") && film.at("active").is_boolean() &&
-                           !film.at("active").get<bool>());
-    if (!inactive) refuse(array.at(key) + ": FiLM is not supported");
+    const Json& value = array.required(key);
+    if (value.is_boolean() && !value.get<bool>()) continue;
+    const Fields film(value, array.at(key));
+    FilmLayout& slot = layout.films[i];
+    slot.active = !film.has("active") || film.boolean("active");
+    slot.shift = !film.has("shift") || film.boolean("shift");
+    if (!slot.active) continue;
+    if (static_cast<FilmSlot>(i) == FilmSlot::Layer1x1Post && !layout.layer1x1)
+      refuse(film.where() + ": FiLM after an inactive layer1x1");
+    if (static_cast<FilmSlot>(i) == FilmSlot::Head1x1Post && !layout.head1x1)
+      refuse(film.where() + ": FiLM after an inactive head1x1");
+    // Gated and plain layers modulate different widths: the groups must
+    // divide each.
+    for (const WaveNetLayerLayout& layer : layout.layers) {
+      const std::int64_t out = (slot.shift ? 2 : 1) * std::int64_t{layout.filmRows(static_cast<FilmSlot>(i), layer)};
+      slot.groups = groupsOf(film, "groups", layout.conditionSize, out);
+    }
   }
 }
 
@@ -219,9 +261,8 @@ LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
     refuse(array.at("condition_size") + " = " + std::to_string(layout.conditionSize) + " but the condition has " +
            std::to_string(conditionSize) + " channels");
   layout.channels = static_cast<int>(array.integer("channels", 1, kMaxChannels));
-  refuseUnsupportedLayerOptions(array, layout.channels);
-  layout.headSize = static_cast<int>(array.integer("head_size", 1, kMaxChannels));
-  layout.headBias = array.boolean("head_bias");
+  layout.bottleneck = static_cast<int>(array.integerOr("bottleneck", layout.channels, 1, kMaxChannels));
+  readArrayHead(array, layout);
 
   const std::vector<int> dilations = dilationsOf(array);
   const std::size_t n = dilations.size();
@@ -243,39 +284,101 @@ LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
     refuse(array.where() + ": " + e.what());
   }
   for (std::size_t i = 0; i < n; ++i) {
-    checkActivationWidth(activations[i].primary, layout.channels, array.at("activation"));
+    checkActivationWidth(activations[i].primary, layout.bottleneck, array.at("activation"));
     if (activations[i].secondary)
-      checkActivationWidth(*activations[i].secondary, layout.channels, array.at("secondary_activation"));
+      checkActivationWidth(*activations[i].secondary, layout.bottleneck, array.at("secondary_activation"));
     layout.layers.push_back({dilations[i], kernels[i], std::move(activations[i])});
+  }
+
+  // A gated layer's convolutions give twice the bottleneck: the groups must
+  // divide every layer's width.
+  for (const WaveNetLayerLayout& layer : layout.layers) {
+    layout.groupsInput = groupsOf(array, "groups_input", layout.channels, layout.zRows(layer));
+    layout.groupsMixin = groupsOf(array, "groups_input_mixin", layout.conditionSize, layout.zRows(layer));
+  }
+  readLayerOptions(array, layout);
+  return layout;
+}
+
+std::int64_t convWeights(std::int64_t in, std::int64_t out, std::int64_t kernel, std::int64_t groups, bool bias) {
+  return out * (in / groups) * kernel + (bias ? out : 0);
+}
+
+// dense: as the renderer holds them, every group count taken as 1.
+std::int64_t layerArrayWeights(const LayerArrayLayout& array, bool dense = false) {
+  const std::int64_t c = array.channels;
+  const std::int64_t b = array.bottleneck;
+  const std::int64_t condition = array.conditionSize;
+  std::int64_t weights = c * array.inputSize;
+  for (const WaveNetLayerLayout& layer : array.layers) {
+    const std::int64_t z = array.zRows(layer);
+    weights += convWeights(c, z, layer.kernelSize, dense ? 1 : array.groupsInput, true);
+    weights += convWeights(condition, z, 1, dense ? 1 : array.groupsMixin, false);
+    if (array.layer1x1) weights += convWeights(b, c, 1, dense ? 1 : array.layer1x1Groups, true);
+    if (array.head1x1) weights += convWeights(b, array.head1x1Out, 1, dense ? 1 : array.head1x1Groups, true);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kFilmSlots); ++i) {
+      const FilmLayout& film = array.films[i];
+      if (!film.active) continue;
+      const std::int64_t rows = (film.shift ? 2 : 1) * std::int64_t{array.filmRows(static_cast<FilmSlot>(i), layer)};
+      weights += convWeights(condition, rows, 1, dense ? 1 : film.groups, true);
+    }
+  }
+  weights += convWeights(array.headInputs(), array.headSize, array.headKernel, 1, array.headBias);
+  return weights;
+}
+
+std::int64_t arrayReceptiveField(const LayerArrayLayout& array) {
+  std::int64_t frames = static_cast<std::int64_t>(array.headKernel - 1) * array.headDilation;
+  for (const WaveNetLayerLayout& layer : array.layers)
+    frames += static_cast<std::int64_t>(layer.kernelSize - 1) * layer.dilation;
+  return frames;
+}
+
+PostHeadLayout readPostHead(const Fields& head, int inChannels, std::int64_t& weights) {
+  PostHeadLayout layout;
+  layout.inChannels = inChannels;
+  if (head.has("in_channels") && !head.required("in_channels").is_null() &&
+      head.integer("in_channels", 1, kMaxChannels) != inChannels)
+    refuse(head.at("in_channels") + " must equal the last layer array's head size (" + std::to_string(inChannels) +
+           ")");
+  layout.channels = static_cast<int>(head.integer("channels", 1, kMaxChannels));
+  layout.outChannels = static_cast<int>(head.integer("out_channels", 1, kMaxChannels));
+  const Json& list = head.required("kernel_sizes");
+  if (!list.is_array() || list.empty() || static_cast<std::int64_t>(list.size()) > kMaxLayersPerArray)
+    refuse(head.at("kernel_sizes") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers");
+  for (std::size_t i = 0; i < list.size(); ++i)
+    layout.kernelSizes.push_back(static_cast<int>(
+        Fields::wholeNumber(list[i], head.at("kernel_sizes") + "[" + std::to_string(i) + "]", 1, kMaxKernelSize)));
+  layout.activation = activationAt(head, "activation");
+  std::int64_t in = inChannels;
+  for (std::size_t i = 0; i < layout.kernelSizes.size(); ++i) {
+    checkActivationWidth(layout.activation, static_cast<int>(in), head.at("activation"));
+    const std::int64_t out = i + 1 == layout.kernelSizes.size() ? layout.outChannels : layout.channels;
+    weights += convWeights(in, out, layout.kernelSizes[i], 1, true);
+    in = out;
   }
   return layout;
 }
 
-std::int64_t layerArrayWeights(const LayerArrayLayout& array) {
-  const std::int64_t c = array.channels;
-  std::int64_t weights = c * array.inputSize;
-  for (const WaveNetLayerLayout& layer : array.layers) {
-    const std::int64_t z = layer.activation.gating == GatingMode::None ? c : 2 * c;
-    weights += z * c * layer.kernelSize + z + z * array.conditionSize + c * c + c;
-  }
-  weights += static_cast<std::int64_t>(array.headSize) * c + (array.headBias ? array.headSize : 0);
-  return weights;
+std::int64_t waveNetReceptiveField(const WaveNetLayout& layout) {
+  std::int64_t frames = 0;
+  for (const LayerArrayLayout& array : layout.arrays) frames += arrayReceptiveField(array);
+  if (layout.head)
+    for (int kernel : layout.head->kernelSizes) frames += kernel - 1;
+  return frames;
 }
 
 WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights) {
   WaveNetLayout layout;
-  if (config.has("head") && !config.required("head").is_null()) refuse(config.at("head") + ": a WaveNet head is not supported");
   config.mustBe("in_channels", 1, 1, "more than one input channel");
 
   int conditionSize = 1;
-  if (config.has("condition_dsp")) {
+  if (config.has("condition_dsp") && !config.required("condition_dsp").is_null()) {
     const Json& condition = config.required("condition_dsp");
     const std::string where = config.at("condition_dsp") + ".";
     checkConditionDepth(depth + 1);
     auto conditionLayout = std::make_shared<ModelLayout>(readModel(condition, where, depth + 1));
-    const auto* conditionWaveNet = std::get_if<WaveNetLayout>(&conditionLayout->architecture);
-    if (conditionWaveNet == nullptr) refuse(config.at("condition_dsp") + ": a condition model must be a WaveNet");
-    conditionSize = conditionWaveNet->arrays.back().headSize;
+    conditionSize = outputChannels(*conditionLayout);
     layout.condition = std::move(conditionLayout);
   }
 
@@ -283,6 +386,7 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
   if (!layers.is_array() || layers.empty() || static_cast<std::int64_t>(layers.size()) > kMaxLayerArrays)
     refuse(config.at("layers") + " must be a list of 1 to " + std::to_string(kMaxLayerArrays) + " layer arrays");
   weights = 1;  // head scale
+  std::int64_t held = 0;
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const Fields array(layers[i], config.at("layers") + "[" + std::to_string(i) + "]");
     LayerArrayLayout arrayLayout = readLayerArray(array, conditionSize);
@@ -293,10 +397,21 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
     if (i > 0 && arrayLayout.channels != layout.arrays.back().headSize)
       refuse(array.at("channels") + " = " + std::to_string(arrayLayout.channels) + " but the head it continues has " +
              std::to_string(layout.arrays.back().headSize) + " channels");
+    // The head sum starts from the previous array's head: the widths must agree.
+    if (i > 0 && arrayLayout.headInputs() != layout.arrays.back().headSize)
+      refuse(array.where() + ": its layers give the head " + std::to_string(arrayLayout.headInputs()) +
+             " channels but the head it continues has " + std::to_string(layout.arrays.back().headSize));
     weights += layerArrayWeights(arrayLayout);
+    held += layerArrayWeights(arrayLayout, true);
+    if (held > kMaxHeldWeights)
+      refuse(array.where() + ": " + std::to_string(held) + " weights held with the groups' zero blocks, over the limit of " +
+             std::to_string(kMaxHeldWeights));
     layout.arrays.push_back(std::move(arrayLayout));
   }
-  checkReceptiveField(waveNetReceptiveField(layout), config.where());
+  if (config.has("head") && !config.required("head").is_null())
+    layout.head = readPostHead(Fields(config.required("head"), config.at("head")), layout.arrays.back().headSize,
+                               weights);
+  checkReceptiveField(waveNetReceptiveField(layout) + 1, config.where());
   return layout;
 }
 
@@ -316,7 +431,7 @@ ModelLayout readModel(const Json& model, const std::string& where, int depth) {
   else if (architecture == "ConvNet")
     layout.architecture = readConvNet(config, expected);
   else if (architecture == "LSTM")
-    layout.architecture = readLstm(config, expected);
+    layout.architecture = readLstm(config, depth > 0, expected);
   else if (architecture == "WaveNet")
     layout.architecture = readWaveNet(config, depth, expected);
   else
@@ -354,9 +469,39 @@ ModelLayout readModelLayout(const Json& document) {
   return readModel(document, "", 0);
 }
 
+int LayerArrayLayout::filmRows(FilmSlot slot, const WaveNetLayerLayout& layer) const {
+  switch (slot) {
+    case FilmSlot::ConvPre:
+    case FilmSlot::Layer1x1Post:
+      return channels;
+    case FilmSlot::MixinPre:
+      return conditionSize;
+    case FilmSlot::ConvPost:
+    case FilmSlot::MixinPost:
+    case FilmSlot::ActivationPre:
+      return zRows(layer);
+    case FilmSlot::ActivationPost:
+      return bottleneck;
+    case FilmSlot::Head1x1Post:
+      return head1x1Out;
+  }
+  return 0;
+}
+
+int outputChannels(const ModelLayout& layout) {
+  if (const auto* waveNet = std::get_if<WaveNetLayout>(&layout.architecture)) return waveNet->outChannels();
+  if (const auto* lstm = std::get_if<LstmLayout>(&layout.architecture)) return lstm->outChannels;
+  return 1;
+}
+
+std::int64_t lstmPrewarmFrames(double sampleRate) {
+  const double rate = sampleRate > 0.0 ? sampleRate : kLstmDefaultRate;
+  return static_cast<std::int64_t>(std::min(0.5 * rate, static_cast<double>(kMaxReceptiveField)));
+}
+
 std::int64_t prewarmFrames(const ModelLayout& layout) {
   return std::visit(
-      [](const auto& architecture) -> std::int64_t {
+      [&layout](const auto& architecture) -> std::int64_t {
         using T = std::decay_t<decltype(architecture)>;
         if constexpr (std::is_same_v<T, LinearLayout>) {
           return architecture.receptiveField;
@@ -365,10 +510,10 @@ std::int64_t prewarmFrames(const ModelLayout& layout) {
           for (int dilation : architecture.dilations) frames += dilation;
           return frames;
         } else if constexpr (std::is_same_v<T, LstmLayout>) {
-          return 1;
+          return lstmPrewarmFrames(layout.sampleRate);
         } else {
           return waveNetReceptiveField(architecture) +
-                 (architecture.condition ? prewarmFrames(*architecture.condition) : 0);
+                 (architecture.condition ? prewarmFrames(*architecture.condition) : 1);
         }
       },
       layout.architecture);

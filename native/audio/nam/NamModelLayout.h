@@ -3,16 +3,17 @@
 // sizes, activations and weights, checked before anything is allocated.
 // Sizes are bounded (channels 256, LSTM hidden size 512, kernel 64, layers
 // per array 64, layer arrays 16, condition models 4 deep, receptive field
-// 2^18 frames) and computed in 64-bit arithmetic; the weight count must match
-// the sizes exactly. A model that uses something the renderer does not
-// implement (a WaveNet "head", a bottleneck, groups, an inactive layer1x1, an
-// active head1x1 or FiLM, several input or output channels) is refused rather
-// than rendered wrongly.
+// 2^18 frames, weights held 2^25) and computed in 64-bit arithmetic; every group count must
+// divide the channels on both sides of its convolution, and the weight count
+// must match the sizes exactly. Several input or output channels are refused
+// (the renderer is mono), except for a condition model's outputs.
 //
 // Thread safety: free functions without shared state; any thread.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -27,6 +28,9 @@ inline constexpr std::int64_t kMaxKernelSize = 64;
 inline constexpr std::int64_t kMaxLayersPerArray = 64;
 inline constexpr std::int64_t kMaxLayerArrays = 16;
 inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
+// Weights the renderer holds for one model: a grouped convolution is held
+// as a dense matrix, so a small file could otherwise ask for gigabytes.
+inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
 
 struct LinearLayout {
   int receptiveField = 1;
@@ -44,6 +48,7 @@ struct LstmLayout {
   int layers = 1;
   int inputSize = 1;
   int hiddenSize = 1;
+  int outChannels = 1;  // the head's outputs (a condition model may have several)
 };
 
 struct WaveNetLayerLayout {
@@ -52,20 +57,60 @@ struct WaveNetLayerLayout {
   LayerActivation activation;
 };
 
+struct FilmLayout {
+  bool active = false;
+  bool shift = true;
+  int groups = 1;
+};
+
 struct LayerArrayLayout {
   int inputSize = 1;
   int conditionSize = 1;
   int headSize = 1;
   int channels = 1;
+  int bottleneck = 1;  // the activation's width; channels unless the file says otherwise
   bool headBias = false;
+  int headKernel = 1;  // the layer-array head: a causal convolution over the summed activations
+  int headDilation = 1;
+  int groupsInput = 1;
+  int groupsMixin = 1;
+  bool layer1x1 = true;  // inactive: the residual passes the layer's input unchanged
+  int layer1x1Groups = 1;
+  bool head1x1 = false;  // active: the head sums a 1x1 convolution of the activation
+  int head1x1Out = 1;
+  int head1x1Groups = 1;
+  std::array<FilmLayout, static_cast<std::size_t>(kFilmSlots)> films;
   std::vector<WaveNetLayerLayout> layers;
+
+  const FilmLayout& film(FilmSlot slot) const { return films[static_cast<std::size_t>(slot)]; }
+  int zRows(const WaveNetLayerLayout& layer) const {
+    return layer.activation.gating == GatingMode::None ? bottleneck : 2 * bottleneck;
+  }
+  // Rows each layer adds to the head sum.
+  int headInputs() const { return head1x1 ? head1x1Out : bottleneck; }
+  // The rows a FiLM at `slot` modulates in `layer`.
+  int filmRows(FilmSlot slot, const WaveNetLayerLayout& layer) const;
+};
+
+// The post-stack head: an activation and a causal convolution (with bias),
+// once per kernel size, over the scaled head of the last layer array.
+struct PostHeadLayout {
+  int inChannels = 1;
+  int channels = 1;
+  int outChannels = 1;
+  std::vector<int> kernelSizes;
+  ActivationConfig activation;
 };
 
 struct ModelLayout;
 
 struct WaveNetLayout {
   std::vector<LayerArrayLayout> arrays;
-  std::shared_ptr<const ModelLayout> condition;  // the "condition_dsp" model, a WaveNet, or null
+  std::optional<PostHeadLayout> head;
+  std::shared_ptr<const ModelLayout> condition;  // the "condition_dsp" model, or null
+
+  // Channels of the output (the condition a WaveNet gives another).
+  int outChannels() const { return head ? head->outChannels : arrays.back().headSize; }
 };
 
 struct ModelLayout {
@@ -78,8 +123,19 @@ struct ModelLayout {
 // submodel). Throws std::runtime_error naming the cause.
 ModelLayout readModelLayout(const Json& document);
 
-// Frames of silence that bring the model's state to rest (its receptive
-// field, the condition model's added).
+// Channels a model gives as a condition model.
+int outputChannels(const ModelLayout& layout);
+
+// Frames of silence that bring the model's state to rest: a WaveNet's
+// receptive field after its condition model's pre-warm, half a second for an
+// LSTM.
 std::int64_t prewarmFrames(const ModelLayout& layout);
+
+// An LSTM has no receptive field: its slow units need half a second of
+// silence at the model's rate to settle (at 48 kHz when the file names no
+// rate, the rate such a model is rendered at), at most kMaxReceptiveField
+// frames.
+inline constexpr double kLstmDefaultRate = 48000.0;
+std::int64_t lstmPrewarmFrames(double sampleRate);
 
 }  // namespace nam

@@ -1,85 +1,256 @@
 #include "audio/nam/WaveNetDsp.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace nam {
 
 static_assert(kMaxKernelSize <= kMaxLayerKernel, "the layer kernel holds every tap on its stack");
 
-WaveNetLayer::WaveNetLayer(const WaveNetLayerLayout& layout, int channels, int conditionSize, WeightCursor& weights,
+namespace {
+
+FilmBlock filmBlock(const Matrix& weights, const Vector& bias, int rows, bool shift) {
+  return {.weights = weights.size() > 0 ? weights.data() : nullptr, .bias = bias.data(), .rows = rows, .shift = shift};
+}
+
+const float* dataOrNull(const Matrix& m) { return m.size() > 0 ? m.data() : nullptr; }
+
+}  // namespace
+
+WaveNetLayer::WaveNetLayer(const LayerArrayLayout& array, const WaveNetLayerLayout& layout, WeightCursor& weights,
                            const RenderOptions& options)
-    : channels_(channels),
+    : channels_(array.channels),
+      bottleneck_(array.bottleneck),
       kernel_(layout.kernelSize),
       dilation_(layout.dilation),
       gating_(layout.activation.gating),
       primary_(layout.activation.primary, options) {
   if (layout.activation.secondary) secondary_ = ActivationKernel(*layout.activation.secondary, options);
-  const int z = gating_ == GatingMode::None ? channels : 2 * channels;
-  taps_.resize(z, static_cast<Eigen::Index>(kernel_) * channels);
-  for (int o = 0; o < z; ++o)
-    for (int i = 0; i < channels; ++i)
-      for (int k = 0; k < kernel_; ++k) taps_(o, static_cast<Eigen::Index>(k) * channels + i) = weights.next();
+  const int z = array.zRows(layout);
+  taps_ = weights.conv(z, channels_, kernel_, array.groupsInput);
   convBias_ = weights.vector(z);
-  mixin_ = weights.matrix(z, conditionSize);
-  oneByOne_ = weights.matrix(channels, channels);
-  oneByOneBias_ = weights.vector(channels);
+  mixin_ = weights.conv(z, array.conditionSize, 1, array.groupsMixin);
+  if (array.layer1x1) {
+    layer1x1_ = weights.conv(channels_, bottleneck_, 1, array.layer1x1Groups);
+    layer1x1Bias_ = weights.vector(channels_);
+  }
+  if (array.head1x1) {
+    head1x1_ = weights.conv(array.head1x1Out, bottleneck_, 1, array.head1x1Groups);
+    head1x1Bias_ = weights.vector(array.head1x1Out);
+  }
+  for (int i = 0; i < kFilmSlots; ++i) {
+    const FilmLayout& film = array.films[static_cast<std::size_t>(i)];
+    if (!film.active) continue;
+    Film& f = films_[i];
+    f.rows = array.filmRows(static_cast<FilmSlot>(i), layout);
+    f.shift = film.shift;
+    const int rows = (f.shift ? 2 : 1) * f.rows;
+    f.weights = weights.conv(rows, array.conditionSize, 1, film.groups);
+    f.bias = weights.vector(rows);
+  }
 }
 
-void WaveNetLayer::prepare(int maxBlock) {
-  input_.prepare(channels_, dilation_ * (kernel_ - 1), maxBlock);
-  z_.setZero(convBias_.size(), maxBlock);
-  if (gating_ == GatingMode::Blended) preActivation_.setZero(channels_, maxBlock);
+void WaveNetLayer::prepare(int maxBlock, bool planar) {
+  const int history = dilation_ * (kernel_ - 1);
+  if (planar)
+    planarInput_.prepare(channels_, history, maxBlock);
+  else
+    input_.prepare(channels_, history, maxBlock);
+  if (films_[static_cast<int>(FilmSlot::ConvPre)].weights.size() > 0) filmedInput_.prepare(channels_, history, maxBlock);
+  z_.setZero(convBias_.size(), kLayerTile);
+  if (gating_ == GatingMode::Blended) preActivation_.setZero(bottleneck_, kLayerTile);
+  Eigen::Index filmRows = 0;
+  for (const Film& film : films_) filmRows = std::max(filmRows, film.weights.rows());
+  filmScratch_.setZero(filmRows, kLayerTile);
+  mixinScratch_.setZero(convBias_.size(), kLayerTile);
+  conditionScratch_.setZero(mixin_.cols(), kLayerTile);
+  head1x1Scratch_.setZero(head1x1_.rows(), kLayerTile);
+  layer1x1Scratch_.setZero(channels_, kLayerTile);
 }
 
 void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
                            const FrameBlock& output, int n) noexcept {
-  kernels.waveNetLayer(
-      {
-          .channels = channels_,
-          .kernel = kernel_,
-          .dilation = dilation_,
-          .gating = gating_,
-          .taps = taps_.data(),
-          .convBias = convBias_.data(),
-          .mixin = mixin_.data(),
-          .oneByOne = oneByOne_.data(),
-          .oneByOneBias = oneByOneBias_.data(),
-          .primary = primary_.params(),
-          .secondary = secondary_.params(),
-          .input = input_.nextFrames().data,
-          .condition = condition,
-          .z = z_.data(),
-          .preActivation = preActivation_.data(),
-          .headSum = headSum,
-          .output = output,
-      },
-      n);
+  WaveNetLayerBlock block{
+      .channels = channels_,
+      .bottleneck = bottleneck_,
+      .kernel = kernel_,
+      .dilation = dilation_,
+      .gating = gating_,
+      .taps = taps_.data(),
+      .convBias = convBias_.data(),
+      .mixin = mixin_.data(),
+      .layer1x1 = dataOrNull(layer1x1_),
+      .layer1x1Bias = layer1x1Bias_.data(),
+      .head1x1 = dataOrNull(head1x1_),
+      .head1x1Bias = head1x1Bias_.data(),
+      .head1x1Rows = static_cast<int>(head1x1_.rows()),
+      .films = {},
+      .primary = primary_.params(),
+      .secondary = secondary_.params(),
+      .input = input_.nextFrames().data,
+      .filmedInput = nullptr,
+      .condition = condition,
+      .z = z_.data(),
+      .preActivation = preActivation_.data(),
+      .filmScratch = filmScratch_.data(),
+      .mixinScratch = mixinScratch_.data(),
+      .conditionScratch = conditionScratch_.data(),
+      .head1x1Scratch = head1x1Scratch_.data(),
+      .layer1x1Scratch = layer1x1Scratch_.data(),
+      .headSum = headSum,
+      .output = output,
+  };
+  for (int i = 0; i < kFilmSlots; ++i)
+    block.films[i] = filmBlock(films_[i].weights, films_[i].bias, films_[i].rows, films_[i].shift);
+  const bool filmed = block.films[static_cast<int>(FilmSlot::ConvPre)].weights != nullptr;
+  if (filmed) {
+    filmedInput_.makeRoom(n);
+    block.filmedInput = filmedInput_.nextFrames().data;
+  }
+  kernels.waveNetLayer(block, n);
   input_.advance(n);
+  if (filmed) filmedInput_.advance(n);
 }
 
+void WaveNetLayer::processPlanar(const Kernels& kernels, const float* condition, float* headSum,
+                                 std::ptrdiff_t headPlane, float* output, std::ptrdiff_t outputPlane, int n) noexcept {
+  kernels.planarLayer({.channels = channels_,
+                       .kernel = kernel_,
+                       .dilation = dilation_,
+                       .taps = taps_.data(),
+                       .convBias = convBias_.data(),
+                       .mixin = mixin_.data(),
+                       .layer1x1 = layer1x1_.data(),
+                       .layer1x1Bias = layer1x1Bias_.data(),
+                       .primary = primary_.params(),
+                       .input = planarInput_.next(),
+                       .inputPlane = planarInput_.plane(),
+                       .condition = condition,
+                       .z = z_.data(),
+                       .headSum = headSum,
+                       .headPlane = headPlane,
+                       .output = output,
+                       .outputPlane = outputPlane},
+                      n);
+  planarInput_.advance(n);
+}
+
+namespace {
+
+bool plainLayers(const LayerArrayLayout& layout) {
+  if (layout.conditionSize != 1 || layout.bottleneck != layout.channels || !layout.layer1x1 || layout.head1x1)
+    return false;
+  for (const FilmLayout& film : layout.films)
+    if (film.active) return false;
+  for (const WaveNetLayerLayout& layer : layout.layers) {
+    const ActivationConfig& activation = layer.activation.primary;
+    if (layer.activation.gating != GatingMode::None) return false;
+    if (activation.type == ActivationType::PReLU && activation.params.size() > 1) return false;
+  }
+  return true;
+}
+
+// Below a lane of the widest path, frames of channels leave most of a lane
+// empty.
+constexpr int kMaxPlanarChannels = 7;
+
+}  // namespace
+
 LayerArray::LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options)
-    : kernels_(kernelsFor(options.kernelPath)), channels_(layout.channels), hasHeadBias_(layout.headBias) {
+    : kernels_(kernelsFor(options.kernelPath)),
+      planar_(layout.channels <= kMaxPlanarChannels && plainLayers(layout)),
+      channels_(layout.channels),
+      headKernel_(layout.headKernel),
+      headDilation_(layout.headDilation),
+      hasHeadBias_(layout.headBias) {
   rechannel_ = weights.matrix(layout.channels, layout.inputSize);
-  for (const WaveNetLayerLayout& layer : layout.layers)
-    layers_.emplace_back(layer, layout.channels, layout.conditionSize, weights, options);
-  head_ = weights.matrix(layout.headSize, layout.channels);
+  for (const WaveNetLayerLayout& layer : layout.layers) layers_.emplace_back(layout, layer, weights, options);
+  head_ = weights.conv(layout.headSize, layout.headInputs(), layout.headKernel, 1);
   if (layout.headBias) headBias_ = weights.vector(layout.headSize);
 }
 
 void LayerArray::prepare(int maxBlock) {
-  for (WaveNetLayer& layer : layers_) layer.prepare(maxBlock);
-  headSum_.setZero(channels_, maxBlock);
+  for (WaveNetLayer& layer : layers_) layer.prepare(maxBlock, planar_);
+  const int headInputs = static_cast<int>(head_.cols()) / headKernel_;
+  const int headHistory = headDilation_ * (headKernel_ - 1);
+  if (planar_) {
+    planarHeadSum_.prepare(headInputs, headHistory, maxBlock);
+    planarInput_.setZero(maxBlock, rechannel_.cols());
+    planarOutput_.setZero(maxBlock, channels_);
+    planarHead_.setZero(maxBlock, head_.rows());
+  } else {
+    headSum_.prepare(headInputs, headHistory, maxBlock);
+  }
   output_.setZero(channels_, maxBlock);
   headOutput_.setZero(head_.rows(), maxBlock);
 }
 
+void LayerArray::processPlanar(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn,
+                               int n) noexcept {
+  planarHeadSum_.makeRoom(n);
+  float* headSum = planarHeadSum_.next();
+  const std::ptrdiff_t headPlane = planarHeadSum_.plane();
+  for (Eigen::Index r = 0; r < head_.cols() / headKernel_; ++r) {
+    Eigen::Map<Vector> sum(headSum + r * headPlane, n);
+    if (headIn != nullptr)
+      sum = headIn->row(r).head(n).transpose();
+    else
+      sum.setZero();
+  }
+  PlanarOperand in{.w = rechannel_.data(), .depth = input.rows, .x = input.data, .plane = 0};
+  if (input.rows > 1 || input.stride != 1) {
+    planarInput_.topRows(n) = Eigen::Map<const Matrix, 0, Eigen::OuterStride<>>(input.data, input.rows, n,
+                                                                                 Eigen::OuterStride<>(input.stride))
+                                  .transpose();
+    in.x = planarInput_.data();
+    in.plane = planarInput_.rows();
+  }
+  PlanarHistory& first = layers_.front().planarInput();
+  first.makeRoom(n);
+  kernels_.planarProduct(
+      {.rows = channels_, .ops = &in, .opCount = 1, .out = first.next(), .outPlane = first.plane()}, n);
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    float* output = planarOutput_.data();
+    std::ptrdiff_t outputPlane = planarOutput_.rows();
+    if (i + 1 < layers_.size()) {
+      PlanarHistory& next = layers_[i + 1].planarInput();
+      next.makeRoom(n);
+      output = next.next();
+      outputPlane = next.plane();
+    }
+    layers_[i].processPlanar(kernels_, condition.data, headSum, headPlane, output, outputPlane, n);
+  }
+  const PlanarOperand head{.w = head_.data(),
+                           .depth = static_cast<int>(head_.cols()) / headKernel_,
+                           .kernel = headKernel_,
+                           .dilation = headDilation_,
+                           .x = headSum,
+                           .plane = headPlane};
+  kernels_.planarProduct({.rows = static_cast<int>(head_.rows()),
+                          .ops = &head,
+                          .opCount = 1,
+                          .bias = hasHeadBias_ ? headBias_.data() : nullptr,
+                          .out = planarHead_.data(),
+                          .outPlane = planarHead_.rows()},
+                         n);
+  planarHeadSum_.advance(n);
+  headOutput_.leftCols(n) = planarHead_.topRows(n).transpose();
+  output_.leftCols(n) = planarOutput_.topRows(n).transpose();
+}
+
 void LayerArray::process(const ConstFrameBlock& input, const ConstFrameBlock& condition, const Matrix* headIn,
                          int n) noexcept {
-  auto headSum = headSum_.leftCols(n);
+  if (planar_) {
+    processPlanar(input, condition, headIn, n);
+    return;
+  }
+  headSum_.makeRoom(n);
   if (headIn != nullptr)
-    headSum = headIn->leftCols(n);
+    headSum_.next(n) = headIn->leftCols(n);
   else
-    headSum.setZero();
+    headSum_.next(n).setZero();
+  const FrameBlock headSum = headSum_.nextFrames();
   layers_.front().input().makeRoom(n);
   kernels_.matMul({.a = rechannel_.data(),
                    .rows = static_cast<int>(rechannel_.rows()),
@@ -94,38 +265,106 @@ void LayerArray::process(const ConstFrameBlock& input, const ConstFrameBlock& co
       next.makeRoom(n);
       output = next.nextFrames();
     }
-    layers_[i].process(kernels_, condition, framesOf(headSum_), output, n);
+    layers_[i].process(kernels_, condition, headSum, output, n);
   }
   kernels_.matMul({.a = head_.data(),
                    .rows = static_cast<int>(head_.rows()),
-                   .depth = static_cast<int>(head_.cols()),
-                   .b = framesOf(std::as_const(headSum_)),
+                   .depth = headSum.rows,
+                   .b = asConst(headSum),
                    .out = framesOf(headOutput_),
-                   .bias = hasHeadBias_ ? headBias_.data() : nullptr},
+                   .bias = hasHeadBias_ ? headBias_.data() : nullptr,
+                   .kernel = headKernel_,
+                   .dilation = headDilation_},
                   n);
+  headSum_.advance(n);
+}
+
+PostHead::PostHead(const PostHeadLayout& layout, WeightCursor& weights, const RenderOptions& options)
+    : kernels_(kernelsFor(options.kernelPath)), activation_(layout.activation, options) {
+  int in = layout.inChannels;
+  for (std::size_t i = 0; i < layout.kernelSizes.size(); ++i) {
+    const int out = i + 1 == layout.kernelSizes.size() ? layout.outChannels : layout.channels;
+    Stage stage;
+    stage.kernel = layout.kernelSizes[i];
+    stage.taps = weights.conv(out, in, stage.kernel, 1);
+    stage.bias = weights.vector(out);
+    stages_.push_back(std::move(stage));
+    in = out;
+  }
+}
+
+void PostHead::prepare(int maxBlock) {
+  for (Stage& stage : stages_)
+    stage.input.prepare(static_cast<int>(stage.taps.cols()) / stage.kernel, stage.kernel - 1, maxBlock);
+  output_.setZero(stages_.back().taps.rows(), maxBlock);
+}
+
+void PostHead::process(const Matrix& head, float scale, int n) noexcept {
+  stages_.front().input.makeRoom(n);
+  stages_.front().input.next(n) = scale * head.leftCols(n);
+  for (std::size_t i = 0; i < stages_.size(); ++i) {
+    Stage& stage = stages_[i];
+    // The activation comes first and the convolution keeps the activated
+    // frames as its history.
+    const FrameBlock in = stage.input.nextFrames();
+    kernels_.activate(activation_.params(), in, n);
+    FrameBlock out = framesOf(output_);
+    if (i + 1 < stages_.size()) {
+      stages_[i + 1].input.makeRoom(n);
+      out = stages_[i + 1].input.nextFrames();
+    }
+    kernels_.matMul({.a = stage.taps.data(),
+                     .rows = static_cast<int>(stage.taps.rows()),
+                     .depth = in.rows,
+                     .b = asConst(in),
+                     .out = out,
+                     .bias = stage.bias.data(),
+                     .kernel = stage.kernel},
+                    n);
+    stage.input.advance(n);
+  }
 }
 
 WaveNetDsp::WaveNetDsp(const WaveNetLayout& layout, std::span<const float> weights, const RenderOptions& options) {
-  if (layout.condition)
-    condition_ = std::make_unique<WaveNetDsp>(std::get<WaveNetLayout>(layout.condition->architecture),
-                                              layout.condition->weights, options);
+  if (layout.condition) {
+    const ModelLayout& condition = *layout.condition;
+    if (const auto* waveNet = std::get_if<WaveNetLayout>(&condition.architecture))
+      conditionWaveNet_ = std::make_unique<WaveNetDsp>(*waveNet, condition.weights, options);
+    else
+      conditionModel_ = makeDsp(condition, options);
+    conditionRows_ = outputChannels(condition);
+  }
   WeightCursor cursor(weights);
   for (const LayerArrayLayout& array : layout.arrays) arrays_.emplace_back(array, cursor, options);
+  if (layout.head) postHead_.emplace(*layout.head, cursor, options);
   headScale_ = cursor.next();
 }
 
 void WaveNetDsp::prepare(int maxBlock) {
-  if (condition_) condition_->prepare(maxBlock);
+  if (conditionWaveNet_) conditionWaveNet_->prepare(maxBlock);
+  if (conditionModel_) {
+    conditionModel_->prepare(maxBlock);
+    condition_.setZero(conditionRows_, maxBlock);
+  }
   for (LayerArray& array : arrays_) array.prepare(maxBlock);
+  if (postHead_) postHead_->prepare(maxBlock);
   scaledHead_.setZero(arrays_.back().headOutput().rows(), maxBlock);
 }
 
+ConstFrameBlock WaveNetDsp::processCondition(const float* in, int n) noexcept {
+  if (conditionWaveNet_) return framesOf(conditionWaveNet_->processHead(in, n));
+  if (!conditionModel_) return {in, 1, 1};
+  // Its outputs come frame after frame, as the layers take them.
+  conditionModel_->process(in, condition_.data(), n);
+  return framesOf(std::as_const(condition_));
+}
+
 const Matrix& WaveNetDsp::processHead(const float* in, int n) noexcept {
-  const ConstFrameBlock input{in, 1, 1};
-  if (condition_)
-    runArrays(input, framesOf(condition_->processHead(in, n)), n);
-  else
-    runArrays(input, input, n);
+  runArrays({in, 1, 1}, processCondition(in, n), n);
+  if (postHead_) {
+    postHead_->process(arrays_.back().headOutput(), headScale_, n);
+    return postHead_->output();
+  }
   scaledHead_.leftCols(n) = headScale_ * arrays_.back().headOutput().leftCols(n);
   return scaledHead_;
 }

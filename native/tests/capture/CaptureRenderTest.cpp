@@ -198,6 +198,27 @@ TEST_F(CaptureRender, StopsBeforeTheNextBlockAndWritesNothing) {
   EXPECT_FALSE(folder.file("out.wav").exists());
 }
 
+// At the largest hidden size a frame costs a million multiply-adds: its
+// half second of pre-warm would run for many seconds, the stop ends it
+// after the first pieces.
+TEST_F(CaptureRender, AStopReachesTheModelsPrewarm) {
+  class StopOnSecondPoll final : public CaptureControl {
+  public:
+    bool stopped() const override { return ++polls >= 2; }
+    void progress(int, int) override { ++reports; }
+    bool deliverUnlessStopped(const std::function<void()>&) override { return false; }
+    mutable int polls = 0;
+    int reports = 0;
+  };
+  const juce::File in = writeMonoWav(folder.path(), "in.wav", test::noise(5000, 5), 44100.0);
+  const juce::File model = test::writeLstmModel(folder.path(), "wide.nam", 512, 0.01f, 44100.0);
+  StopOnSecondPoll control;
+  EXPECT_EQ(getNamOutput(model.getFullPathName(), in.getFullPathName(), path("out.wav"), control), -1);
+  EXPECT_EQ(control.polls, 2);
+  EXPECT_EQ(control.reports, 0);
+  EXPECT_FALSE(folder.file("out.wav").exists());
+}
+
 struct FailureCase {
   const char* name;
   std::vector<float> weights;

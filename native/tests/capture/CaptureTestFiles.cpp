@@ -24,6 +24,19 @@ juce::File writeLinearModel(const juce::File& folder, const juce::String& name, 
   return file;
 }
 
+juce::File writeLstmModel(const juce::File& folder, const juce::String& name, int hidden, float weight,
+                          double sampleRate) {
+  const long long weights = 4LL * hidden * (1 + hidden) + 4LL * hidden + 2LL * hidden + hidden + 1;
+  std::ostringstream json;
+  json << R"({"version": "0.5.4", "architecture": "LSTM", "config": {"input_size": 1, "hidden_size": )" << hidden
+       << R"(, "num_layers": 1}, "sample_rate": )" << sampleRate << R"(, "weights": [)";
+  for (long long i = 0; i < weights; ++i) json << (i > 0 ? "," : "") << weight;
+  json << "]}";
+  const juce::File file = folder.getChildFile(name);
+  file.replaceWithText(json.str());
+  return file;
+}
+
 juce::File captureSignalFile() {
   // Every test runs in a process of its own: the first one writes the file
   // (under a name of its own, then renamed, so that no process reads a

@@ -15,6 +15,10 @@ namespace zr::test {
 juce::File writeLinearModel(const juce::File& folder, const juce::String& name, const std::vector<float>& weights,
                             std::optional<double> sampleRate);
 
+// A one-layer "LSTM" of `hidden` units whose weights are all `weight`.
+juce::File writeLstmModel(const juce::File& folder, const juce::String& name, int hidden, float weight,
+                          double sampleRate);
+
 // The capture test signal (71 s at 44.1 kHz), written once for all tests.
 juce::File captureSignalFile();
 

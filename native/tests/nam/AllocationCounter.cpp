@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include "support/Sanitizers.h"
+
+#if ZR_UNDER_ADDRESS_SANITIZER || ZR_UNDER_THREAD_SANITIZER
 #define ZR_COUNT_MALLOC 0
 #else
 #define ZR_COUNT_MALLOC 1

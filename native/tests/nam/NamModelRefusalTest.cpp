@@ -63,6 +63,40 @@ Json lstm(const std::string& key, const Json& value) {
   return with(test::fixtureJson("lstm.nam"), "/config/" + key, value);
 }
 
+Json postHead(int inChannels, int channels, std::vector<int> kernels) {
+  return {{"in_channels", inChannels}, {"channels", channels}, {"out_channels", 1}, {"kernel_sizes", kernels},
+          {"activation", "Tanh"}};
+}
+
+Json layerHead(int kernel, int dilation) {
+  return {{"out_channels", 2}, {"kernel_size", kernel}, {"head_dilation", dilation}, {"bias", true}};
+}
+
+// The base WaveNet conditioned on an LSTM of `outputs` channels (with the
+// weights of that many outputs where they are few).
+Json lstmCondition(int outputs) {
+  Json model = base();
+  Json condition = lstm("out_channels", outputs);
+  const int hidden = condition["config"]["hidden_size"];
+  for (int extra = 0; outputs <= 256 && extra < (outputs - 1) * (hidden + 1); ++extra)
+    condition["weights"].push_back(0.1);
+  model["config"]["condition_dsp"] = condition;
+  return model;
+}
+
+// Depthwise layers of 256 channels and kernel 64: 86,000 weights a layer in
+// the file, 4.3 million once the groups' zero blocks are held.
+Json depthwiseArrays() {
+  Json array = {{"input_size", 1},   {"condition_size", 1}, {"head_size", 256},   {"channels", 256},
+                {"kernel_size", 64}, {"dilations", Json::array()}, {"activation", "Tanh"}, {"head_bias", false},
+                {"groups_input", 256}};
+  for (int i = 0; i < 4; ++i) array["dilations"].push_back(1);
+  Json second = array;
+  second["input_size"] = 256;
+  return {{"version", "0.7.0"}, {"architecture", "WaveNet"}, {"config", {{"layers", {array, second}}}},
+          {"weights", Json::array()}};
+}
+
 struct Refusal {
   const char* name;
   Json model;
@@ -102,14 +136,58 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"VersionTooNew", with(base(), "/version", "0.9.0"), "unsupported model version 0.9.0"},
         Refusal{"VersionTooOld", with(base(), "/version", "0.4.2"), "unsupported model version 0.4.2"},
         Refusal{"UnknownArchitecture", with(base(), "/architecture", "Transformer"), "Unknown architecture: Transformer"},
-        Refusal{"WaveNetHead", with(base(), "/config/head", Json::object()), "config.head: a WaveNet head is not supported"},
-        Refusal{"Bottleneck", with(base(), "/config/layers/0/bottleneck", 2), "bottleneck: a bottleneck narrower"},
-        Refusal{"GroupedInput", with(base(), "/config/layers/0/groups_input", 3), "groups_input: grouped convolution"},
-        Refusal{"InactiveLayer1x1", with(base(), "/config/layers/0/layer1x1", Json{{"active", false}, {"groups", 1}}),
-                "an inactive layer1x1 is not supported"},
-        Refusal{"ActiveHead1x1", with(base(), "/config/layers/0/head1x1", Json{{"active", true}, {"out_channels", 3}, {"groups", 1}}),
-                "an active head1x1 is not supported"},
-        Refusal{"ActiveFilm", with(base(), "/config/layers/0/conv_pre_film", Json::object()), "conv_pre_film: FiLM is not supported"},
+        Refusal{"PostHeadWithoutItsKeys", with(base(), "/config/head", Json::object()), "config.head: missing key 'channels'"},
+        Refusal{"PostHeadForOtherInputs", with(base(), "/config/head", postHead(5, 2, {1})),
+                "config.head.in_channels must equal the last layer array's head size (1)"},
+        Refusal{"PostHeadWithoutKernels", with(base(), "/config/head", postHead(1, 2, {})),
+                "config.head.kernel_sizes must be a list of 1 to 64 numbers"},
+        Refusal{"PostHeadMillionChannels", with(base(), "/config/head", postHead(1, 1000000, {1})),
+                "config.head.channels = 1000000 is outside 1..256"},
+        Refusal{"PostHeadKernelOverTheLimit", with(base(), "/config/head", postHead(1, 2, {65})),
+                "config.head.kernel_sizes[0] = 65 is outside 1..64"},
+        Refusal{"LayerHeadKernelZero", with(base(), "/config/layers/0/head", layerHead(0, 1)),
+                "config.layers[0].head.kernel_size = 0 is outside 1..64"},
+        Refusal{"LayerHeadBillionDilation", with(base(), "/config/layers/0/head", layerHead(2, 1000000000)),
+                "config.layers[0].head.head_dilation = 1000000000 is outside 1..262144"},
+        Refusal{"LayerHeadReceptiveFieldOverTheLimit", with(base(), "/config/layers/0/head", layerHead(64, 262144)),
+                "receptive field of 16515095 frames is over the limit of 262144"},
+        Refusal{"LayerHeadWithoutBias", with(base(), "/config/layers/0/head", Json{{"out_channels", 2}, {"kernel_size", 1}}),
+                "config.layers[0].head: missing key 'bias'"},
+        Refusal{"BottleneckCountsInTheWeights", with(base(), "/config/layers/0/bottleneck", 2), "expected 101 weights, found 131"},
+        Refusal{"BottleneckWithoutLayer1x1",
+                with(with(base(), "/config/layers/0/bottleneck", 2), "/config/layers/0/layer1x1", Json{{"active", false}, {"groups", 1}}),
+                "an inactive layer1x1 needs the bottleneck (2) to equal the channels (3)"},
+        Refusal{"MillionBottleneck", with(base(), "/config/layers/0/bottleneck", 1000000),
+                "config.layers[0].bottleneck = 1000000 is outside 1..256"},
+        Refusal{"InputGroupsThatDoNotDivide", with(base(), "/config/layers/0/groups_input", 2),
+                "config.layers[0].groups_input = 2 does not divide 3 and 3 channels"},
+        Refusal{"MixinGroupsThatDoNotDivide", with(base(), "/config/layers/0/groups_input_mixin", 3),
+                "config.layers[0].groups_input_mixin = 3 does not divide 1 and 3 channels"},
+        Refusal{"Layer1x1GroupsThatDoNotDivide", with(base(), "/config/layers/0/layer1x1", Json{{"active", true}, {"groups", 2}}),
+                "config.layers[0].layer1x1.groups = 2 does not divide 3 and 3 channels"},
+        Refusal{"Head1x1GroupsThatDoNotDivide",
+                with(base(), "/config/layers/0/head1x1", Json{{"active", true}, {"out_channels", 4}, {"groups", 2}}),
+                "config.layers[0].head1x1.groups = 2 does not divide 3 and 4 channels"},
+        Refusal{"Head1x1MillionOutputs",
+                with(base(), "/config/layers/0/head1x1", Json{{"active", true}, {"out_channels", 1000000}, {"groups", 1}}),
+                "config.layers[0].head1x1.out_channels = 1000000 is outside 1..256"},
+        Refusal{"FilmGroupsThatDoNotDivide", with(base(), "/config/layers/0/conv_pre_film", Json{{"groups", 2}}),
+                "config.layers[0].conv_pre_film.groups = 2 does not divide 1 and 6 channels"},
+        Refusal{"FilmThatIsTrue", with(base(), "/config/layers/0/activation_pre_film", true),
+                "config.layers[0].activation_pre_film must be a JSON object"},
+        Refusal{"FilmAfterInactiveLayer1x1",
+                with(with(base(), "/config/layers/0/layer1x1", Json{{"active", false}, {"groups", 1}}),
+                     "/config/layers/0/layer1x1_post_film", Json::object()),
+                "config.layers[0].layer1x1_post_film: FiLM after an inactive layer1x1"},
+        Refusal{"FilmAfterInactiveHead1x1", with(base(), "/config/layers/0/head1x1_post_film", Json{{"shift", false}}),
+                "config.layers[0].head1x1_post_film: FiLM after an inactive head1x1"},
+        Refusal{"HeadsThatDoNotChain", with(base(), "/config/layers/1/bottleneck", 3),
+                "config.layers[1]: its layers give the head 3 channels but the head it continues has 2"},
+        Refusal{"ConditionLstmMillionOutputs", lstmCondition(1000000), "condition_dsp.config.out_channels = 1000000 is outside 1..256"},
+        Refusal{"DepthwiseLayersHeldDenseOverTheLimit", depthwiseArrays(),
+                "config.layers[1]: 34281728 weights held with the groups' zero blocks, over the limit of 33554432"},
+        Refusal{"ConditionLstmOfOtherWidth", lstmCondition(3), "condition_size = 1 but the condition has 3 channels"},
+        Refusal{"LstmStereoOutput", lstm("out_channels", 2), "config.out_channels: more than one output channel is not supported"},
         Refusal{"ArraysThatDoNotChain", with(base(), "/config/layers/1/input_size", 2),
                 "config.layers[1].input_size = 2 but its input has 3 channels"},
         Refusal{"PReluSlopesForOtherChannels",
@@ -124,13 +202,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NamRefusal, OkConditionModelsFourDeep) { EXPECT_NO_THROW(NamModel::fromDocument(nestedConditions(4))); }
 
-TEST(NamRefusal, InactiveFilmAndDefaultOptionsAreRendered) {
+// Options written out at their defaults, inactive ones with settings that
+// would not fit, and the head object of a one-tap head: the same model.
+TEST(NamRefusal, InactiveAndDefaultOptionsRenderAsTheModelWithoutThem) {
   Json model = with(base(), "/config/layers/0/conv_pre_film", false);
-  model = with(model, "/config/layers/0/conv_post_film", Json{{"active", false}});
+  model = with(model, "/config/layers/0/conv_post_film", Json{{"active", false}, {"groups", 7}});
   model = with(model, "/config/layers/0/layer1x1", Json{{"active", true}, {"groups", 1}});
-  model = with(model, "/config/layers/0/head1x1", Json{{"active", false}, {"out_channels", 3}, {"groups", 1}});
+  model = with(model, "/config/layers/0/head1x1", Json{{"active", false}, {"out_channels", 3}, {"groups", 2}});
+  model = with(model, "/config/layers/0/head", Json{{"out_channels", 2}, {"kernel_size", 1}, {"bias", false}});
   model = with(model, "/config/layers/0/bottleneck", 3);
-  EXPECT_NO_THROW(NamModel::fromDocument(model));
+  auto plain = NamModel::fromDocument(base());
+  auto written = NamModel::fromDocument(model);
+  std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  probe.resize(2048);
+  std::vector<float> plainOut(probe.size()), writtenOut(probe.size());
+  plain->reset(48000, 1024);
+  written->reset(48000, 1024);
+  for (std::size_t done = 0; done < probe.size(); done += 1024) {
+    plain->process(probe.data() + done, plainOut.data() + done, 1024);
+    written->process(probe.data() + done, writtenOut.data() + done, 1024);
+  }
+  EXPECT_EQ(writtenOut, plainOut);
 }
 
 class NamFileRefusal : public ::testing::Test {

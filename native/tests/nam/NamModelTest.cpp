@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -12,15 +13,19 @@
 #include "AllocationCounter.h"
 #include "KernelPaths.h"
 #include "NamTestSupport.h"
+#include "audio/nam/LstmDsp.h"
 #include "audio/nam/NamModel.h"
+#include "support/Sanitizers.h"
 
 namespace nam {
 namespace {
 
 const char* const kFixtures[] = {
-    "linear",          "convnet",           "lstm",          "wavenet",
+    "linear",          "convnet",           "lstm",          "lstm_deep",     "wavenet",
     "wavenet_a1_standard", "wavenet_gated", "wavenet_blended", "wavenet_activations",
     "wavenet_condition_dsp", "slimmable_wavenet", "slimmable_container",
+    "wavenet_layer_head", "wavenet_film", "wavenet_groups_bottleneck", "wavenet_condition_nonwavenet",
+    "a2_like", "wavenet_post_head",
 };
 
 std::vector<float> render(NamModel& model, const std::vector<float>& input, int blockSize) {
@@ -50,7 +55,7 @@ float peak(const std::vector<float>& samples) {
 // frames here) a few times, and the fast-tanh check a few of the probe's
 // peaks, so they render less there; the comparison with the references
 // keeps its whole length in every build.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if ZR_UNDER_ADDRESS_SANITIZER || ZR_UNDER_THREAD_SANITIZER
 constexpr std::size_t kSplitFrames = 4000;
 constexpr std::size_t kAllocationRounds = 6;
 constexpr std::size_t kFastTanhFrames = 24000;
@@ -100,8 +105,9 @@ TEST_P(NamFixture, RendersTheSameInBlocksOfAnySize) {
   probe.resize(kSplitFrames);
   model->reset(48000, 1024);
   const std::vector<float> whole = render(*model, probe, 1024);
-  for (int blockSize : {1, 7, 1000}) {
-    model->reset(48000, 1024);
+  // The last: the whole probe in one call, as large blocks as the model takes.
+  for (int blockSize : {1, 7, 1000, static_cast<int>(probe.size())}) {
+    model->reset(48000, std::max(blockSize, 1024));
     EXPECT_LE(maxDifference(render(*model, probe, blockSize), whole), 1e-6f * std::max(1.0f, peak(whole)))
         << "blocks of " << blockSize;
   }
@@ -120,6 +126,29 @@ TEST_P(NamFixture, ProcessAllocatesNothing) {
   }
   model->process(probe.data(), output.data(), 3 * NamModel::kMaxBlock / 2);  // longer than the largest block
   EXPECT_EQ(allocations.count(), 0);
+}
+
+// The caller's buffers may sit anywhere: moving them by a few floats must
+// not change a single bit on either path.
+TEST_P(NamFixture, RendersTheSameBitsFromBuffersAtAnyAlignment) {
+  auto model = load();
+  const std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  const std::size_t frames = kSplitFrames;
+  std::vector<float> first;
+  for (std::size_t shift = 0; shift < 8; ++shift) {
+    std::vector<float> in(frames + shift), out(frames + 2 * shift);
+    std::copy_n(probe.begin(), frames, in.begin() + static_cast<std::ptrdiff_t>(shift));
+    model->reset(48000, 1024);
+    for (std::size_t done = 0; done < frames; done += 1024) {
+      const int n = static_cast<int>(std::min<std::size_t>(1024, frames - done));
+      model->process(in.data() + shift + done, out.data() + 2 * shift + done, n);
+    }
+    std::vector<float> rendered(out.begin() + static_cast<std::ptrdiff_t>(2 * shift), out.end());
+    if (shift == 0)
+      first = std::move(rendered);
+    else
+      ASSERT_EQ(std::memcmp(rendered.data(), first.data(), frames * sizeof(float)), 0) << "shifted by " << shift;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NamFixture,
@@ -162,6 +191,144 @@ TEST(NamModel, FastTanhIsAnOptionOfOneModel) {
   EXPECT_LT(moved, 1e-2f);
 }
 
+// The format's LSTM computed one value at a time: the gates i, f, g, o of
+// each layer from [x; h] row by row, in fast mode every tanh and every
+// sigmoid (as (1 + tanh(x / 2)) / 2) approximated.
+class ScalarLstm {
+public:
+  ScalarLstm(const std::vector<float>& weights, int layers, int hidden, bool fast)
+      : hidden_(hidden), fast_(fast) {
+    std::size_t at = 0;
+    for (int l = 0; l < layers; ++l) {
+      const int columns = (l == 0 ? 1 : hidden) + hidden;
+      Layer layer;
+      layer.w.assign(weights.begin() + static_cast<std::ptrdiff_t>(at),
+                     weights.begin() + static_cast<std::ptrdiff_t>(at + 4 * hidden * columns + 4 * hidden));
+      at += layer.w.size();
+      layer.h.assign(weights.begin() + static_cast<std::ptrdiff_t>(at), weights.begin() + static_cast<std::ptrdiff_t>(at + hidden));
+      layer.c.assign(weights.begin() + static_cast<std::ptrdiff_t>(at + hidden),
+                     weights.begin() + static_cast<std::ptrdiff_t>(at + 2 * hidden));
+      at += 2 * hidden;
+      layers_.push_back(layer);
+    }
+    head_.assign(weights.begin() + static_cast<std::ptrdiff_t>(at), weights.end());
+  }
+
+  // The head's outputs for input x.
+  std::vector<float> step(float x) {
+    std::vector<float> input{x};
+    for (Layer& layer : layers_) {
+      std::vector<float> xh = input;
+      xh.insert(xh.end(), layer.h.begin(), layer.h.end());
+      const std::size_t columns = xh.size();
+      std::vector<float> z(4 * hidden_);
+      for (int r = 0; r < 4 * hidden_; ++r) {
+        z[r] = layer.w[4 * hidden_ * columns + r];
+        for (std::size_t c = 0; c < columns; ++c) z[r] += layer.w[r * columns + c] * xh[c];
+      }
+      for (int u = 0; u < hidden_; ++u) {
+        layer.c[u] = sigmoid(z[hidden_ + u]) * layer.c[u] + sigmoid(z[u]) * tanh(z[2 * hidden_ + u]);
+        layer.h[u] = sigmoid(z[3 * hidden_ + u]) * tanh(layer.c[u]);
+      }
+      input = layer.h;
+    }
+    const std::size_t outputs = head_.size() / static_cast<std::size_t>(hidden_ + 1);
+    std::vector<float> y(outputs);
+    for (std::size_t k = 0; k < outputs; ++k) {
+      y[k] = head_[outputs * hidden_ + k];
+      for (int u = 0; u < hidden_; ++u) y[k] += head_[k * hidden_ + u] * input[u];
+    }
+    return y;
+  }
+
+private:
+  struct Layer {
+    std::vector<float> w, h, c;
+  };
+  float tanh(float x) const {
+    if (!fast_) return std::tanh(x);
+    const float ax = std::abs(x), x2 = x * x;
+    return x * (2.45550750702956f + 2.45550750702956f * ax + (0.893229853513558f + 0.821226666969744f * ax) * x2) /
+           (2.44506634652299f + (2.44506634652299f + x2) * std::abs(x + 0.814642734961073f * x * ax));
+  }
+  float sigmoid(float x) const { return fast_ ? 0.5f * (tanh(0.5f * x) + 1.0f) : 1.0f / (1.0f + std::exp(-x)); }
+
+  std::vector<Layer> layers_;
+  std::vector<float> head_;
+  int hidden_;
+  bool fast_;
+};
+
+// Gates of large weights, initial states far from rest.
+std::vector<float> lstmWeights(int layers, int hidden, int outputs) {
+  std::vector<float> weights;
+  for (int l = 0; l < layers; ++l) {
+    const int columns = (l == 0 ? 1 : hidden) + hidden;
+    for (int i = 0; i < 4 * hidden * (columns + 1); ++i)
+      weights.push_back(std::sin(1.7f * static_cast<float>(weights.size())) * 1.5f);
+    for (int i = 0; i < 2 * hidden; ++i) weights.push_back(i % 2 == 0 ? 2.5f : -3.0f);
+  }
+  for (int i = 0; i < outputs * (hidden + 1); ++i) weights.push_back(0.8f - 0.3f * static_cast<float>(i));
+  return weights;
+}
+
+// Hidden size 3 leaves most of each lane padding; the rate of 64 Hz asks
+// for a pre-warm of 32 frames.
+TEST(NamModel, LstmFollowsTheFormatsGatesInBothTanhModes) {
+  constexpr int kLayers = 2, kHidden = 3, kRate = 64;
+  const std::vector<float> weights = lstmWeights(kLayers, kHidden, 1);
+  const Json document = {{"version", "0.5.4"},
+                         {"architecture", "LSTM"},
+                         {"config", {{"input_size", 1}, {"hidden_size", kHidden}, {"num_layers", kLayers}}},
+                         {"sample_rate", kRate},
+                         {"weights", weights}};
+  std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+  probe.resize(4000);
+  for (float& x : probe) x *= 3.0f;
+  std::vector<float> rendered[2];
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast tanh" : "exact tanh");
+    ScalarLstm scalar(weights, kLayers, kHidden, fast);
+    for (int i = 0; i < kRate / 2; ++i) scalar.step(0.0f);
+    std::vector<float> expected;
+    for (float x : probe) expected.push_back(scalar.step(x)[0]);
+    for (zr::cpu::KernelPath path : zr::cpu::kAllKernelPaths) {
+      if (!zr::cpu::canRun(path)) continue;
+      auto model = NamModel::fromDocument(document, {.fastTanh = fast, .kernelPath = path});
+      ASSERT_EQ(model->prewarmFrames(), kRate / 2);
+      model->reset(kRate, 1024);
+      rendered[fast] = render(*model, probe, 1024);
+      EXPECT_LE(maxDifference(rendered[fast], expected), 1e-5f) << zr::cpu::pathName(path);
+    }
+  }
+  // The modes must be told apart for the comparison to mean anything.
+  EXPECT_GT(maxDifference(rendered[0], rendered[1]), 1e-4f);
+}
+
+// A condition model's head has several outputs, written frame by frame;
+// one layer of three units (held in registers on x86-64-v3) and of twelve
+// (several lane groups on both paths).
+TEST(NamModel, LstmWritesEveryHeadOutputFrameByFrame) {
+  for (int hidden : {3, 12}) {
+    const std::vector<float> weights = lstmWeights(1, hidden, 2);
+    std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
+    probe.resize(500);
+    ScalarLstm scalar(weights, 1, hidden, false);
+    std::vector<float> expected;
+    for (float x : probe)
+      for (float y : scalar.step(x)) expected.push_back(y);
+    for (zr::cpu::KernelPath path : zr::cpu::kAllKernelPaths) {
+      if (!zr::cpu::canRun(path)) continue;
+      LstmDsp dsp({.layers = 1, .inputSize = 1, .hiddenSize = hidden, .outChannels = 2}, weights, {.kernelPath = path});
+      ASSERT_EQ(dsp.outputs(), 2);
+      dsp.prepare(1024);
+      std::vector<float> rendered(2 * probe.size());
+      dsp.process(probe.data(), rendered.data(), static_cast<int>(probe.size()));
+      EXPECT_LE(maxDifference(rendered, expected), 1e-5f) << "hidden " << hidden << ", " << zr::cpu::pathName(path);
+    }
+  }
+}
+
 TEST(NamModel, ResetStartsAgainFromRest) {
   auto model = NamModel::load(test::fixture("wavenet_gated.nam").string());
   std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
@@ -199,8 +366,39 @@ TEST(NamModel, ExpectedRateIsTheFilesOrMinusOne) {
 TEST(NamModel, PrewarmCoversTheReceptiveFieldAndTheConditionModels) {
   // 1 + (3 - 1) * (1 + 2) + (3 - 1) * 8
   EXPECT_EQ(NamModel::load(test::fixture("wavenet.nam").string())->prewarmFrames(), 23);
-  EXPECT_EQ(NamModel::load(test::fixture("wavenet_condition_dsp.nam").string())->prewarmFrames(), 46);
+  // The condition model's pre-warm, then the arrays' receptive fields (as
+  // the reference counts it).
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_condition_dsp.nam").string())->prewarmFrames(), 45);
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_layer_head.nam").string())->prewarmFrames(), 68);
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_condition_nonwavenet.nam").string())->prewarmFrames(), 24030);
+  EXPECT_EQ(NamModel::load(test::fixture("a2_like.nam").string())->prewarmFrames(), 6347);
+  EXPECT_EQ(NamModel::load(test::fixture("wavenet_post_head.nam").string())->prewarmFrames(), 19);
   EXPECT_EQ(NamModel::load(test::fixture("convnet.nam").string())->prewarmFrames(), 16);
+}
+
+// Half a second at the model's rate, at 48 kHz where the file names none.
+TEST(NamModel, LstmPrewarmIsHalfASecondOfItsRate) {
+  EXPECT_EQ(NamModel::load(test::fixture("lstm_deep.nam").string())->prewarmFrames(), 24000);
+  Json document = test::fixtureJson("lstm.nam");
+  document["sample_rate"] = 44100;
+  EXPECT_EQ(NamModel::fromDocument(document)->prewarmFrames(), 22050);
+  document.erase("sample_rate");
+  EXPECT_EQ(NamModel::fromDocument(document)->prewarmFrames(), 24000);
+  document["sample_rate"] = 1e30;
+  EXPECT_EQ(NamModel::fromDocument(document)->prewarmFrames(), kMaxReceptiveField);
+}
+
+TEST(NamModel, AStopEndsThePrewarmAndLeavesTheModelSilent) {
+  auto model = NamModel::load(test::fixture("lstm_deep.nam").string());
+  int polls = 0;
+  EXPECT_FALSE(model->reset(48000, 1024, [&polls] { return ++polls == 3; }));
+  EXPECT_EQ(polls, 3);
+  std::vector<float> samples(64, 0.5f);
+  model->process(samples.data(), samples.data(), 64);
+  EXPECT_EQ(samples, std::vector<float>(64, 0.0f));
+  polls = 0;
+  EXPECT_TRUE(model->reset(48000, 1024, [&polls] { return ++polls < 0; }));
+  EXPECT_GE(polls, 24000 / 1024);
 }
 
 }  // namespace

@@ -9,6 +9,6 @@ function(zr_add_nam_test name)
   target_compile_definitions(${name} PRIVATE ZR_NAM_FIXTURES="${ZR_NAM_FIXTURES}")
 endfunction()
 
-zr_add_nam_test(NambTest ${_dir}/NambWriterTest.cpp ${_dir}/NamToNambTest.cpp)
+zr_add_nam_test(NambTest ${_dir}/NambWriterTest.cpp ${_dir}/NamToNambTest.cpp ${_dir}/NambLayoutTest.cpp)
 # Without sanitizers it renders longer and also counts malloc calls.
 zr_add_nam_test(NamModelTest PLAIN ${_dir}/NamModelTest.cpp ${_dir}/NamModelRefusalTest.cpp ${_dir}/AllocationCounter.cpp)

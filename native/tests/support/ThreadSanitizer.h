@@ -6,19 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Sanitizers.h"
+
 namespace zr::test {
 
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-inline constexpr bool kUnderThreadSanitizer = true;
-#else
-inline constexpr bool kUnderThreadSanitizer = false;
-#endif
-#else
-inline constexpr bool kUnderThreadSanitizer = false;
-#endif
+inline constexpr bool kUnderThreadSanitizer = ZR_UNDER_THREAD_SANITIZER != 0;
 
 }  // namespace zr::test
 

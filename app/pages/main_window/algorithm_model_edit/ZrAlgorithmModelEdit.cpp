@@ -25,6 +25,7 @@
 #include "runtime/ui/ReleaseWidget.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/ui/ScrollBarLook.h"
+#include "widgets/common/ui/StyledLabel.h"
 #include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
@@ -135,7 +136,7 @@ QWidget* knobList(zr::Instance& instance, const ZrKnobControl& control, QWidget*
   auto* label = new QLabel(control.label, row);
   label->setFixedWidth(ZrAlgorithmSlider::kTitleWidth);
   label->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
-  label->setFont(ZrTextStyle{QColor::fromRgba(kText), 12.0}.font(instance));
+  applyTextStyle(*label, ZrTextStyle{QColor::fromRgba(kText), 12.0}, instance);
   layout->addWidget(label);
   const QRgb textColour = control.colours.empty() ? kText : control.colours.back();
   std::vector<QString> items(control.items.begin(), control.items.end());
@@ -428,7 +429,7 @@ void ZrAlgorithmModelEdit::rebuildParameters() {
       description_ = new QLabel(text, parameterColumn_);
       description_->setObjectName(QStringLiteral("description"));
       description_->setWordWrap(true);
-      description_->setFont(ZrTextStyle{QColor::fromRgba(kText), 12.0}.font(instance_));
+      applyTextStyle(*description_, ZrTextStyle{QColor::fromRgba(kText), 12.0}, instance_);
       parameterLayout_->addWidget(description_);
     }
     for (const ZrKnobControl& knob : knobs) {

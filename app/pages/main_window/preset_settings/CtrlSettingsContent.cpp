@@ -90,11 +90,15 @@ CtrlTileWidget::CtrlTileWidget(preset_settings::CtrlTile tile, QPixmap picture, 
 
 QRect CtrlTileWidget::boxRect() const { return QRect(0, 0, kBoxSide, kBoxSide); }
 
+QRect CtrlTileWidget::pictureRect() const {
+  const QSize size = picture_.isNull() ? kPictureSize : picture_.deviceIndependentSize().toSize();
+  return {width() - size.width(), height() - size.height(), size.width(), size.height()};
+}
+
 void CtrlTileWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRect picture(width() - kPictureSize.width(), height() - kPictureSize.height(), kPictureSize.width(),
-                      kPictureSize.height());
+  const QRect picture = pictureRect();
   if (!picture_.isNull()) {
     painter.drawPixmap(picture, picture_);
   } else {
@@ -160,7 +164,7 @@ QWidget* CtrlSettingsContent::build(const ZrModelPreset& preset) {
   const int c = selected_;
   for (const preset_settings::CtrlTile& tile : ctrlTiles(preset.ctrl, preset.slot, S, c, names)) {
     const int slot = tile.entry.slot;
-    QPixmap picture = zr::assetPixmap(instance_.assets(), tile.image, kPictureSize);
+    QPixmap picture = zr::assetPixmap(instance_.assets(), tile.image, kPictureSize, Qt::KeepAspectRatio);
     tiles.push_back(new CtrlTileWidget(tile, std::move(picture), [this, c, slot](bool ticked) {
       presets().setCtrlOnOff(c, slot, ticked ? 1 : 0);
     }));

@@ -52,6 +52,10 @@ class CtrlTileWidget final : public QWidget {
 
   const preset_settings::CtrlTile& tile() const { return tile_; }
   QRect boxRect() const;
+  // Where the module's picture is drawn: in its 50 x 70 place against the
+  // tile's bottom right, in the picture's own shape (the chain's 76 x 54
+  // pictures would be squashed by the place's shape).
+  QRect pictureRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -22,6 +22,11 @@ void setTextColour(QWidget& widget, QColor colour) {
   widget.setPalette(palette);
 }
 
+void applyTextStyle(QWidget& widget, const ZrTextStyle& style, zr::Instance& instance) {
+  widget.setFont(style.font(instance));
+  setTextColour(widget, style.colour);
+}
+
 QString elideToLines(const QString& text, const QFont& font, int width, int maxLines) {
   if (maxLines < 1 || width < 1) return {};
   QTextLayout layout(text, font);

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QString>
 
+#include "common/style/ui/TextStyle.h"
+
 class QLabel;
 class QWidget;
 
@@ -16,6 +18,10 @@ QLabel* styledLabel(const QString& text, const QFont& font, QColor colour, QWidg
 
 // Sets the colour a label or button writes in.
 void setTextColour(QWidget& widget, QColor colour);
+
+// Gives a label or button the whole style: its font and its colour (a font
+// alone leaves the palette's text colour, near black on the dark pages).
+void applyTextStyle(QWidget& widget, const ZrTextStyle& style, zr::Instance& instance);
 
 // `text` as it fits into `maxLines` lines of `width` pixels, the last kept
 // line ending in an ellipsis when something was cut.

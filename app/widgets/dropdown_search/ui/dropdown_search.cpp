@@ -169,7 +169,8 @@ void DropdownSearchField::openMenu() {
     focused_ = true;
   }
   const double maxHeight = options_.maxHeight.value_or(kDefaultMaxHeight);
-  auto* list = new SelectionWidget(instance_, texts_, itemStyle_, maxHeight, [this](int index) { onRowClicked(index); });
+  auto* list = new SelectionWidget(instance_, texts_, itemStyle_, maxHeight, [this](int index) { onRowClicked(index); },
+                                   selectedIndex());
   const int menuWidth = static_cast<int>(std::lround(options_.popupMenuWidth.value_or(width())));
   const QSize size(menuWidth, std::max(kMenuMinHeight, list->preferredHeight()));
   menu_ = customShowMenu(instance_, *this, list, size);

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -109,6 +110,8 @@ class DropdownSearchField : public QWidget {
   // A click on row `index` of the menu: the front records the choice and
   // reports it; the menu is already closed.
   virtual void chosen(int index) = 0;
+  // The row of the item the field shows, -1 for none.
+  virtual int selectedIndex() const = 0;
 
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -179,6 +182,11 @@ class DropdownSearch final : public DropdownSearchField {
     const T item = items_[static_cast<std::size_t>(index)];
     setSelectedItem(item);
     if (onChanged_) onChanged_(item);
+  }
+  int selectedIndex() const override {
+    if (!selected_) return -1;
+    const auto found = std::find(items_.begin(), items_.end(), *selected_);
+    return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());
   }
 
  private:

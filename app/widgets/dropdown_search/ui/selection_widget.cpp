@@ -23,13 +23,14 @@ constexpr int kEmptyInset = 8;
 }  // namespace
 
 SelectionWidget::SelectionWidget(zr::Instance& instance, QStringList texts, ZrTextStyle itemStyle, double maxHeight,
-                                 std::function<void(int)> onChosen, QWidget* parent)
+                                 std::function<void(int)> onChosen, int currentRow, QWidget* parent)
     : QAbstractScrollArea(parent),
       instance_(instance),
       texts_(std::move(texts)),
       itemStyle_(std::move(itemStyle)),
       maxHeight_(maxHeight),
-      onChosen_(std::move(onChosen)) {
+      onChosen_(std::move(onChosen)),
+      rowToShow_(currentRow >= 0 && currentRow < texts_.size() ? currentRow : -1) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -38,6 +39,7 @@ SelectionWidget::SelectionWidget(zr::Instance& instance, QStringList texts, ZrTe
   viewport()->setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
   subscriptions_ = followTextSettings(instance_, [this] { viewport()->update(); });
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { rowToShow_ = -1; });
 }
 
 int SelectionWidget::preferredHeight() const {
@@ -65,9 +67,19 @@ void SelectionWidget::updateScrollRange() {
   verticalScrollBar()->setSingleStep(kRowHeight);
 }
 
+int SelectionWidget::offsetCentring(int row, int rowCount, int viewHeight) {
+  const int end = std::max(0, rowCount * kRowHeight - viewHeight);
+  return std::clamp(row * kRowHeight - (viewHeight - kRowHeight) / 2, 0, end);
+}
+
 void SelectionWidget::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   updateScrollRange();
+  // Until the user scrolls, every size the list passes through while the
+  // menu opens keeps the current row in view.
+  if (rowToShow_ >= 0) {
+    verticalScrollBar()->setValue(offsetCentring(rowToShow_, static_cast<int>(texts_.size()), viewport()->height()));
+  }
 }
 
 void SelectionWidget::paintEvent(QPaintEvent*) {
@@ -122,6 +134,7 @@ void SelectionWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SelectionWidget::wheelEvent(QWheelEvent* event) {
+  rowToShow_ = -1;
   if (!zr::scrollByWheel(*verticalScrollBar(), *event)) event->ignore();
 }
 

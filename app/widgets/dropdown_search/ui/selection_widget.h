@@ -3,7 +3,9 @@
 // given, none marked as the current one; a row lights up under the pointer
 // and a click on it reports its index. The list is as tall as its rows up
 // to `maxHeight` and scrolls beyond that. An empty list shows "No data
-// found" instead.
+// found" instead. A list that scrolls opens with the current row in the
+// middle of its view (or as near as its ends allow), so the user starts
+// from the value the field shows.
 //
 // Threads: GUI thread only.
 
@@ -28,8 +30,13 @@ class SelectionWidget final : public QAbstractScrollArea {
   static constexpr int kRowPadding = 16;
   static constexpr int kEmptyHeight = 70;
 
+  // `currentRow`: the row of the item the field shows, -1 for none.
   SelectionWidget(zr::Instance& instance, QStringList texts, ZrTextStyle itemStyle, double maxHeight,
-                  std::function<void(int index)> onChosen, QWidget* parent = nullptr);
+                  std::function<void(int index)> onChosen, int currentRow = -1, QWidget* parent = nullptr);
+
+  // The scroll offset that shows `row` in the middle of a view
+  // `viewHeight` high over `rowCount` rows, kept inside the list's range.
+  static int offsetCentring(int row, int rowCount, int viewHeight);
 
   // The list's height for its rows within the limit.
   int preferredHeight() const;
@@ -61,5 +68,7 @@ class SelectionWidget final : public QAbstractScrollArea {
   std::function<void(int)> onChosen_;
   int hovered_ = -1;
   int pressed_ = -1;
+  // The current row, until the user scrolls.
+  int rowToShow_ = -1;
   std::vector<zr::Subscription> subscriptions_;
 };

@@ -93,7 +93,6 @@ ZrCascadeMenu::ZrCascadeMenu(zr::Instance& instance, std::vector<CascadeMenuItem
   scroller->setAttribute(Qt::WA_TranslucentBackground);
   applyScrollBarLook(*scroller->verticalScrollBar(), kScrollBarColour);
   auto* column = new QWidget;
-  column->setAutoFillBackground(false);
   column->setAttribute(Qt::WA_TranslucentBackground);
   auto* rows = new QVBoxLayout(column);
   rows->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
@@ -109,6 +108,9 @@ ZrCascadeMenu::ZrCascadeMenu(zr::Instance& instance, std::vector<CascadeMenuItem
   }
   rows->addStretch(1);
   scroller->setWidget(column);
+  // setWidget fills the column with the window's colour, which would hide
+  // the card.
+  column->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroller);
@@ -134,6 +136,9 @@ QSize ZrCascadeMenu::naturalSize() const {
   }
   QSize size(width, 2 * kVerticalPadding + look_.entryHeight * static_cast<int>(items_.size()));
   if (parentMenu_) {
+    // A list that scrolls gives its bar room beside the labels rather than
+    // cutting them.
+    if (size.height() > look_.submenuMaxSize.height()) size.rwidth() += kScrollBarThickness;
     size = size.expandedTo(look_.submenuMinSize).boundedTo(look_.submenuMaxSize);
   }
   return size;

@@ -76,17 +76,18 @@ class BorderBox final : public QWidget {
   qreal radius_;
 };
 
-// The picture seen through a modulating colour of black at `alpha`: fully
-// transparent when enabled, a half-dark silhouette when not.
-QPixmap modulated(const QPixmap& picture, int alpha) {
+// The disabled button's picture: a silhouette in black at half opacity.
+// The enabled one shows the picture as it is; filtering it through fully
+// transparent black, taken literally, would wipe it and leave the usable
+// button as bare text, with less shape than the disabled one.
+QPixmap dimmed(const QPixmap& picture) {
   QPixmap out(picture.size());
   out.setDevicePixelRatio(picture.devicePixelRatio());
   out.fill(Qt::transparent);
-  if (alpha == 0) return out;
   QPainter painter(&out);
   painter.drawPixmap(0, 0, picture);
   painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-  painter.fillRect(out.rect(), QColor(0, 0, 0, alpha));
+  painter.fillRect(out.rect(), QColor(0, 0, 0, 128));
   return out;
 }
 
@@ -230,7 +231,7 @@ void ImportAlertSheet::showSelection() {
   const QSize size = lookOf(kind_).import;
   initSheetResources();
   const QPixmap picture = zr::assetPixmap(instance().assets(), QString::fromLatin1(kOkPicture), size);
-  import_->setPicture(modulated(picture, enabled ? 0 : 128));
+  import_->setPicture(enabled ? picture : dimmed(picture));
   import_->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
