@@ -20,6 +20,11 @@
 //   carries it (a turned parameter as 0x10000001 {0x01050001, slot,
 //   parameter, value}, the overload as 0x11000001 {0x700, value}), so its
 //   `Echo` is the push that reports it.
+// - What the device holds is ours as well: the factory bank, user slot
+//   names and settings a factory reset restores (VirtualFactoryBank,
+//   VirtualDeviceState), and the values a module placed by a chain change
+//   or an algorithm change starts with: its catalogue defaults
+//   (VirtualModuleDefaults), as a unit places a module.
 // - In update mode the device is its boot code: only `Boot` rows apply, to
 //   every message whatever its kind, and the boot code's old update
 //   protocol (VirtualOldUpdateResponder) sees every frame besides.

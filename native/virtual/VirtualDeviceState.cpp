@@ -1,9 +1,10 @@
 #include "virtual/VirtualDeviceState.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "virtual/VirtualAddresses.h"
+#include "virtual/VirtualFactoryBank.h"
+#include "virtual/VirtualModuleDefaults.h"
 
 namespace zr::virt {
 
@@ -70,10 +71,17 @@ constexpr std::uint32_t kDrumSync = 0x8500;
 constexpr std::uint32_t kDrumVolume = 0x8600;
 
 // By parameter index: low cut 0-2, band 1 7-10, band 2 11-14, band 3 15-18,
-// band 4 19-22, high cut 27-29, volume 30; 3-6 and 23-26 hold nothing.
+// band 4 19-22, high cut 27-29, volume 30 (0 to 100; a unit ships audible,
+// at the middle); 3-6 and 23-26 hold nothing.
 constexpr float kFactoryEq[VirtualDeviceState::kEqValueCount] = {
     1.0F, 20.0F,   0.7F, 0.0F, 0.0F,    0.0F, 0.0F, 1.0F, 100.0F, 0.7F, 0.0F,    1.0F, 500.0F, 0.7F, 0.0F, 1.0F,
-    1600.0F, 0.7F, 0.0F, 1.0F, 5000.0F, 0.7F, 0.0F, 0.0F, 0.0F,   0.0F, 0.0F,    1.0F, 20000.0F, 0.7F, 0.0F};
+    1600.0F, 0.7F, 0.0F, 1.0F, 5000.0F, 0.7F, 0.0F, 0.0F, 0.0F,   0.0F, 0.0F,    1.0F, 20000.0F, 0.7F, 50.0F};
+
+// Global settings a unit ships with; every other type code starts at 0.
+// Version 1, master volume 50, the cabinet matched to the amp, a guitar at
+// the input (E.GT), the aux input at half level, global tempo 120.
+const std::map<std::uint32_t, std::int32_t> kFactorySettings = {
+    {0x100, 1}, {0x300, 50}, {0x500, 1}, {0x2200, 1}, {0x2400, 50}, {0x2600, 120}, {kDrumTempo, 120}, {kDrumVolume, 80}};
 
 // Reads a message's fields in order; any read past the end clears ok.
 class Fields {
@@ -126,15 +134,9 @@ Bytes codeAnd(std::uint32_t code, std::initializer_list<std::int32_t> values) {
 
 Bytes nameField(const std::string& name) { return textField(name, VirtualDeviceState::kSlotNameLength); }
 
-std::string factoryName(int index) {
-  char name[24];
-  std::snprintf(name, sizeof name, "Preset %03d", index + 1);
-  return name;
-}
-
 }  // namespace
 
-VirtualDeviceState::VirtualDeviceState() : working_(VirtualPreset::factory(factoryName(0))) { factoryReset(); }
+VirtualDeviceState::VirtualDeviceState() : working_(factoryBankPreset(0)) { factoryReset(); }
 
 // ---- messages ------------------------------------------------------------------
 
@@ -219,14 +221,16 @@ bool VirtualDeviceState::apply(Change change, Context& context) {
       return true;
     case Change::FactoryReset:
       presets_.clear();
-      for (int i = 0; i < kPresetCount; ++i) presets_.push_back({VirtualPreset::factory(factoryName(i)), i});
+      for (int i = 0; i < kPresetCount; ++i) presets_.push_back({factoryBankPreset(i), i});
       replaceCurrent(0);
       overload_ = 0;
-      settings_ = {{0x100, 1}, {0x2600, 120}, {kDrumTempo, 120}, {kDrumVolume, 80}};
+      settings_ = kFactorySettings;
       std::copy(std::begin(kFactoryEq), std::end(kFactoryEq), eq_.begin());
       eqSwitch_ = 0;
-      irNames_.assign(kIrSlots, Bytes(kSlotNameLength, 0));
-      cloneNames_.assign(kCloneSlots, Bytes(kSlotNameLength, 0));
+      irNames_.clear();
+      for (int slot = 0; slot < kIrSlots; ++slot) irNames_.push_back(nameField(factoryIrName(slot)));
+      cloneNames_.clear();
+      for (int slot = 0; slot < kCloneSlots; ++slot) cloneNames_.push_back(nameField(factoryCloneName(slot)));
       return true;
     case Change::Overload: {
       Fields f(body, 4);
@@ -417,12 +421,9 @@ bool VirtualDeviceState::applyPresetEdit(Change change, std::span<const std::uin
       if (!f.ok() || !inRange(slot, d.slotCount)) return false;
       const auto s = static_cast<std::size_t>(slot);
       const auto C = static_cast<std::size_t>(d.slotCount);
-      const auto values = valuesFor(module, algorithm, d.paramCount);
-      bool ok = working_.setSigned8(kChainBlock, C + s, module) && working_.setInt32(kChainBlock, 2 * C + 4 * s, algorithm);
-      for (int k = 0; ok && k < d.paramCount; ++k)
-        ok = working_.setFloat(kSceneBlock, 4 * (s * static_cast<std::size_t>(d.paramCount) + static_cast<std::size_t>(k)),
-                               values[static_cast<std::size_t>(k)]);
-      return ok;
+      return working_.setSigned8(kChainBlock, C + s, module) &&
+             working_.setInt32(kChainBlock, 2 * C + 4 * s, algorithm) &&
+             setSlotValues(s, valuesFor(module, algorithm, d.paramCount));
     }
     case Change::Parameter:
     case Change::Turn: {
@@ -495,14 +496,14 @@ bool VirtualDeviceState::applyChain(int oldPosition, int newPosition, int module
   int added = -1;
   const auto place = [&](int slot) {
     const auto s = static_cast<std::size_t>(slot);
-    const auto own = values != nullptr ? *values : valuesFor(module, algorithm, d.paramCount);
-    bool ok = working_.setSigned8(kChainBlock, C + s, module) && working_.setInt32(kChainBlock, 2 * C + 4 * s, algorithm) &&
-              working_.setSigned8(kChainBlock, 6 * C + s, 1) &&
-              working_.setSigned8(kSceneBlock, 4 * static_cast<std::size_t>(d.sceneCount * d.slotCount * d.paramCount) + s, 1);
-    for (int k = 0; ok && k < d.paramCount; ++k) {
-      const float v = static_cast<std::size_t>(k) < own.size() ? own[static_cast<std::size_t>(k)] : 0.0F;
-      ok = working_.setFloat(kSceneBlock, 4 * (s * static_cast<std::size_t>(d.paramCount) + static_cast<std::size_t>(k)), v);
-    }
+    // A paste carries the values it has; the device zeros the rest.
+    const SlotValues own =
+        values != nullptr ? firstValues(*values, d.paramCount, 0.0F) : valuesFor(module, algorithm, d.paramCount);
+    const bool ok = working_.setSigned8(kChainBlock, C + s, module) &&
+                    working_.setInt32(kChainBlock, 2 * C + 4 * s, algorithm) &&
+                    working_.setSigned8(kChainBlock, 6 * C + s, 1) &&
+                    working_.setSigned8(kSceneBlock, 4 * static_cast<std::size_t>(d.sceneCount * d.slotCount * d.paramCount) + s, 1) &&
+                    setSlotValues(s, own);
     added = slot;
     return ok;
   };
@@ -530,10 +531,31 @@ bool VirtualDeviceState::applyChain(int oldPosition, int newPosition, int module
   return true;
 }
 
-std::vector<float> VirtualDeviceState::valuesFor(int module, std::int32_t algorithm, int count) const {
-  std::vector<float> values = newModuleValues_ ? newModuleValues_(module, algorithm) : std::vector<float>{};
-  values.resize(static_cast<std::size_t>(std::max(count, 0)), 0.0F);
+// `values` from ID 0 on; the rest `past` (none: left as they were).
+VirtualDeviceState::SlotValues VirtualDeviceState::firstValues(const std::vector<float>& values, int count,
+                                                               std::optional<float> past) {
+  SlotValues all(static_cast<std::size_t>(std::max(count, 0)), past);
+  for (std::size_t k = 0; k < all.size() && k < values.size(); ++k) all[k] = values[k];
+  return all;
+}
+
+// A unit gives the model's parameters their defaults and leaves the values
+// at IDs the model does not use as they were: no control shows them.
+VirtualDeviceState::SlotValues VirtualDeviceState::valuesFor(int module, std::int32_t algorithm, int count) const {
+  if (newModuleValues_) return firstValues(newModuleValues_(module, algorithm), count, std::nullopt);
+  SlotValues values(static_cast<std::size_t>(std::max(count, 0)));
+  for (const auto& [id, value] : modelParameters(module, algorithm)) {
+    if (id >= 0 && id < count) values[static_cast<std::size_t>(id)] = value;
+  }
   return values;
+}
+
+bool VirtualDeviceState::setSlotValues(std::size_t slot, const SlotValues& values) {
+  const auto F = values.size();
+  for (std::size_t k = 0; k < F; ++k) {
+    if (values[k] && !working_.setFloat(kSceneBlock, 4 * (slot * F + k), *values[k])) return false;
+  }
+  return true;
 }
 
 bool VirtualDeviceState::applySetting(std::uint32_t code, std::int32_t value) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@ public:
   static constexpr std::size_t kSlotNameLength = 17;
   static constexpr const char* kDeletedName = "Korvane II PRO";
 
-  // Parameter values of a module placed by a chain change (not a paste), by
-  // module category and algorithm number; the device keeps the first F of
-  // them and zeros after them. Without a hook every value is zero.
+  // Parameter values of a module placed by a chain or algorithm change (not
+  // a paste), by module category and algorithm number, from ID 0 on; the
+  // device keeps at most F of them, and the slot's values past them stay.
+  // Without a hook the model's parameters take their catalogue defaults, as
+  // on a unit, and the slot's other values stay.
   using NewModuleValues = std::function<std::vector<float>(int module, std::int32_t algorithm)>;
 
-  VirtualDeviceState();  // as after a factory reset
+  VirtualDeviceState();  // as after a factory reset: the factory bank
 
   // Applies one message the host sent and returns the device's answers in
   // sending order.
@@ -107,7 +110,12 @@ private:
   bool applySetting(std::uint32_t code, std::int32_t value);
   void replaceCurrent(int index);
   void markEdited() { edited_ = true; }
-  std::vector<float> valuesFor(int module, std::int32_t algorithm, int count) const;
+  // A placed module's values by parameter ID; an empty one leaves the slot's
+  // value as it was.
+  using SlotValues = std::vector<std::optional<float>>;
+  static SlotValues firstValues(const std::vector<float>& values, int count, std::optional<float> past);
+  SlotValues valuesFor(int module, std::int32_t algorithm, int count) const;
+  bool setSlotValues(std::size_t slot, const SlotValues& values);
   Bytes answerBody(Answer answer, const Context& context, std::uint32_t& address) const;
   Bytes globalData() const;
   Bytes drumData() const;

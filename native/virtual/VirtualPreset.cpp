@@ -1,5 +1,7 @@
 #include "virtual/VirtualPreset.h"
 
+#include "virtual/VirtualModuleDefaults.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -45,26 +47,38 @@ void appendBlock(Bytes& out, int type, const Bytes& payload) {
 }  // namespace
 
 VirtualPreset VirtualPreset::factory(const std::string& name) {
+  constexpr int kEmptyModules = 3;  // DYN, FREQ, WAH
+  std::vector<FactoryModule> modules;
+  for (int m = 0; m < kEmptyModules; ++m) modules.push_back({m, 0, moduleDefaults(m, 0, PresetDimensions{}.paramCount)});
+  return factory(name, {}, modules);
+}
+
+VirtualPreset VirtualPreset::factory(const std::string& name, const std::string& style,
+                                     const std::vector<FactoryModule>& modules) {
   const PresetDimensions d;
-  constexpr int kFactoryModules = 3;
+  const auto C = static_cast<std::size_t>(d.slotCount);
+  const std::size_t used = std::min(modules.size(), C);
   Bytes list;
   appendBlock(list, kHeaderBlock, Bytes(std::begin(kDeviceHeader), std::end(kDeviceHeader)));
 
   Bytes info(4, 0);
   const Bytes nameBytes = textField(name, kNameLength);
   info.insert(info.end(), nameBytes.begin(), nameBytes.end());
-  info.resize(kStyleOffset + kStyleLength, 0);  // untaken texts and the style stay empty
+  info.resize(kStyleOffset, 0);  // the untaken texts stay empty
+  const Bytes styleBytes = textField(style, kStyleLength);
+  info.insert(info.end(), styleBytes.begin(), styleBytes.end());
   appendBlock(list, kInfoBlock, info);
 
   appendBlock(list, kKnobBlock, Bytes{0xFF, 0xFF, 0xFF, 0, 0, 0});
   appendBlock(list, kFootswitchBlock, Bytes(static_cast<std::size_t>(2 * d.fsCount + d.fsPairCount), 0));
 
+  // Module i sits in slot i at chain position i.
   Bytes chain;
-  for (int p = 0; p < d.slotCount; ++p) chain.push_back(p < kFactoryModules ? static_cast<std::uint8_t>(p) : 0xFF);
-  for (int s = 0; s < d.slotCount; ++s) chain.push_back(s < kFactoryModules ? static_cast<std::uint8_t>(s) : 0xFF);
-  for (int s = 0; s < d.slotCount; ++s) appendLe(chain, 0, 4);
+  for (std::size_t p = 0; p < C; ++p) chain.push_back(p < used ? static_cast<std::uint8_t>(p) : 0xFF);
+  for (std::size_t s = 0; s < C; ++s) chain.push_back(s < used ? static_cast<std::uint8_t>(modules[s].module) : 0xFF);
+  for (std::size_t s = 0; s < C; ++s) appendLe(chain, s < used ? modules[s].algorithm : 0, 4);
   Bytes states;
-  for (int s = 0; s < d.slotCount; ++s) states.push_back(s < kFactoryModules ? 1 : 0);
+  for (std::size_t s = 0; s < C; ++s) states.push_back(s < used ? 1 : 0);
   chain.insert(chain.end(), states.begin(), states.end());
   chain.push_back(0xFF);  // no module just added
   appendBlock(list, kChainBlock, chain);
@@ -72,7 +86,14 @@ VirtualPreset VirtualPreset::factory(const std::string& name) {
   constexpr int kFactoryVolume = 50;
   constexpr int kFactoryTempo = 120;
   Bytes scene;
-  for (int i = 0; i < d.sceneCount * d.slotCount * d.paramCount; ++i) appendFloat(scene, 0.0F);
+  for (int e = 0; e < d.sceneCount; ++e) {
+    for (std::size_t s = 0; s < C; ++s) {
+      for (std::size_t k = 0; k < static_cast<std::size_t>(d.paramCount); ++k) {
+        const bool has = s < used && k < modules[s].values.size();
+        appendFloat(scene, has ? modules[s].values[k] : 0.0F);
+      }
+    }
+  }
   scene.insert(scene.end(), states.begin(), states.end());
   for (int e = 0; e < d.sceneCount; ++e) appendLe(scene, kFactoryVolume, 2);
   for (int e = 0; e < d.sceneCount; ++e) appendLe(scene, kFactoryTempo, 2);

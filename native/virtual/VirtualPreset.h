@@ -54,10 +54,23 @@ inline constexpr std::size_t kStyleOffset = 91;  // info block
 inline constexpr std::size_t kStyleLength = 10;
 inline constexpr int kExpressionEntries = 9;     // 3 pedal assignments x 3 targets
 
+// One module of a preset the device makes itself, with its parameter
+// values by ID.
+struct FactoryModule {
+  int module = 0;
+  std::int32_t algorithm = 0;
+  std::vector<float> values;
+};
+
 class VirtualPreset {
 public:
-  // A preset the device makes itself: its own header, the given name, empty
-  // style, three modules in the first three slots, every value zero.
+  // A preset the device makes itself: its own header, the given name and
+  // style, the modules on in the first slots and in chain order, volume 50,
+  // tempo 120, no knob, pedal or CTRL assignments.
+  static VirtualPreset factory(const std::string& name, const std::string& style,
+                               const std::vector<FactoryModule>& modules);
+  // The device's empty preset (what a delete leaves): the first model of
+  // DYN, FREQ and WAH in the first three slots at their catalogue defaults.
   static VirtualPreset factory(const std::string& name);
   // The bytes of an import; none when they are not a block list the device
   // can hold (a block head cut short, a length out of range, a type above 9).

@@ -88,7 +88,7 @@ std::vector<GalleryView> mainWindowViews() {
       connected("preset-list-modified", [](GalleryStage& stage, ZrPresetListWidget&) { markModified(stage); }),
       connected("preset-list-search",
                 [](GalleryStage& stage, ZrPresetListWidget& list) {
-                  list.searchField()->setText(QStringLiteral("Preset 1"));
+                  list.searchField()->setText(QStringLiteral("Lead"));
                   stage.run(100);
                 }),
       connected("preset-list-manage",

@@ -43,13 +43,14 @@ namespace {
 constexpr int kNoDeviceViewIndex = 0;
 constexpr int kConnectedViewIndex = 1;
 constexpr int kFirmwareViewIndex = 2;
+constexpr int kConnectingViewIndex = 3;
 constexpr const char* kFirmwareExtension = "bin";
 
-QLabel* greyText(QWidget* parent) {
+QLabel* centredText(QWidget* parent, const char* colour) {
   auto* label = new QLabel(parent);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: #999999; background: transparent;"));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
   return label;
 }
 
@@ -70,9 +71,12 @@ zr::Future<zr::Done> closeAllSubWindow(zr::Instance& instance) {
 DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent)
     : QWidget(parent), instance_(instance), load_(instance) {
   initDeviceConnectionResources();
-  // The first picture the user sees: decoded while the page is built.
+  // The views' pictures (the no-device one is the first thing the user
+  // sees): decoded while the page is built.
   zr::AssetPixmapInBackground noDevicePicture(instance_.assets(), QString::fromLatin1(kNoDeviceImage),
-                                              kNoDeviceImageHeight);
+                                              kDeviceImageHeight);
+  zr::AssetPixmapInBackground connectingPicture(
+      instance_.assets(), QString::fromLatin1(FirmwareView::kDeviceConnectedImage), kDeviceImageHeight);
   status_ = &instance_.controllers().put(std::make_unique<ConnectionStatusController>());
 
   views_ = new QStackedWidget(this);
@@ -80,6 +84,7 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
   views_->addWidget(buildConnectedView());
   firmwareView_ = new FirmwareView(instance_, [this] { updateFirmware(); }, views_);
   views_->addWidget(firmwareView_);
+  views_->addWidget(buildConnectingView());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(views_);
@@ -92,6 +97,7 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
   applyTexts();
   updateFirmwareView();
   noDeviceImage_->setPixmap(noDevicePicture.take());
+  connectingImage_->setPixmap(connectingPicture.take());
 }
 
 DeviceConnectorPage::~DeviceConnectorPage() {
@@ -319,8 +325,10 @@ void DeviceConnectorPage::showStatus(ConnectionStatus status) {
   showMainLayout(status == ConnectionStatus::connected);
   switch (status) {
     case ConnectionStatus::notConnected:
-    case ConnectionStatus::connecting:
       views_->setCurrentIndex(kNoDeviceViewIndex);
+      break;
+    case ConnectionStatus::connecting:
+      views_->setCurrentIndex(kConnectingViewIndex);
       break;
     case ConnectionStatus::connected:
       views_->setCurrentIndex(kConnectedViewIndex);
@@ -370,25 +378,45 @@ void DeviceConnectorPage::closeTips() {
   PlatformServices::of(instance_).windowManager().setResizable(true);
 }
 
+QLabel* DeviceConnectorPage::pictureLabel() {
+  auto* image = new QLabel(this);
+  image->setAlignment(Qt::AlignCenter);
+  image->setFixedHeight(kDeviceImageHeight);
+  return image;
+}
+
 QWidget* DeviceConnectorPage::buildNoDeviceView() {
+  noDeviceTitle_ = centredText(this, "#999999");
+  noDeviceHint_ = centredText(this, "#999999");
+  noDeviceImage_ = pictureLabel();
+  return buildDeviceView(noDeviceImage_, noDeviceTitle_, noDeviceHint_);
+}
+
+// The device is there but not yet greeted and loaded: its picture and "Device
+// Connected" in the firmware view's colour, at the places the no-device view
+// gives its own, so that the load's dialog opens over the device just found.
+QWidget* DeviceConnectorPage::buildConnectingView() {
+  connectingTitle_ = centredText(this, "#cccccc");
+  connectingHint_ = centredText(this, "#999999");
+  connectingImage_ = pictureLabel();
+  return buildDeviceView(connectingImage_, connectingTitle_, connectingHint_);
+}
+
+QWidget* DeviceConnectorPage::buildDeviceView(QLabel* image, QLabel* title, QLabel* hint) {
   auto* view = new QWidget(this);
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  noDeviceImage_ = new QLabel(view);
-  noDeviceImage_->setAlignment(Qt::AlignCenter);
-  noDeviceImage_->setFixedHeight(kNoDeviceImageHeight);
-
-  noDeviceTitle_ = greyText(view);
-  noDeviceHint_ = greyText(view);
-
+  image->setParent(view);
+  title->setParent(view);
+  hint->setParent(view);
   column->addStretch(2);
-  column->addWidget(noDeviceImage_);
+  column->addWidget(image);
   column->addSpacing(50);
-  column->addWidget(noDeviceTitle_);
+  column->addWidget(title);
   column->addSpacing(50);
-  column->addWidget(noDeviceHint_);
+  column->addWidget(hint);
   column->addStretch(1);
   return view;
 }
@@ -428,9 +456,15 @@ void DeviceConnectorPage::applyTexts() {
   const TextSizeScale& textSize = instance_.textSizeScale();
   noDeviceTitle_->setText(zrTr(locale, u"No Device Connected"));
   noDeviceTitle_->setFont(sourceFont(locale, textSize.size(TextSizeScale::Step::s22)));
-  noDeviceHint_->setText(
-      zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software."));
-  noDeviceHint_->setFont(sourceFont(locale, textSize.size(TextSizeScale::Step::s20)));
+  const QString hint =
+      zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software.");
+  const QFont size20 = sourceFont(locale, textSize.size(TextSizeScale::Step::s20));
+  noDeviceHint_->setText(hint);
+  noDeviceHint_->setFont(size20);
+  connectingTitle_->setText(zrTr(locale, u"Device Connected"));
+  connectingTitle_->setFont(size20);
+  connectingHint_->setText(hint);
+  connectingHint_->setFont(size20);
   firmwareView_->applyTexts();
   if (tips_ != nullptr) tips_->applyTexts();
 }

@@ -45,7 +45,7 @@ class DeviceConnectorPage final : public QWidget {
  public:
   static constexpr qint64 kResizeDebounceMs = 500;
   static constexpr const char* kNoDeviceImage = "assets/image/Connect/img_no_device.png";
-  static constexpr int kNoDeviceImageHeight = 240;
+  static constexpr int kDeviceImageHeight = 240;
   // The handshake: a request every 200 ms; only a device in update mode
   // answers. The load starts on the fourth tick when none has answered.
   static constexpr uint32_t kHandshakeAddress = 0x12000000;
@@ -61,8 +61,8 @@ class DeviceConnectorPage final : public QWidget {
 
   ConnectionStatusController& statusController() const;
   bool firstRun() const { return firstRun_; }
-  // The view on show: 0 no device (also while connecting), 1 connected,
-  // 2 firmware update.
+  // The view on show: 0 no device, 1 connected, 2 firmware update,
+  // 3 connecting (the device found, its greeting and load under way).
   int currentView() const;
 
   // The firmware view's button: picks one ".bin" file and starts the
@@ -98,6 +98,9 @@ class DeviceConnectorPage final : public QWidget {
   void showMainLayout(bool shown);
   void updateFirmwareView();
   QWidget* buildNoDeviceView();
+  QWidget* buildConnectingView();
+  QLabel* pictureLabel();
+  QWidget* buildDeviceView(QLabel* image, QLabel* title, QLabel* hint);
   QWidget* buildConnectedView();
   void closeTips();
   void applyTexts();
@@ -108,6 +111,9 @@ class DeviceConnectorPage final : public QWidget {
   QLabel* noDeviceImage_ = nullptr;
   QLabel* noDeviceTitle_ = nullptr;
   QLabel* noDeviceHint_ = nullptr;
+  QLabel* connectingImage_ = nullptr;
+  QLabel* connectingTitle_ = nullptr;
+  QLabel* connectingHint_ = nullptr;
   FirmwareView* firmwareView_ = nullptr;
   FirstRunTips* tips_ = nullptr;
 

@@ -213,6 +213,7 @@ TEST_F(ConnectionFlow, ANormalDeviceGetsFourHandshakesThenTheLoadInOrderAndIsCon
   ASSERT_EQ(status(), ConnectionStatus::connecting);
   untilSent(kHandshake, 4);
   EXPECT_NE(page().loadDialog(), nullptr);
+  EXPECT_EQ(page().currentView(), 3) << "the load's dialog lies over the device found, not over the no-device view";
   h.advance(3'000);
 
   const auto times = sentTimes(kHandshake);

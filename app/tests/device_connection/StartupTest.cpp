@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include "../usb_tools/FakeNativeLibrary.h"
@@ -33,6 +34,9 @@
 #include "services/ui/ServiceRegistrant.h"
 
 namespace {
+
+const QString kRestartHint =
+    QStringLiteral("If the device is not connected for a long time, please try restarting the device or software.");
 
 QApplication& qtApp() {
   static int argc = 1;
@@ -77,6 +81,19 @@ struct Startup : ::testing::Test {
   }
 
   DeviceConnectorPage& page() { return static_cast<MyApp*>(root.get())->home(); }
+
+  // The texts of the page's labels that are on show, top to bottom.
+  QStringList shownTexts() {
+    QList<QLabel*> labels;
+    for (QLabel* label : page().findChildren<QLabel*>()) {
+      if (label->isVisibleTo(&page()) && !label->text().isEmpty()) labels.append(label);
+    }
+    std::sort(labels.begin(), labels.end(),
+              [this](QLabel* a, QLabel* b) { return a->mapTo(&page(), QPoint()).y() < b->mapTo(&page(), QPoint()).y(); });
+    QStringList texts;
+    for (QLabel* label : labels) texts.append(label->text());
+    return texts;
+  }
 
   void TearDown() override {
     root.reset();
@@ -144,7 +161,8 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
   native.outputs = {0};
   clock.advance(1000);
   EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::connecting);
-  EXPECT_EQ(page().currentView(), 0);  // the no-device view, while connecting too
+  EXPECT_EQ(page().currentView(), 3);
+  EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("Device Connected"), kRestartHint})) << "not the no-device view";
 
   zr::Navigator& navigator = navigatorKey(*instance);
   navigator.push(new QWidget());
@@ -155,6 +173,7 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
   EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::notConnected);
   EXPECT_EQ(navigator.routeCount(), 1);
   EXPECT_EQ(page().currentView(), 0);
+  EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("No Device Connected"), kRestartHint}));
 }
 
 TEST_F(Startup, EachConnectionShowsAFreshMainPageThatGoesWithTheDevice) {

@@ -1,6 +1,6 @@
 // The signal-chain editor on screen against the real library and its
-// stateful virtual device, whose factory preset holds three modules (DYN,
-// FREQ, WAH in slots 0, 1, 2).
+// stateful virtual device, whose current preset is the device's empty one:
+// three modules (DYN, FREQ, WAH in slots 0, 1, 2).
 
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -40,6 +40,7 @@ Bytes chainBody(int code, int oldPosition, int newPosition, int module, int32_t 
 
 class ChainEditor : public ConnectedLibrarian {
  protected:
+  void arrangeDevice(zr::virt::VirtualDeviceServer& device) override { useEmptyPreset(device); }
   EffectController& chain() { return instance().controllers().find<EffectController>(); }
   ZrEffectChainWidget& view() { return *static_cast<ZrEffectChainWidget*>(page->chainEditor()); }
   EffectItem* item(int i) { return view().items().at(static_cast<size_t>(i)); }

@@ -31,6 +31,7 @@ using C = ZrModelPresetControl;
 
 class ModelEditor : public ConnectedLibrarian {
  protected:
+  void arrangeDevice(zr::virt::VirtualDeviceServer& device) override { useEmptyPreset(device); }
   EffectController& chain() { return instance().controllers().find<EffectController>(); }
   ZrAlgorithmController& algorithms() { return instance().controllers().find<ZrAlgorithmController>(); }
   ZrAlgorithmModelEdit& editor() { return *static_cast<ZrAlgorithmModelEdit*>(page->modelEditor()); }

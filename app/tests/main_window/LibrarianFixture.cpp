@@ -40,6 +40,12 @@ zr::Route* topDialog(zr::Navigator& navigator) {
   return top;
 }
 
+void useEmptyPreset(zr::virt::VirtualDeviceServer& device) {
+  device.edit([](zr::virt::VirtualDeviceState& state) {
+    state.setStoredPreset(0, zr::virt::VirtualPreset::factory(zr::virt::VirtualDeviceState::kDeletedName));
+  });
+}
+
 Librarian::Librarian() {
   zr::installDialogSeam(instance());
   installDataModel(instance());
@@ -61,6 +67,7 @@ void ConnectedLibrarian::SetUp() {
 
 void ConnectedLibrarian::connectAndLoad() {
   server = &harness.midi.serveDevice(&harness.scheduler);
+  arrangeDevice(*server);
   connected = harness.connect();
   ASSERT_NE(connected, nullptr);
   zr::Future<zr::Done> load = zrRunLoadSequence(zrDeviceStateSteps(instance()));

@@ -55,6 +55,10 @@ QAbstractButton* dialogButton(zr::Route* route, const char* name);
 // The route on top of the navigator, unless it is the home page.
 zr::Route* topDialog(zr::Navigator& navigator);
 
+// Makes the device's first (and current) preset its empty one: DYN, FREQ and
+// WAH in slots 0 to 2 at their catalogue defaults.
+void useEmptyPreset(zr::virt::VirtualDeviceServer& device);
+
 class Librarian : public ::testing::Test {
  protected:
   Librarian();
@@ -88,6 +92,8 @@ class ConnectedLibrarian : public Librarian {
 
   // Connects and loads the device's state; then shows the page.
   void connectAndLoad();
+  // Arranges the device before the connection (its factory state by default).
+  virtual void arrangeDevice(zr::virt::VirtualDeviceServer&) {}
   void showPage();
 
   ZrPresetListWidget& panel() { return *page->presetList(); }

@@ -42,8 +42,8 @@ TEST_F(LibrarianFaults, AnUnplugWithASwitchPendingAndTimersArmedLeavesAQuietPage
 }
 
 TEST_F(LibrarianFaults, ARePlugGivesAFreshList) {
-  controller().searchText.set(QStringLiteral("Preset 00"));
-  clickRow(4);
+  controller().searchText.set(QStringLiteral("e"));  // 0, 2, 3, 4 ...: "Crunch Rhythm" has none
+  clickRow(3);
   advance(300);
   unplug();
   delete page;  // as the connection page does when the status leaves

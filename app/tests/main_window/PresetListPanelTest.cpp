@@ -145,20 +145,21 @@ TEST_F(Panel, APresetChosenOnTheDeviceMovesTheSelectionAndScrollsWithoutACommand
 }
 
 TEST_F(Panel, ControlAndShiftClicksTickWithinTheSearch) {
-  // Names holding "5": 005, 015, 025, 035, 045, 050 ...; the selected
-  // preset (001) is not among them.
+  // Names holding "5": the bank's fifth round (64 to 79, "Clean Sparkle 5"
+  // ...) and its fifteenth (224 to 239); the selected preset (0) is not
+  // among them.
   controller().searchText.set(QStringLiteral("5"));
   clickRow(2, Qt::ShiftModifier);
-  EXPECT_EQ(panel().selectedRows(), std::vector<int>{24});  // no range from a row not shown
+  EXPECT_EQ(panel().selectedRows(), std::vector<int>{66});  // no range from a row not shown
   clickRow(0);
   advance(300);
-  ASSERT_EQ(controller().selectedIndex.value(), 4);
+  ASSERT_EQ(controller().selectedIndex.value(), 64);
   clickRow(3, Qt::ShiftModifier);
-  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{4, 14, 24, 34}));
+  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{64, 65, 66, 67}));
   clickRow(5, Qt::ControlModifier);
   clickRow(5, Qt::ControlModifier);
-  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{4, 14, 24, 34, 49}));
-  EXPECT_EQ(switchesSent(), std::vector<int>{4});
+  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{64, 65, 66, 67, 69}));
+  EXPECT_EQ(switchesSent(), std::vector<int>{64});
 }
 
 TEST_F(Panel, ManageModeTicksOnClickAndNeverSwitches) {
@@ -250,9 +251,9 @@ TEST_F(Panel, AHeldArrowStepsAtMostEveryHalfSecondAndSwitchesWhereItStops) {
 }
 
 TEST_F(Panel, ArrowsWrapAndStepOnlyThroughTheSearch) {
-  controller().searchText.set(QStringLiteral("Preset 00"));  // 0 .. 8
+  controller().searchText.set(QStringLiteral("Clean Sparkle"));  // 0, 16, 32 ... 224
   pressKey(Qt::Key_Up);
-  EXPECT_EQ(switchesSent(), std::vector<int>{8});
+  EXPECT_EQ(switchesSent(), std::vector<int>{224});
 }
 
 TEST_F(Panel, ArrowsWithNoRowShownDoNothing) {
@@ -265,7 +266,8 @@ TEST_F(Panel, ArrowsWithNoRowShownDoNothing) {
 }
 
 TEST_F(Panel, AReleaseBackOnTheDevicesPresetEndsTheNavigation) {
-  controller().searchText.set(QStringLiteral("Preset 001"));  // the current one alone
+  model().presetList[0].name = QStringLiteral("The current one");
+  controller().searchText.set(QStringLiteral("current one"));  // it alone
   pressKey(Qt::Key_Down);
   EXPECT_TRUE(switchesSent().empty());
   EXPECT_FALSE(panel().navHeld());
@@ -286,6 +288,7 @@ TEST_F(Panel, LeftAndRightChangeNothing) {
 }
 
 TEST_F(Panel, SelectAllTicksTheShownRowsOnThePresetTabOnly) {
+  for (auto& row : model().presetList) row.style = QStringLiteral("Rock");
   for (int p : {2, 5, 9}) model().presetList[static_cast<std::size_t>(p)].style = QStringLiteral("Blues");
   controller().styleFilter.set(QStringLiteral("Blues"));
   pressKey(Qt::Key_A, true, Qt::ControlModifier);

@@ -113,6 +113,24 @@ zr::virt::Reply resetProgress(int progress) {
 }
 
 // The application connected to the served virtual device, its state loaded.
+// A model's parameter defaults in the test catalogue, by parameter ID.
+std::vector<float> testCatalogueDefaults(int module, std::int32_t algorithm) {
+  static const zr::test::Json kCatalogue = zr::test::catalogue();
+  std::vector<float> values;
+  for (const auto& category : kCatalogue.at("Modules")) {
+    if (std::stoi(category["index"].get<std::string>()) != module) continue;
+    for (const auto& model : category["alg"]) {
+      if (model["fxid"].get<std::int32_t>() != algorithm) continue;
+      for (const auto& knob : model["widget"]) {
+        const auto id = static_cast<std::size_t>(std::stod(knob["ID"].get<std::string>()));
+        if (values.size() <= id) values.resize(id + 1, 0.0F);
+        values[id] = std::stof(knob["defaultValue"].get<std::string>());
+      }
+    }
+  }
+  return values;
+}
+
 struct ServedDevice : zr::test::RealLibraryHarness {
   zr::virt::VirtualDeviceServer& device = midi.serveDevice(&scheduler);
   std::vector<QString> warnings;
@@ -134,6 +152,9 @@ struct ServedDevice : zr::test::RealLibraryHarness {
     dialogs.onDismiss = [this](zr::DialogSeam::DialogId) { --openDialogs; };
     dialogs.onWarn = [this](const QString& t) { warnings.push_back(t); };
     ASSERT_TRUE(zr::test::loadCatalogue(instance(), zr::test::catalogue()));
+    // The device places a module at the defaults of the catalogue the
+    // application reads here, as a unit does with its own.
+    device.setNewModuleValues(&testCatalogueDefaults);
     ASSERT_NE(connect(), nullptr);
     ASSERT_TRUE(load());
     // The chain editor's selection: position 1.
@@ -186,7 +207,7 @@ struct DeviceState : ::testing::Test, ServedDevice {
 
 TEST_F(DeviceState, TheLoadLeavesTheModelsEqualToTheDevice) {
   expectPresetsMatchDevice();
-  EXPECT_EQ(control().presetList[0].name, "Preset 001");
+  EXPECT_EQ(control().presetList[0].name, "Clean Sparkle");
   // A second load from the same device changes nothing.
   const AppModels loaded = models();
   ASSERT_TRUE(load());
@@ -200,6 +221,10 @@ struct Write {
   std::function<bool(zr::Instance&, Control&)> write;
   // What the device's state holds afterwards.
   std::function<void(const VirtualDeviceState&)> onDevice;
+  // What the editor does once the device's pushes are in (none: nothing):
+  // the pushes of a placed module carry no values, so the editor gives the
+  // slot its model's catalogue defaults, as the device does.
+  std::function<void(Control&)> afterPushes = {};
 };
 void PrintTo(const Write& c, std::ostream* os) { *os << c.what; }
 
@@ -237,6 +262,7 @@ struct DeviceWrites : ::testing::WithParamInterface<Write>, DeviceState {};
 TEST_P(DeviceWrites, ReachTheDeviceAndAFreshLoadReadsBackWhatThePushesShowed) {
   ASSERT_TRUE(GetParam().write(instance(), control()));
   advance(kSettleMs);
+  if (GetParam().afterPushes) GetParam().afterPushes(control());
   GetParam().onDevice(device.snapshot());
   expectPresetsMatchDevice();
   const AppModels pushed = models();
@@ -255,10 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_FALSE(s.edited());
               }},
         Write{"MovePreset", [](auto&, Control& c) { return c.movePreset(0, 5); },
-              [](const VirtualDeviceState& s) { EXPECT_EQ(stored(s, 0).info.name, "Preset 006"); }},
+              [](const VirtualDeviceState& s) { EXPECT_EQ(stored(s, 0).info.name, "Country Twang"); }},
         Write{"MoveTheCurrentPreset", [](auto&, Control& c) { return c.movePreset(7, 0); },
               [](const VirtualDeviceState& s) {
-                EXPECT_EQ(stored(s, 7).info.name, "Preset 001");
+                EXPECT_EQ(stored(s, 7).info.name, "Clean Sparkle");
                 EXPECT_EQ(s.currentIndex(), 7);
               }},
         // The device answers a delete with its acknowledgement only: the
@@ -291,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
               [](auto&, Control& c) { return c.setFSSettings(Control::kFSTap, 3, 2) && c.resetFS(); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).fs.stompFSClick, 3), 0); }},
         Write{"ReplaceModule", [](auto&, Control& c) { return c.changeEffectChain(1, 1, 7, 0x107); },
-              [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotModule, 1), 7); }},
+              [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotModule, 1), 7); },
+              [](Control& c) { c.setSelectAlgor(1, 7, 0x107); }},
         Write{"PresetRename", [](auto&, Control& c) { return c.presetRename(2, QStringLiteral("Clean")); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(stored(s, 2).info.name, "Clean"); }},
         Write{"EditPresetStyle", [](auto&, Control& c) { return c.editPresetStyle(2, QStringLiteral("Rock")); },
@@ -314,13 +341,16 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(item(p.slot.effectSlotModule, static_cast<std::size_t>(slot)), 5);
                 EXPECT_EQ(item(p.slot.effectSlotAlgro, static_cast<std::size_t>(slot)), 0x105);
                 EXPECT_TRUE(s.edited());
-              }},
+              },
+              // The factory chain's five modules hold slots 0 to 4.
+              [](Control& c) { c.setSelectAlgor(5, 5, 0x105); }},
         Write{"RemoveModule", [](auto&, Control& c) { return c.changeEffectChain(1, -1, 0, 0); },
               [](const VirtualDeviceState& s) { EXPECT_NE(item(current(s).slot.effectSlotSequence, 1), 1); }},
         Write{"MoveModule", [](auto&, Control& c) { return c.changeEffectChain(0, 2, -1, -1); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotSequence, 2), 0); }},
         Write{"ChangeAlgorithm", [](auto&, Control& c) { return c.changeAlgro(2, 2, 0x102); },
-              [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotAlgro, 2), 0x102); }},
+              [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotAlgro, 2), 0x102); },
+              [](Control& c) { c.setSelectAlgor(2, 2, 0x102); }},
         Write{"EffectSwitchOff", [](auto&, Control& c) { return c.effectSwitch(1, false); },
               [](const VirtualDeviceState& s) { EXPECT_EQ(item(current(s).slot.effectSlotState, 1), 0); }},
         Write{"ParameterOfTheSelectedSlot", [](auto&, Control& c) { return c.algKnobChangeValue(3, 2.5); },
@@ -381,7 +411,7 @@ TEST_F(DeviceState, SwitchingPresetsFromTheAppDropsTheEditsAndLoadsTheDevicesPre
   ASSERT_TRUE(control().changeCurretIndex(7));
   advance(kSettleMs);
   EXPECT_EQ(device.snapshot().currentIndex(), 7);
-  EXPECT_EQ(control().currentPreset->info.name, "Preset 008");
+  EXPECT_EQ(control().currentPreset->info.name, "Fusion Lead");
   EXPECT_EQ(control().currentPreset->edited, 0);
   expectPresetsMatchDevice();
   // Back to the first: its stored volume, not the dropped edit.
@@ -409,7 +439,7 @@ TEST_F(DeviceState, APresetSelectedOnTheDeviceBecomesTheAppsCurrentPreset) {
   device.select(42);
   advance(kSettleMs);
   EXPECT_EQ(control().currentPresetIndex, 42);
-  EXPECT_EQ(control().currentPreset->info.name, "Preset 043");
+  EXPECT_EQ(control().currentPreset->info.name, "Acoustic Body 3");
   EXPECT_EQ(control().currentPreset->edited, 0);
   expectPresetsMatchDevice();
 }
@@ -440,7 +470,7 @@ TEST_F(DeviceState, AFactoryResetOnTheDeviceReloadsEveryPresetAndSetting) {
   EXPECT_EQ(loadingDialogs, std::vector<QString>({QStringLiteral("Factory Reset")}));
   EXPECT_EQ(openDialogs, 0);
   EXPECT_TRUE(warnings.empty());
-  EXPECT_EQ(control().presetList[4].name, "Preset 005");
+  EXPECT_EQ(control().presetList[4].name, "Blues Drive");
   expectPresetsMatchDevice();
   const AppModels reloaded = models();
   ASSERT_TRUE(load());
@@ -523,7 +553,7 @@ TEST_F(PresetTransfer, ImportingOverTheCurrentPresetMakesTheAppReadIt) {
   ASSERT_TRUE(control().importPreset(path, 0));
   advance(kSettleMs);
   EXPECT_EQ(control().currentPresetIndex, 0);
-  EXPECT_EQ(control().currentPreset->info.name, "Preset 009");
+  EXPECT_EQ(control().currentPreset->info.name, "Folk Strum");
   expectPresetsMatchDevice();
 }
 
@@ -543,7 +573,7 @@ TEST_F(PresetTransfer, AnImportTheDeviceNeverAcknowledgesFailsItsWaitAndLeavesNo
   // The device took it all the same: a load shows what it holds.
   ASSERT_TRUE(load());
   expectPresetsMatchDevice();
-  EXPECT_EQ(control().presetList[12].name, "Preset 009");
+  EXPECT_EQ(control().presetList[12].name, "Folk Strum");
 }
 
 // ---- each wait's silence and time-out ----------------------------------------------------

@@ -102,9 +102,9 @@ TEST_F(Window, AKnobPickIsSentPushedBackAndShownWithTheTabKept) {
   settle();
   ChoiceBox* module = boxAt(pageAs<KnobContent>(), QStringLiteral("Module 2"));
   ASSERT_NE(module, nullptr);
-  // None, DYN, FREQ, WAH, BPM, Preset Vol.
-  ASSERT_EQ(module->items().size(), 6u);
-  pick(*module, 4, harness.window.clock);
+  // None, the factory chain's DYN, AMP, CAB, MOD, RVB, then BPM, Preset Vol.
+  ASSERT_EQ(module->items().size(), 8u);
+  pick(*module, 6, harness.window.clock);
   const auto sent = writes(ZrModelPresetControl::kKnobModule);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(field(sent[0], 1), 1);
@@ -210,7 +210,7 @@ TEST_F(Window, CtrlTicksGoOutForTheSelectedSwitchWhichStaysAcrossRefreshesButNot
   CtrlSettingsContent& ctrl = pageAs<CtrlSettingsContent>();
   ctrl.selectSwitch(4);
   settle();
-  ASSERT_EQ(ctrl.tiles().size(), 3u);
+  ASSERT_EQ(ctrl.tiles().size(), 5u);  // one a module of the factory chain
   CtrlTileWidget* tile = ctrl.tiles()[2];
   EXPECT_FALSE(tile->tile().assigned);
   QTest::mouseClick(tile, Qt::LeftButton, {}, tile->boxRect().center());

@@ -250,6 +250,23 @@ TEST_F(DialogFixture, LoadingWithoutTextKeepsItsFixedBoxInTheMiddle) {
                                       LoadingDialog::kHeight));
 }
 
+TEST_F(DialogFixture, ALoadingTextWiderThanTheBoxStaysOnOneLineInTheMiddle) {
+  const QString text = QStringLiteral("Loading data...");
+  Route* route = DialogHelper::showLoading(instance, text);
+  auto* dialog = qobject_cast<LoadingDialog*>(route->content());
+  ASSERT_NE(dialog, nullptr);
+  dialog->layout()->activate();
+  auto* label = dialog->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  const QFontMetrics metrics(label->font());
+  ASSERT_GT(metrics.horizontalAdvance(text), LoadingDialog::kWidth) << "the case needs a text wider than the box";
+  EXPECT_GE(label->width(), metrics.horizontalAdvance(text));
+  EXPECT_FALSE(label->wordWrap());
+  EXPECT_LT(label->heightForWidth(label->width()), 2 * metrics.lineSpacing()) << "one line";
+  EXPECT_EQ(dialog->height(), LoadingDialog::kHeight);
+  EXPECT_NEAR(dialog->geometry().center().x(), TestWindow::kWidth / 2, 1);
+}
+
 struct ProgressFixture : DialogFixture {
   zr::Observable<double> share{0.0};
   zr::Observable<QString> message;

@@ -183,9 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"PresetList", kSingle, ints({0x010A0000}), kSingle, 7444, ints({0x010A0000, 0, 1, 2}),
                  [](const Bytes& r) {
                    EXPECT_EQ(at32(r, 4 + 4 * 239), 239);
-                   EXPECT_EQ(slice(r, 4 + 960, 17), text("Preset 001", 17));
-                   EXPECT_EQ(slice(r, 4 + 960 + 17 * 239, 17), text("Preset 240", 17));
-                   EXPECT_EQ(slice(r, 4 + 5040, 10), Bytes(10, 0));
+                   EXPECT_EQ(slice(r, 4 + 960, 17), text("Clean Sparkle", 17));
+                   EXPECT_EQ(slice(r, 4 + 960 + 17 * 16, 17), text("Clean Sparkle 2", 17));
+                   EXPECT_EQ(slice(r, 4 + 960 + 17 * 239, 17), text("Vibe Rhythm 15", 17));
+                   EXPECT_EQ(slice(r, 4 + 5040, 10), text("Pop", 10));
+                   EXPECT_EQ(slice(r, 4 + 5040 + 10 * 3, 10), text("Metal", 10));
                  }},
         LoadCase{"CurrentIndex", kSingle, ints({0x010A0001}), kSingle, 8, ints({0x010A0001, 0}), nullptr},
         LoadCase{"EditedFlag", kGlobalSingle, ints({0x800}), kGlobalSingle, 8, ints({0x800, 0}), nullptr},
@@ -194,23 +196,35 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const Bytes& r) {
                    const Bytes list = slice(r, 4, r.size() - 4);
                    EXPECT_EQ(block(list, 0), kDeviceHeader);
-                   EXPECT_EQ(slice(block(list, 1), 4, 17), text("Preset 006", 17));
+                   EXPECT_EQ(slice(block(list, 1), 4, 17), text("Country Twang", 17));
                    EXPECT_EQ(at16(block(list, 5), 768 + 12 + 2), 120);  // tempo
                  }},
         LoadCase{"Export", kExport, ints({239}), kExport, 4 + 1274, ints({239}), nullptr},
         LoadCase{"GlobalSettings", kGlobal, {}, kGlobal, 51, {1, 0},
-                 [](const Bytes& r) { EXPECT_EQ(at16(r, 48), 120); }},
+                 [](const Bytes& r) {
+                   EXPECT_EQ(at16(r, 48), 120);  // global tempo
+                   EXPECT_EQ(r[3], 50);          // master volume
+                   EXPECT_EQ(r[5], 1);           // cabinet matched to the amp
+                   EXPECT_EQ(r[15], 1);          // E.GT at the input
+                   EXPECT_EQ(r[47], 50);         // aux level
+                 }},
         LoadCase{"Drum", 0x13000000, {}, 0x13000000, 10, {},
                  [](const Bytes& r) {
                    EXPECT_EQ(at16(r, 6), 120);
                    EXPECT_EQ(r[9], 80);
                  }},
-        LoadCase{"UserIrNames", 0x14000000, {}, 0x14000000, 500, Bytes(160, 0), nullptr},
-        LoadCase{"UserCloneNames", 0x18000000, {}, 0x18000000, 250, Bytes(80, 0), nullptr},
+        LoadCase{"UserIrNames", 0x14000000, {}, 0x14000000, 500, Bytes(160, 0) + text("Studio 4x12", 17),
+                 [](const Bytes& r) {
+                   EXPECT_EQ(slice(r, 160 + 17 * 5, 17), text("Room Mic", 17));
+                   EXPECT_EQ(slice(r, 160 + 17 * 6, 17), Bytes(17, 0)) << "shipped empty";
+                 }},
+        LoadCase{"UserCloneNames", 0x18000000, {}, 0x18000000, 250, Bytes(80, 0) + text("Crunch Stack", 17),
+                 [](const Bytes& r) { EXPECT_EQ(slice(r, 80 + 17 * 3, 17), Bytes(17, 0)); }},
         LoadCase{"Eq", 0x16000000, {}, 0x16000000, 124, floats({1.0F, 20.0F, 0.7F}),
                  [](const Bytes& r) {
                    EXPECT_EQ(atFloat(r, 4 * 16), 1600.0F);
                    EXPECT_EQ(atFloat(r, 4 * 28), 20000.0F);
+                   EXPECT_EQ(atFloat(r, 4 * 30), 50.0F) << "the volume";
                  }},
         LoadCase{"EqSwitch", 0x16000001, ints({0x16000001}), 0x16000001, 8, ints({0x16000001, 0}), nullptr}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -458,15 +472,15 @@ TEST_F(DeviceState, APasteWaitsForItsSubCommandAfterTheChainAndCarriesItsValues)
   ASSERT_EQ(replies.size(), 4u);
   EXPECT_EQ(replies[2].bytes, paste) << "the host reads the pasted module from its own layout";
   const Bytes chain = slice(replies[0].bytes, 4, 85);
-  EXPECT_EQ(slice(chain, 0, 5), (Bytes{0, 3, 1, 2, 0xFF})) << "slot 3 inserted at position 1";
-  EXPECT_EQ(chain[12 + 3], 6);
-  EXPECT_EQ(at32(chain, 24 + 4 * 3), 2);
-  EXPECT_EQ(chain[84], 3) << "the slot just added";
+  EXPECT_EQ(slice(chain, 0, 7), (Bytes{0, 5, 1, 2, 3, 4, 0xFF})) << "slot 5 inserted at position 1";
+  EXPECT_EQ(chain[12 + 5], 6);
+  EXPECT_EQ(at32(chain, 24 + 4 * 5), 2);
+  EXPECT_EQ(chain[84], 5) << "the slot just added";
   const Bytes scene = block(presetBlocks(0), 5);
-  EXPECT_EQ(atFloat(scene, 4 * (3 * 16 + 0)), 0.5F);
-  EXPECT_EQ(atFloat(scene, 4 * (3 * 16 + 1)), 0.25F);
-  EXPECT_EQ(atFloat(scene, 4 * (3 * 16 + 2)), 0.0F);
-  EXPECT_EQ(scene[768 + 3], 1);
+  EXPECT_EQ(atFloat(scene, 4 * (5 * 16 + 0)), 0.5F);
+  EXPECT_EQ(atFloat(scene, 4 * (5 * 16 + 1)), 0.25F);
+  EXPECT_EQ(atFloat(scene, 4 * (5 * 16 + 2)), 0.0F) << "a paste brings its own values, not the catalogue's";
+  EXPECT_EQ(scene[768 + 5], 1);
 }
 
 // Chain changes by position: insert (-1, to, module, algorithm), remove
@@ -474,7 +488,7 @@ TEST_F(DeviceState, APasteWaitsForItsSubCommandAfterTheChainAndCarriesItsValues)
 struct ChainCase {
   const char* what;
   Bytes change;  // old, new, module, then the algorithm's 4 bytes
-  Bytes sequence;  // positions 0 to 4 afterwards
+  Bytes sequence;  // positions 0 to 6 afterwards
 };
 
 class Chains : public DeviceState, public ::testing::WithParamInterface<ChainCase> {};
@@ -485,31 +499,82 @@ TEST_P(Chains, ChangeThePositionsOfTheSlots) {
   });
   const auto replies = write(kSingle, ints({0x01040001}) + GetParam().change);
   ASSERT_FALSE(replies.empty());
-  EXPECT_EQ(slice(replies[0].bytes, 4, 5), GetParam().sequence);
-  EXPECT_EQ(slice(block(presetBlocks(0), 4), 0, 5), GetParam().sequence);
+  EXPECT_EQ(slice(replies[0].bytes, 4, 7), GetParam().sequence);
+  EXPECT_EQ(slice(block(presetBlocks(0), 4), 0, 7), GetParam().sequence);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Chains,
-                         ::testing::Values(ChainCase{"InsertFirst", {0xFF, 0, 9, 1, 0, 0, 0}, {3, 0, 1, 2, 0xFF}},
-                                           ChainCase{"InsertPastTheEndAppends", {0xFF, 11, 9, 1, 0, 0, 0}, {0, 1, 2, 3, 0xFF}},
-                                           ChainCase{"Remove", {1, 0xFF, 0, 0, 0, 0, 0}, {0, 2, 0xFF, 0xFF, 0xFF}},
-                                           ChainCase{"Move", {0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {1, 2, 0, 0xFF, 0xFF}},
-                                           ChainCase{"Replace", {1, 1, 9, 4, 0, 0, 0}, {0, 1, 2, 0xFF, 0xFF}}),
+                         ::testing::Values(ChainCase{"InsertFirst", {0xFF, 0, 9, 1, 0, 0, 0}, {5, 0, 1, 2, 3, 4, 0xFF}},
+                                           ChainCase{"InsertPastTheEndAppends", {0xFF, 11, 9, 1, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 0xFF}},
+                                           ChainCase{"Remove", {1, 0xFF, 0, 0, 0, 0, 0}, {0, 2, 3, 4, 0xFF, 0xFF, 0xFF}},
+                                           ChainCase{"Move", {0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {1, 2, 0, 3, 4, 0xFF, 0xFF}},
+                                           ChainCase{"Replace", {1, 1, 9, 4, 0, 0, 0}, {0, 1, 2, 3, 4, 0xFF, 0xFF}}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DeviceState, NewModulesTakeTheirValuesFromTheHookAndAThirteenthIsRefused) {
   device.setNewModuleValues([](int module, std::int32_t algorithm) {
     return std::vector<float>(20, static_cast<float>(module * 100 + algorithm));
   });
+  const Bytes slot2 = slice(block(presetBlocks(0), 5), 4 * 32, 4 * 16);
   write(kSingle, ints({0x01040001}) + Bytes{1, 1, 9, 4, 0, 0, 0});  // replace slot 1
   const Bytes scene = block(presetBlocks(0), 5);
   EXPECT_EQ(atFloat(scene, 4 * 16), 904.0F);
   EXPECT_EQ(atFloat(scene, 4 * 31), 904.0F);
-  EXPECT_EQ(atFloat(scene, 4 * 32), 0.0F) << "slot 2 untouched";
+  EXPECT_EQ(slice(scene, 4 * 32, 4 * 16), slot2) << "slot 2 untouched";
 
-  for (int i = 0; i < 9; ++i) ASSERT_FALSE(write(kSingle, ints({0x01040001}) + Bytes{0xFF, 0, 1, 0, 0, 0, 0}).empty());
+  // Five modules on: seven more fit.
+  for (int i = 0; i < 7; ++i) ASSERT_FALSE(write(kSingle, ints({0x01040001}) + Bytes{0xFF, 0, 1, 0, 0, 0, 0}).empty());
   EXPECT_TRUE(write(kSingle, ints({0x01040001}) + Bytes{0xFF, 0, 1, 0, 0, 0, 0}).empty());
 }
+
+// Values by parameter ID from the catalogue asset, as the editor shows them.
+TEST_F(DeviceState, TheFactoryBankShipsNamedChainsWithEveryModuleAtItsCatalogueDefaults) {
+  const Bytes preset = presetBlocks(0);
+  EXPECT_EQ(slice(block(preset, 1), 4, 17), text("Clean Sparkle", 17));
+  EXPECT_EQ(slice(block(preset, 1), 91, 10), text("Pop", 10));
+  const Bytes chain = block(preset, 4);
+  EXPECT_EQ(slice(chain, 0, 6), (Bytes{0, 1, 2, 3, 4, 0xFF}));
+  EXPECT_EQ(slice(chain, 12, 6), (Bytes{0, 4, 5, 8, 10, 0xFF})) << "DYN, AMP, CAB, MOD, RVB";
+  EXPECT_EQ(slice(chain, 72, 6), (Bytes{1, 1, 1, 1, 1, 0})) << "every module on";
+  const Bytes scene = block(preset, 5);
+  EXPECT_EQ(atFloat(scene, 4 * 0), -20.0F) << "compressor threshold";
+  EXPECT_EQ(atFloat(scene, 4 * 1), 4.0F) << "compressor ratio";
+  EXPECT_EQ(atFloat(scene, 4 * 6), 100.0F) << "compressor mix";
+  EXPECT_EQ(atFloat(scene, 4 * (16 + 0)), 30.0F) << "amp gain";
+  EXPECT_EQ(atFloat(scene, 4 * (16 + 3)), 55.0F) << "amp treble";
+  EXPECT_EQ(slice(block(presetBlocks(3), 4), 12, 6), (Bytes{0, 3, 4, 5, 7, 0xFF})) << "another chain";
+}
+
+struct PlacedCase {
+  const char* what;
+  Bytes change;  // a chain or algorithm change: sub-command first
+  int slot;
+  std::vector<std::pair<int, float>> values;  // parameter ID, value
+};
+
+class Placed : public DeviceState, public ::testing::WithParamInterface<PlacedCase> {};
+
+TEST_P(Placed, AModuleTheDevicePlacesStartsAtItsCatalogueDefaults) {
+  ASSERT_FALSE(write(kSingle, GetParam().change).empty());
+  const Bytes scene = block(presetBlocks(0), 5);
+  for (const auto& [id, value] : GetParam().values)
+    EXPECT_EQ(atFloat(scene, 4 * static_cast<std::size_t>(GetParam().slot * 16 + id)), value) << "ID " << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placed,
+    ::testing::Values(
+        // User IR slot 1: level, low cut, high cut, mix; nothing past them.
+        PlacedCase{"InsertedIr", ints({0x01040001}) + Bytes{0xFF, 0, 6} + ints({0xA100000}), 5,
+                   {{0, 0.0F}, {1, 0.0F}, {2, 1000.0F}, {3, 100.0F}, {4, 0.0F}}},
+        PlacedCase{"ReplacingAmp", ints({0x01040001}) + Bytes{1, 1, 4} + ints({0}), 1,
+                   {{0, 30.0F}, {1, 50.0F}, {3, 55.0F}}},
+        // The EQ "Cut Filter" uses IDs 0 to 2: the amp's values past them stay.
+        PlacedCase{"ReplacingAmpByAShorterModel", ints({0x01040001}) + Bytes{1, 1, 7} + ints({8}), 1,
+                   {{3, 55.0F}, {5, 50.0F}}},
+        PlacedCase{"AlgorithmChangedToACompressor", ints({0x01040002}) + Bytes{1, 0} + ints({0}), 1,
+                   {{0, -20.0F}, {1, 4.0F}, {6, 100.0F}, {7, 0.0F}}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DeviceState, MovesKeepTheCurrentPresetAndTheListNumbersWithTheirPresets) {
   write(kSingle, ints({0x010A0001, 5}));
@@ -521,7 +586,7 @@ TEST_F(DeviceState, MovesKeepTheCurrentPresetAndTheListNumbersWithTheirPresets) 
   EXPECT_EQ(only(request(kSingle, ints({0x010A0001})), kSingle), ints({0x010A0001, 9}));
   const Bytes list = presetList();
   EXPECT_EQ(at32(list, 4 + 4 * 9), 5);
-  EXPECT_EQ(slice(list, 4 + 960 + 17 * 9, 17), text("Preset 006", 17));
+  EXPECT_EQ(slice(list, 4 + 960 + 17 * 9, 17), text("Country Twang", 17));
   EXPECT_EQ(at32(list, 4 + 4 * 0), 1);
   EXPECT_EQ(at32(list, 4 + 4 * 2), 0);
 }
@@ -564,7 +629,7 @@ TEST_P(Queued, EveryCommandTheHostAppliedReachesTheDevice) {
 Bytes chainChange(std::uint8_t from, std::uint8_t to, std::uint8_t module, std::int64_t algorithm) {
   return ints({0x01040001}) + Bytes{from, to, module} + ints({algorithm});
 }
-Bytes chainOf(DeviceState& t) { return slice(block(t.presetBlocks(0), 4), 0, 5); }
+Bytes chainOf(DeviceState& t) { return slice(block(t.presetBlocks(0), 4), 0, 7); }
 std::size_t count(const std::vector<Received>& replies, std::uint32_t address) {
   return static_cast<std::size_t>(
       std::count_if(replies.begin(), replies.end(), [&](const Received& r) { return r.address == address; }));
@@ -575,17 +640,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QueuedCase{"TwoRemovalsAtOneChainPosition",
                    {{kSingle, chainChange(1, 0xFF, 0, 0)}, {kSingle, chainChange(1, 0xFF, 0, 0)}},
-                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{0, 0xFF, 0xFF, 0xFF, 0xFF})); }},
+                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{0, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF})); }},
         QueuedCase{"TwoMovesOfOneChainPosition",
                    {{kSingle, chainChange(0, 2, 0xFF, -1)}, {kSingle, chainChange(0, 2, 0xFF, -1)}},
-                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{2, 0, 1, 0xFF, 0xFF})); }},
+                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{2, 0, 1, 3, 4, 0xFF, 0xFF})); }},
         QueuedCase{"TwoInsertsOfOneTypeAtOnePosition",
                    {{kSingle, chainChange(0xFF, 0, 9, 1)}, {kSingle, chainChange(0xFF, 0, 9, 2)}},
-                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{4, 3, 0, 1, 2})); }},
+                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{6, 5, 0, 1, 2, 3, 4})); }},
         QueuedCase{"TwoPastesOfOneCopy",
                    {{kSingle, ints({0x01040003}) + Bytes{0xFF, 1, 6, 2, 0, 0, 0} + floats({0.5F})},
                     {kSingle, ints({0x01040003}) + Bytes{0xFF, 1, 6, 2, 0, 0, 0} + floats({0.5F})}},
-                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{0, 4, 3, 1, 2})); }},
+                   [](DeviceState& t, const auto&) { EXPECT_EQ(chainOf(t), (Bytes{0, 6, 5, 1, 2, 3, 4})); }},
         QueuedCase{"TwoPresetMovesFromOneIndex", {{0x05000003, ints({0, 5})}, {0x05000003, ints({0, 5})}},
                    [](DeviceState& t, const auto&) {
                      const Bytes list = t.presetList();
@@ -595,8 +660,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueuedCase{"TwoCopiesOfOnePreset", {{0x05000006, ints({4, 7})}, {0x05000006, ints({4, 8})}},
                    [](DeviceState& t, const auto&) {
                      const Bytes list = t.presetList();
-                     EXPECT_EQ(slice(list, 4 + 960 + 17 * 7, 17), text("Preset 005", 17));
-                     EXPECT_EQ(slice(list, 4 + 960 + 17 * 8, 17), text("Preset 005", 17));
+                     EXPECT_EQ(slice(list, 4 + 960 + 17 * 7, 17), text("Blues Drive", 17));
+                     EXPECT_EQ(slice(list, 4 + 960 + 17 * 8, 17), text("Blues Drive", 17));
                    }},
         QueuedCase{"TwoDeletesOfOnePresetAreBothAcknowledged", {{0x05000005, ints({4})}, {0x05000005, ints({4})}},
                    [](DeviceState&, const std::vector<Received>& replies) { EXPECT_EQ(count(replies, 0x17000000), 2u); }},
@@ -669,9 +734,9 @@ TEST_F(DeviceState, AFactoryResetOnTheDeviceRestoresEverythingBetweenItsProgress
   device.factoryReset();
   const auto replies = takeReplies();
   EXPECT_EQ(shape(replies), (Shape{{0x05000007, 0}, {0x05000007, 100}}));
-  EXPECT_EQ(only(request(kGlobal), kGlobal)[3], 0);
-  EXPECT_EQ(slice(only(request(0x14000000), 0x14000000), 160 + 17, 17), Bytes(17, 0));
-  EXPECT_EQ(slice(presetList(), 4 + 960 + 34, 17), text("Preset 003", 17));
+  EXPECT_EQ(only(request(kGlobal), kGlobal)[3], 50);
+  EXPECT_EQ(slice(only(request(0x14000000), 0x14000000), 160 + 17, 17), text("Vintage 2x12", 17));
+  EXPECT_EQ(slice(presetList(), 4 + 960 + 34, 17), text("Lead Solo", 17));
   EXPECT_EQ(only(request(kSingle, ints({0x010A0001})), kSingle), ints({0x010A0001, 0}));
 }
 

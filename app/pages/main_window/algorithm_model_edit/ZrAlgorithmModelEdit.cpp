@@ -313,6 +313,9 @@ ZrAlgorithmModelEdit::ZrAlgorithmModelEdit(zr::Instance& instance, QWidget* pare
   if (ZrAlgorithmController* editor = algorithmController(instance)) {
     subscriptions_.push_back(editor->onUpdate([this] { rebuild(); }));
   }
+  // The description, the classifications and the buttons are in the
+  // window's language.
+  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) { rebuild(); }));
   rebuild();
 }
 
@@ -362,7 +365,8 @@ void ZrAlgorithmModelEdit::rebuild() {
       [this](const QString& name) {
         if (ZrAlgorithmController* controller = algorithmController(instance_)) controller->selectedClassic(name);
       },
-      editor->classify, options, {}, dropdownBox_);
+      editor->classify, options, [this](const QString& name) { return zrTr(instance_.locale().value(), name); },
+      dropdownBox_);
   dropdownBox_->layout()->addWidget(dropdown_);
 
   const auto models = catalogue.getModels(moduleId, editor->classify);

@@ -134,8 +134,10 @@ ZrPresetListWidget::ZrPresetListWidget(zr::Instance& instance, QWidget* parent) 
   tabRow->setSpacing(80);
   tabRow->addStretch();
   const QString locale = instance.locale().value();
-  tabRow->addWidget(new ZrToggleButton(instance, 0, zrTr(locale, u"Preset List"), this));
-  tabRow->addWidget(new ZrToggleButton(instance, 1, zrTr(locale, u"IR(20)"), this));
+  presetTabButton_ = new ZrToggleButton(instance, 0, zrTr(locale, u"Preset List"), this);
+  irTabButton_ = new ZrToggleButton(instance, 1, zrTr(locale, u"IR(20)"), this);
+  tabRow->addWidget(presetTabButton_);
+  tabRow->addWidget(irTabButton_);
   tabRow->addStretch();
   column->addLayout(tabRow);
   column->addSpacing(12);
@@ -191,7 +193,10 @@ ZrPresetListWidget::ZrPresetListWidget(zr::Instance& instance, QWidget* parent) 
       }
     });
   }
-  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) { applyTexts(); }));
+  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) {
+    applyTexts();
+    rebuildIrTab();
+  }));
   applyTexts();
   rebuild();
 }
@@ -366,6 +371,8 @@ ZrPresetItem* ZrPresetListWidget::rowAt(int filteredPosition) const {
 
 void ZrPresetListWidget::applyTexts() {
   const QString locale = instance_.locale().value();
+  presetTabButton_->setLabel(zrTr(locale, u"Preset List"));
+  irTabButton_->setLabel(zrTr(locale, u"IR(20)"));
   search_->setPlaceholderText(zrTr(locale, u"Search"));
   numberTitle_->setText(zrTr(locale, u"No."));
   nameTitle_->setText(zrTr(locale, u"Preset Name"));

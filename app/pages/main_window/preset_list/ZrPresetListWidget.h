@@ -46,6 +46,7 @@ class ZrModelExport;
 enum class PsOperate;
 template <class T>
 class DropdownSearch;
+class ZrToggleButton;
 
 namespace zr {
 class Instance;
@@ -191,6 +192,8 @@ class ZrPresetListWidget final : public QWidget {
   QWidget* irTab_ = nullptr;
 
   QStackedWidget* tabs_ = nullptr;
+  ZrToggleButton* presetTabButton_ = nullptr;
+  ZrToggleButton* irTabButton_ = nullptr;
   ZrTextField* search_ = nullptr;
   QWidget* manageButton_ = nullptr;
   QLabel* manageIcon_ = nullptr;

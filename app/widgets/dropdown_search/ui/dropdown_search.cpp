@@ -49,6 +49,7 @@ DropdownSearchField::DropdownSearchField(zr::Instance& instance, QPixmap dropDow
   setFont(options_.dfTextStyle.font(instance_));
   subscriptions_ = followTextSettings(instance_, [this] {
     setFont(options_.dfTextStyle.font(instance_));
+    refreshTexts();
     updateGeometry();
     update();
   });

@@ -110,6 +110,9 @@ class DropdownSearchField : public QWidget {
   // A click on row `index` of the menu: the front records the choice and
   // reports it; the menu is already closed.
   virtual void chosen(int index) = 0;
+  // The language or text size changed: the front gives its items' texts
+  // again, since they may be translations.
+  virtual void refreshTexts() = 0;
   // The row of the item the field shows, -1 for none.
   virtual int selectedIndex() const = 0;
 
@@ -182,6 +185,10 @@ class DropdownSearch final : public DropdownSearchField {
     const T item = items_[static_cast<std::size_t>(index)];
     setSelectedItem(item);
     if (onChanged_) onChanged_(item);
+  }
+  void refreshTexts() override {
+    showItems();
+    setShownText(selected_ ? textOf(*selected_) : QString());
   }
   int selectedIndex() const override {
     if (!selected_) return -1;

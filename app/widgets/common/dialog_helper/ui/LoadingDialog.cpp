@@ -1,5 +1,7 @@
 #include "widgets/common/dialog_helper/ui/LoadingDialog.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QFontMetrics>
 #include <QLabel>
@@ -21,15 +23,19 @@ const QColor kLoadingTextColour(0xB3FFFFFFu);
 
 LoadingDialog::LoadingDialog(zr::Instance& instance, const QString& text, QWidget* parent) : QWidget(parent) {
   qInfo().noquote() << "object LoadingDialog";
-  setFixedSize(kWidth, kHeight);
+  const QFont font = sourceFont(instance.locale().value(), instance.textSizeScale().size(TextSizeScale::Step::s26));
+  // The box draws nothing, so a text wider than it ("Loading data..." at
+  // 26) widens it and stays on one line rather than breaking in two.
+  const QFontMetrics metrics(font);
+  setFixedSize(std::max(kWidth, metrics.horizontalAdvance(text) + metrics.averageCharWidth()), kHeight);
 
   auto* spinner = new FadingCircleSpinner(instance, kSpinnerSize, kSpinnerColour, this);
-  const QFont font = sourceFont(instance.locale().value(), instance.textSizeScale().size(TextSizeScale::Step::s26));
   text_ = styledLabel(text, font, kLoadingTextColour, this);
+  text_->setWordWrap(false);
   text_->setAlignment(Qt::AlignCenter);
   // An empty text still takes its line, so the spinner sits where it does
   // with a text.
-  text_->setMinimumHeight(QFontMetrics(font).height());
+  text_->setMinimumHeight(metrics.height());
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

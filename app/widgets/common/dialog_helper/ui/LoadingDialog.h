@@ -1,7 +1,7 @@
 #pragma once
 // The spinner dialog of a long step: a box of fixed size in the middle of a
-// transparent layer, holding the spinner and, below it, a text (which may be
-// empty). Only code closes it.
+// transparent layer, holding the spinner and, below it, a text on one line
+// (which may be empty; a longer one widens the box). Only code closes it.
 //
 // Threads: GUI thread only.
 
