@@ -14,23 +14,34 @@ ZrFileLog& ZrFileLog::instance() {
 ZrFileLog::ZrFileLog() {
   const juce::String folder = getCacheDicPath();
   if (folder.isEmpty()) return;  // entries are lost; logging never fails an operation
-  const juce::File file(folder + "/logfile.txt");
-  if (file.existsAsFile()) file.deleteFile();
-  logger_ = std::make_unique<juce::FileLogger>(file, "tavrin log", 0);
+  file_ = juce::File(folder + "/logfile.txt");
+  if (file_.existsAsFile()) file_.deleteFile();
+  // No buffer of its own: each entry reaches the file with its one write, so
+  // a crash loses nothing already logged. No fsync either, as before.
+  auto out = std::make_unique<juce::FileOutputStream>(file_, 0);
+  if (out->failedToOpen()) return;
+  out_ = std::move(out);
+  // The banner of JUCE's file logger, which the log has always started with.
+  write(juce::String(juce::newLine) + "**********************************************************" + juce::newLine +
+        "tavrin log" + juce::newLine + "Log started: " + juce::Time::getCurrentTime().toString(true, true) +
+        juce::newLine);
 }
 
 ZrFileLog::~ZrFileLog() = default;
 
+void ZrFileLog::write(const juce::String& entry) {
+  const juce::ScopedLock scoped(lock_);
+  if (out_ == nullptr) return;
+  const juce::String line = entry + juce::newLine;
+  const char* utf8 = line.toRawUTF8();
+  out_->write(utf8, std::strlen(utf8));
+}
+
 void ZrFileLog::Log(const juce::String& text, int /*level*/) {
-  if (logger_ == nullptr || (mask_ & kMaskInfo) == 0) return;
-  logger_->logMessage(juce::Time::getCurrentTime().toString(true, true) + "     Mask:" + "DBGL_INFO:" +
-                      "\n" + text + "\n\n");
+  if ((mask_ & kMaskInfo) == 0) return;
+  write(juce::Time::getCurrentTime().toString(true, true) + "     Mask:" + "DBGL_INFO:" + "\n" + text + "\n\n");
 }
 
-void ZrFileLog::LogPlain(const juce::String& text) {
-  if (logger_ != nullptr) logger_->logMessage(text);
-}
-
-juce::File ZrFileLog::file() const { return logger_ != nullptr ? logger_->getLogFile() : juce::File(); }
+void ZrFileLog::LogPlain(const juce::String& text) { write(text); }
 
 }  // namespace zr

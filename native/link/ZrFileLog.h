@@ -2,7 +2,7 @@
 // The native library's one process log, "logfile.txt" in the cache folder.
 //
 // Thread safety: instance() and every member may be called from any thread;
-// entries are serialised by the underlying file logger.
+// entries are serialised by the log's own lock.
 
 #include <juce_core/juce_core.h>
 
@@ -24,7 +24,7 @@ public:
   // file instead of starting it over.
   void LogPlain(const juce::String& text);
 
-  juce::File file() const;
+  juce::File file() const { return file_; }
 
   ZrFileLog(const ZrFileLog&) = delete;
   ZrFileLog& operator=(const ZrFileLog&) = delete;
@@ -33,11 +33,18 @@ private:
   ZrFileLog();
   ~ZrFileLog();
 
+  // Appends `entry` and the line break as one write.
+  void write(const juce::String& entry);
+
   static constexpr int kMaskAll = 127;
   static constexpr int kMaskInfo = 0x40;
 
   int mask_ = kMaskAll;
-  std::unique_ptr<juce::FileLogger> logger_;
+  juce::File file_;
+  juce::CriticalSection lock_;
+  // Open for the whole process: opening the file for every entry cost a
+  // system-call round per line, dozens a second while a device loads.
+  std::unique_ptr<juce::FileOutputStream> out_;
 };
 
 }  // namespace zr

@@ -9,6 +9,7 @@
 #include "common/style/TextSizeScale.h"
 #include "common/style/ui/SourceFont.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/AssetPixmap.h"
 
 namespace {
 
@@ -28,16 +29,9 @@ FirmwareView::FirmwareView(zr::Instance& instance, std::function<void()> onUpdat
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* image = new QLabel(this);
-  image->setAlignment(Qt::AlignCenter);
-  image->setFixedHeight(kImageHeight);
-  QPixmap pixmap;
-  const auto asset = instance_.assets().read(QString::fromLatin1(kDeviceConnectedImage));
-  if (asset.ok() && pixmap.loadFromData(asset.data)) {
-    image->setPixmap(pixmap.scaledToHeight(kImageHeight, Qt::SmoothTransformation));
-  } else {
-    qInfo().noquote() << asset.error;
-  }
+  image_ = new QLabel(this);
+  image_->setAlignment(Qt::AlignCenter);
+  image_->setFixedHeight(kImageHeight);
 
   connected_ = centredText(this, 0xFFCCCCCC);
   connected_->setFixedWidth(kBoxWidth);
@@ -58,7 +52,7 @@ FirmwareView::FirmwareView(zr::Instance& instance, std::function<void()> onUpdat
   hint_ = centredText(this, 0xFF999999);
 
   column->addStretch(6);
-  column->addWidget(image);
+  column->addWidget(image_);
   column->addStretch(3);
   column->addWidget(connected_, 0, Qt::AlignHCenter);
   column->addWidget(buttonBox_, 0, Qt::AlignHCenter);
@@ -86,4 +80,14 @@ void FirmwareView::applyTexts() {
   hint_->setText(
       zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software."));
   hint_->setFont(size20);
+}
+
+void FirmwareView::showEvent(QShowEvent* event) {
+  // Only a device in update mode brings this view up: its picture is not
+  // decoded on the program's way to its first window.
+  if (image_->pixmap().isNull()) {
+    const QPixmap pixmap = zr::assetPixmap(instance_.assets(), QString::fromLatin1(kDeviceConnectedImage));
+    if (!pixmap.isNull()) image_->setPixmap(pixmap.scaledToHeight(kImageHeight, Qt::SmoothTransformation));
+  }
+  QWidget::showEvent(event);
 }

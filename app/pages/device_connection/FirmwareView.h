@@ -36,8 +36,12 @@ class FirmwareView final : public QWidget {
   QPushButton* updateButton() const { return button_; }
   QLabel* updatingLine() const { return updating_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   zr::Instance& instance_;
+  QLabel* image_ = nullptr;
   QLabel* connected_ = nullptr;
   QWidget* buttonBox_ = nullptr;
   QPushButton* button_ = nullptr;

@@ -40,17 +40,24 @@ QString FirstRunTips::imageName(const QString& locale) {
 
 void FirstRunTips::applyTexts() {
   const QString locale = instance_.locale().value();
-  const auto asset = instance_.assets().read(imageName(locale));
-  if (!asset.ok() || !picture_.loadFromData(asset.data)) {
-    picture_ = QPixmap();
-    qInfo().noquote() << asset.error;
-  }
+  pictureName_ = imageName(locale);
+  // Decoded when next painted, at the size it is painted at.
+  picture_ = QPixmap();
+  pictureSize_ = QSize();
   ok_->setText(zrTr(locale, u"OK"));
   ok_->setFont(sourceFont(locale, instance_.textSizeScale().size(TextSizeScale::Step::s14)));
   update();
 }
 
 void FirstRunTips::paintEvent(QPaintEvent*) {
+  // The picture is drawn for a window twice the minimum size: kept whole it
+  // would hold 16 MB from start-up on, though the tips show only once a
+  // device is there. Scaled to the widget when painted, it costs a window's
+  // worth, and nothing until then.
+  if (pictureSize_ != size()) {
+    pictureSize_ = size();
+    picture_ = zr::assetPixmap(instance_.assets(), pictureName_, size());
+  }
   if (picture_.isNull()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);

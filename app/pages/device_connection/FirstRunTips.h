@@ -44,6 +44,8 @@ class FirstRunTips final : public QWidget {
 
  private:
   zr::Instance& instance_;
+  QString pictureName_;
   QPixmap picture_;
+  QSize pictureSize_;  // the widget size picture_ was made for
   ImageButton* ok_ = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "pages/main_window/ZrAppLayoutPage.h"
 #include "runtime/FilePicker.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/AssetPixmap.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/ReleaseWidget.h"
 #include "services/PlatformServices.h"
@@ -70,6 +71,12 @@ zr::Future<zr::Done> closeAllSubWindow(zr::Instance& instance) {
 DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent)
     : QWidget(parent), instance_(instance), load_(instance) {
   initDeviceConnectionResources();
+  // The views' pictures (the no-device one is the first thing the user
+  // sees): decoded while the page is built.
+  zr::AssetPixmapInBackground noDevicePicture(instance_.assets(), QString::fromLatin1(kNoDeviceImage),
+                                              kDeviceImageHeight);
+  zr::AssetPixmapInBackground connectingPicture(
+      instance_.assets(), QString::fromLatin1(FirmwareView::kDeviceConnectedImage), kDeviceImageHeight);
   status_ = &instance_.controllers().put(std::make_unique<ConnectionStatusController>());
 
   views_ = new QStackedWidget(this);
@@ -89,6 +96,8 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
   start();
   applyTexts();
   updateFirmwareView();
+  noDeviceImage_->setPixmap(noDevicePicture.take());
+  connectingImage_->setPixmap(connectingPicture.take());
 }
 
 DeviceConnectorPage::~DeviceConnectorPage() {
@@ -369,10 +378,18 @@ void DeviceConnectorPage::closeTips() {
   PlatformServices::of(instance_).windowManager().setResizable(true);
 }
 
+QLabel* DeviceConnectorPage::pictureLabel() {
+  auto* image = new QLabel(this);
+  image->setAlignment(Qt::AlignCenter);
+  image->setFixedHeight(kDeviceImageHeight);
+  return image;
+}
+
 QWidget* DeviceConnectorPage::buildNoDeviceView() {
   noDeviceTitle_ = centredText(this, "#999999");
   noDeviceHint_ = centredText(this, "#999999");
-  return buildDeviceView(kNoDeviceImage, noDeviceTitle_, noDeviceHint_);
+  noDeviceImage_ = pictureLabel();
+  return buildDeviceView(noDeviceImage_, noDeviceTitle_, noDeviceHint_);
 }
 
 // The device is there but not yet greeted and loaded: its picture and "Device
@@ -381,26 +398,17 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
 QWidget* DeviceConnectorPage::buildConnectingView() {
   connectingTitle_ = centredText(this, "#cccccc");
   connectingHint_ = centredText(this, "#999999");
-  return buildDeviceView(FirmwareView::kDeviceConnectedImage, connectingTitle_, connectingHint_);
+  connectingImage_ = pictureLabel();
+  return buildDeviceView(connectingImage_, connectingTitle_, connectingHint_);
 }
 
-QWidget* DeviceConnectorPage::buildDeviceView(const char* imageAsset, QLabel* title, QLabel* hint) {
+QWidget* DeviceConnectorPage::buildDeviceView(QLabel* image, QLabel* title, QLabel* hint) {
   auto* view = new QWidget(this);
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* image = new QLabel(view);
-  image->setAlignment(Qt::AlignCenter);
-  image->setFixedHeight(240);
-  QPixmap pixmap;
-  const auto asset = instance_.assets().read(QString::fromLatin1(imageAsset));
-  if (asset.ok() && pixmap.loadFromData(asset.data)) {
-    image->setPixmap(pixmap.scaledToHeight(240, Qt::SmoothTransformation));
-  } else {
-    qInfo().noquote() << asset.error;
-  }
-
+  image->setParent(view);
   title->setParent(view);
   hint->setParent(view);
   column->addStretch(2);

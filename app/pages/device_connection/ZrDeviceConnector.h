@@ -45,6 +45,7 @@ class DeviceConnectorPage final : public QWidget {
  public:
   static constexpr qint64 kResizeDebounceMs = 500;
   static constexpr const char* kNoDeviceImage = "assets/image/Connect/img_no_device.png";
+  static constexpr int kDeviceImageHeight = 240;
   // The handshake: a request every 200 ms; only a device in update mode
   // answers. The load starts on the fourth tick when none has answered.
   static constexpr uint32_t kHandshakeAddress = 0x12000000;
@@ -98,7 +99,8 @@ class DeviceConnectorPage final : public QWidget {
   void updateFirmwareView();
   QWidget* buildNoDeviceView();
   QWidget* buildConnectingView();
-  QWidget* buildDeviceView(const char* imageAsset, QLabel* title, QLabel* hint);
+  QLabel* pictureLabel();
+  QWidget* buildDeviceView(QLabel* image, QLabel* title, QLabel* hint);
   QWidget* buildConnectedView();
   void closeTips();
   void applyTexts();
@@ -106,8 +108,10 @@ class DeviceConnectorPage final : public QWidget {
   zr::Instance& instance_;
   ConnectionStatusController* status_ = nullptr;
   QStackedWidget* views_ = nullptr;
+  QLabel* noDeviceImage_ = nullptr;
   QLabel* noDeviceTitle_ = nullptr;
   QLabel* noDeviceHint_ = nullptr;
+  QLabel* connectingImage_ = nullptr;
   QLabel* connectingTitle_ = nullptr;
   QLabel* connectingHint_ = nullptr;
   FirmwareView* firmwareView_ = nullptr;

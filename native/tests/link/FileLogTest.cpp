@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -95,6 +96,31 @@ TEST_F(FileLog, ConcurrentFirstUseCreatesOneLoggerAndKeepsEveryEntry) {
   for (auto& thread : threads) thread.join();
   const juce::String text = ZrFileLog::instance().file().loadFileAsString();
   for (int t = 0; t < 4; ++t) EXPECT_TRUE(text.contains("thread " + juce::String(t) + " entry 24\n"));
+}
+
+// Descriptors of this process open on `file` (the tests run on Linux only).
+int descriptorsOpenOn(const juce::File& file) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::canonical(file.getFullPathName().toStdString());
+  int count = 0;
+  for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const fs::path linked = fs::read_symlink(fd.path(), error);
+    if (!error && linked == target) ++count;
+  }
+  return count;
+}
+
+TEST_F(FileLog, KeepsOneDescriptorOpenAcrossEntries) {
+  // Opening the file for every entry cost a system-call round per line while
+  // a device loads; the log holds one descriptor for the whole process.
+  test::useProcessOwnCacheFolder();
+  ZrFileLog& log = ZrFileLog::instance();
+  log.Log("first entry");
+  EXPECT_EQ(descriptorsOpenOn(log.file()), 1);
+  for (int i = 0; i < 20; ++i) log.Log("entry " + juce::String(i));
+  EXPECT_EQ(descriptorsOpenOn(log.file()), 1);
+  EXPECT_TRUE(log.file().loadFileAsString().contains("entry 19\n"));
 }
 
 }  // namespace
