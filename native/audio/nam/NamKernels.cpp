@@ -464,10 +464,10 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
 template <int Lanes>
 void planarTile(const nam::PlanarProduct& p, int r, int t) {
   Lane acc[Lanes];
-  const float* init = p.init + r * p.initPlane + t;
+  const float* init = p.init != nullptr ? p.init + r * p.initPlane + t : nullptr;
 #pragma GCC unroll 4
   for (int i = 0; i < Lanes; ++i) {
-    acc[i] = p.init != nullptr ? loadLane(init + i * kLane) : Lane{};
+    acc[i] = init != nullptr ? loadLane(init + i * kLane) : Lane{};
     if (p.bias != nullptr) acc[i] += splat(p.bias[r]);
   }
   for (int o = 0; o < p.opCount; ++o) {
