@@ -315,6 +315,36 @@ TEST_F(Panel, FocusComesBackToTheListWhileASwitchIsPendingButNotFromTheSearchFie
   EXPECT_TRUE(elsewhere->hasFocus());
 }
 
+// A preset chosen on the device drops the edits of the one it leaves, but an
+// edit made on the new preset before its data arrived is the device's too.
+struct DeviceSwitchCase {
+  const char* what;
+  bool editBefore;  // an edit of the preset the device leaves
+  bool editAfter;   // an edit of the new preset, before its data arrived
+};
+
+class DeviceSwitch : public ConnectedLibrarian, public ::testing::WithParamInterface<DeviceSwitchCase> {};
+
+TEST_P(DeviceSwitch, ShowsTheNewPresetsEditedFlagAsTheDeviceHasIt) {
+  if (GetParam().editBefore) modifyOnDevice();
+  device().select(4);
+  if (GetParam().editAfter) device().turn(0, 0, 1.0f);
+  advance(800);
+  ASSERT_EQ(model().currentPresetIndex, 4);
+  ASSERT_EQ(controller().selectedIndex.value(), 4);
+  ASSERT_TRUE(model().currentPreset);
+  EXPECT_EQ(device().snapshot().edited(), GetParam().editAfter);
+  EXPECT_EQ(model().currentPreset->edited, GetParam().editAfter ? 1 : 0);
+  const QString name = model().presetList[4].name;
+  EXPECT_EQ(panel().rowAt(4)->shownName().toStdString(), (GetParam().editAfter ? name + " *" : name).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceSwitch,
+                         ::testing::Values(DeviceSwitchCase{"FromAnEditedPreset", true, false},
+                                           DeviceSwitchCase{"ThenEditedOnTheDevice", false, true},
+                                           DeviceSwitchCase{"FromAnEditedPresetThenEdited", true, true}),
+                         CaseName{});
+
 // ---- the prompt -------------------------------------------------------------------------
 
 class ModifiedPreset : public ConnectedLibrarian {
@@ -486,6 +516,31 @@ TEST_P(Reorder, MovesThePresetAndKeepsTheDevicesPresetSelected) {
 INSTANTIATE_TEST_SUITE_P(Cases, Reorder,
                          ::testing::Values(MoveCase{"DownByTwo", 3, 6, 3, 5}, MoveCase{"UpByTwo", 5, 3, 5, 3},
                                            MoveCase{"TheCurrentPresetDown", 0, 3, 0, 2}),
+                         CaseName{});
+
+// A move only changes where the device's preset sits: its unsaved edits stay
+// on the device, and the list must keep showing them and keep asking before
+// they are left.
+class ReorderModified : public ModifiedPreset, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(ReorderModified, KeepsTheCurrentPresetsEdits) {
+  const QString current = model().presetList[0].name;
+  panel().onReorder(GetParam().from, GetParam().to);
+  advance(300);
+  ASSERT_EQ(model().currentPresetIndex, GetParam().newIndex);
+  ASSERT_TRUE(device().snapshot().edited());
+  ASSERT_TRUE(model().currentPreset);
+  EXPECT_EQ(model().currentPreset->edited, 1);
+  EXPECT_EQ(panel().rowAt(GetParam().newIndex)->shownName().toStdString(), (current + " *").toStdString());
+  clickRow(5);
+  EXPECT_NE(prompt(), nullptr);
+  EXPECT_TRUE(switchesSent().empty());
+}
+
+// oldIndex and newIndex: where the current preset (row 0) was and ends up.
+INSTANTIATE_TEST_SUITE_P(Cases, ReorderModified,
+                         ::testing::Values(MoveCase{"TheCurrentPresetDown", 0, 3, 0, 2},
+                                           MoveCase{"ARowAboveTheCurrentPreset", 4, 0, 0, 1}),
                          CaseName{});
 
 // ---- notices ------------------------------------------------------------------------------

@@ -86,8 +86,10 @@ const std::vector<Seed> kFixedSeeds{
     // click was still running in it (use after free).
     {1009, DeviceFaults::Some},
     // The main window showed the current preset unedited while the device
-    // had it edited (seen with 1000 too; it depends on the library's
-    // threads, and that comparison is left out below until it is fixed).
+    // had it edited: a selection that only followed the device dropped the
+    // flag, after a drag that moved the current preset or when a preset the
+    // device switched to was edited before its data came (seen with 1000
+    // too; it depends on when the device's answers come in).
     {1006, DeviceFaults::None},
 };
 
@@ -189,6 +191,7 @@ struct Models {
   std::vector<ZrPresetListModel> presetList;
   int currentPresetIndex = -1;
   std::optional<nlohmann::ordered_json> currentPreset;
+  int edited = 0;
   std::string globals;
   std::string eq;
   std::vector<ZrUserIR> irs;
@@ -362,6 +365,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     m.currentPresetIndex = control().currentPresetIndex;
     if (control().currentPreset) {
       m.currentPreset = comparable(*control().currentPreset);
+      m.edited = control().currentPreset->edited;
     }
     m.globals = h.instance().singletons().get<GlobalDataStruct>().toJson().dump();
     m.eq = nlohmann::ordered_json(h.instance().singletons().get<ZrGlobalEQModel>().toJson()).dump();
@@ -381,11 +385,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     }
     EXPECT_EQ(shown.currentPresetIndex, loaded.currentPresetIndex);
     EXPECT_EQ(shown.currentPreset, loaded.currentPreset);
-    // Not the edited flag: now and then the window shows the current preset
-    // unedited while the device has it edited (seen after a drag that moved
-    // the current preset; it depends on the library's threads), a fault not
-    // fixed yet. After the load the flag is the device's, which
-    // expectPresetsMatchDevice checks.
+    EXPECT_EQ(shown.edited, loaded.edited);
     EXPECT_EQ(shown.globals, loaded.globals);
     EXPECT_EQ(shown.eq, loaded.eq);
     EXPECT_EQ(shown.irs, loaded.irs);

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 #include "common/l10n/localizations.h"
 #include "model/ZrModelPresetControl.h"
@@ -134,7 +135,9 @@ void PresetListSourceController::updateSelectedIndex(int index, bool updateDevic
     changePresetAlert(index);
     return;
   }
+  const bool following = std::exchange(followingDevice_, !updateDevice);
   selectedIndex.set(index);
+  followingDevice_ = following;
 }
 
 bool PresetListSourceController::updateSelectedIndexWithBool(bool down) {
@@ -223,7 +226,12 @@ void PresetListSourceController::onSelectedIndexChanged(int value) {
     updateDeviceOnSelect = true;
   }
   if (!scroll_) return;
-  if (ZrModelPresetControl* model = dataModel(); model && model->currentPreset) model->currentPreset->edited = 0;
+  // Leaving a preset leaves its edits, as the device drops them at the
+  // switch. Following the device does not: a moved preset keeps its edits
+  // there, and a preset the device switched to carries the flag the device
+  // pushed since the switch.
+  if (ZrModelPresetControl* model = dataModel(); model && model->currentPreset && !followingDevice_)
+    model->currentPreset->edited = 0;
   updateScrollOffset(scroll_, getFilteredItemsForListModelsIndex(value));
   refresh();
 }

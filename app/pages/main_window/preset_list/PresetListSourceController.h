@@ -90,6 +90,9 @@ class PresetListSourceController {
   // ---- selection --------------------------------------------------------------------
   // With updateDevice and a modified current preset: the prompt, and the
   // selection waits for its answer. Otherwise the selection changes now.
+  // Without updateDevice the selection only follows the device (its preset
+  // data, a move): the current preset keeps the edited flag the device
+  // reported for it.
   void updateSelectedIndex(int index, bool updateDevice = true);
   // One filtered row down or up without telling the device; false (and
   // nothing changes) when nothing shows.
@@ -121,6 +124,8 @@ class PresetListSourceController {
 
   zr::Instance& instance_;
   PresetListScroll* scroll_ = nullptr;
+  // Set while the selection follows the device rather than leaving a preset.
+  bool followingDevice_ = false;
   zr::Subscription selectedWatch_;
   zr::ListenerList<std::function<void()>> refreshListeners_;
   zr::Timer switchAfterSave_;
