@@ -5,16 +5,16 @@
 
 #include <optional>
 
-#include "FontConfigWarmUp.h"
 #include "MainWindow.h"
 #include "StartupProbe.h"
+#include "StartupWarmUp.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "runtime/Instance.h"
 
 int main(int argc, char* argv[]) {
-  std::optional<FontConfigWarmUp> fonts(std::in_place);
+  std::optional<StartupWarmUp> warmUp(std::in_place);
   QApplication application(argc, argv);
-  fonts.reset();  // loaded by now; the window is built next
+  warmUp.reset();  // read by now; the window is built next
   QApplication::setApplicationName(QStringLiteral("Korvane II PRO"));
   QApplication::setQuitOnLastWindowClosed(true);
   MainWindow window;

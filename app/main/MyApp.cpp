@@ -7,6 +7,7 @@
 #include "common/style/ui/SourceFont.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/AfterFirstPaint.h"
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
@@ -17,7 +18,10 @@ MyApp::MyApp(zr::Instance& instance, const QString& locale, QWidget* parent)
   // A language without a table reads English key by key (zrTr's fallback).
   instance_.locale().set(locale);
   PlatformServices::of(instance_).windowManager().setTitle(QString::fromLatin1(kTitle));
-  applyTheme(*this, locale_);
+  applyPaletteAndFont(*this, locale_);
+  // Menus open on a click, after the first frame; their style sheet waits
+  // for that frame too, as Qt polishes every widget under a style sheet.
+  zr::afterFirstPaint(*this, instance_.timers(), [this] { applyMenuTheme(*this, locale_); });
 
   home_ = new DeviceConnectorPage(instance_);
   navigator_ = new zr::Navigator(home_, this);
@@ -36,6 +40,11 @@ QString cssColour(QRgb argb) { return QColor(argb).name(QColor::HexRgb); }
 }  // namespace
 
 void MyApp::applyTheme(QWidget& root, const QString& locale) {
+  applyPaletteAndFont(root, locale);
+  applyMenuTheme(root, locale);
+}
+
+void MyApp::applyPaletteAndFont(QWidget& root, const QString& locale) {
   const QColor page(kPageColour);
   const QColor text(kTextColour);
   QPalette palette;
@@ -47,6 +56,9 @@ void MyApp::applyTheme(QWidget& root, const QString& locale) {
   root.setPalette(palette);
   root.setAutoFillBackground(true);
   root.setFont(sourceFont(locale, 14));
+}
+
+void MyApp::applyMenuTheme(QWidget& root, const QString& locale) {
   // Menus are windows of their own: a style sheet reaches them, a palette or
   // a font set here would not.
   QStringList families;

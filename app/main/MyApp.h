@@ -32,7 +32,8 @@ class MyApp final : public QWidget {
 
   MyApp(zr::Instance& instance, const QString& locale, QWidget* parent = nullptr);
 
-  // The dark theme on a window's root widget (settings windows too).
+  // The dark theme on a window's root widget (settings windows too). The
+  // main window takes its menus' part once its first frame is painted.
   static void applyTheme(QWidget& root, const QString& locale);
 
   const QString& startLocale() const { return locale_; }
@@ -40,6 +41,9 @@ class MyApp final : public QWidget {
   zr::Navigator& navigator() const { return *navigator_; }
 
  private:
+  static void applyPaletteAndFont(QWidget& root, const QString& locale);
+  static void applyMenuTheme(QWidget& root, const QString& locale);
+
   zr::Instance& instance_;
   QString locale_;
   DeviceConnectorPage* home_ = nullptr;

@@ -8,20 +8,9 @@
 #include "common/l10n/localizations.h"
 #include "common/style/TextSizeScale.h"
 #include "common/style/ui/SourceFont.h"
+#include "pages/device_connection/CentredText.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
-
-namespace {
-
-QLabel* centredText(QWidget* parent, QRgb colour) {
-  auto* label = new QLabel(parent);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(colour).name(QColor::HexArgb)));
-  return label;
-}
-
-}  // namespace
 
 FirmwareView::FirmwareView(zr::Instance& instance, std::function<void()> onUpdate, QWidget* parent)
     : QWidget(parent), instance_(instance) {

@@ -20,12 +20,14 @@
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrModelManagerCenter.h"
 #include "multi_window/ZrMultiWindowManager.h"
+#include "pages/device_connection/CentredText.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "pages/device_connection/FirmwareView.h"
 #include "pages/device_connection/FirstRunTips.h"
 #include "pages/main_window/ZrAppLayoutPage.h"
 #include "runtime/FilePicker.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/AfterFirstPaint.h"
 #include "runtime/ui/AssetPixmap.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/ReleaseWidget.h"
@@ -46,14 +48,6 @@ constexpr int kFirmwareViewIndex = 2;
 constexpr int kConnectingViewIndex = 3;
 constexpr const char* kFirmwareExtension = "bin";
 
-QLabel* centredText(QWidget* parent, const char* colour) {
-  auto* label = new QLabel(parent);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
-  return label;
-}
-
 void closeRoute(QPointer<zr::Route>& route) {
   if (zr::Route* open = route.data()) open->remove();
   route.clear();
@@ -71,12 +65,10 @@ zr::Future<zr::Done> closeAllSubWindow(zr::Instance& instance) {
 DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent)
     : QWidget(parent), instance_(instance), load_(instance) {
   initDeviceConnectionResources();
-  // The views' pictures (the no-device one is the first thing the user
-  // sees): decoded while the page is built.
-  zr::AssetPixmapInBackground noDevicePicture(instance_.assets(), QString::fromLatin1(kNoDeviceImage),
-                                              kDeviceImageHeight);
-  zr::AssetPixmapInBackground connectingPicture(
-      instance_.assets(), QString::fromLatin1(FirmwareView::kDeviceConnectedImage), kDeviceImageHeight);
+  // The no-device picture is the first thing the user sees: decoded while
+  // the page is built and the window shown. The connecting view's waits for
+  // the first frame.
+  noDevicePicture_.emplace(instance_.assets(), QString::fromLatin1(kNoDeviceImage), kDeviceImageHeight);
   status_ = &instance_.controllers().put(std::make_unique<ConnectionStatusController>());
 
   views_ = new QStackedWidget(this);
@@ -94,10 +86,9 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
   subscriptions_.push_back(instance_.locale().onChanged([this](const QString&) { applyTexts(); }));
   subscriptions_.push_back(instance_.textSizeScale().onChanged([this] { applyTexts(); }));
   start();
+  zr::afterFirstPaint(*this, instance_.timers(), [this] { afterFirstFrame(); });
   applyTexts();
   updateFirmwareView();
-  noDeviceImage_->setPixmap(noDevicePicture.take());
-  connectingImage_->setPixmap(connectingPicture.take());
 }
 
 DeviceConnectorPage::~DeviceConnectorPage() {
@@ -124,18 +115,14 @@ void DeviceConnectorPage::start() {
     updateFirmwareView();
   }));
 
-  // 3. The catalogue's first load.
-  instance_.singletons().get<ZrModelManagerCenter>();
+  // 3. The catalogue's first load waits for the first frame
+  //    (afterFirstFrame); whatever needs it sooner loads it then.
 
-  // 4. First-run flag and text size.
+  // 4. First-run flag (the tips come with the first connection) and text
+  //    size.
   zr::Preferences& preferences = instance_.preferences();
   firstRun_ = preferences.firstInstallation();
   instance_.textSizeScale().applyFontSizePreference(preferences.fontSize());
-  if (firstRun_) {
-    tips_ = new FirstRunTips(instance_, [this] { closeTips(); });
-    views_->widget(kConnectedViewIndex)->layout()->addWidget(tips_);
-    static_cast<QStackedLayout*>(views_->widget(kConnectedViewIndex)->layout())->setCurrentWidget(tips_);
-  }
 
   // 5. The device watch.
   ZrDeviceManager::of(instance_).startScanTimer();
@@ -321,7 +308,32 @@ zr::Future<bool> DeviceConnectorPage::updateFirmware() {
   return chosen;
 }
 
+void DeviceConnectorPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (noDevicePicture_) {
+    noDeviceImage_->setPixmap(noDevicePicture_->take());
+    noDevicePicture_.reset();
+  }
+}
+
+// What the first frame does not show: the window maps that much sooner, and
+// the device watch needs none of it before a device answers.
+void DeviceConnectorPage::afterFirstFrame() {
+  instance_.singletons().get<ZrModelManagerCenter>();
+  loadConnectingPicture();
+}
+
+void DeviceConnectorPage::loadConnectingPicture() {
+  if (!connectingImage_->pixmap().isNull()) return;
+  connectingImage_->setPixmap(zr::AssetPixmapInBackground(instance_.assets(),
+                                                          QString::fromLatin1(FirmwareView::kDeviceConnectedImage),
+                                                          kDeviceImageHeight)
+                                  .take());
+}
+
 void DeviceConnectorPage::showStatus(ConnectionStatus status) {
+  // A device found before the first frame.
+  if (status == ConnectionStatus::connecting) loadConnectingPicture();
   showMainLayout(status == ConnectionStatus::connected);
   switch (status) {
     case ConnectionStatus::notConnected:
@@ -386,8 +398,8 @@ QLabel* DeviceConnectorPage::pictureLabel() {
 }
 
 QWidget* DeviceConnectorPage::buildNoDeviceView() {
-  noDeviceTitle_ = centredText(this, "#999999");
-  noDeviceHint_ = centredText(this, "#999999");
+  noDeviceTitle_ = centredText(this, 0xFF999999);
+  noDeviceHint_ = centredText(this, 0xFF999999);
   noDeviceImage_ = pictureLabel();
   return buildDeviceView(noDeviceImage_, noDeviceTitle_, noDeviceHint_);
 }
@@ -396,8 +408,8 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
 // Connected" in the firmware view's colour, at the places the no-device view
 // gives its own, so that the load's dialog opens over the device just found.
 QWidget* DeviceConnectorPage::buildConnectingView() {
-  connectingTitle_ = centredText(this, "#cccccc");
-  connectingHint_ = centredText(this, "#999999");
+  connectingTitle_ = centredText(this, 0xFFCCCCCC);
+  connectingHint_ = centredText(this, 0xFF999999);
   connectingImage_ = pictureLabel();
   return buildDeviceView(connectingImage_, connectingTitle_, connectingHint_);
 }
@@ -435,6 +447,11 @@ void DeviceConnectorPage::showMainLayout(bool shown) {
   if (current != nullptr) {
     current->setObjectName(QString());
     zr::releaseWidget(current);
+  }
+  if (shown && firstRun_ && tips_ == nullptr) {
+    tips_ = new FirstRunTips(instance_, [this] { closeTips(); });
+    tips_->applyTexts();
+    stack->addWidget(tips_);
   }
   stack->setCurrentWidget(tips_ != nullptr ? static_cast<QWidget*>(tips_) : next);
 }

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/EventBus/ConnectionStatus.h"
@@ -27,6 +28,7 @@
 #include "runtime/Observable.h"
 #include "runtime/Subscription.h"
 #include "runtime/TimerService.h"
+#include "runtime/ui/AssetPixmap.h"
 
 class QLabel;
 class QStackedWidget;
@@ -76,10 +78,16 @@ class DeviceConnectorPage final : public QWidget {
   zr::Route* loadDialog() const { return loadDialog_; }
   zr::Route* firmwareDialog() const { return firmwareDialog_; }
   FirmwareView& firmwareView() const { return *firmwareView_; }
-  // Null once the tips are gone (or on a later run).
+  // Null before the first connection of a first run, once the tips are
+  // gone, and on a later run.
   FirstRunTips* tips() const { return tips_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void afterFirstFrame();
+  void loadConnectingPicture();
   void start();
   void onStateChange(ConnectionStatus status);
   void onHandshakeTick();
@@ -118,6 +126,7 @@ class DeviceConnectorPage final : public QWidget {
   FirstRunTips* tips_ = nullptr;
 
   bool firstRun_ = false;
+  std::optional<zr::AssetPixmapInBackground> noDevicePicture_;  // until the page is first shown
   zr::Timer handshakeTimer_;
   int handshakeTicks_ = 0;
   ZrAfterConnectLoad load_;

@@ -1,4 +1,6 @@
 zr_app_sources(ui
+  CentredText.h
+  CentredText.cpp
   ConnectionStatusController.h
   ZrDeviceConnector.h
   ZrDeviceConnector.cpp

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "common/style/ui/SourceFont.h"
 #include "main/MyApp.h"
 #include "main/main.h"
+#include "model/ZrModelManagerCenter.h"
 #include "pages/device_connection/ConnectionStatusController.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
 #include "pages/main_window/ZrAppLayoutPage.h"
@@ -95,6 +97,22 @@ struct Startup : ::testing::Test {
     return texts;
   }
 
+  // Shows the window and waits until its first frame is painted and the
+  // work held back for it has run.
+  void firstFrame() {
+    root->resize(1400, 740);  // the fake window manager sizes nothing
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    clock.advance(1);
+  }
+
+  // The page's labels that show a picture.
+  int pictures() {
+    const QList<QLabel*> labels = page().findChildren<QLabel*>();
+    return static_cast<int>(std::count_if(labels.begin(), labels.end(),
+                                          [](const QLabel* label) { return !label->pixmap().isNull(); }));
+  }
+
   void TearDown() override {
     root.reset();
     instance.reset();
@@ -151,6 +169,7 @@ TEST_F(Startup, ThePageRegistersItsStatusPreventsCloseAndStartsTheWatch) {
   EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::notConnected);
   EXPECT_TRUE(window->isPreventClose());
   EXPECT_TRUE(page().firstRun());
+  EXPECT_EQ(page().tips(), nullptr) << "the tips come with the first connection";
   clock.advance(1000);
   EXPECT_EQ(native.scanFilters.size(), 2u);
 }
@@ -174,6 +193,30 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
   EXPECT_EQ(navigator.routeCount(), 1);
   EXPECT_EQ(page().currentView(), 0);
   EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("No Device Connected"), kRestartHint}));
+}
+
+// The window maps sooner without them: the no-device picture is decoded
+// while the window is shown, the catalogue read and the connecting picture
+// decoded once the first frame is painted.
+TEST_F(Startup, TheCatalogueAndThePicturesWaitForTheWindow) {
+  start();
+  clock.advance(100);
+  EXPECT_EQ(instance->singletons().find<ZrModelManagerCenter>(), nullptr);
+  EXPECT_EQ(pictures(), 0);
+
+  firstFrame();
+  ASSERT_NE(instance->singletons().find<ZrModelManagerCenter>(), nullptr);
+  EXPECT_TRUE(instance->singletons().find<ZrModelManagerCenter>()->isCatalogueReady());
+  EXPECT_EQ(pictures(), 2);
+}
+
+TEST_F(Startup, ADeviceFoundBeforeTheFirstFrameIsShownWithItsPicture) {
+  start();
+  native.inputs = {0};
+  native.outputs = {0};
+  clock.advance(1000);
+  ASSERT_EQ(page().currentView(), 3);
+  EXPECT_EQ(pictures(), 1);
 }
 
 TEST_F(Startup, EachConnectionShowsAFreshMainPageThatGoesWithTheDevice) {
@@ -307,6 +350,7 @@ TEST_F(Startup, TheWindowSystemsCloseRunsThePageAndClosesTheWindow) {
 TEST_F(Startup, MenusOfTheWindowTakeTheThemesColoursAndTheSourceFontAtTwelvePixels) {
   store("software_language", "ja");
   start();
+  firstFrame();
   QMenu menu(root.get());
   menu.addAction(QStringLiteral("item"));
   menu.ensurePolished();

@@ -17,5 +17,6 @@ zr_add_app_test(runtime_ui_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/NavigatorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AssetPixmapTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AfterFirstPaintTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogFilePickerTest.cpp
   LIBS app_ui Qt6::Test)

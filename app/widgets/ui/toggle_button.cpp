@@ -12,7 +12,7 @@
 
 namespace {
 
-const QColor kLabelColour = QColor::fromRgba(0xFFCCCCCC);
+const QColor kToggleLabelColour = QColor::fromRgba(0xFFCCCCCC);
 const QColor kUnderlineColour = QColor::fromRgba(0xFFF4B755);
 
 }  // namespace
@@ -40,7 +40,7 @@ void ZrToggleButton::setLabel(const QString& label) {
 }
 
 QFont ZrToggleButton::labelFont() const {
-  return ZrTextStyle{kLabelColour, kLabelPixels, QFont::Bold}.font(instance_);
+  return ZrTextStyle{kToggleLabelColour, kLabelPixels, QFont::Bold}.font(instance_);
 }
 
 int ZrToggleButton::underlineWidth() const {
@@ -48,7 +48,7 @@ int ZrToggleButton::underlineWidth() const {
   // in the regular weight, larger for the selected tab, whatever size the
   // label is drawn at.
   const auto step = isSelected() ? TextSizeScale::Step::s16 : TextSizeScale::Step::s14;
-  const QFontMetricsF metrics(ZrTextStyle{kLabelColour, step}.font(instance_));
+  const QFontMetricsF metrics(ZrTextStyle{kToggleLabelColour, step}.font(instance_));
   return static_cast<int>(std::ceil(metrics.horizontalAdvance(label_))) + kUnderlineExtra;
 }
 
@@ -68,7 +68,7 @@ void ZrToggleButton::paintEvent(QPaintEvent*) {
   const QFont font = labelFont();
   const int lineHeight = QFontMetrics(font).height();
   painter.setFont(font);
-  painter.setPen(kLabelColour);
+  painter.setPen(kToggleLabelColour);
   painter.drawText(QRect(0, 0, width(), lineHeight), Qt::AlignCenter, label_);
   painter.fillRect(underlineRect(), isSelected() ? kUnderlineColour : Qt::transparent);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QColor kTitleColour = QColor::fromRgba(0xFFCCCCCC);
+const QColor kSliderTitleColour = QColor::fromRgba(0xFFCCCCCC);
 const QColor kInactiveColour = QColor::fromRgba(0xFF080808);
 const QColor kAlgorithmThumbColour = QColor::fromRgba(0xFFFFFFFF);
 const QColor kGripColour = QColor::fromRgba(0xFFABABAB);
@@ -32,7 +32,7 @@ ZrAlgorithmSlider::ZrAlgorithmSlider(zr::Instance& instance, ZrAlgorithmSliderSe
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  title_ = makeTitle(settings_.title, kTitleWidth, kTitleColour);
+  title_ = makeTitle(settings_.title, kTitleWidth, kSliderTitleColour);
   row->addWidget(title_);
   row->addSpacing(kTitleGap);
 
@@ -57,7 +57,7 @@ ZrAlgorithmSlider::ZrAlgorithmSlider(zr::Instance& instance, ZrAlgorithmSliderSe
 ZrAlgorithmSlider::~ZrAlgorithmSlider() = default;
 
 void ZrAlgorithmSlider::applyTextSettings() {
-  title_->setFont(ZrTextStyle{kTitleColour, TextSizeScale::kThemeTextSize}.font(instance_));
+  title_->setFont(ZrTextStyle{kSliderTitleColour, TextSizeScale::kThemeTextSize}.font(instance_));
   field_->setFont(ZrTextStyle{colours_.back(), kFontPixels}.font(instance_));
   redraw();
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QColor kBarColour(0xFF2B2C2Eu);
+const QColor kToastBarColour(0xFF2B2C2Eu);
 const QColor kTextColour(Qt::white);
 
 // The bar has one line: line breaks become spaces.
@@ -69,7 +69,7 @@ void ToastWidget::paintEvent(QPaintEvent*) {
   const QRect bar = barRect();
   QPainterPath shape;
   shape.addRoundedRect(bar, kBarHeight / 2.0, kBarHeight / 2.0);
-  painter.fillPath(shape, kBarColour);
+  painter.fillPath(shape, kToastBarColour);
 
   const int content = std::min(contentWidth(), bar.width() - 2 * kPadding);
   const int left = bar.left() + (bar.width() - content) / 2;
