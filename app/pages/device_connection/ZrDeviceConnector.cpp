@@ -325,10 +325,8 @@ void DeviceConnectorPage::afterFirstFrame() {
 
 void DeviceConnectorPage::loadConnectingPicture() {
   if (!connectingImage_->pixmap().isNull()) return;
-  connectingImage_->setPixmap(zr::AssetPixmapInBackground(instance_.assets(),
-                                                          QString::fromLatin1(FirmwareView::kDeviceConnectedImage),
-                                                          kDeviceImageHeight)
-                                  .take());
+  connectingImage_->setPixmap(zr::assetPixmapOfHeight(
+      instance_.assets(), QString::fromLatin1(FirmwareView::kDeviceConnectedImage), kDeviceImageHeight));
 }
 
 void DeviceConnectorPage::showStatus(ConnectionStatus status) {

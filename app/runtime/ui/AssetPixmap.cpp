@@ -15,6 +15,21 @@ namespace {
 // the start-up.
 QByteArray formatOf(const QString& name) { return QFileInfo(name).suffix().toLatin1(); }
 
+// Any thread. Null for data that is not a picture.
+QImage decodeToHeight(const QByteArray& data, const QByteArray& format, int height) {
+  QImage image;
+  if (!image.loadFromData(data, format.isEmpty() ? nullptr : format.constData())) return QImage();
+  return image.scaledToHeight(height, Qt::SmoothTransformation);
+}
+
+QPixmap pixmapOrWarning(QImage image, const QString& name, const QString& error) {
+  if (image.isNull()) {
+    qWarning().noquote() << (error.isEmpty() ? QStringLiteral("Asset \"%1\" is not an image").arg(name) : error);
+    return {};
+  }
+  return QPixmap::fromImage(std::move(image));
+}
+
 }  // namespace
 
 QPixmap assetPixmap(const AssetLoader& assets, const QString& name) {
@@ -37,6 +52,12 @@ QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logica
   return scaled;
 }
 
+QPixmap assetPixmapOfHeight(const AssetLoader& assets, const QString& name, int height) {
+  const AssetLoader::Result asset = assets.read(name);
+  return pixmapOrWarning(asset.ok() ? decodeToHeight(asset.data, formatOf(name), height) : QImage(), name,
+                         asset.error);
+}
+
 AssetPixmapInBackground::AssetPixmapInBackground(const AssetLoader& assets, const QString& name, int height)
     : name_(name) {
   AssetLoader::Result asset = assets.read(name);
@@ -45,19 +66,12 @@ AssetPixmapInBackground::AssetPixmapInBackground(const AssetLoader& assets, cons
     return;
   }
   image_ = std::async(std::launch::async, [data = std::move(asset.data), format = formatOf(name), height] {
-    QImage image;
-    if (!image.loadFromData(data, format.isEmpty() ? nullptr : format.constData())) return QImage();
-    return image.scaledToHeight(height, Qt::SmoothTransformation);
+    return decodeToHeight(data, format, height);
   });
 }
 
 QPixmap AssetPixmapInBackground::take() {
-  QImage image = image_.valid() ? image_.get() : QImage();
-  if (image.isNull()) {
-    qWarning().noquote() << (error_.isEmpty() ? QStringLiteral("Asset \"%1\" is not an image").arg(name_) : error_);
-    return {};
-  }
-  return QPixmap::fromImage(std::move(image));
+  return pixmapOrWarning(image_.valid() ? image_.get() : QImage(), name_, error_);
 }
 
 }  // namespace zr

@@ -23,8 +23,10 @@ QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logica
 // The asset at its own size, in pixels.
 QPixmap assetPixmap(const AssetLoader& assets, const QString& name);
 
-// The asset scaled to `height` pixels with its proportions kept, decoded on a
-// worker thread so that the start-up builds the rest of its window
+// The asset scaled to `height` pixels with its proportions kept.
+QPixmap assetPixmapOfHeight(const AssetLoader& assets, const QString& name, int height);
+
+// The same, decoded on a worker thread so that the start-up builds the rest of its window
 // meanwhile. take() (GUI thread) waits for it; a missing or unreadable asset
 // is logged there and gives a null pixmap.
 class AssetPixmapInBackground {

@@ -34,16 +34,24 @@ class AssetPixmapInBackgroundTest : public ::testing::TestWithParam<AssetPixmapC
   }
 };
 
-TEST_P(AssetPixmapInBackgroundTest, GivesTheScaledPictureOrNull) {
-  const AssetPixmapCase& c = GetParam();
-  zr::AssetPixmapInBackground pending(zr::AssetLoader({root.path()}), QString::fromLatin1(c.name), c.height);
-  const QPixmap pixmap = pending.take();
+void expectScaledOrNull(const QPixmap& pixmap, const AssetPixmapCase& c) {
   if (!c.expected.isValid()) {
     EXPECT_TRUE(pixmap.isNull());
     return;
   }
   EXPECT_EQ(pixmap.size(), c.expected);
   EXPECT_EQ(pixmap.toImage().pixelColor(c.expected.width() / 2, c.expected.height() / 2), QColor(Qt::red));
+}
+
+TEST_P(AssetPixmapInBackgroundTest, GivesTheScaledPictureOrNull) {
+  const AssetPixmapCase& c = GetParam();
+  zr::AssetPixmapInBackground pending(zr::AssetLoader({root.path()}), QString::fromLatin1(c.name), c.height);
+  expectScaledOrNull(pending.take(), c);
+}
+
+TEST_P(AssetPixmapInBackgroundTest, OnTheCallingThreadGivesTheSame) {
+  const AssetPixmapCase& c = GetParam();
+  expectScaledOrNull(zr::assetPixmapOfHeight(zr::AssetLoader({root.path()}), QString::fromLatin1(c.name), c.height), c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, AssetPixmapInBackgroundTest,
