@@ -83,13 +83,22 @@ DeviceManager::DeviceManager(zr::Instance& instance)
     : DeviceManager(instance, std::make_shared<ZrLibTools>(ZrLibTools::processLookup())) {}
 
 DeviceManager::DeviceManager(zr::Instance& instance, std::shared_ptr<ZrLibTools> tools)
-    : instance_(instance), tools_(std::move(tools)), table_(std::make_shared<Registration::Table>()) {
-  // -1 means the library accepted no post function: it will post nothing,
-  // and the device watch still works without replies.
-  tools_->initDartApiDL(zr::MessagePorts::apiData());
-}
+    : instance_(instance), tools_(std::move(tools)), table_(std::make_shared<Registration::Table>()) {}
 
 DeviceManager::~DeviceManager() = default;
+
+// The binding is made on the instance's first device call, not with the
+// manager: the program brings the library into the process only after its
+// window's first frame, and the device watch's first call comes later.
+ZrLibTools& DeviceManager::tools() {
+  if (!bound_) {
+    // -1 means the library accepted no post function: it will post nothing,
+    // and the device watch still works without replies.
+    tools_->initDartApiDL(zr::MessagePorts::apiData());
+    bound_ = true;
+  }
+  return *tools_;
+}
 
 int64_t DeviceManager::openDevicePort() {
   return instance_.ports().open([table = table_](const zr::PortMessage& message) { handleNativeMessage(table, message); });
@@ -97,12 +106,12 @@ int64_t DeviceManager::openDevicePort() {
 
 void DeviceManager::scanInDevice(const ScanCallback& callback) {
   ScopedScan scan(callback);
-  tools_->scanInDevice(kProductName, &onScanAnswered);
+  tools().scanInDevice(kProductName, &onScanAnswered);
 }
 
 void DeviceManager::scanOutDevice(const ScanCallback& callback) {
   ScopedScan scan(callback);
-  tools_->scanOutDevice(kProductName, &onScanAnswered);
+  tools().scanOutDevice(kProductName, &onScanAnswered);
 }
 
 int64_t DeviceManager::addContext(Callback callback) {
@@ -117,7 +126,7 @@ ZrDeviceHandle DeviceManager::connectDevice(int inIndex, int outIndex, int64_t r
   const int64_t state = addContext(std::move(callbacks.state));
   const int64_t send = addContext(std::move(callbacks.sendResult));
   Registration contexts(table_, {receive, state, send});
-  const ZrDeviceHandle handle = tools_->connectDevice(inIndex, outIndex, kProductId, receive, state, send);
+  const ZrDeviceHandle handle = tools().connectDevice(inIndex, outIndex, kProductId, receive, state, send);
   if (handle == nullptr) return nullptr;  // `contexts` releases the three ids
   registerSendPort(handle, receivePort);
   registration = std::move(contexts);
@@ -125,40 +134,40 @@ ZrDeviceHandle DeviceManager::connectDevice(int inIndex, int outIndex, int64_t r
 }
 
 void DeviceManager::registerSendPort(ZrDeviceHandle handle, int64_t nativePort) {
-  tools_->registerSendPort(handle, nativePort);
+  tools().registerSendPort(handle, nativePort);
 }
 
 int DeviceManager::setDeviceProcess(ZrDeviceHandle handle, ProcessCallback progress, Registration& registration) {
   const int64_t context = addContext(std::move(progress));
   registration = Registration(table_, {context});
-  return tools_->setMidiProcess(handle, context);
+  return tools().setMidiProcess(handle, context);
 }
 
 int DeviceManager::sendMidiMessage(ZrDeviceHandle handle, uint32_t address, const uint8_t* data, int length, int kind) {
-  return tools_->sendMidiMessage(handle, address, data, length, kind);
+  return tools().sendMidiMessage(handle, address, data, length, kind);
 }
 
-void DeviceManager::disconnectDevice(ZrDeviceHandle handle) { tools_->disConnectDevice(handle); }
+void DeviceManager::disconnectDevice(ZrDeviceHandle handle) { tools().disConnectDevice(handle); }
 
-bool DeviceManager::checkDeviceConnecting(ZrDeviceHandle handle) { return tools_->checkDeviceConnecting(handle); }
+bool DeviceManager::checkDeviceConnecting(ZrDeviceHandle handle) { return tools().checkDeviceConnecting(handle); }
 
 int DeviceManager::deviceStartUpdateFirmware(ZrDeviceHandle handle, const QString& path) {
   const QByteArray utf8 = path.toUtf8();
-  return tools_->deviceStartUpdate(handle, utf8.constData());
+  return tools().deviceStartUpdate(handle, utf8.constData());
 }
 
 int DeviceManager::toolStartCompress(const uint8_t* in, int length, uint8_t* out) {
-  return tools_->toolStartCompress(in, length, out);
+  return tools().toolStartCompress(in, length, out);
 }
 
 int DeviceManager::toolStartDeCompress(const uint8_t* in, int length, uint8_t* out) {
-  return tools_->toolStartDecompress(in, length, out);
+  return tools().toolStartDecompress(in, length, out);
 }
 
 QString DeviceManager::getNormalWav(const QString& path) { return normalWavConverter()(path); }
 
 std::function<QString(const QString&)> DeviceManager::normalWavConverter() {
-  return [convert = tools_->getNormalWavFunction()](const QString& path) {
+  return [convert = tools().getNormalWavFunction()](const QString& path) {
     const QByteArray utf8 = path.toUtf8();
     const char* converted = convert(utf8.constData());
     return converted != nullptr ? QString::fromUtf8(converted) : QString();
@@ -170,10 +179,10 @@ int DeviceManager::namConvertCloData(ZrDeviceHandle handle, const QString& p1, c
   const QByteArray a = p1.toUtf8();
   const QByteArray b = p2.toUtf8();
   const QByteArray c = p3.toUtf8();
-  return tools_->namConvertCloData(handle, a.constData(), b.constData(), c.constData(), buffer, lengthCell);
+  return tools().namConvertCloData(handle, a.constData(), b.constData(), c.constData(), buffer, lengthCell);
 }
 
-int DeviceManager::namConvertCloStop() { return tools_->namConvertCloStop(); }
+int DeviceManager::namConvertCloStop() { return tools().namConvertCloStop(); }
 
 std::size_t DeviceManager::contextCount() const { return table_->callbacks.size(); }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The instance's bridge to the native library: it binds the library once
-// (handing it the instance's message-posting table), marshals arguments,
+// The instance's bridge to the native library: it binds the library once, at
+// the instance's first device call (handing it the instance's
+// message-posting table), marshals arguments,
 // and turns the messages the library posts to a device's port back into
 // calls of the application's functions.
 //
@@ -71,7 +72,8 @@ class DeviceManager {
     std::vector<int64_t> contexts_;
   };
 
-  // Binds the library of the running process.
+  // Binds the library of the running process (at the first device call:
+  // the library need not be in the process before that).
   explicit DeviceManager(zr::Instance& instance);
   // Binds through `tools` (tests).
   DeviceManager(zr::Instance& instance, std::shared_ptr<ZrLibTools> tools);
@@ -121,6 +123,9 @@ class DeviceManager {
   int64_t addContext(std::variant<ReceiveCallback, StateCallback, SendResultCallback, ProcessCallback> callback);
 
   zr::Instance& instance_;
+  ZrLibTools& tools();
+
   std::shared_ptr<ZrLibTools> tools_;
+  bool bound_ = false;
   std::shared_ptr<Registration::Table> table_;
 };

@@ -67,10 +67,20 @@ struct DeviceWatch : ::testing::Test {
   }
 };
 
-TEST_F(DeviceWatch, BindsTheLibraryOnceWithTheInstancesPostTable) {
+// The program brings the library in after its first frame: starting the
+// watch must not reach for it before the watch's first look.
+TEST_F(DeviceWatch, BindsTheLibraryOnceWithTheInstancesPostTableAtTheFirstDeviceCall) {
+  manager().startScanTimer();
+  EXPECT_EQ(native.initCalls, 0);
+  EXPECT_TRUE(native.scanFilters.empty());
+
+  clock.advance(1000);
   EXPECT_EQ(native.initCalls, 1);
   ASSERT_NE(native.api, nullptr);
   EXPECT_EQ(native.api->major, ZR_PORT_API_MAJOR);
+  clock.advance(2000);
+  EXPECT_EQ(native.scanFilters.size(), 6u);
+  EXPECT_EQ(native.initCalls, 1);
 }
 
 TEST_F(DeviceWatch, ScansEverySecondUntilBothPortsAreFound) {
