@@ -3,7 +3,8 @@
 // while the window system connection is made: the system's font
 // configuration (the first window needs its fonts before it can lay out and
 // be shown, and reading the configuration and font caches is the slowest
-// part of that; Qt finds it loaded) and the translation tables (the first
+// part of that; Qt finds it loaded), the family the sans-serif name stands
+// for (the theme's font lists name it) and the translation tables (the first
 // translated text parses them). Where Qt does not use fontconfig, only the
 // tables are read.
 //

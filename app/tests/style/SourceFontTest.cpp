@@ -4,6 +4,7 @@
 #include "common/l10n/strings.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QRawFont>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +95,18 @@ TEST_F(SourceFont, ChineseAndJapaneseReadTheirOwnHanFaces) {
   EXPECT_TRUE(english.contains(u"Noto Sans CJK JP"_s));
 
   EXPECT_EQ(sourceFont(u"ja_JP", 16).pixelSize(), 16);
+}
+
+// Resolved without a font engine, and asked first from a thread of its own
+// as the program's start-up does: the family Qt itself picks for the generic
+// name.
+TEST_F(SourceFont, TheSansSerifFamilyIsTheOneQtPicks) {
+  QString fromThread;
+  std::thread([&fromThread] { fromThread = platformSansSerifFamily(); }).join();
+  QFont sans;
+  sans.setStyleHint(QFont::SansSerif);
+  EXPECT_EQ(fromThread, QFontInfo(sans).family());
+  EXPECT_EQ(&platformSansSerifFamily(), &platformSansSerifFamily());
 }
 
 TEST_F(SourceFont, LabelsRenderEveryCharacterFromTheLocaleFace) {

@@ -4,6 +4,10 @@
 
 #include <QFontInfo>
 
+#if defined(ZR_HAVE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
+
 #include <cmath>
 
 namespace {
@@ -11,7 +15,37 @@ namespace {
 const QString kCjkSc = QStringLiteral("Noto Sans CJK SC");
 const QString kCjkJp = QStringLiteral("Noto Sans CJK JP");
 
+QString resolveSansSerifFamily() {
+#if defined(ZR_HAVE_FONTCONFIG)
+  // Asked of fontconfig itself: QFontInfo would load a whole font engine,
+  // with its list of fallback faces, that nothing ever draws with.
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  if (pattern != nullptr) {
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    QString family;
+    FcChar8* name = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr) {
+      family = QString::fromUtf8(reinterpret_cast<const char*>(name));
+    }
+    if (match != nullptr) FcPatternDestroy(match);
+    if (!family.isEmpty()) return family;
+  }
+#endif
+  QFont sans;
+  sans.setStyleHint(QFont::SansSerif);
+  return QFontInfo(sans).family();
+}
+
 }  // namespace
+
+const QString& platformSansSerifFamily() {
+  static const QString family = resolveSansSerifFamily();
+  return family;
+}
 
 QStringList sourceFontFamilies(QStringView localeName) {
   const QStringView language = zrLocaleLanguage(localeName);
@@ -19,9 +53,7 @@ QStringList sourceFontFamilies(QStringView localeName) {
   if (language == u"ja") return {kCjkJp, kCjkSc};
   // A family list takes exact names only, so resolve the platform's generic
   // sans-serif alias to the family it stands for.
-  QFont sans;
-  sans.setStyleHint(QFont::SansSerif);
-  QStringList families{QFontInfo(sans).family(), kCjkSc, kCjkJp};
+  QStringList families{platformSansSerifFamily(), kCjkSc, kCjkJp};
   families.removeDuplicates();
   return families;
 }

@@ -15,5 +15,11 @@
 // Thread safety: GUI thread only (QFontDatabase).
 QStringList sourceFontFamilies(QStringView localeName);
 
+// The family the platform's generic sans-serif name stands for, resolved
+// once per process. Where fontconfig answers (Linux) any thread may ask
+// first, so the program resolves it beside its start-up; elsewhere the GUI
+// thread only.
+const QString& platformSansSerifFamily();
+
 // The "Source" font for a locale at a size in logical pixels.
 QFont sourceFont(QStringView localeName, double pixelSize);
