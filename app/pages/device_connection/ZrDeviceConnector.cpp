@@ -60,6 +60,10 @@ zr::Future<zr::Done> closeAllSubWindow(zr::Instance& instance) {
   return zr::Future<zr::Done>::completed(zr::Done{});
 }
 
+QString connectionRestartHint(const QString& locale) {
+  return zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software.");
+}
+
 }  // namespace
 
 DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent)
@@ -71,12 +75,14 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
   noDevicePicture_.emplace(instance_.assets(), QString::fromLatin1(kNoDeviceImage), kDeviceImageHeight);
   status_ = &instance_.controllers().put(std::make_unique<ConnectionStatusController>());
 
+  // The firmware and connecting views are built after the first frame (or
+  // when a status needs them sooner) in places kept for them: the window
+  // maps without their widgets, texts and layout.
   views_ = new QStackedWidget(this);
   views_->addWidget(buildNoDeviceView());
   views_->addWidget(buildConnectedView());
-  firmwareView_ = new FirmwareView(instance_, [this] { updateFirmware(); }, views_);
-  views_->addWidget(firmwareView_);
-  views_->addWidget(buildConnectingView());
+  views_->addWidget(viewPlace());
+  views_->addWidget(viewPlace());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(views_);
@@ -88,7 +94,6 @@ DeviceConnectorPage::DeviceConnectorPage(zr::Instance& instance, QWidget* parent
   start();
   zr::afterFirstPaint(*this, instance_.timers(), [this] { afterFirstFrame(); });
   applyTexts();
-  updateFirmwareView();
 }
 
 DeviceConnectorPage::~DeviceConnectorPage() {
@@ -321,9 +326,36 @@ void DeviceConnectorPage::showEvent(QShowEvent* event) {
 void DeviceConnectorPage::afterFirstFrame() {
   instance_.singletons().get<ZrModelManagerCenter>();
   loadConnectingPicture();
+  firmwareView();
+}
+
+QWidget* DeviceConnectorPage::viewPlace() {
+  auto* place = new QWidget(this);
+  auto* layout = new QVBoxLayout(place);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return place;
+}
+
+FirmwareView& DeviceConnectorPage::firmwareView() {
+  if (firmwareView_ == nullptr) {
+    QWidget* place = views_->widget(kFirmwareViewIndex);
+    firmwareView_ = new FirmwareView(instance_, [this] { updateFirmware(); }, place);
+    place->layout()->addWidget(firmwareView_);
+    firmwareView_->applyTexts();
+    updateFirmwareView();
+  }
+  return *firmwareView_;
+}
+
+void DeviceConnectorPage::buildConnectingViewOnce() {
+  if (connectingImage_ != nullptr) return;
+  QWidget* place = views_->widget(kConnectingViewIndex);
+  place->layout()->addWidget(buildConnectingView());
+  applyConnectingTexts();
 }
 
 void DeviceConnectorPage::loadConnectingPicture() {
+  buildConnectingViewOnce();
   if (!connectingImage_->pixmap().isNull()) return;
   connectingImage_->setPixmap(zr::assetPixmapOfHeight(
       instance_.assets(), QString::fromLatin1(FirmwareView::kDeviceConnectedImage), kDeviceImageHeight));
@@ -344,12 +376,14 @@ void DeviceConnectorPage::showStatus(ConnectionStatus status) {
       views_->setCurrentIndex(kConnectedViewIndex);
       break;
     case ConnectionStatus::connected_Firmware:
+      firmwareView();
       views_->setCurrentIndex(kFirmwareViewIndex);
       break;
   }
 }
 
 void DeviceConnectorPage::updateFirmwareView() {
+  if (firmwareView_ == nullptr) return;  // it takes the state when built
   const bool updating = firmwareMarker_.value() != 0.0;
   firmwareView_->setButtonShown(!updating && keptFirmwarePath_.isEmpty());
   firmwareView_->setUpdatingShown(updating);
@@ -471,15 +505,20 @@ void DeviceConnectorPage::applyTexts() {
   const TextSizeScale& textSize = instance_.textSizeScale();
   noDeviceTitle_->setText(zrTr(locale, u"No Device Connected"));
   noDeviceTitle_->setFont(sourceFont(locale, textSize.size(TextSizeScale::Step::s22)));
-  const QString hint =
-      zrTr(locale, u"If the device is not connected for a long time, please try restarting the device or software.");
+  const QString hint = connectionRestartHint(locale);
   const QFont size20 = sourceFont(locale, textSize.size(TextSizeScale::Step::s20));
   noDeviceHint_->setText(hint);
   noDeviceHint_->setFont(size20);
+  if (connectingTitle_ != nullptr) applyConnectingTexts();
+  if (firmwareView_ != nullptr) firmwareView_->applyTexts();
+  if (tips_ != nullptr) tips_->applyTexts();
+}
+
+void DeviceConnectorPage::applyConnectingTexts() {
+  const QString locale = instance_.locale().value();
+  const QFont size20 = sourceFont(locale, instance_.textSizeScale().size(TextSizeScale::Step::s20));
   connectingTitle_->setText(zrTr(locale, u"Device Connected"));
   connectingTitle_->setFont(size20);
-  connectingHint_->setText(hint);
+  connectingHint_->setText(connectionRestartHint(locale));
   connectingHint_->setFont(size20);
-  firmwareView_->applyTexts();
-  if (tips_ != nullptr) tips_->applyTexts();
 }

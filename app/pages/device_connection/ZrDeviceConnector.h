@@ -77,7 +77,8 @@ class DeviceConnectorPage final : public QWidget {
   const QString& keptFirmwarePath() const { return keptFirmwarePath_; }
   zr::Route* loadDialog() const { return loadDialog_; }
   zr::Route* firmwareDialog() const { return firmwareDialog_; }
-  FirmwareView& firmwareView() const { return *firmwareView_; }
+  // Built after the first frame, or at this first call.
+  FirmwareView& firmwareView();
   // Null before the first connection of a first run, once the tips are
   // gone, and on a later run.
   FirstRunTips* tips() const { return tips_; }
@@ -106,7 +107,10 @@ class DeviceConnectorPage final : public QWidget {
   void showMainLayout(bool shown);
   void updateFirmwareView();
   QWidget* buildNoDeviceView();
+  QWidget* viewPlace();
+  void buildConnectingViewOnce();
   QWidget* buildConnectingView();
+  void applyConnectingTexts();
   QLabel* pictureLabel();
   QWidget* buildDeviceView(QLabel* image, QLabel* title, QLabel* hint);
   QWidget* buildConnectedView();

@@ -26,6 +26,7 @@
 #include "main/main.h"
 #include "model/ZrModelManagerCenter.h"
 #include "pages/device_connection/ConnectionStatusController.h"
+#include "pages/device_connection/FirmwareView.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
 #include "pages/main_window/ZrAppLayoutPage.h"
 #include "runtime/Instance.h"
@@ -196,18 +197,22 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
 }
 
 // The window maps sooner without them: the no-device picture is decoded
-// while the window is shown, the catalogue read and the connecting picture
-// decoded once the first frame is painted.
-TEST_F(Startup, TheCatalogueAndThePicturesWaitForTheWindow) {
+// while the window is shown; the catalogue read, the connecting and firmware
+// views built and the connecting picture decoded once the first frame is
+// painted.
+TEST_F(Startup, TheCatalogueTheHiddenViewsAndThePicturesWaitForTheWindow) {
   start();
   clock.advance(100);
   EXPECT_EQ(instance->singletons().find<ZrModelManagerCenter>(), nullptr);
   EXPECT_EQ(pictures(), 0);
+  EXPECT_EQ(page().findChild<FirmwareView*>(), nullptr);
+  EXPECT_EQ(page().findChildren<QLabel*>().size(), 3) << "only the no-device view's";
 
   firstFrame();
   ASSERT_NE(instance->singletons().find<ZrModelManagerCenter>(), nullptr);
   EXPECT_TRUE(instance->singletons().find<ZrModelManagerCenter>()->isCatalogueReady());
   EXPECT_EQ(pictures(), 2);
+  EXPECT_NE(page().findChild<FirmwareView*>(), nullptr);
 }
 
 TEST_F(Startup, ADeviceFoundBeforeTheFirstFrameIsShownWithItsPicture) {
