@@ -75,8 +75,8 @@ void FirmwareView::showEvent(QShowEvent* event) {
   // Only a device in update mode brings this view up: its picture is not
   // decoded on the program's way to its first window.
   if (image_->pixmap().isNull()) {
-    const QPixmap pixmap = zr::assetPixmap(instance_.assets(), QString::fromLatin1(kDeviceConnectedImage));
-    if (!pixmap.isNull()) image_->setPixmap(pixmap.scaledToHeight(kImageHeight, Qt::SmoothTransformation));
+    image_->setPixmap(
+        zr::assetPixmapOfHeight(instance_.assets(), QString::fromLatin1(kDeviceConnectedImage), kImageHeight));
   }
   QWidget::showEvent(event);
 }
