@@ -1,11 +1,10 @@
 #include "pages/main_window/ZrAppBar.h"
 
 #include <QHBoxLayout>
-#include <QGuiApplication>
 #include <QLabel>
 
-#include "runtime/AssetLoader.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/AssetPixmap.h"
 #include "widgets/drum_control_panel/ui/ZrDrumWidget.h"
 #include "widgets/menu/ui/ZrMenuButton.h"
 
@@ -20,15 +19,8 @@ ZrAppBar::ZrAppBar(zr::Instance& instance, QWidget* parent) : QWidget(parent) {
   logo->setFixedSize(kLogoWidth, kLogoHeight);
   logo->setAlignment(Qt::AlignCenter);
   // Fitted inside its box with its proportions kept, whatever they are.
-  const zr::AssetLoader::Result asset = instance.assets().read(QString::fromLatin1(kLogo));
-  QPixmap picture;
-  if (asset.ok() && picture.loadFromData(asset.data)) {
-    const qreal ratio = qGuiApp->devicePixelRatio();
-    QPixmap fitted =
-        picture.scaled(QSize(kLogoWidth, kLogoHeight) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    fitted.setDevicePixelRatio(ratio);
-    logo->setPixmap(fitted);
-  }
+  logo->setPixmap(zr::assetPixmap(instance.assets(), QString::fromLatin1(kLogo), QSize(kLogoWidth, kLogoHeight),
+                                  Qt::KeepAspectRatio));
   logo_ = logo;
   row->addWidget(logo_, 0, Qt::AlignVCenter);
   row->addStretch(1);

@@ -1,8 +1,10 @@
 #include "runtime/ui/AssetPixmap.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 
 #include "runtime/AssetLoader.h"
 
@@ -10,16 +12,24 @@ namespace zr {
 
 namespace {
 
-// The format named: without it Qt loads every image plugin (and their
-// libraries) to ask each whether it reads the data, on the first picture of
-// the start-up.
 QByteArray formatOf(const QString& name) { return QFileInfo(name).suffix().toLatin1(); }
 
-// Any thread. Null for data that is not a picture.
+// Any thread. Null for data that is not a picture. With its format named, the
+// reader goes straight to that format's decoder: left to detect it, Qt loads
+// every image plugin (and their libraries) to ask each whether it reads the
+// format, on the first picture of the start-up, while the window is built.
+QImage decode(const QByteArray& data, const QByteArray& format) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(format.isEmpty());
+  return reader.read();
+}
+
 QImage decodeToHeight(const QByteArray& data, const QByteArray& format, int height) {
-  QImage image;
-  if (!image.loadFromData(data, format.isEmpty() ? nullptr : format.constData())) return QImage();
-  return image.scaledToHeight(height, Qt::SmoothTransformation);
+  const QImage image = decode(data, format);
+  return image.isNull() ? image : image.scaledToHeight(height, Qt::SmoothTransformation);
 }
 
 QPixmap pixmapOrWarning(QImage image, const QString& name, const QString& error) {
@@ -34,13 +44,7 @@ QPixmap pixmapOrWarning(QImage image, const QString& name, const QString& error)
 
 QPixmap assetPixmap(const AssetLoader& assets, const QString& name) {
   const AssetLoader::Result asset = assets.read(name);
-  QPixmap pixmap;
-  const QByteArray format = formatOf(name);
-  if (!asset.ok() || !pixmap.loadFromData(asset.data, format.isEmpty() ? nullptr : format.constData())) {
-    qWarning().noquote() << (asset.ok() ? QStringLiteral("Asset \"%1\" is not an image").arg(name) : asset.error);
-    return {};
-  }
-  return pixmap;
+  return pixmapOrWarning(asset.ok() ? decode(asset.data, formatOf(name)) : QImage(), name, asset.error);
 }
 
 QPixmap assetPixmap(const AssetLoader& assets, const QString& name, QSize logicalSize, Qt::AspectRatioMode mode) {

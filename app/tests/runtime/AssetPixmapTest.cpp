@@ -28,6 +28,8 @@ class AssetPixmapInBackgroundTest : public ::testing::TestWithParam<AssetPixmapC
     QImage wide(40, 20, QImage::Format_ARGB32);
     wide.fill(Qt::red);
     ASSERT_TRUE(wide.save(root.filePath("wide.png"), "PNG"));
+    // Without a suffix the format is found from the data.
+    ASSERT_TRUE(wide.save(root.filePath("wide"), "PNG"));
     QFile text(root.filePath("text.png"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
@@ -57,6 +59,7 @@ TEST_P(AssetPixmapInBackgroundTest, OnTheCallingThreadGivesTheSame) {
 INSTANTIATE_TEST_SUITE_P(Assets, AssetPixmapInBackgroundTest,
                          ::testing::Values(AssetPixmapCase{"wide.png", 10, QSize(20, 10)},
                                            AssetPixmapCase{"wide.png", 40, QSize(80, 40)},
+                                           AssetPixmapCase{"wide", 10, QSize(20, 10)},
                                            AssetPixmapCase{"missing.png", 10, QSize()},
                                            AssetPixmapCase{"text.png", 10, QSize()}));
 
