@@ -7,17 +7,12 @@
 #include "common/l10n/localizations.h"
 #include "common/style/ui/SourceFont.h"
 
-#if defined(ZR_HAVE_FONTCONFIG)
-#include <fontconfig/fontconfig.h>
-#endif
 #if defined(ZR_HAVE_QTDBUS)
 #include <QDBusConnection>
 #endif
 
 namespace {
 
-// fontconfig keeps one configuration per process and installs it atomically,
-// so Qt asking for it at the same time is safe: one of the two loads wins.
 // The sans-serif family and the tables are function-local statics: a caller
 // on the GUI thread waits for this thread's answer instead of starting its
 // own.
@@ -28,10 +23,7 @@ void readWhatTheFirstWindowNeeds() {
   // (or found missing) instead of waiting for the bus there.
   static_cast<void>(QDBusConnection::sessionBus());
 #endif
-#if defined(ZR_HAVE_FONTCONFIG)
-  FcInit();
-  static_cast<void>(platformSansSerifFamily());
-#endif
+  loadPlatformFontConfiguration();
   static_cast<void>(ZrLocalizations::keys());
 }
 

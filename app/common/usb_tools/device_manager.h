@@ -1,9 +1,9 @@
 #pragma once
 // The instance's bridge to the native library: it binds the library once, at
 // the instance's first device call (handing it the instance's
-// message-posting table), marshals arguments,
-// and turns the messages the library posts to a device's port back into
-// calls of the application's functions.
+// message-posting table), marshals arguments, and turns the messages the
+// library posts to a device's port back into calls of the application's
+// functions.
 //
 // Callback contexts: the library gives each posted message back the context
 // it was handed at connect time. A context is an opaque id of this
@@ -121,10 +121,10 @@ class DeviceManager {
 
  private:
   int64_t addContext(std::variant<ReceiveCallback, StateCallback, SendResultCallback, ProcessCallback> callback);
-
-  zr::Instance& instance_;
+  // The library, bound at the first call.
   ZrLibTools& tools();
 
+  zr::Instance& instance_;
   std::shared_ptr<ZrLibTools> tools_;
   bool bound_ = false;
   std::shared_ptr<Registration::Table> table_;

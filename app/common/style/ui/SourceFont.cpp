@@ -47,6 +47,14 @@ const QString& platformSansSerifFamily() {
   return family;
 }
 
+void loadPlatformFontConfiguration() {
+#if defined(ZR_HAVE_FONTCONFIG)
+  // The family's match reads the configuration first; Qt then finds it
+  // loaded (fontconfig keeps one per process and installs it atomically).
+  static_cast<void>(platformSansSerifFamily());
+#endif
+}
+
 QStringList sourceFontFamilies(QStringView localeName) {
   const QStringView language = zrLocaleLanguage(localeName);
   if (language == u"zh") return {kCjkSc, kCjkJp};

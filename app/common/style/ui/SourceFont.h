@@ -21,5 +21,10 @@ QStringList sourceFontFamilies(QStringView localeName);
 // thread only.
 const QString& platformSansSerifFamily();
 
+// Where that answer comes from fontconfig (Linux): reads the system's font
+// configuration and resolves the family, on any thread, so that a thread of
+// the program's start-up can do it while Qt starts. Elsewhere does nothing.
+void loadPlatformFontConfiguration();
+
 // The "Source" font for a locale at a size in logical pixels.
 QFont sourceFont(QStringView localeName, double pixelSize);
