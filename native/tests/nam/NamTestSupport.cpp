@@ -12,7 +12,7 @@ namespace nam::test {
 std::filesystem::path fixtureDir() {
   const std::filesystem::path dir(ZR_NAM_FIXTURES);
   if (!std::filesystem::exists(dir / "probe_in.f32"))
-    throw std::runtime_error("the shared .nam fixtures were not found (looked in '" + dir.string() + "')");
+    throw std::runtime_error("the .nam fixtures were not found (looked in '" + dir.string() + "')");
   return dir;
 }
 
