@@ -321,9 +321,10 @@ TEST_F(SettingsWindows, AboutShowsTheVersionThePictureOfTheLanguageAndAsksTheMai
   const int id = create(WindowKey::globalAbout);
   auto* about = qobject_cast<ZrAboutBody*>(host(id)->body());
   ASSERT_NE(about, nullptr);
-  EXPECT_EQ(about->versionLine().text(), "Version:1.3.1");
+  EXPECT_EQ(about->versionLine().text(), "Version: 1.3.1");
   EXPECT_EQ(about->pictureName(), "assets/image/settings/settings_about_en.png");
   call(id, QStringLiteral("updateLocale"), QStringLiteral("ja"));
+  EXPECT_EQ(about->versionLine().text(), QStringLiteral("バージョン：1.3.1"));
   EXPECT_EQ(about->pictureName(), "assets/image/settings/settings_about_jp.png");
   EXPECT_EQ(about->knowMore().text(), zrTr(u"ja", u"Know More"));
   about->knowMore().click();
