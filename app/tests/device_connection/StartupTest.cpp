@@ -182,7 +182,8 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
   clock.advance(1000);
   EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::connecting);
   EXPECT_EQ(page().currentView(), 3);
-  EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("Device Connected"), kRestartHint})) << "not the no-device view";
+  EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Device Connected")})
+      << "not the no-device view, and no hint for a device that is not connected";
 
   zr::Navigator& navigator = navigatorKey(*instance);
   navigator.push(new QWidget());

@@ -66,7 +66,8 @@ TEST_P(CloneImportOnTheCapture, AFixtureModelIsCapturedAndItsBlockStoredInTheSlo
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_GT(progress.size(), 100u);  // a report per rendered block
   EXPECT_DOUBLE_EQ(progress.back(), 100.0);
-  EXPECT_EQ(catalogue().cloneImportText.value(), QStringLiteral("0/1"));
+  // The counter agrees with the full bar while the block goes out.
+  EXPECT_EQ(catalogue().cloneImportText.value(), QStringLiteral("1/1"));
   // A captured block hardly compresses: its record takes a few seconds of frames.
   for (int t = 0; t < 30'000 && received(imp::kCloneListAddress).empty(); t += 100) advance(100);
 

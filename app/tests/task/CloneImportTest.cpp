@@ -158,7 +158,7 @@ TEST_F(CloneImport, EachModelIsCapturedAndItsBlockUploadedThenTheImportEnds) {
   EXPECT_EQ(instance().eventBus().listenerCount(), baseListeners);
 }
 
-TEST_F(CloneImport, ProgressMovesWithinTheModelsShare) {
+TEST_F(CloneImport, ProgressMovesWithinTheModelsShareAndTheCounterCountsAFullShare) {
   start({0, 1, 2, 3}, {QStringLiteral("a.nam"), QStringLiteral("b.nam"), QStringLiteral("c.nam"), QStringLiteral("d.nam")});
   advance(500);
   finish(block(1));
@@ -167,12 +167,17 @@ TEST_F(CloneImport, ProgressMovesWithinTheModelsShare) {
   struct Case {
     int current, total;
     double percent;
+    const char* counter;
   };
-  for (const Case& c : {Case{5, 10, 37.5}, Case{0, 0, 37.5}, Case{3, -1, 37.5}, Case{-1, -1, 50.0}}) {
+  // The counter counts a model once its share is full, the block copied
+  // (-1, -1) or its last block rendered, as the bar does: a one-model import
+  // reads "1/1" at 100 %, not "0/1".
+  for (const Case& c : {Case{5, 10, 37.5, "1/4"}, Case{0, 0, 37.5, "1/4"}, Case{3, -1, 37.5, "1/4"},
+                        Case{-1, -1, 50.0, "2/4"}, Case{2, 2, 50.0, "2/4"}}) {
     report(2, c.current, c.total);
     advance(10);
     EXPECT_DOUBLE_EQ(catalogue().cloneImportProgress.value(), c.percent) << c.current << "/" << c.total;
-    EXPECT_EQ(catalogue().cloneImportText.value(), QStringLiteral("1/4"));
+    EXPECT_EQ(catalogue().cloneImportText.value(), QString::fromLatin1(c.counter)) << c.current << "/" << c.total;
   }
 }
 
