@@ -10,10 +10,15 @@ add_executable(FileLogProbe ${_dir}/FileLogProbe.cpp)
 target_link_libraries(FileLogProbe PRIVATE zr_native)
 zr_set_warnings(FileLogProbe)
 zr_add_native_test(FileLogTest WINDOWS SOURCES ${_dir}/FileLogTest.cpp)
-if(WIN32)
-  # Under wine the build machine's root is drive Z.
-  target_compile_definitions(FileLogTest PRIVATE ZR_FILE_LOG_PROBE="Z:$<TARGET_FILE:FileLogProbe>")
-else()
-  target_compile_definitions(FileLogTest PRIVATE ZR_FILE_LOG_PROBE="$<TARGET_FILE:FileLogProbe>")
-endif()
-add_dependencies(FileLogTest FileLogProbe)
+# The working files' removal, one case at the probe's start.
+zr_add_native_test(WorkFilesTest WINDOWS SOURCES ${_dir}/WorkFilesTest.cpp ${_dir}/../support/TestFolder.cpp
+  ${_dir}/TestWavFiles.cpp)
+foreach(_test FileLogTest WorkFilesTest)
+  if(WIN32)
+    # Under wine the build machine's root is drive Z.
+    target_compile_definitions(${_test} PRIVATE ZR_FILE_LOG_PROBE="Z:$<TARGET_FILE:FileLogProbe>")
+  else()
+    target_compile_definitions(${_test} PRIVATE ZR_FILE_LOG_PROBE="$<TARGET_FILE:FileLogProbe>")
+  endif()
+  add_dependencies(${_test} FileLogProbe)
+endforeach()
