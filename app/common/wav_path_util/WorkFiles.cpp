@@ -7,9 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#else
+#if defined(Q_OS_UNIX)
 #include <signal.h>
 
 #include <cerrno>
@@ -48,23 +46,18 @@ void WorkFiles::removeLeft(const QString& folder, const QStringList& unowned) {
   }
 }
 
-#if defined(Q_OS_WIN)
-
-bool WorkFiles::processRuns(qint64 id) {
-  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
-  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // refused: it runs
-  DWORD code = 0;
-  const bool running = GetExitCodeProcess(process, &code) != 0 && code == STILL_ACTIVE;
-  CloseHandle(process);
-  return running;
-}
-
-#else
+#if defined(Q_OS_UNIX)
 
 bool WorkFiles::processRuns(qint64 id) {
   if (id <= 0 || id != static_cast<pid_t>(id)) return false;
   return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
+
+#else
+
+// Where processes are not POSIX ones (no Windows build of the application
+// yet), every process counts as running and the age alone tells a left file.
+bool WorkFiles::processRuns(qint64) { return true; }
 
 #endif
 

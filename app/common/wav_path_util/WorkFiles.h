@@ -27,7 +27,8 @@ class WorkFiles {
   // names, nothing else.
   static void removeLeft(const QString& folder, const QStringList& unowned);
 
-  // Whether a process with this id runs (any user's).
+  // Whether a process with this id runs (any user's); on systems without
+  // POSIX processes, always.
   static bool processRuns(qint64 id);
 };
 
