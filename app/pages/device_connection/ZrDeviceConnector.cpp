@@ -16,6 +16,7 @@
 #include "common/style/ui/SourceFont.h"
 #include "common/usb_tools/ZrDevice.h"
 #include "common/usb_tools/ZrDeviceManager.h"
+#include "common/wav_path_util/WavPathUtil.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrModelManagerCenter.h"
@@ -328,11 +329,13 @@ void DeviceConnectorPage::showEvent(QShowEvent* event) {
 }
 
 // What the first frame does not show: the window maps that much sooner, and
-// the device watch needs none of it before a device answers.
+// the device watch needs none of it before a device answers. The clone
+// captures' renderings that a crashed run left go then too.
 void DeviceConnectorPage::afterFirstFrame() {
   instance_.singletons().get<ZrModelManagerCenter>();
   loadConnectingPicture();
   firmwareView();
+  WavPathUtil::removeLeftWavs(instance_);
 }
 
 QWidget* DeviceConnectorPage::viewPlace() {
