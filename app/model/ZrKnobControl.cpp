@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/l10n/localizations.h"
 #include "model/NumberText.h"
 #include "model/ValueDisplay.h"
 #include "model/ZrCommonHelpers.h"
@@ -33,7 +34,9 @@ QString switchOnImage(zr::Instance& instance, const ZrKnobModel& knob) {
 
 ZrKnobControl ZrKnobModel::getKnobWidget(zr::Instance& instance, int slotId, int fxid) const {
   ZrKnobControl control;
-  control.label = name;
+  // Parameter names the translation tables know are shown in the window's
+  // language.
+  control.label = zrTr(instance.locale().value(), name);
   control.value = shownValue(instance, *this, slotId, fxid);
   control.min = min;
   control.max = max;
@@ -74,6 +77,10 @@ std::shared_ptr<ZrKnobModel> ZrAlgorithmModel::getKnobModelWithId(int id) const 
     if (knob->ID == id) return knob;
   }
   return nullptr;
+}
+
+QString ZrAlgorithmModel::description(QStringView localeName) const {
+  return zrLocaleLanguage(localeName) == u"zh" ? descriptionCN : zrTr(localeName, descriptionEN);
 }
 
 std::vector<ZrKnobControl> ZrAlgorithmModel::getKnobWidgets(zr::Instance& instance, int slotId) const {

@@ -313,9 +313,13 @@ ZrAlgorithmModelEdit::ZrAlgorithmModelEdit(zr::Instance& instance, QWidget* pare
   if (ZrAlgorithmController* editor = algorithmController(instance)) {
     subscriptions_.push_back(editor->onUpdate([this] { rebuild(); }));
   }
-  // The description, the classifications and the buttons are in the
-  // window's language.
-  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) { rebuild(); }));
+  // The description, the classifications, the button, the parameter names
+  // and the value lists are in the window's language: a switch builds the
+  // parameter column anew, even for the same model.
+  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) {
+    parameterKey_ = kNoParameters;
+    rebuild();
+  }));
   rebuild();
 }
 
@@ -427,8 +431,7 @@ void ZrAlgorithmModelEdit::rebuildParameters() {
     parameterLayout_->addWidget(button);
   }
   if (algorithm) {
-    const bool chinese = instance_.locale().value().startsWith(QLatin1String("zh"));
-    const QString text = chinese ? algorithm->descriptionCN : algorithm->descriptionEN;
+    const QString text = algorithm->description(instance_.locale().value());
     if (editor->listIndex > -1 && !text.isEmpty()) {
       description_ = new QLabel(text, parameterColumn_);
       description_->setObjectName(QStringLiteral("description"));
