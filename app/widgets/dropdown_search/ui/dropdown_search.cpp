@@ -106,7 +106,7 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
   const QColor border = focused_ ? look.focusedBorder : look.border;
   if (border.alpha() > 0 && look.borderWidth > 0) painter.strokePath(shape, QPen(border, look.borderWidth));
 
-  if (isDropDownButtonShown()) {
+  if (isDropDownButtonShown() && !dropDownButton_.isNull()) {
     const QRect button = dropDownButtonRect();
     if (buttonHovered_) {
       const int diameter = std::min(button.width(), button.height());
@@ -115,11 +115,9 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
       painter.drawEllipse(QRectF(button.center().x() - diameter / 2.0 + 0.5, button.center().y() - diameter / 2.0 + 0.5,
                                  diameter, diameter));
     }
-    if (!dropDownButton_.isNull()) {
-      const QRect icon(button.center().x() - kIconSize / 2 + 1, button.center().y() - kIconSize / 2 + 1, kIconSize,
-                       kIconSize);
-      painter.drawPixmap(icon, dropDownButton_);
-    }
+    const QRect icon(button.center().x() - kIconSize / 2 + 1, button.center().y() - kIconSize / 2 + 1, kIconSize,
+                     kIconSize);
+    painter.drawPixmap(icon, dropDownButton_);
   }
   const QRect text = textRect();
   painter.setClipRect(text);
@@ -130,7 +128,8 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
 
 QRect DropdownSearchField::textRect() const {
   QRect text = rect().marginsRemoved(decoration().contentPadding);
-  if (isDropDownButtonShown()) text.setRight(dropDownButtonRect().left() - 1);
+  // A field without an arrow picture keeps no room for one.
+  if (isDropDownButtonShown() && !dropDownButton_.isNull()) text.setRight(dropDownButtonRect().left() - 1);
   return text.marginsRemoved(options_.padding);
 }
 
