@@ -34,9 +34,10 @@ QString switchOnImage(zr::Instance& instance, const ZrKnobModel& knob) {
 
 ZrKnobControl ZrKnobModel::getKnobWidget(zr::Instance& instance, int slotId, int fxid) const {
   ZrKnobControl control;
-  // Parameter names the translation tables know are shown in the window's
-  // language.
-  control.label = zrTr(instance.locale().value(), name);
+  // The catalogue's own word in every language: the tables' keys of the same
+  // spelling mean other things ("Feedback" is the menu's feedback page,
+  // "Hold" a long press).
+  control.label = name;
   control.value = shownValue(instance, *this, slotId, fxid);
   control.min = min;
   control.max = max;

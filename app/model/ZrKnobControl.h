@@ -35,7 +35,7 @@ struct ZrKnobControl {
   static constexpr int kListMaxHeight = 140;
 
   Kind kind = Kind::slider;
-  QString label;  // the parameter's name, in the window's language where the tables have it
+  QString label;  // the parameter's name
   double value = 0.0;
   double min = 0.0;
   double max = 0.0;

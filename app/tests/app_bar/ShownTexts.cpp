@@ -13,11 +13,17 @@
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/ui/toggle_button.h"
+#include "zr_components_package/ui/zr_algorithm_slider.h"
 
 namespace zr::test {
 namespace {
 
-bool isPresetData(const QWidget* w) {
+// Data shown as stored in every language: a preset row's name and style, a
+// parameter's name from the catalogue.
+bool isData(const QWidget* w) {
+  if (w->objectName() == QLatin1String("parameterName")) return true;
+  if (qobject_cast<const QLabel*>(w) != nullptr && qobject_cast<const ZrAlgorithmSlider*>(w->parentWidget()) != nullptr)
+    return true;
   for (; w != nullptr; w = w->parentWidget()) {
     if (qobject_cast<const ZrPresetItem*>(w) != nullptr) return true;
   }
@@ -100,7 +106,7 @@ QString cut(const QString& text, const QWidget& where, QSize needs, QSize has) {
 std::multimap<QString, QString> shownTexts(const QWidget& root) {
   std::multimap<QString, QString> texts;
   for (QWidget* w : onShow(root)) {
-    if (isPresetData(w)) continue;
+    if (isData(w)) continue;
     const QString where = whereIs(*w);
     const auto add = [&](const QString& text) {
       if (!text.isEmpty()) texts.emplace(text, where);

@@ -14,9 +14,9 @@ class ZrModelManagerCenter;
 
 namespace zr::test {
 
-// Every text a widget on show presents, with where it is. The preset rows
-// are the device's data (names, and styles stored untranslated) and are
-// left out.
+// Every text a widget on show presents, with where it is. Data shown as
+// stored is left out: the preset rows (names, and styles stored
+// untranslated) and the catalogue's parameter names.
 std::multimap<QString, QString> shownTexts(const QWidget& root);
 
 // The texts that belong to `from` and not to `to`: the translation tables'

@@ -134,6 +134,7 @@ QWidget* knobList(zr::Instance& instance, const ZrKnobControl& control, QWidget*
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(ZrAlgorithmSlider::kTitleGap);
   auto* label = new QLabel(control.label, row);
+  label->setObjectName(QStringLiteral("parameterName"));
   label->setFixedWidth(ZrAlgorithmSlider::kTitleWidth);
   label->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
   applyTextStyle(*label, ZrTextStyle{QColor::fromRgba(kText), 12.0}, instance);
@@ -313,9 +314,9 @@ ZrAlgorithmModelEdit::ZrAlgorithmModelEdit(zr::Instance& instance, QWidget* pare
   if (ZrAlgorithmController* editor = algorithmController(instance)) {
     subscriptions_.push_back(editor->onUpdate([this] { rebuild(); }));
   }
-  // The description, the classifications, the button, the parameter names
-  // and the value lists are in the window's language: a switch builds the
-  // parameter column anew, even for the same model.
+  // The description, the classifications, the button and the value lists
+  // are in the window's language: a switch builds the parameter column anew,
+  // even for the same model.
   subscriptions_.push_back(instance.locale().onChanged([this](const QString&) {
     parameterKey_ = kNoParameters;
     rebuild();
