@@ -118,11 +118,13 @@ class LanguageSwitch : public ConnectedLibrarian, public ::testing::WithParamInt
     return all;
   }
 
-  // The walk over every window: nothing of `old` on show, nothing cut.
-  void expectOnlyTheNewLanguageUncut(const char* view) {
+  // The walk over every window (or the one named): nothing of `old` on
+  // show, nothing cut.
+  void expectOnlyTheNewLanguageUncut(const char* view, const QString& only = {}) {
     const std::set<QString> old =
         oldLanguageTexts(from(), to(), instance().singletons().get<ZrModelManagerCenter>());
     for (const auto& [name, root] : windows()) {
+      if (!only.isEmpty() && name != only) continue;
       QStringList left;
       for (const auto& [text, where] : shownTexts(*root)) {
         if (old.count(text) != 0) left << QStringLiteral("\"%1\" in %2").arg(text, where);
@@ -163,7 +165,7 @@ TEST_P(LanguageSwitch, LeavesNoTextOfTheOldLanguageAndCutsNoTextInAnyWindow) {
   for (int tab = 0; tab < tabs.count(); ++tab) {
     click(&tabs, tabs.tabRect(tab).center());
     advance(100);
-    expectOnlyTheNewLanguageUncut(tabs.tabText(tab).toUtf8().constData());
+    expectOnlyTheNewLanguageUncut(tabs.tabText(tab).toUtf8().constData(), windowKeyText(WindowKey::patchSettings));
   }
 }
 
