@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "audio/nam/NamActivationLanes.h"
 #include "audio/nam/NamKernelLanes.h"
 
 namespace zr::ZR_KERNEL_NAMESPACE {
@@ -23,8 +24,6 @@ Block frames(const nam::FrameBlock& b, int n) { return Block(b.data, b.rows, n, 
 ConstBlock dense(const float* data, int rows, int cols) {
   return ConstBlock(data, rows, cols, Eigen::OuterStride<>(rows));
 }
-
-Block dense(float* data, int rows, int cols) { return Block(data, rows, cols, Eigen::OuterStride<>(rows)); }
 
 // Four rows at a time, for products of fewer rows than four. On the
 // baseline path that is the lane itself.
@@ -74,69 +73,15 @@ V splatAs(float x) {
   return splatOf(static_cast<const V*>(nullptr), x);
 }
 
-// Applies f to every value of a block of frames, a lane of channels at a time.
-template <typename X, typename F>
-void eachValue(X& x, F f) {
-  const int rows = static_cast<int>(x.rows());
-  for (Eigen::Index t = 0; t < x.cols(); ++t) {
-    float* frame = x.data() + t * x.outerStride();
-    int r = 0;
-    for (; r + kLane <= rows; r += kLane) storeLane(frame + r, f(loadLane(frame + r)));
-    for (; r < rows; ++r) frame[r] = f(frame[r]);
+// Applies the activation to n frames of `rows` channels, `stride` apart.
+void activateFrames(const nam::ActivationParams& a, float* x, int rows, std::ptrdiff_t stride, int n) {
+  if (stride == rows && a.slopes == nullptr) {
+    // Packed frames: one run of values.
+    activateRun(a, a.slope, x, rows * n);
+    return;
   }
+  for (int t = 0; t < n; ++t) activateChannels(a, x + t * stride, rows);
 }
-
-template <typename X>
-auto sigmoid(const X& x) {
-  return (1.0f + (-x).exp()).inverse();
-}
-
-// In place on an array expression of a block.
-template <typename X>
-void activate(const nam::ActivationParams& p, X x) {
-  using nam::ActivationType;
-  switch (p.type) {
-    case ActivationType::Tanh:
-      x = x.tanh();
-      break;
-    case ActivationType::Fasttanh:
-      eachValue(x, [](auto v) { return fastTanh(v); });
-      break;
-    case ActivationType::Hardtanh:
-      x = x.max(-1.0f).min(1.0f);
-      break;
-    case ActivationType::ReLU:
-      eachValue(x, [](auto v) { return v > 0.0f ? v : decltype(v){}; });
-      break;
-    case ActivationType::LeakyReLU:
-      eachValue(x, [slope = p.slope](auto v) { return v > 0.0f ? v : v * slope; });
-      break;
-    case ActivationType::PReLU:
-      if (p.slopes != nullptr)
-        x = x.max(0.0f) + (x.min(0.0f).colwise() * ConstVector(p.slopes, x.rows()).array());
-      else
-        eachValue(x, [slope = p.slope](auto v) { return v > 0.0f ? v : v * slope; });
-      break;
-    case ActivationType::Sigmoid:
-      x = sigmoid(x);
-      break;
-    case ActivationType::SiLU:
-      x = x * sigmoid(x);
-      break;
-    case ActivationType::Hardswish:
-      x = x * ((x + 3.0f).max(0.0f).min(6.0f) * (1.0f / 6.0f));
-      break;
-    case ActivationType::LeakyHardtanh:
-      x = (x < p.minValue)
-              .select(p.minValue + (x - p.minValue) * p.minSlope,
-                      (x > p.maxValue).select(p.maxValue + (x - p.maxValue) * p.maxSlope, x));
-      break;
-    case ActivationType::Softsign:
-      x = x / (1.0f + x.abs());
-      break;
-  }
-}
-
 
 // ---- small matrix products ------------------------------------------------------------
 // The renderer's products are a few dozen rows deep and wide, over a block of
@@ -147,11 +92,13 @@ void activate(const nam::ActivationParams& p, X x) {
 
 // One term of a product: a dense column-major matrix (rows x depth) times
 // frames of `depth` channels.
+// No member initializers: a layer's array of one operand per tap would be
+// cleared on every call.
 struct Operand {
-  const float* w = nullptr;
-  int depth = 0;
-  const float* x = nullptr;
-  std::ptrdiff_t xStride = 0;
+  const float* w;
+  int depth;
+  const float* x;
+  std::ptrdiff_t xStride;
 };
 
 // out[:, t] = init[:, t] + bias + sum of the operands' products, for t < n;
@@ -387,32 +334,30 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
   }
   if (const auto* f = film(FilmSlot::ActivationPre)) modulate(*f, l.z, zRows, l.z, zRows);
 
-  Block z = dense(l.z, zRows, n);
-  auto a = z.topRows(b);
   switch (l.gating) {
     case nam::GatingMode::None:
-      // z is packed: one run of values, unless slopes go per channel.
-      if (l.primary.slopes == nullptr)
-        activate(l.primary, dense(l.z, b * n, 1).array());
-      else
-        activate(l.primary, a.array());
+      activateFrames(l.primary, l.z, b, zRows, n);
       break;
-    case nam::GatingMode::Gated: {
-      auto gate = z.bottomRows(b);
-      activate(l.primary, a.array());
-      activate(l.secondary, gate.array());
-      a.array() *= gate.array();
+    case nam::GatingMode::Gated:
+      activateFrames(l.primary, l.z, b, zRows, n);
+      activateFrames(l.secondary, l.z + b, b, zRows, n);
+      for (int t = 0; t < n; ++t) {
+        float* a = l.z + static_cast<std::ptrdiff_t>(t) * zRows;
+        for (int r = 0; r < b; ++r) a[r] *= a[b + r];
+      }
       break;
-    }
-    case nam::GatingMode::Blended: {
-      auto gate = z.bottomRows(b);
-      Block pre = dense(l.preActivation, b, n);
-      pre = a;
-      activate(l.primary, a.array());
-      activate(l.secondary, gate.array());
-      a.array() = gate.array() * (a.array() - pre.array()) + pre.array();
+    case nam::GatingMode::Blended:
+      for (int t = 0; t < n; ++t)
+        std::memcpy(l.preActivation + static_cast<std::ptrdiff_t>(t) * b, l.z + static_cast<std::ptrdiff_t>(t) * zRows,
+                    static_cast<std::size_t>(b) * sizeof(float));
+      activateFrames(l.primary, l.z, b, zRows, n);
+      activateFrames(l.secondary, l.z + b, b, zRows, n);
+      for (int t = 0; t < n; ++t) {
+        float* a = l.z + static_cast<std::ptrdiff_t>(t) * zRows;
+        const float* pre = l.preActivation + static_cast<std::ptrdiff_t>(t) * b;
+        for (int r = 0; r < b; ++r) a[r] = a[b + r] * (a[r] - pre[r]) + pre[r];
+      }
       break;
-    }
   }
   if (const auto* f = film(FilmSlot::ActivationPost)) modulate(*f, l.z, zRows, l.z, zRows);
 
@@ -456,100 +401,7 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
   addFrames(output, l.output.stride, l.layer1x1Scratch, c, c, n);
 }
 
-// ---- planar frames -----------------------------------------------------------------
-// A lane holds consecutive frames of one output row; each value sums init,
-// bias, then the operands tap by tap and input by input, whether it falls in
-// a lane or in the frames left over.
-
-template <int Lanes>
-void planarTile(const nam::PlanarProduct& p, int r, int t) {
-  Lane acc[Lanes];
-  const float* init = p.init != nullptr ? p.init + r * p.initPlane + t : nullptr;
-#pragma GCC unroll 4
-  for (int i = 0; i < Lanes; ++i) {
-    acc[i] = init != nullptr ? loadLane(init + i * kLane) : Lane{};
-    if (p.bias != nullptr) acc[i] += splat(p.bias[r]);
-  }
-  for (int o = 0; o < p.opCount; ++o) {
-    const nam::PlanarOperand& op = p.ops[o];
-    for (int k = 0; k < op.kernel; ++k) {
-      const float* x = op.x + t - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
-      const float* w = op.w + static_cast<std::ptrdiff_t>(k) * op.depth * p.rows + r;
-      for (int j = 0; j < op.depth; ++j) {
-        const Lane wj = splat(w[static_cast<std::ptrdiff_t>(j) * p.rows]);
-        const float* xj = x + j * op.plane;
-#pragma GCC unroll 4
-        for (int i = 0; i < Lanes; ++i) acc[i] = multiplyAdd(wj, loadLane(xj + i * kLane), acc[i]);
-      }
-    }
-  }
-  float* out = p.out + r * p.outPlane + t;
-#pragma GCC unroll 4
-  for (int i = 0; i < Lanes; ++i) storeLane(out + i * kLane, acc[i]);
-}
-
-void planarValue(const nam::PlanarProduct& p, int r, int t) {
-  float acc = p.init != nullptr ? p.init[r * p.initPlane + t] : 0.0f;
-  if (p.bias != nullptr) acc += p.bias[r];
-  for (int o = 0; o < p.opCount; ++o) {
-    const nam::PlanarOperand& op = p.ops[o];
-    for (int k = 0; k < op.kernel; ++k) {
-      const float* x = op.x + t - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
-      const float* w = op.w + static_cast<std::ptrdiff_t>(k) * op.depth * p.rows + r;
-      for (int j = 0; j < op.depth; ++j)
-        acc = multiplyAdd(w[static_cast<std::ptrdiff_t>(j) * p.rows], x[j * op.plane], acc);
-    }
-  }
-  p.out[r * p.outPlane + t] = acc;
-}
-
-void planarProduct(const nam::PlanarProduct& p, int n) {
-  for (int r = 0; r < p.rows; ++r) {
-    int t = 0;
-    for (; t + 4 * kLane <= n; t += 4 * kLane) planarTile<4>(p, r, t);
-    for (; t + kLane <= n; t += kLane) planarTile<1>(p, r, t);
-    for (; t < n; ++t) planarValue(p, r, t);
-  }
-}
-
-void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
-  const int c = l.channels;
-  const nam::PlanarOperand conv{.w = l.taps,
-                                .depth = c,
-                                .kernel = l.kernel,
-                                .dilation = l.dilation,
-                                .x = l.input + t0,
-                                .plane = l.inputPlane};
-  const nam::PlanarOperand ops[] = {conv, {.w = l.mixin, .depth = 1, .x = l.condition + t0, .plane = 0}};
-  planarProduct({.rows = c, .ops = ops, .opCount = 2, .bias = l.convBias, .out = l.z, .outPlane = nam::kLayerTile},
-                n);
-  for (int r = 0; r < c; ++r) {
-    float* a = l.z + r * nam::kLayerTile;
-    activate(l.primary, dense(a, n, 1).array());
-    float* head = l.headSum + r * l.headPlane + t0;
-    int t = 0;
-    for (; t + kLane <= n; t += kLane) storeLane(head + t, loadLane(head + t) + loadLane(a + t));
-    for (; t < n; ++t) head[t] += a[t];
-  }
-  const nam::PlanarOperand oneByOne{.w = l.layer1x1, .depth = c, .x = l.z, .plane = nam::kLayerTile};
-  planarProduct({.rows = c,
-                 .ops = &oneByOne,
-                 .opCount = 1,
-                 .bias = l.layer1x1Bias,
-                 .init = l.input + t0,
-                 .initPlane = l.inputPlane,
-                 .out = l.output + t0,
-                 .outPlane = l.outputPlane},
-                n);
-}
-
 }  // namespace
-
-void namPlanarProduct(const nam::PlanarProduct& p, int n) noexcept { planarProduct(p, n); }
-
-void namPlanarLayer(const nam::PlanarLayerBlock& l, int n) noexcept {
-  for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) planarLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
-}
 
 void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
   for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) waveNetLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
@@ -574,7 +426,7 @@ void namMatMul(const nam::MatMulBlock& p, int n) noexcept {
 }
 
 void namActivate(const nam::ActivationParams& activation, const nam::FrameBlock& block, int n) noexcept {
-  activate(activation, frames(block, n).array());
+  activateFrames(activation, block.data, block.rows, block.stride, n);
 }
 
 void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {
@@ -584,7 +436,7 @@ void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {
   out.noalias() += dense(s.newer, s.channels, s.inChannels) * dense(s.input, s.inChannels, n);
   out.array().colwise() *= ConstVector(s.scale, s.channels).array();
   out.colwise() += ConstVector(s.shift, s.channels);
-  activate(s.activation, out.array());
+  activateFrames(s.activation, s.output.data, s.channels, s.output.stride, n);
 }
 
 void namLinear(const nam::LinearBlock& l, float* out, int n) noexcept {

@@ -42,18 +42,22 @@ struct ConstFrameBlock {
 inline constexpr int kMaxLayerKernel = 64;
 // Frames a WaveNet layer works through at a time, so that its intermediate
 // results stay in the first-level cache: its scratch buffers hold this many.
-inline constexpr int kLayerTile = 64;
+inline constexpr int kLayerTile = 192;
 
 // x <- x * scale + shift, per channel, with [scale; shift] = w condition + bias.
 struct FilmBlock {
-  const float* weights = nullptr;  // null: inactive; else (shift ? 2 : 1) rows x condition rows
+  // null: inactive; else a convolution of one tap from the condition to
+  // (shift ? 2 : 1) rows, held as PlanarOperand describes (frames of
+  // channels take one group only).
+  const float* weights = nullptr;
   const float* bias = nullptr;
   int rows = 0;
   bool shift = false;
+  int groups = 1;
 };
 
-// One WaveNet layer, with the FiLM placements that are active (numbered as
-// FilmSlot):
+// One WaveNet layer over frames of channels, without grouped convolutions,
+// with the FiLM placements that are active (numbered as FilmSlot):
 //   x' = FiLM0(x); z = FiLM1(conv(x')) + FiLM3(mixin(FiLM2(condition)));
 //   a = activation(FiLM4(z)), gated or blended by z's second half;
 //   a = FiLM5(a); headSum += FiLM7(head1x1(a)) or a;
@@ -110,20 +114,28 @@ struct MatMulBlock {
   int dilation = 1;
 };
 
-// Channel-planar frames, for layer arrays of a few channels: channel c's
-// frame t at data[c * plane + t], so that a lane holds consecutive frames of
-// one channel.
+// Channel-planar frames: channel c's frame t at data[c * plane + t], so
+// that a lane holds consecutive frames of one channel and every lane is
+// full whatever the channel count.
+
+// A causal dilated convolution from `groups` groups of `depth` input
+// channels each to the product's rows: group g's rows (rows / groups of
+// them, in order) read its inputs g * depth on. Held group after group, each
+// group's taps side by side (tap k reads x[t - dilation (kernel - 1 - k)]),
+// each tap's inputs column by column over the group's rows: with one group
+// this is the column-major rows x (kernel * depth) matrix of MatMulBlock.
 struct PlanarOperand {
-  const float* w = nullptr;  // rows x (kernel * depth), taps side by side as in MatMulBlock
+  const float* w = nullptr;
   int depth = 0;
   int kernel = 1;
   int dilation = 1;
+  int groups = 1;
   const float* x = nullptr;  // the newest frame of channel 0, its history before it
   std::ptrdiff_t plane = 0;
 };
 
-// out = init + bias + the operands' products (each a causal dilated
-// convolution), over planar frames. init may be null.
+// out = init + bias + the operands' products, over planar frames. init may
+// be null; init and out may be the same.
 struct PlanarProduct {
   int rows = 0;
   const PlanarOperand* ops = nullptr;
@@ -135,23 +147,45 @@ struct PlanarProduct {
   std::ptrdiff_t outPlane = 0;
 };
 
-// A layer without gating, FiLM or head1x1, conditioned on one channel, over
-// planar frames: z = conv(x) + mixin(condition); a = activation(z);
-// headSum += a; output = x + layer1x1(a).
+// One WaveNet layer over planar frames, every option of WaveNetLayerBlock
+// and grouped convolutions (each weight block held as PlanarOperand says,
+// only the groups' own weights). Scratch buffers hold their rows kLayerTile
+// frames apart.
 struct PlanarLayerBlock {
   int channels = 0;
+  int bottleneck = 0;
   int kernel = 0;
   int dilation = 0;
-  const float* taps = nullptr;  // as in WaveNetLayerBlock
+  GatingMode gating = GatingMode::None;
+  const float* taps = nullptr;  // z rows from channels, groupsInput groups
+  int groupsInput = 1;
   const float* convBias = nullptr;
-  const float* mixin = nullptr;  // channels x 1
-  const float* layer1x1 = nullptr;
+  const float* mixin = nullptr;  // z rows from the condition, groupsMixin groups
+  int groupsMixin = 1;
+  const float* layer1x1 = nullptr;  // channels from bottleneck; null: inactive
   const float* layer1x1Bias = nullptr;
-  ActivationParams primary;  // without per-channel slopes
-  const float* input = nullptr;
+  int layer1x1Groups = 1;
+  const float* head1x1 = nullptr;  // head1x1Rows from bottleneck; null: inactive
+  const float* head1x1Bias = nullptr;
+  int head1x1Rows = 0;
+  int head1x1Groups = 1;
+  FilmBlock films[kFilmSlots];
+  ActivationParams primary;
+  ActivationParams secondary;
+  const float* input = nullptr;  // the newest frame, dilation * (kernel - 1) frames of history before it
   std::ptrdiff_t inputPlane = 0;
-  const float* condition = nullptr;  // n frames of one channel
-  float* z = nullptr;                // channels x kLayerTile, plane kLayerTile
+  float* filmedInput = nullptr;  // with a FiLM before the convolution: the modulated input, same shape
+  std::ptrdiff_t filmedPlane = 0;
+  const float* condition = nullptr;
+  std::ptrdiff_t conditionPlane = 0;
+  int conditionRows = 1;
+  float* z = nullptr;  // z rows (2 x bottleneck when gated or blended)
+  float* preActivation = nullptr;  // bottleneck rows, blended layers only
+  float* filmScratch = nullptr;    // the widest active FiLM's scale and shift rows
+  float* mixinScratch = nullptr;   // z rows, when a FiLM sits at the mixin or after the convolution
+  float* conditionScratch = nullptr;  // condition rows, with a FiLM before the mixin
+  float* head1x1Scratch = nullptr;    // head1x1 rows
+  float* layer1x1Scratch = nullptr;   // channels, with a FiLM after layer1x1
   float* headSum = nullptr;
   std::ptrdiff_t headPlane = 0;
   float* output = nullptr;

@@ -1,0 +1,340 @@
+// The WaveNet layer and products over channel-planar frames (NamKernels.h).
+// A lane holds consecutive frames of one row, so every lane is full for any
+// channel count, and a grouped convolution multiplies its groups' own
+// weights only. Each value sums init, bias, then the operands tap by tap
+// and input by input, whether it falls in a lane or in the frames left
+// over: a render does not depend on how it is split into blocks.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "audio/nam/NamActivationLanes.h"
+#include "audio/nam/NamKernelLanes.h"
+#include "audio/nam/NamKernels.h"
+
+namespace zr::ZR_KERNEL_NAMESPACE {
+namespace {
+
+constexpr std::ptrdiff_t kScratchPlane = nam::kLayerTile;
+
+// Rows [r0, r0 + R) (within one group of every operand) for L lanes of
+// frames from t: R x L sums stay in registers, each input lane loaded once
+// for R rows and each weight once for L lanes.
+template <int R, int L>
+[[gnu::always_inline]] inline void planarTile(const nam::PlanarProduct& p, int r0, int t) {
+  Lane acc[R][L];
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r) {
+    const float* init = p.init != nullptr ? p.init + (r0 + r) * p.initPlane + t : nullptr;
+#pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) {
+      acc[r][i] = init != nullptr ? loadLane(init + i * kLane) : Lane{};
+      if (p.bias != nullptr) acc[r][i] += splat(p.bias[r0 + r]);
+    }
+  }
+  for (int o = 0; o < p.opCount; ++o) {
+    const nam::PlanarOperand& op = p.ops[o];
+    const int groupRows = p.rows / op.groups;
+    const int g = r0 / groupRows;
+    const std::ptrdiff_t tapSize = static_cast<std::ptrdiff_t>(op.depth) * groupRows;
+    const float* w = op.w + g * op.kernel * tapSize + (r0 - g * groupRows);
+    const float* x = op.x + g * op.depth * op.plane + t;
+    for (int k = 0; k < op.kernel; ++k, w += tapSize) {
+      const float* xk = x - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
+      for (int j = 0; j < op.depth; ++j) {
+        // The inputs stay in registers and each weight comes as it is
+        // used: R x L sums, L inputs and one weight fill the 16 registers.
+        Lane xv[L];
+        const float* xj = xk + j * op.plane;
+#pragma GCC unroll 8
+        for (int i = 0; i < L; ++i) xv[i] = loadLane(xj + i * kLane);
+#pragma GCC unroll 4
+        for (int r = 0; r < R; ++r) {
+          const Lane wr = splat(w[j * groupRows + r]);
+#pragma GCC unroll 8
+          for (int i = 0; i < L; ++i) acc[r][i] = multiplyAdd(wr, xv[i], acc[r][i]);
+        }
+      }
+    }
+  }
+#pragma GCC unroll 4
+  for (int r = 0; r < R; ++r) {
+    float* out = p.out + (r0 + r) * p.outPlane + t;
+#pragma GCC unroll 8
+    for (int i = 0; i < L; ++i) storeLane(out + i * kLane, acc[r][i]);
+  }
+}
+
+// One value, summed as the lanes sum it.
+void planarValue(const nam::PlanarProduct& p, int r, int t) {
+  float acc = p.init != nullptr ? p.init[r * p.initPlane + t] : 0.0f;
+  if (p.bias != nullptr) acc += p.bias[r];
+  for (int o = 0; o < p.opCount; ++o) {
+    const nam::PlanarOperand& op = p.ops[o];
+    const int groupRows = p.rows / op.groups;
+    const int g = r / groupRows;
+    const std::ptrdiff_t tapSize = static_cast<std::ptrdiff_t>(op.depth) * groupRows;
+    const float* w = op.w + g * op.kernel * tapSize + (r - g * groupRows);
+    const float* x = op.x + g * op.depth * op.plane + t;
+    for (int k = 0; k < op.kernel; ++k, w += tapSize) {
+      const float* xk = x - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
+      for (int j = 0; j < op.depth; ++j) acc = multiplyAdd(w[j * groupRows], xk[j * op.plane], acc);
+    }
+  }
+  p.out[r * p.outPlane + t] = acc;
+}
+
+template <int R, int L>
+void planarRows(const nam::PlanarProduct& p, int r0, int n) {
+  int t = 0;
+  for (; t + L * kLane <= n; t += L * kLane) planarTile<R, L>(p, r0, t);
+  if constexpr (L > 2)
+    for (; t + 2 * kLane <= n; t += 2 * kLane) planarTile<R, 2>(p, r0, t);
+  for (; t + kLane <= n; t += kLane) planarTile<R, 1>(p, r0, t);
+  for (; t < n; ++t)
+    for (int r = 0; r < R; ++r) planarValue(p, r0 + r, t);
+}
+
+// Up to four rows at a time, never across a group of any operand: about
+// twelve sums in registers, enough to keep the multiply-adds' latency
+// covered.
+void planarProduct(const nam::PlanarProduct& p, int n) {
+  for (int r0 = 0; r0 < p.rows;) {
+    int rows = std::min(4, p.rows - r0);
+    for (int o = 0; o < p.opCount; ++o) {
+      const int groupRows = p.rows / p.ops[o].groups;
+      rows = std::min(rows, groupRows - r0 % groupRows);
+    }
+    switch (rows) {
+      case 4:
+        planarRows<4, 3>(p, r0, n);
+        break;
+      case 3:
+        planarRows<3, 4>(p, r0, n);
+        break;
+      case 2:
+        planarRows<2, 6>(p, r0, n);
+        break;
+      default:
+        planarRows<1, 8>(p, r0, n);
+        break;
+    }
+    r0 += rows;
+  }
+}
+
+// dst[r] (+)= src[r] for `rows` rows of n frames.
+void addPlanes(float* dst, std::ptrdiff_t dstPlane, const float* src, std::ptrdiff_t srcPlane, int rows, int n) {
+  for (int r = 0; r < rows; ++r, dst += dstPlane, src += srcPlane) {
+    int t = 0;
+    for (; t + kLane <= n; t += kLane) storeLane(dst + t, loadLane(dst + t) + loadLane(src + t));
+    for (; t < n; ++t) dst[t] += src[t];
+  }
+}
+
+void copyPlanes(float* dst, std::ptrdiff_t dstPlane, const float* src, std::ptrdiff_t srcPlane, int rows, int n) {
+  for (int r = 0; r < rows; ++r, dst += dstPlane, src += srcPlane)
+    std::memmove(dst, src, static_cast<std::size_t>(n) * sizeof(float));
+}
+
+// Activates `rows` rows of scratch, row r with the per-channel slope of row
+// r; with `sum`, adds them to its rows as well.
+void activateRows(const nam::ActivationParams& a, float* z, int rows, int n, float* sum = nullptr,
+                  std::ptrdiff_t sumPlane = 0) {
+  for (int r = 0; r < rows; ++r)
+    activateRun(a, a.slopes != nullptr ? a.slopes[r] : a.slope, z + r * kScratchPlane, n,
+                sum != nullptr ? sum + r * sumPlane : nullptr);
+}
+
+// The condition a FiLM is computed from, and its scratch.
+struct FilmInput {
+  const float* condition;
+  std::ptrdiff_t plane;
+  int rows;
+  float* scratch;
+};
+
+// dst = src * scale + shift over f.rows rows; dst may be src.
+void applyFilm(const nam::FilmBlock& f, const FilmInput& in, const float* src, std::ptrdiff_t srcPlane, float* dst,
+               std::ptrdiff_t dstPlane, int n) {
+  const int rows = f.shift ? 2 * f.rows : f.rows;
+  const nam::PlanarOperand term{
+      .w = f.weights, .depth = in.rows / f.groups, .groups = f.groups, .x = in.condition, .plane = in.plane};
+  planarProduct({.rows = rows, .ops = &term, .opCount = 1, .bias = f.bias, .out = in.scratch, .outPlane = kScratchPlane},
+                n);
+  for (int r = 0; r < f.rows; ++r) {
+    const float* x = src + r * srcPlane;
+    const float* scale = in.scratch + r * kScratchPlane;
+    float* y = dst + r * dstPlane;
+    if (f.shift) {
+      const float* shift = scale + f.rows * kScratchPlane;
+      int t = 0;
+      for (; t + kLane <= n; t += kLane)
+        storeLane(y + t, loadLane(x + t) * loadLane(scale + t) + loadLane(shift + t));
+      for (; t < n; ++t) y[t] = x[t] * scale[t] + shift[t];
+    } else {
+      int t = 0;
+      for (; t + kLane <= n; t += kLane) storeLane(y + t, loadLane(x + t) * loadLane(scale + t));
+      for (; t < n; ++t) y[t] = x[t] * scale[t];
+    }
+  }
+}
+
+void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
+  using nam::FilmSlot;
+  const int c = l.channels;
+  const int b = l.bottleneck;
+  const int zRows = l.gating == nam::GatingMode::None ? b : 2 * b;
+  const float* input = l.input + t0;
+  const FilmInput filmInput{l.condition + t0, l.conditionPlane, l.conditionRows, l.filmScratch};
+  const auto film = [&](FilmSlot slot) -> const nam::FilmBlock* {
+    const nam::FilmBlock& f = l.films[static_cast<int>(slot)];
+    return f.weights != nullptr ? &f : nullptr;
+  };
+  const auto modulate = [&](const nam::FilmBlock& f, const float* src, std::ptrdiff_t srcPlane, float* dst,
+                            std::ptrdiff_t dstPlane) { applyFilm(f, filmInput, src, srcPlane, dst, dstPlane, n); };
+  const auto modulateScratch = [&](const nam::FilmBlock& f, float* rows) {
+    modulate(f, rows, kScratchPlane, rows, kScratchPlane);
+  };
+
+  nam::PlanarOperand conv{.w = l.taps,
+                          .depth = c / l.groupsInput,
+                          .kernel = l.kernel,
+                          .dilation = l.dilation,
+                          .groups = l.groupsInput,
+                          .x = input,
+                          .plane = l.inputPlane};
+  if (const auto* f = film(FilmSlot::ConvPre)) {
+    float* filmed = l.filmedInput + t0;
+    modulate(*f, input, l.inputPlane, filmed, l.filmedPlane);
+    conv.x = filmed;
+    conv.plane = l.filmedPlane;
+  }
+  nam::PlanarOperand mixin{.w = l.mixin,
+                           .depth = l.conditionRows / l.groupsMixin,
+                           .groups = l.groupsMixin,
+                           .x = filmInput.condition,
+                           .plane = l.conditionPlane};
+  // Without FiLM around it the mixin joins the convolution's sum.
+  const bool mixinApart = film(FilmSlot::ConvPost) || film(FilmSlot::MixinPre) || film(FilmSlot::MixinPost);
+  const nam::PlanarOperand ops[] = {conv, mixin};
+  planarProduct({.rows = zRows,
+                 .ops = ops,
+                 .opCount = mixinApart ? 1 : 2,
+                 .bias = l.convBias,
+                 .out = l.z,
+                 .outPlane = kScratchPlane},
+                n);
+  if (mixinApart) {
+    if (const auto* f = film(FilmSlot::ConvPost)) modulateScratch(*f, l.z);
+    if (const auto* f = film(FilmSlot::MixinPre)) {
+      modulate(*f, filmInput.condition, l.conditionPlane, l.conditionScratch, kScratchPlane);
+      mixin.x = l.conditionScratch;
+      mixin.plane = kScratchPlane;
+    }
+    planarProduct({.rows = zRows, .ops = &mixin, .opCount = 1, .out = l.mixinScratch, .outPlane = kScratchPlane}, n);
+    if (const auto* f = film(FilmSlot::MixinPost)) modulateScratch(*f, l.mixinScratch);
+    addPlanes(l.z, kScratchPlane, l.mixinScratch, kScratchPlane, zRows, n);
+  }
+  if (const auto* f = film(FilmSlot::ActivationPre)) modulateScratch(*f, l.z);
+
+  float* a = l.z;
+  float* gate = l.z + b * kScratchPlane;
+  float* headSum = l.headSum + t0;
+  // A plain layer adds its activation to the head sum as it computes it.
+  const bool headInActivation =
+      l.gating == nam::GatingMode::None && l.head1x1 == nullptr && film(FilmSlot::ActivationPost) == nullptr;
+  switch (l.gating) {
+    case nam::GatingMode::None:
+      activateRows(l.primary, a, b, n, headInActivation ? headSum : nullptr, l.headPlane);
+      break;
+    case nam::GatingMode::Gated:
+      activateRows(l.primary, a, b, n);
+      activateRows(l.secondary, gate, b, n);
+      for (int r = 0; r < b; ++r) {
+        const float* g = gate + r * kScratchPlane;
+        float* y = a + r * kScratchPlane;
+        int t = 0;
+        for (; t + kLane <= n; t += kLane) storeLane(y + t, loadLane(y + t) * loadLane(g + t));
+        for (; t < n; ++t) y[t] *= g[t];
+      }
+      break;
+    case nam::GatingMode::Blended:
+      copyPlanes(l.preActivation, kScratchPlane, a, kScratchPlane, b, n);
+      activateRows(l.primary, a, b, n);
+      activateRows(l.secondary, gate, b, n);
+      for (int r = 0; r < b; ++r) {
+        const float* pre = l.preActivation + r * kScratchPlane;
+        const float* g = gate + r * kScratchPlane;
+        float* y = a + r * kScratchPlane;
+        int t = 0;
+        for (; t + kLane <= n; t += kLane) {
+          const Lane p = loadLane(pre + t);
+          storeLane(y + t, loadLane(g + t) * (loadLane(y + t) - p) + p);
+        }
+        for (; t < n; ++t) y[t] = g[t] * (y[t] - pre[t]) + pre[t];
+      }
+      break;
+  }
+  if (const auto* f = film(FilmSlot::ActivationPost)) modulateScratch(*f, a);
+
+  if (l.head1x1 != nullptr) {
+    const int rows = l.head1x1Rows;
+    const nam::PlanarOperand head{
+        .w = l.head1x1, .depth = b / l.head1x1Groups, .groups = l.head1x1Groups, .x = a, .plane = kScratchPlane};
+    planarProduct({.rows = rows,
+                   .ops = &head,
+                   .opCount = 1,
+                   .bias = l.head1x1Bias,
+                   .out = l.head1x1Scratch,
+                   .outPlane = kScratchPlane},
+                  n);
+    if (const auto* f = film(FilmSlot::Head1x1Post)) modulateScratch(*f, l.head1x1Scratch);
+    addPlanes(headSum, l.headPlane, l.head1x1Scratch, kScratchPlane, rows, n);
+  } else if (!headInActivation) {
+    addPlanes(headSum, l.headPlane, a, kScratchPlane, b, n);
+  }
+
+  float* output = l.output + t0;
+  if (l.layer1x1 == nullptr) {
+    copyPlanes(output, l.outputPlane, input, l.inputPlane, c, n);
+    return;
+  }
+  const nam::PlanarOperand oneByOne{
+      .w = l.layer1x1, .depth = b / l.layer1x1Groups, .groups = l.layer1x1Groups, .x = a, .plane = kScratchPlane};
+  // The reference modulates the layer1x1 output in blended layers only.
+  const auto* after = l.gating == nam::GatingMode::Blended ? film(FilmSlot::Layer1x1Post) : nullptr;
+  if (after == nullptr) {
+    planarProduct({.rows = c,
+                   .ops = &oneByOne,
+                   .opCount = 1,
+                   .bias = l.layer1x1Bias,
+                   .init = input,
+                   .initPlane = l.inputPlane,
+                   .out = output,
+                   .outPlane = l.outputPlane},
+                  n);
+    return;
+  }
+  planarProduct({.rows = c,
+                 .ops = &oneByOne,
+                 .opCount = 1,
+                 .bias = l.layer1x1Bias,
+                 .out = l.layer1x1Scratch,
+                 .outPlane = kScratchPlane},
+                n);
+  modulateScratch(*after, l.layer1x1Scratch);
+  copyPlanes(output, l.outputPlane, input, l.inputPlane, c, n);
+  addPlanes(output, l.outputPlane, l.layer1x1Scratch, kScratchPlane, c, n);
+}
+
+}  // namespace
+
+void namPlanarProduct(const nam::PlanarProduct& p, int n) noexcept { planarProduct(p, n); }
+
+void namPlanarLayer(const nam::PlanarLayerBlock& l, int n) noexcept {
+  for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) planarLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
+}
+
+}  // namespace zr::ZR_KERNEL_NAMESPACE
