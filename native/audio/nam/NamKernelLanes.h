@@ -115,11 +115,11 @@ inline Lane clamped(Lane a, float lo, float hi) {
   const Lane n45 = multiplyAdd(y, splat(2.00018790482477e-13f), splat(-8.60467152213735e-11f));
   const Lane n46 = multiplyAdd(y2, splat(-2.76076847742355e-16f), n45);
   const Lane n03 = multiplyAdd(y2, n23, n01);
-  const Lane p = x * multiplyAdd(y4, n46, n03);
   const Lane d01 = multiplyAdd(y, splat(2.26843463243900e-03f), splat(4.89352518554385e-03f));
   const Lane d23 = multiplyAdd(y, splat(1.19825839466702e-06f), splat(1.18534705686654e-04f));
   const Lane q = multiplyAdd(y2, d23, d01);
-  return p / q;
+  // x / q starts while the numerator is still being summed.
+  return multiplyAdd(y4, n46, n03) * (x / q);
 }
 
 // exp: the Cephes polynomial on x - m ln 2, times 2^m built in the exponent
@@ -139,14 +139,15 @@ inline Lane clamped(Lane a, float lo, float hi) {
   Lane r = multiplyAdd(m, splat(-0.693359375f), x);
   r = multiplyAdd(m, splat(2.12194440e-4f), r);
 #endif
+  // exp(r) = 1 + r + r^2 (c0 + c1 r + ... + c5 r^5), summed in pairs.
   const Lane r2 = r * r;
   const Lane r4 = r2 * r2;
-  const Lane c01 = multiplyAdd(r, splat(1.6666665459E-1f), splat(5.0000001201E-1f));
-  const Lane c23 = multiplyAdd(r, splat(8.3334519073E-3f), splat(4.1665795894E-2f));
-  const Lane c45 = multiplyAdd(r, splat(1.9875691500E-4f), splat(1.3981999507E-3f));
-  const Lane c03 = multiplyAdd(r2, c23, c01);
-  const Lane poly = multiplyAdd(r4, c45, c03);
-  const Lane expR = multiplyAdd(r2, poly, r + 1.0f);
+  const Lane u23 = multiplyAdd(r, splat(1.6666665459E-1f), splat(5.0000001201E-1f));
+  const Lane u45 = multiplyAdd(r, splat(8.3334519073E-3f), splat(4.1665795894E-2f));
+  const Lane u67 = multiplyAdd(r, splat(1.9875691500E-4f), splat(1.3981999507E-3f));
+  const Lane v03 = multiplyAdd(r2, u23, r + 1.0f);
+  const Lane v47 = multiplyAdd(r2, u67, u45);
+  const Lane expR = multiplyAdd(r4, v47, v03);
   const Lane twoToM = reinterpret_cast<Lane>(reinterpret_cast<Bits>(shifted) << 23);
   return expR * twoToM;
 }

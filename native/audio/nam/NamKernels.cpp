@@ -1,7 +1,5 @@
 #include "audio/nam/NamKernels.h"
 
-#include <Eigen/Core>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -11,19 +9,6 @@
 
 namespace zr::ZR_KERNEL_NAMESPACE {
 namespace {
-
-using Matrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic>;
-using Vector = Eigen::Matrix<float, Eigen::Dynamic, 1>;
-using Block = Eigen::Map<Matrix, 0, Eigen::OuterStride<>>;
-using ConstBlock = Eigen::Map<const Matrix, 0, Eigen::OuterStride<>>;
-using ConstVector = Eigen::Map<const Vector>;
-
-Block frames(const nam::FrameBlock& b, int n) { return Block(b.data, b.rows, n, Eigen::OuterStride<>(b.stride)); }
-
-// A dense rows x cols matrix, or n frames of `rows` channels.
-ConstBlock dense(const float* data, int rows, int cols) {
-  return ConstBlock(data, rows, cols, Eigen::OuterStride<>(rows));
-}
 
 // Four rows at a time, for products of fewer rows than four. On the
 // baseline path that is the lane itself.
@@ -401,6 +386,37 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
   addFrames(output, l.output.stride, l.layer1x1Scratch, c, c, n);
 }
 
+// Lanes lanes of consecutive outputs from t. Taps k and k + kLane read the
+// same lanes one lane apart, so the taps go by their residue modulo kLane
+// and the lanes they read slide along in registers: two loads per Lanes
+// multiply-adds. Every output sums bias, then the taps in that order,
+// whether it falls in a lane or in the frames left over.
+template <int Lanes>
+void linearTile(const nam::LinearBlock& l, float* out, int t) {
+  Lane acc[Lanes];
+#pragma GCC unroll 8
+  for (int i = 0; i < Lanes; ++i) acc[i] = splat(l.bias);
+  const int residues = std::min(kLane, l.taps);
+  for (int k0 = 0; k0 < residues; ++k0) {
+    const float* x = l.window + t + k0;
+    Lane window[Lanes];
+#pragma GCC unroll 8
+    for (int i = 0; i < Lanes; ++i) window[i] = loadLane(x + i * kLane);
+    x += Lanes * kLane;
+    for (int k = k0;; k += kLane, x += kLane) {
+      const Lane w = splat(l.reversed[k]);
+#pragma GCC unroll 8
+      for (int i = 0; i < Lanes; ++i) acc[i] = multiplyAdd(w, window[i], acc[i]);
+      if (k + kLane >= l.taps) break;
+#pragma GCC unroll 8
+      for (int i = 0; i + 1 < Lanes; ++i) window[i] = window[i + 1];
+      window[Lanes - 1] = loadLane(x);
+    }
+  }
+#pragma GCC unroll 8
+  for (int i = 0; i < Lanes; ++i) storeLane(out + t + i * kLane, acc[i]);
+}
+
 }  // namespace
 
 void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
@@ -429,19 +445,18 @@ void namActivate(const nam::ActivationParams& activation, const nam::FrameBlock&
   activateFrames(activation, block.data, block.rows, block.stride, n);
 }
 
-void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {
-  Block out = frames(s.output, n);
-  const float* older = s.input - static_cast<std::ptrdiff_t>(s.dilation) * s.inChannels;
-  out.noalias() = dense(s.older, s.channels, s.inChannels) * dense(older, s.inChannels, n);
-  out.noalias() += dense(s.newer, s.channels, s.inChannels) * dense(s.input, s.inChannels, n);
-  out.array().colwise() *= ConstVector(s.scale, s.channels).array();
-  out.colwise() += ConstVector(s.shift, s.channels);
-  activateFrames(s.activation, s.output.data, s.channels, s.output.stride, n);
-}
-
 void namLinear(const nam::LinearBlock& l, float* out, int n) noexcept {
-  const ConstVector reversed(l.reversed, l.taps);
-  for (int t = 0; t < n; ++t) out[t] = l.bias + ConstVector(l.window + t, l.taps).dot(reversed);
+  int t = 0;
+  for (; t + 7 * kLane <= n; t += 7 * kLane) linearTile<7>(l, out, t);
+  for (; t + 2 * kLane <= n; t += 2 * kLane) linearTile<2>(l, out, t);
+  for (; t + kLane <= n; t += kLane) linearTile<1>(l, out, t);
+  const int residues = std::min(kLane, l.taps);
+  for (; t < n; ++t) {
+    float acc = l.bias;
+    for (int k0 = 0; k0 < residues; ++k0)
+      for (int k = k0; k < l.taps; k += kLane) acc = multiplyAdd(l.reversed[k], l.window[t + k], acc);
+    out[t] = acc;
+  }
 }
 
 }  // namespace zr::ZR_KERNEL_NAMESPACE

@@ -1,9 +1,9 @@
 #pragma once
-// The renderer's hot loops, compiled once per CPU path (NamKernels.cpp, with
-// Eigen under a name of its own on each path) and picked when a model is
-// built. Nothing of Eigen crosses this boundary: the kernels take raw
-// column-major blocks, column j (one frame) starting at data + j * stride,
-// and the callers own every buffer.
+// The renderer's hot loops, compiled once per CPU path and picked when a
+// model is built: over frames of channels (NamKernels.cpp; column j, one
+// frame, starting at data + j * stride) and over planar frames
+// (NamPlanarKernels.cpp; channel c's frames starting at data + c * plane).
+// The kernels take raw blocks and the callers own every buffer.
 //
 // Real-time contract: the kernels never allocate, lock or throw.
 // Thread safety: functions of their arguments only; any thread.
@@ -192,18 +192,22 @@ struct PlanarLayerBlock {
   std::ptrdiff_t outputPlane = 0;
 };
 
-// One ConvNet block: out = activation(scale (older x[t - d] + newer x[t]) + shift).
+// One ConvNet block over planar frames:
+// out = activation(scale (older x[t - d] + newer x[t]) + shift).
 struct ConvNetStep {
   int channels = 0;
   int inChannels = 0;
   int dilation = 0;
-  const float* older = nullptr;  // channels x inChannels
-  const float* newer = nullptr;
+  // The convolution of two taps as PlanarOperand holds it: tap 0 (older)
+  // then tap 1 (newer), each channels x inChannels column by column.
+  const float* taps = nullptr;
   const float* scale = nullptr;
   const float* shift = nullptr;
   ActivationParams activation;
-  const float* input = nullptr;  // the newest frame (stride inChannels), `dilation` older ones before it
-  FrameBlock output;
+  const float* input = nullptr;  // the newest frame, `dilation` older ones before it
+  std::ptrdiff_t inputPlane = 0;
+  float* output = nullptr;
+  std::ptrdiff_t outputPlane = 0;
 };
 
 // y[t] = bias + sum over k of reversed[k] window[t + k]: `window` starts

@@ -1,4 +1,5 @@
-// The WaveNet layer and products over channel-planar frames (NamKernels.h).
+// The WaveNet layer, the ConvNet block and products over channel-planar
+// frames (NamKernels.h).
 // A lane holds consecutive frames of one row, so every lane is full for any
 // channel count, and a grouped convolution multiplies its groups' own
 // weights only. Each value sums init, bias, then the operands tap by tap
@@ -332,6 +333,19 @@ void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
 }  // namespace
 
 void namPlanarProduct(const nam::PlanarProduct& p, int n) noexcept { planarProduct(p, n); }
+
+void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {
+  const nam::PlanarOperand conv{
+      .w = s.taps, .depth = s.inChannels, .kernel = 2, .dilation = s.dilation, .x = s.input, .plane = s.inputPlane};
+  planarProduct({.rows = s.channels, .ops = &conv, .opCount = 1, .out = s.output, .outPlane = s.outputPlane}, n);
+  for (int r = 0; r < s.channels; ++r) {
+    float* y = s.output + r * s.outputPlane;
+    const float scale = s.scale[r];
+    const float shift = s.shift[r];
+    eachLane(y, n, [=](Lane v) { return v * scale + shift; });
+    activateRun(s.activation, s.activation.slopes != nullptr ? s.activation.slopes[r] : s.activation.slope, y, n);
+  }
+}
 
 void namPlanarLayer(const nam::PlanarLayerBlock& l, int n) noexcept {
   for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) planarLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
