@@ -2,17 +2,24 @@
 // in blocks of 1024 frames, one thread, after an untimed reset (the
 // pre-warm). Argument: the CPU path (0: baseline, 1: x86-64-v3). Every
 // fixture renders with exact tanh; the standard WaveNet and the LSTMs also
-// with fast tanh.
+// with fast tanh. Two generated models besides: depthwise layers of 256
+// channels and kernel 64 (1 s of audio), and every layer option at once.
+//
+// `NamModelBenchmark --write_models=DIR` writes the generated models to
+// DIR (depthwise.nam, every_option.nam), to render them elsewhere.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "KernelPathBenchmark.h"
+#include "WaveNetBuilder.h"
 #include "audio/nam/NamModel.h"
 
 namespace {
@@ -30,13 +37,13 @@ std::vector<float> testSignal(int seconds) {
   return signal;
 }
 
-std::string fixturePath(const std::string& model) { return std::string(ZR_NAM_FIXTURES) + "/" + model + ".nam"; }
+using Loader = std::function<std::unique_ptr<nam::NamModel>(const nam::NamModel::Options&)>;
 
-void render(benchmark::State& state, const std::string& model, bool fastTanh) {
+void render(benchmark::State& state, const Loader& load, int seconds, bool fastTanh) {
   zr::cpu::KernelPath path;
   if (!zr::bench::choosePath(state, path)) return;
-  auto nam = nam::NamModel::load(fixturePath(model), {.fastTanh = fastTanh, .kernelPath = path});
-  const std::vector<float> input = testSignal(kSeconds);
+  auto nam = load({.fastTanh = fastTanh, .kernelPath = path});
+  const std::vector<float> input = testSignal(seconds);
   std::vector<float> output(input.size());
   for (auto _ : state) {
     state.PauseTiming();
@@ -58,19 +65,49 @@ std::vector<std::string> fixtureNames() {
   return names;
 }
 
-void registerModel(const std::string& name, const std::string& model, bool fastTanh) {
-  benchmark::RegisterBenchmark(name.c_str(), [model, fastTanh](benchmark::State& state) { render(state, model, fastTanh); })
+void registerModel(const std::string& name, const Loader& load, int seconds, bool fastTanh) {
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { render(state, load, seconds, fastTanh); })
       ->Arg(0)
       ->Arg(1)
       ->Unit(benchmark::kMillisecond);
 }
 
+Loader fixture(const std::string& model) {
+  return [model](const nam::NamModel::Options& options) {
+    return nam::NamModel::load(std::string(ZR_NAM_FIXTURES) + "/" + model + ".nam", options);
+  };
+}
+
+Loader generated(nam::Json (*make)()) {
+  return [make](const nam::NamModel::Options& options) { return nam::NamModel::fromDocument(make(), options); };
+}
+
+const struct {
+  const char* name;
+  nam::Json (*make)();
+  int seconds;
+} kGenerated[] = {{"depthwise", nam::test::depthwiseModel, 1}, {"every_option", nam::test::everyOptionModel, kSeconds}};
+
+bool writeModels(int argc, char** argv) {
+  const std::string flag = "--write_models=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(flag, 0) != 0) continue;
+    for (const auto& model : kGenerated) std::ofstream(arg.substr(flag.size()) + "/" + model.name + ".nam") << model.make();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const std::string& model : fixtureNames()) registerModel("Render/" + model, model, false);
+  if (writeModels(argc, argv)) return 0;
+  for (const std::string& model : fixtureNames()) registerModel("Render/" + model, fixture(model), kSeconds, false);
   for (const char* model : {"wavenet_a1_standard", "lstm", "lstm_deep"})
-    registerModel(std::string("RenderFastTanh/") + model, model, true);
+    registerModel(std::string("RenderFastTanh/") + model, fixture(model), kSeconds, true);
+  for (const auto& model : kGenerated)
+    registerModel(std::string("Render/") + model.name, generated(model.make), model.seconds, false);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
