@@ -28,8 +28,9 @@ inline constexpr std::int64_t kMaxKernelSize = 64;
 inline constexpr std::int64_t kMaxLayersPerArray = 64;
 inline constexpr std::int64_t kMaxLayerArrays = 16;
 inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
-// Weights the renderer holds for one model: a grouped convolution is held
-// as a dense matrix, so a small file could otherwise ask for gigabytes.
+// Weights the renderer holds for one model (a grouped convolution holds its
+// groups' own): the sizes a small file gives could otherwise ask for
+// gigabytes.
 inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
 
 struct LinearLayout {

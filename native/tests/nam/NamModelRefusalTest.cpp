@@ -84,12 +84,12 @@ Json lstmCondition(int outputs) {
   return model;
 }
 
-// Depthwise layers of 256 channels and kernel 64: 86,000 weights a layer in
-// the file, 4.3 million once the groups' zero blocks are held.
-Json depthwiseArrays() {
+// Layers of 256 channels and kernel 64, their convolutions in `groups`
+// groups: 4.3 million weights a layer as one group, 83,000 depthwise.
+Json wideArrays(int groups) {
   Json array = {{"input_size", 1},   {"condition_size", 1}, {"head_size", 256},   {"channels", 256},
                 {"kernel_size", 64}, {"dilations", Json::array()}, {"activation", "Tanh"}, {"head_bias", false},
-                {"groups_input", 256}};
+                {"groups_input", groups}};
   for (int i = 0; i < 4; ++i) array["dilations"].push_back(1);
   Json second = array;
   second["input_size"] = 256;
@@ -184,8 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"HeadsThatDoNotChain", with(base(), "/config/layers/1/bottleneck", 3),
                 "config.layers[1]: its layers give the head 3 channels but the head it continues has 2"},
         Refusal{"ConditionLstmMillionOutputs", lstmCondition(1000000), "condition_dsp.config.out_channels = 1000000 is outside 1..256"},
-        Refusal{"DepthwiseLayersHeldDenseOverTheLimit", depthwiseArrays(),
-                "config.layers[1]: 34281728 weights held with the groups' zero blocks, over the limit of 33554432"},
+        Refusal{"LayersOverTheHeldLimit", wideArrays(1),
+                "config.layers[1]: 34281728 weights held, over the limit of 33554432"},
+        // Held as their groups' own weights, far under the limit: only the
+        // empty weight list is refused.
+        Refusal{"DepthwiseLayersUnderTheHeldLimit", wideArrays(256), "expected 858369 weights, found 0"},
         Refusal{"ConditionLstmOfOtherWidth", lstmCondition(3), "condition_size = 1 but the condition has 3 channels"},
         Refusal{"LstmStereoOutput", lstm("out_channels", 2), "config.out_channels: more than one output channel is not supported"},
         Refusal{"ArraysThatDoNotChain", with(base(), "/config/layers/1/input_size", 2),
