@@ -1,5 +1,5 @@
 // The clone import end to end on the library's own capture: ".nam" models
-// of the shared fixtures (a small one and two of the current format's
+// of the model fixtures (a small one and two of the current format's
 // layouts) captured on the library's capture thread,
 // its progress reported through the application's port, the block it wrote
 // into the task's buffer uploaded to the virtual device, which checks the
@@ -57,6 +57,7 @@ struct CloneImportOnTheCapture : ::testing::TestWithParam<const char*>, zr::test
 TEST_P(CloneImportOnTheCapture, AFixtureModelIsCapturedAndItsBlockStoredInTheSlotWithItsProgress) {
   const QString name = QString::fromUtf8(GetParam());
   const QString model = QStringLiteral(ZR_NAM_FIXTURES "/") + name + QStringLiteral(".nam");
+  ASSERT_TRUE(QFile::exists(model)) << "no model fixture at " << model.toStdString();
   catalogue().MODELMNAGE_StartCLONEImport({4}, {model}, {name + QStringLiteral(".nam")});
   advance(500);
   captureToTheEnd();
