@@ -19,11 +19,52 @@ namespace {
 
 constexpr std::ptrdiff_t kScratchPlane = nam::kLayerTile;
 
+// The most operands a product sums (a layer's convolution and mixin).
+constexpr int kMaxOperands = 2;
+
+// An operand as a block of rows from r0 reads it: the weights of row r0's
+// group from row r0 on, and that group's inputs.
+struct RowOperand {
+  const float* w;  // tap k, input j, row r at w[k * tapSize + j * groupRows + r]
+  const float* x;  // input j's newest frame at x[j * plane]
+  std::ptrdiff_t tapSize;
+  std::ptrdiff_t plane;
+  std::ptrdiff_t tapDelay;  // frames between taps
+  int groupRows;
+  int depth;
+  int kernel;
+};
+
+struct RowBlock {
+  RowOperand ops[kMaxOperands];
+  int opCount;
+};
+
+RowBlock rowBlock(const nam::PlanarProduct& p, int r0) {
+  RowBlock block{};
+  block.opCount = p.opCount;
+  for (int o = 0; o < p.opCount; ++o) {
+    const nam::PlanarOperand& op = p.ops[o];
+    const int groupRows = p.rows / op.groups;
+    const int g = r0 / groupRows;
+    const std::ptrdiff_t tapSize = static_cast<std::ptrdiff_t>(op.depth) * groupRows;
+    block.ops[o] = {.w = op.w + g * op.kernel * tapSize + (r0 - g * groupRows),
+                    .x = op.x + static_cast<std::ptrdiff_t>(g) * op.depth * op.plane,
+                    .tapSize = tapSize,
+                    .plane = op.plane,
+                    .tapDelay = op.dilation,
+                    .groupRows = groupRows,
+                    .depth = op.depth,
+                    .kernel = op.kernel};
+  }
+  return block;
+}
+
 // Rows [r0, r0 + R) (within one group of every operand) for L lanes of
 // frames from t: R x L sums stay in registers, each input lane loaded once
 // for R rows and each weight once for L lanes.
 template <int R, int L>
-[[gnu::always_inline]] inline void planarTile(const nam::PlanarProduct& p, int r0, int t) {
+[[gnu::always_inline]] inline void planarTile(const nam::PlanarProduct& p, const RowBlock& block, int r0, int t) {
   Lane acc[R][L];
 #pragma GCC unroll 4
   for (int r = 0; r < R; ++r) {
@@ -34,15 +75,12 @@ template <int R, int L>
       if (p.bias != nullptr) acc[r][i] += splat(p.bias[r0 + r]);
     }
   }
-  for (int o = 0; o < p.opCount; ++o) {
-    const nam::PlanarOperand& op = p.ops[o];
-    const int groupRows = p.rows / op.groups;
-    const int g = r0 / groupRows;
-    const std::ptrdiff_t tapSize = static_cast<std::ptrdiff_t>(op.depth) * groupRows;
-    const float* w = op.w + g * op.kernel * tapSize + (r0 - g * groupRows);
-    const float* x = op.x + g * op.depth * op.plane + t;
-    for (int k = 0; k < op.kernel; ++k, w += tapSize) {
-      const float* xk = x - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
+  for (int o = 0; o < block.opCount; ++o) {
+    const RowOperand& op = block.ops[o];
+    const float* w = op.w;
+    for (int k = 0; k < op.kernel; ++k, w += op.tapSize) {
+      const float* xk = op.x + t - op.tapDelay * (op.kernel - 1 - k);
+#pragma GCC unroll 2
       for (int j = 0; j < op.depth; ++j) {
         // The inputs stay in registers and each weight comes as it is
         // used: R x L sums, L inputs and one weight fill the 16 registers.
@@ -52,7 +90,7 @@ template <int R, int L>
         for (int i = 0; i < L; ++i) xv[i] = loadLane(xj + i * kLane);
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r) {
-          const Lane wr = splat(w[j * groupRows + r]);
+          const Lane wr = splat(w[j * op.groupRows + r]);
 #pragma GCC unroll 8
           for (int i = 0; i < L; ++i) acc[r][i] = multiplyAdd(wr, xv[i], acc[r][i]);
         }
@@ -67,34 +105,31 @@ template <int R, int L>
   }
 }
 
-// One value, summed as the lanes sum it.
-void planarValue(const nam::PlanarProduct& p, int r, int t) {
-  float acc = p.init != nullptr ? p.init[r * p.initPlane + t] : 0.0f;
-  if (p.bias != nullptr) acc += p.bias[r];
-  for (int o = 0; o < p.opCount; ++o) {
-    const nam::PlanarOperand& op = p.ops[o];
-    const int groupRows = p.rows / op.groups;
-    const int g = r / groupRows;
-    const std::ptrdiff_t tapSize = static_cast<std::ptrdiff_t>(op.depth) * groupRows;
-    const float* w = op.w + g * op.kernel * tapSize + (r - g * groupRows);
-    const float* x = op.x + g * op.depth * op.plane + t;
-    for (int k = 0; k < op.kernel; ++k, w += tapSize) {
-      const float* xk = x - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
-      for (int j = 0; j < op.depth; ++j) acc = multiplyAdd(w[j * groupRows], xk[j * op.plane], acc);
+// Row r0 + r's value at frame t, summed as the lanes sum it.
+void planarValue(const nam::PlanarProduct& p, const RowBlock& block, int r0, int r, int t) {
+  float acc = p.init != nullptr ? p.init[(r0 + r) * p.initPlane + t] : 0.0f;
+  if (p.bias != nullptr) acc += p.bias[r0 + r];
+  for (int o = 0; o < block.opCount; ++o) {
+    const RowOperand& op = block.ops[o];
+    const float* w = op.w + r;
+    for (int k = 0; k < op.kernel; ++k, w += op.tapSize) {
+      const float* xk = op.x + t - op.tapDelay * (op.kernel - 1 - k);
+      for (int j = 0; j < op.depth; ++j) acc = multiplyAdd(w[j * op.groupRows], xk[j * op.plane], acc);
     }
   }
-  p.out[r * p.outPlane + t] = acc;
+  p.out[(r0 + r) * p.outPlane + t] = acc;
 }
 
 template <int R, int L>
 void planarRows(const nam::PlanarProduct& p, int r0, int n) {
+  const RowBlock block = rowBlock(p, r0);
   int t = 0;
-  for (; t + L * kLane <= n; t += L * kLane) planarTile<R, L>(p, r0, t);
+  for (; t + L * kLane <= n; t += L * kLane) planarTile<R, L>(p, block, r0, t);
   if constexpr (L > 2)
-    for (; t + 2 * kLane <= n; t += 2 * kLane) planarTile<R, 2>(p, r0, t);
-  for (; t + kLane <= n; t += kLane) planarTile<R, 1>(p, r0, t);
+    for (; t + 2 * kLane <= n; t += 2 * kLane) planarTile<R, 2>(p, block, r0, t);
+  for (; t + kLane <= n; t += kLane) planarTile<R, 1>(p, block, r0, t);
   for (; t < n; ++t)
-    for (int r = 0; r < R; ++r) planarValue(p, r0 + r, t);
+    for (int r = 0; r < R; ++r) planarValue(p, block, r0, r, t);
 }
 
 // Up to four rows at a time, never across a group of any operand: about
