@@ -2,7 +2,8 @@
 // same model with every group written out as one dense convolution (its
 // zero blocks filled in), for every kind of grouped convolution, row blocks
 // that stop at group edges, and arrays wide enough that the dense form runs
-// on frames of channels.
+// on frames of channels (so that every layer option renders the same on
+// both layouts).
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,19 @@ const GroupedCase kCases[] = {
        .films = allFilms(2),
        .headSize = 1}},
      true},
-    // The dense form of a 32-channel array runs on frames of channels.
+    // The dense forms of these wide arrays run on frames of channels.
     {"WideDepthwise", {{.channels = 32, .kernel = 4, .dilations = {1, 4}, .groupsInput = 32}}},
+    {"WideEveryOption",
+     {{.conditionSize = 2,
+       .channels = 16,
+       .dilations = {1, 2, 4},
+       .gating = {"gated", "blended", "none"},
+       .layer1x1Groups = 2,
+       .head1x1 = true,
+       .head1x1Out = 16,
+       .head1x1Groups = 4,
+       .films = allFilms(2)}},
+     true},
 };
 
 class GroupedConvolution : public ::testing::TestWithParam<GroupedCase> {};
