@@ -189,15 +189,19 @@ bool grouped(const LayerArrayLayout& layout) {
   return false;
 }
 
-// Arrays this narrow run faster on planar frames (measured on both paths
-// with NamModelBenchmark).
-constexpr int kMinFrameChannels = 16;
+// The narrowest arrays that run faster on frames of channels, measured on
+// plain arrays of 16 to 64 channels: from 16 channels on the baseline path
+// (by 2 to 10%), from about 48 on x86-64-v3 (24 and 32 channels render 5 to
+// 10% faster planar there).
+int minFrameChannels(zr::cpu::KernelPath path) {
+  return path == zr::cpu::KernelPath::x86_64_v3 && zr::cpu::canRun(path) ? 48 : 16;
+}
 
 }  // namespace
 
 LayerArray::LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options)
     : kernels_(kernelsFor(options.kernelPath)),
-      planar_(grouped(layout) || layout.channels < kMinFrameChannels || layout.bottleneck < kMinFrameChannels),
+      planar_(grouped(layout) || std::min(layout.channels, layout.bottleneck) < minFrameChannels(options.kernelPath)),
       channels_(layout.channels),
       conditionRows_(layout.conditionSize),
       headKernel_(layout.headKernel),

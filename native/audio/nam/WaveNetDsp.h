@@ -102,10 +102,10 @@ private:
                      int n) noexcept;
 
   Kernels kernels_;
-  // Where lanes would hold fewer channels than they have room for, or a
-  // convolution is grouped, the array runs on planar frames (a lane holds
-  // frames of one channel); wide arrays of whole convolutions run on frames
-  // of channels.
+  // Narrow arrays, and arrays with a grouped convolution, run on planar
+  // frames (a lane holds frames of one channel, so it is full for any
+  // channel count); wide arrays of whole convolutions run on frames of
+  // channels, where that is measured faster.
   bool planar_;
   int channels_;
   int conditionRows_;

@@ -65,16 +65,17 @@ const GroupedCase kCases[] = {
        .films = allFilms(2),
        .headSize = 1}},
      true},
-    // The dense forms of these wide arrays run on frames of channels.
-    {"WideDepthwise", {{.channels = 32, .kernel = 4, .dilations = {1, 4}, .groupsInput = 32}}},
+    // The dense forms of these wide arrays run on frames of channels on
+    // both paths.
+    {"WideDepthwise", {{.channels = 48, .kernel = 4, .dilations = {1, 4}, .groupsInput = 48}}},
     {"WideEveryOption",
      {{.conditionSize = 2,
-       .channels = 16,
+       .channels = 48,
        .dilations = {1, 2, 4},
        .gating = {"gated", "blended", "none"},
        .layer1x1Groups = 2,
        .head1x1 = true,
-       .head1x1Out = 16,
+       .head1x1Out = 48,
        .head1x1Groups = 4,
        .films = allFilms(2)}},
      true},
