@@ -6,6 +6,7 @@
 
 #include "audio/nam/NamActivationLanes.h"
 #include "audio/nam/NamKernelLanes.h"
+#include "audio/nam/NamKernelLayer.h"
 
 namespace zr::ZR_KERNEL_NAMESPACE {
 namespace {
@@ -267,33 +268,31 @@ void applyFilm(const nam::FilmBlock& f, const float* condition, std::ptrdiff_t c
   }
 }
 
-void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
+void waveNetLayerTile(const nam::WaveNetLayerBlock& block, int t0, int n) {
+  const nam::LayerWeights& l = block.layer;
+  const nam::LayerScratch& s = block.scratch;
   using nam::FilmSlot;
   const int c = l.channels;
   const int b = l.bottleneck;
-  const int zRows = l.gating == nam::GatingMode::None ? b : 2 * b;
-  const float* input = l.input + static_cast<std::ptrdiff_t>(t0) * c;
-  const float* condition = l.condition.data + static_cast<std::ptrdiff_t>(t0) * l.condition.stride;
-  const int conditionRows = l.condition.rows;
-  const std::ptrdiff_t conditionStride = l.condition.stride;
-  const auto film = [&](FilmSlot slot) -> const nam::FilmBlock* {
-    const nam::FilmBlock& f = l.films[static_cast<int>(slot)];
-    return f.weights != nullptr ? &f : nullptr;
-  };
+  const int zRows = zRowsOf(l);
+  const float* input = block.input + static_cast<std::ptrdiff_t>(t0) * c;
+  const float* condition = block.condition.data + static_cast<std::ptrdiff_t>(t0) * block.condition.stride;
+  const int conditionRows = block.condition.rows;
+  const std::ptrdiff_t conditionStride = block.condition.stride;
   const auto modulate = [&](const nam::FilmBlock& f, const float* src, std::ptrdiff_t srcStride, float* dst,
                             std::ptrdiff_t dstStride) {
-    applyFilm(f, condition, conditionStride, conditionRows, src, srcStride, dst, dstStride, l.filmScratch, n);
+    applyFilm(f, condition, conditionStride, conditionRows, src, srcStride, dst, dstStride, s.filmScratch, n);
   };
 
   const float* convInput = input;
-  if (const auto* f = film(FilmSlot::ConvPre)) {
-    float* filmed = l.filmedInput + static_cast<std::ptrdiff_t>(t0) * c;
+  if (const auto* f = film(l, FilmSlot::ConvPre)) {
+    float* filmed = block.filmedInput + static_cast<std::ptrdiff_t>(t0) * c;
     modulate(*f, input, c, filmed, c);
     convInput = filmed;
   }
   // Tap k of K reads x[t - d (K - 1 - k)]; without FiLM around it the mixin
   // joins the same sum.
-  const bool mixinApart = film(FilmSlot::ConvPost) || film(FilmSlot::MixinPre) || film(FilmSlot::MixinPost);
+  const bool mixinApart = mixinApartOf(l);
   Operand ops[nam::kMaxLayerKernel + 1];
   int count = 0;
   for (int k = 0; k < l.kernel; ++k) {
@@ -304,69 +303,68 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
   }
   if (!mixinApart)
     ops[count++] = {.w = l.mixin, .depth = conditionRows, .x = condition, .xStride = conditionStride};
-  product({.rows = zRows, .ops = ops, .opCount = count, .bias = l.convBias, .out = l.z, .outStride = zRows}, n);
+  product({.rows = zRows, .ops = ops, .opCount = count, .bias = l.convBias, .out = s.z, .outStride = zRows}, n);
   if (mixinApart) {
-    if (const auto* f = film(FilmSlot::ConvPost)) modulate(*f, l.z, zRows, l.z, zRows);
+    if (const auto* f = film(l, FilmSlot::ConvPost)) modulate(*f, s.z, zRows, s.z, zRows);
     Operand mixin{.w = l.mixin, .depth = conditionRows, .x = condition, .xStride = conditionStride};
-    if (const auto* f = film(FilmSlot::MixinPre)) {
-      modulate(*f, condition, conditionStride, l.conditionScratch, conditionRows);
-      mixin.x = l.conditionScratch;
+    if (const auto* f = film(l, FilmSlot::MixinPre)) {
+      modulate(*f, condition, conditionStride, s.conditionScratch, conditionRows);
+      mixin.x = s.conditionScratch;
       mixin.xStride = conditionRows;
     }
-    product({.rows = zRows, .ops = &mixin, .opCount = 1, .out = l.mixinScratch, .outStride = zRows}, n);
-    if (const auto* f = film(FilmSlot::MixinPost)) modulate(*f, l.mixinScratch, zRows, l.mixinScratch, zRows);
-    addFrames(l.z, zRows, l.mixinScratch, zRows, zRows, n);
+    product({.rows = zRows, .ops = &mixin, .opCount = 1, .out = s.mixinScratch, .outStride = zRows}, n);
+    if (const auto* f = film(l, FilmSlot::MixinPost)) modulate(*f, s.mixinScratch, zRows, s.mixinScratch, zRows);
+    addFrames(s.z, zRows, s.mixinScratch, zRows, zRows, n);
   }
-  if (const auto* f = film(FilmSlot::ActivationPre)) modulate(*f, l.z, zRows, l.z, zRows);
+  if (const auto* f = film(l, FilmSlot::ActivationPre)) modulate(*f, s.z, zRows, s.z, zRows);
 
   switch (l.gating) {
     case nam::GatingMode::None:
-      activateFrames(l.primary, l.z, b, zRows, n);
+      activateFrames(l.primary, s.z, b, zRows, n);
       break;
     case nam::GatingMode::Gated:
-      activateFrames(l.primary, l.z, b, zRows, n);
-      activateFrames(l.secondary, l.z + b, b, zRows, n);
+      activateFrames(l.primary, s.z, b, zRows, n);
+      activateFrames(l.secondary, s.z + b, b, zRows, n);
       for (int t = 0; t < n; ++t) {
-        float* a = l.z + static_cast<std::ptrdiff_t>(t) * zRows;
+        float* a = s.z + static_cast<std::ptrdiff_t>(t) * zRows;
         for (int r = 0; r < b; ++r) a[r] *= a[b + r];
       }
       break;
     case nam::GatingMode::Blended:
       for (int t = 0; t < n; ++t)
-        std::memcpy(l.preActivation + static_cast<std::ptrdiff_t>(t) * b, l.z + static_cast<std::ptrdiff_t>(t) * zRows,
+        std::memcpy(s.preActivation + static_cast<std::ptrdiff_t>(t) * b, s.z + static_cast<std::ptrdiff_t>(t) * zRows,
                     static_cast<std::size_t>(b) * sizeof(float));
-      activateFrames(l.primary, l.z, b, zRows, n);
-      activateFrames(l.secondary, l.z + b, b, zRows, n);
+      activateFrames(l.primary, s.z, b, zRows, n);
+      activateFrames(l.secondary, s.z + b, b, zRows, n);
       for (int t = 0; t < n; ++t) {
-        float* a = l.z + static_cast<std::ptrdiff_t>(t) * zRows;
-        const float* pre = l.preActivation + static_cast<std::ptrdiff_t>(t) * b;
+        float* a = s.z + static_cast<std::ptrdiff_t>(t) * zRows;
+        const float* pre = s.preActivation + static_cast<std::ptrdiff_t>(t) * b;
         for (int r = 0; r < b; ++r) a[r] = a[b + r] * (a[r] - pre[r]) + pre[r];
       }
       break;
   }
-  if (const auto* f = film(FilmSlot::ActivationPost)) modulate(*f, l.z, zRows, l.z, zRows);
+  if (const auto* f = film(l, FilmSlot::ActivationPost)) modulate(*f, s.z, zRows, s.z, zRows);
 
   // a sits in z's first b rows: its frames are zRows apart.
-  float* headSum = l.headSum.data + static_cast<std::ptrdiff_t>(t0) * l.headSum.stride;
+  float* headSum = block.headSum.data + static_cast<std::ptrdiff_t>(t0) * block.headSum.stride;
   if (l.head1x1 != nullptr) {
-    const Operand head{.w = l.head1x1, .depth = b, .x = l.z, .xStride = zRows};
+    const Operand head{.w = l.head1x1, .depth = b, .x = s.z, .xStride = zRows};
     const int rows = l.head1x1Rows;
-    product({.rows = rows, .ops = &head, .opCount = 1, .bias = l.head1x1Bias, .out = l.head1x1Scratch, .outStride = rows},
+    product({.rows = rows, .ops = &head, .opCount = 1, .bias = l.head1x1Bias, .out = s.head1x1Scratch, .outStride = rows},
             n);
-    if (const auto* f = film(FilmSlot::Head1x1Post)) modulate(*f, l.head1x1Scratch, rows, l.head1x1Scratch, rows);
-    addFrames(headSum, l.headSum.stride, l.head1x1Scratch, rows, rows, n);
+    if (const auto* f = film(l, FilmSlot::Head1x1Post)) modulate(*f, s.head1x1Scratch, rows, s.head1x1Scratch, rows);
+    addFrames(headSum, block.headSum.stride, s.head1x1Scratch, rows, rows, n);
   } else {
-    addFrames(headSum, l.headSum.stride, l.z, zRows, b, n);
+    addFrames(headSum, block.headSum.stride, s.z, zRows, b, n);
   }
 
-  float* output = l.output.data + static_cast<std::ptrdiff_t>(t0) * l.output.stride;
+  float* output = block.output.data + static_cast<std::ptrdiff_t>(t0) * block.output.stride;
   if (l.layer1x1 == nullptr) {
-    copyFrames(output, l.output.stride, input, c, c, n);
+    copyFrames(output, block.output.stride, input, c, c, n);
     return;
   }
-  const Operand oneByOne{.w = l.layer1x1, .depth = b, .x = l.z, .xStride = zRows};
-  // The reference modulates the layer1x1 output in blended layers only.
-  const auto* after = l.gating == nam::GatingMode::Blended ? film(FilmSlot::Layer1x1Post) : nullptr;
+  const Operand oneByOne{.w = l.layer1x1, .depth = b, .x = s.z, .xStride = zRows};
+  const auto* after = layer1x1Film(l);
   if (after == nullptr) {
     product({.rows = c,
              .ops = &oneByOne,
@@ -375,15 +373,15 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
              .init = input,
              .initStride = c,
              .out = output,
-             .outStride = l.output.stride},
+             .outStride = block.output.stride},
             n);
     return;
   }
-  product({.rows = c, .ops = &oneByOne, .opCount = 1, .bias = l.layer1x1Bias, .out = l.layer1x1Scratch, .outStride = c},
+  product({.rows = c, .ops = &oneByOne, .opCount = 1, .bias = l.layer1x1Bias, .out = s.layer1x1Scratch, .outStride = c},
           n);
-  modulate(*after, l.layer1x1Scratch, c, l.layer1x1Scratch, c);
-  copyFrames(output, l.output.stride, input, c, c, n);
-  addFrames(output, l.output.stride, l.layer1x1Scratch, c, c, n);
+  modulate(*after, s.layer1x1Scratch, c, s.layer1x1Scratch, c);
+  copyFrames(output, block.output.stride, input, c, c, n);
+  addFrames(output, block.output.stride, s.layer1x1Scratch, c, c, n);
 }
 
 // Lanes lanes of consecutive outputs from t. Taps k and k + kLane read the

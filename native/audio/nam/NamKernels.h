@@ -56,37 +56,39 @@ struct FilmBlock {
   int groups = 1;
 };
 
-// One WaveNet layer over frames of channels, without grouped convolutions,
-// with the FiLM placements that are active (numbered as FilmSlot):
+// A WaveNet layer's sizes, weights and activations, with the FiLM
+// placements that are active (numbered as FilmSlot):
 //   x' = FiLM0(x); z = FiLM1(conv(x')) + FiLM3(mixin(FiLM2(condition)));
 //   a = activation(FiLM4(z)), gated or blended by z's second half;
 //   a = FiLM5(a); headSum += FiLM7(head1x1(a)) or a;
 //   output = x + layer1x1(a) (FiLM6 after it in blended layers only), or x.
-struct WaveNetLayerBlock {
+// Each convolution is held as PlanarOperand describes; with one group that
+// is a column-major matrix, taps side by side.
+struct LayerWeights {
   int channels = 0;
   int bottleneck = 0;
   int kernel = 0;
   int dilation = 0;
   GatingMode gating = GatingMode::None;
-  const float* taps = nullptr;  // z rows x (kernel * channels): tap k in columns k * channels on
+  const float* taps = nullptr;  // z rows from channels, groupsInput groups
+  int groupsInput = 1;
   const float* convBias = nullptr;  // z rows
-  const float* mixin = nullptr;     // z rows x condition rows
-  const float* layer1x1 = nullptr;  // channels x bottleneck; null: inactive
+  const float* mixin = nullptr;     // z rows from the condition, groupsMixin groups
+  int groupsMixin = 1;
+  const float* layer1x1 = nullptr;  // channels from bottleneck; null: inactive
   const float* layer1x1Bias = nullptr;
-  const float* head1x1 = nullptr;  // head1x1Rows x bottleneck; null: inactive
+  int layer1x1Groups = 1;
+  const float* head1x1 = nullptr;  // head1x1Rows from bottleneck; null: inactive
   const float* head1x1Bias = nullptr;
   int head1x1Rows = 0;
+  int head1x1Groups = 1;
   FilmBlock films[kFilmSlots];
   ActivationParams primary;
   ActivationParams secondary;
-  // The layer's newest frame, its history before it (stride `channels`,
-  // dilation * (kernel - 1) frames of it).
-  const float* input = nullptr;
-  // With a FiLM before the convolution: where the modulated input and its
-  // history go (same shape as input).
-  float* filmedInput = nullptr;
-  ConstFrameBlock condition;
-  // Scratch of kLayerTile frames each.
+};
+
+// A layer's scratch buffers of kLayerTile frames each.
+struct LayerScratch {
   float* z = nullptr;              // z rows (2 x bottleneck when gated or blended)
   float* preActivation = nullptr;  // bottleneck rows, blended layers only
   float* filmScratch = nullptr;    // the widest active FiLM's scale and shift rows
@@ -94,6 +96,19 @@ struct WaveNetLayerBlock {
   float* conditionScratch = nullptr;  // condition rows, with a FiLM before the mixin
   float* head1x1Scratch = nullptr;    // head1x1 rows
   float* layer1x1Scratch = nullptr;   // channels, with a FiLM after layer1x1
+};
+
+// One WaveNet layer over frames of channels, every convolution of one group.
+struct WaveNetLayerBlock {
+  LayerWeights layer;
+  LayerScratch scratch;
+  // The layer's newest frame, its history before it (stride `channels`,
+  // dilation * (kernel - 1) frames of it).
+  const float* input = nullptr;
+  // With a FiLM before the convolution: where the modulated input and its
+  // history go (same shape as input).
+  float* filmedInput = nullptr;
+  ConstFrameBlock condition;
   FrameBlock headSum;
   FrameBlock output;
 };
@@ -147,31 +162,12 @@ struct PlanarProduct {
   std::ptrdiff_t outPlane = 0;
 };
 
-// One WaveNet layer over planar frames, every option of WaveNetLayerBlock
-// and grouped convolutions (each weight block held as PlanarOperand says,
-// only the groups' own weights). Scratch buffers hold their rows kLayerTile
-// frames apart.
+// One WaveNet layer over planar frames, grouped convolutions included
+// (only the groups' own weights). Its scratch buffers hold their rows
+// kLayerTile frames apart.
 struct PlanarLayerBlock {
-  int channels = 0;
-  int bottleneck = 0;
-  int kernel = 0;
-  int dilation = 0;
-  GatingMode gating = GatingMode::None;
-  const float* taps = nullptr;  // z rows from channels, groupsInput groups
-  int groupsInput = 1;
-  const float* convBias = nullptr;
-  const float* mixin = nullptr;  // z rows from the condition, groupsMixin groups
-  int groupsMixin = 1;
-  const float* layer1x1 = nullptr;  // channels from bottleneck; null: inactive
-  const float* layer1x1Bias = nullptr;
-  int layer1x1Groups = 1;
-  const float* head1x1 = nullptr;  // head1x1Rows from bottleneck; null: inactive
-  const float* head1x1Bias = nullptr;
-  int head1x1Rows = 0;
-  int head1x1Groups = 1;
-  FilmBlock films[kFilmSlots];
-  ActivationParams primary;
-  ActivationParams secondary;
+  LayerWeights layer;
+  LayerScratch scratch;
   const float* input = nullptr;  // the newest frame, dilation * (kernel - 1) frames of history before it
   std::ptrdiff_t inputPlane = 0;
   float* filmedInput = nullptr;  // with a FiLM before the convolution: the modulated input, same shape
@@ -179,13 +175,6 @@ struct PlanarLayerBlock {
   const float* condition = nullptr;
   std::ptrdiff_t conditionPlane = 0;
   int conditionRows = 1;
-  float* z = nullptr;  // z rows (2 x bottleneck when gated or blended)
-  float* preActivation = nullptr;  // bottleneck rows, blended layers only
-  float* filmScratch = nullptr;    // the widest active FiLM's scale and shift rows
-  float* mixinScratch = nullptr;   // z rows, when a FiLM sits at the mixin or after the convolution
-  float* conditionScratch = nullptr;  // condition rows, with a FiLM before the mixin
-  float* head1x1Scratch = nullptr;    // head1x1 rows
-  float* layer1x1Scratch = nullptr;   // channels, with a FiLM after layer1x1
   float* headSum = nullptr;
   std::ptrdiff_t headPlane = 0;
   float* output = nullptr;

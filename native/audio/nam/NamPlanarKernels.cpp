@@ -12,6 +12,7 @@
 
 #include "audio/nam/NamActivationLanes.h"
 #include "audio/nam/NamKernelLanes.h"
+#include "audio/nam/NamKernelLayer.h"
 #include "audio/nam/NamKernels.h"
 
 namespace zr::ZR_KERNEL_NAMESPACE {
@@ -217,17 +218,15 @@ void applyFilm(const nam::FilmBlock& f, const FilmInput& in, const float* src, s
   }
 }
 
-void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
+void planarLayerTile(const nam::PlanarLayerBlock& block, int t0, int n) {
+  const nam::LayerWeights& l = block.layer;
+  const nam::LayerScratch& s = block.scratch;
   using nam::FilmSlot;
   const int c = l.channels;
   const int b = l.bottleneck;
-  const int zRows = l.gating == nam::GatingMode::None ? b : 2 * b;
-  const float* input = l.input + t0;
-  const FilmInput filmInput{l.condition + t0, l.conditionPlane, l.conditionRows, l.filmScratch};
-  const auto film = [&](FilmSlot slot) -> const nam::FilmBlock* {
-    const nam::FilmBlock& f = l.films[static_cast<int>(slot)];
-    return f.weights != nullptr ? &f : nullptr;
-  };
+  const int zRows = zRowsOf(l);
+  const float* input = block.input + t0;
+  const FilmInput filmInput{block.condition + t0, block.conditionPlane, block.conditionRows, s.filmScratch};
   const auto modulate = [&](const nam::FilmBlock& f, const float* src, std::ptrdiff_t srcPlane, float* dst,
                             std::ptrdiff_t dstPlane) { applyFilm(f, filmInput, src, srcPlane, dst, dstPlane, n); };
   const auto modulateScratch = [&](const nam::FilmBlock& f, float* rows) {
@@ -240,50 +239,49 @@ void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
                           .dilation = l.dilation,
                           .groups = l.groupsInput,
                           .x = input,
-                          .plane = l.inputPlane};
-  if (const auto* f = film(FilmSlot::ConvPre)) {
-    float* filmed = l.filmedInput + t0;
-    modulate(*f, input, l.inputPlane, filmed, l.filmedPlane);
+                          .plane = block.inputPlane};
+  if (const auto* f = film(l, FilmSlot::ConvPre)) {
+    float* filmed = block.filmedInput + t0;
+    modulate(*f, input, block.inputPlane, filmed, block.filmedPlane);
     conv.x = filmed;
-    conv.plane = l.filmedPlane;
+    conv.plane = block.filmedPlane;
   }
   nam::PlanarOperand mixin{.w = l.mixin,
-                           .depth = l.conditionRows / l.groupsMixin,
+                           .depth = block.conditionRows / l.groupsMixin,
                            .groups = l.groupsMixin,
                            .x = filmInput.condition,
-                           .plane = l.conditionPlane};
-  // Without FiLM around it the mixin joins the convolution's sum.
-  const bool mixinApart = film(FilmSlot::ConvPost) || film(FilmSlot::MixinPre) || film(FilmSlot::MixinPost);
+                           .plane = block.conditionPlane};
+  const bool mixinApart = mixinApartOf(l);
   const nam::PlanarOperand ops[] = {conv, mixin};
   planarProduct({.rows = zRows,
                  .ops = ops,
                  .opCount = mixinApart ? 1 : 2,
                  .bias = l.convBias,
-                 .out = l.z,
+                 .out = s.z,
                  .outPlane = kScratchPlane},
                 n);
   if (mixinApart) {
-    if (const auto* f = film(FilmSlot::ConvPost)) modulateScratch(*f, l.z);
-    if (const auto* f = film(FilmSlot::MixinPre)) {
-      modulate(*f, filmInput.condition, l.conditionPlane, l.conditionScratch, kScratchPlane);
-      mixin.x = l.conditionScratch;
+    if (const auto* f = film(l, FilmSlot::ConvPost)) modulateScratch(*f, s.z);
+    if (const auto* f = film(l, FilmSlot::MixinPre)) {
+      modulate(*f, filmInput.condition, block.conditionPlane, s.conditionScratch, kScratchPlane);
+      mixin.x = s.conditionScratch;
       mixin.plane = kScratchPlane;
     }
-    planarProduct({.rows = zRows, .ops = &mixin, .opCount = 1, .out = l.mixinScratch, .outPlane = kScratchPlane}, n);
-    if (const auto* f = film(FilmSlot::MixinPost)) modulateScratch(*f, l.mixinScratch);
-    addPlanes(l.z, kScratchPlane, l.mixinScratch, kScratchPlane, zRows, n);
+    planarProduct({.rows = zRows, .ops = &mixin, .opCount = 1, .out = s.mixinScratch, .outPlane = kScratchPlane}, n);
+    if (const auto* f = film(l, FilmSlot::MixinPost)) modulateScratch(*f, s.mixinScratch);
+    addPlanes(s.z, kScratchPlane, s.mixinScratch, kScratchPlane, zRows, n);
   }
-  if (const auto* f = film(FilmSlot::ActivationPre)) modulateScratch(*f, l.z);
+  if (const auto* f = film(l, FilmSlot::ActivationPre)) modulateScratch(*f, s.z);
 
-  float* a = l.z;
-  float* gate = l.z + b * kScratchPlane;
-  float* headSum = l.headSum + t0;
+  float* a = s.z;
+  float* gate = s.z + b * kScratchPlane;
+  float* headSum = block.headSum + t0;
   // A plain layer adds its activation to the head sum as it computes it.
   const bool headInActivation =
-      l.gating == nam::GatingMode::None && l.head1x1 == nullptr && film(FilmSlot::ActivationPost) == nullptr;
+      l.gating == nam::GatingMode::None && l.head1x1 == nullptr && film(l, FilmSlot::ActivationPost) == nullptr;
   switch (l.gating) {
     case nam::GatingMode::None:
-      activateRows(l.primary, a, b, n, headInActivation ? headSum : nullptr, l.headPlane);
+      activateRows(l.primary, a, b, n, headInActivation ? headSum : nullptr, block.headPlane);
       break;
     case nam::GatingMode::Gated:
       activateRows(l.primary, a, b, n);
@@ -297,11 +295,11 @@ void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
       }
       break;
     case nam::GatingMode::Blended:
-      copyPlanes(l.preActivation, kScratchPlane, a, kScratchPlane, b, n);
+      copyPlanes(s.preActivation, kScratchPlane, a, kScratchPlane, b, n);
       activateRows(l.primary, a, b, n);
       activateRows(l.secondary, gate, b, n);
       for (int r = 0; r < b; ++r) {
-        const float* pre = l.preActivation + r * kScratchPlane;
+        const float* pre = s.preActivation + r * kScratchPlane;
         const float* g = gate + r * kScratchPlane;
         float* y = a + r * kScratchPlane;
         int t = 0;
@@ -313,7 +311,7 @@ void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
       }
       break;
   }
-  if (const auto* f = film(FilmSlot::ActivationPost)) modulateScratch(*f, a);
+  if (const auto* f = film(l, FilmSlot::ActivationPost)) modulateScratch(*f, a);
 
   if (l.head1x1 != nullptr) {
     const int rows = l.head1x1Rows;
@@ -323,46 +321,37 @@ void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
                    .ops = &head,
                    .opCount = 1,
                    .bias = l.head1x1Bias,
-                   .out = l.head1x1Scratch,
+                   .out = s.head1x1Scratch,
                    .outPlane = kScratchPlane},
                   n);
-    if (const auto* f = film(FilmSlot::Head1x1Post)) modulateScratch(*f, l.head1x1Scratch);
-    addPlanes(headSum, l.headPlane, l.head1x1Scratch, kScratchPlane, rows, n);
+    if (const auto* f = film(l, FilmSlot::Head1x1Post)) modulateScratch(*f, s.head1x1Scratch);
+    addPlanes(headSum, block.headPlane, s.head1x1Scratch, kScratchPlane, rows, n);
   } else if (!headInActivation) {
-    addPlanes(headSum, l.headPlane, a, kScratchPlane, b, n);
+    addPlanes(headSum, block.headPlane, a, kScratchPlane, b, n);
   }
 
-  float* output = l.output + t0;
+  float* output = block.output + t0;
   if (l.layer1x1 == nullptr) {
-    copyPlanes(output, l.outputPlane, input, l.inputPlane, c, n);
+    copyPlanes(output, block.outputPlane, input, block.inputPlane, c, n);
     return;
   }
   const nam::PlanarOperand oneByOne{
       .w = l.layer1x1, .depth = b / l.layer1x1Groups, .groups = l.layer1x1Groups, .x = a, .plane = kScratchPlane};
-  // The reference modulates the layer1x1 output in blended layers only.
-  const auto* after = l.gating == nam::GatingMode::Blended ? film(FilmSlot::Layer1x1Post) : nullptr;
-  if (after == nullptr) {
-    planarProduct({.rows = c,
-                   .ops = &oneByOne,
-                   .opCount = 1,
-                   .bias = l.layer1x1Bias,
-                   .init = input,
-                   .initPlane = l.inputPlane,
-                   .out = output,
-                   .outPlane = l.outputPlane},
-                  n);
-    return;
-  }
+  // Straight into the output from the input, unless a FiLM comes between.
+  const auto* after = layer1x1Film(l);
   planarProduct({.rows = c,
                  .ops = &oneByOne,
                  .opCount = 1,
                  .bias = l.layer1x1Bias,
-                 .out = l.layer1x1Scratch,
-                 .outPlane = kScratchPlane},
+                 .init = after == nullptr ? input : nullptr,
+                 .initPlane = block.inputPlane,
+                 .out = after == nullptr ? output : s.layer1x1Scratch,
+                 .outPlane = after == nullptr ? block.outputPlane : kScratchPlane},
                 n);
-  modulateScratch(*after, l.layer1x1Scratch);
-  copyPlanes(output, l.outputPlane, input, l.inputPlane, c, n);
-  addPlanes(output, l.outputPlane, l.layer1x1Scratch, kScratchPlane, c, n);
+  if (after == nullptr) return;
+  modulateScratch(*after, s.layer1x1Scratch);
+  copyPlanes(output, block.outputPlane, input, block.inputPlane, c, n);
+  addPlanes(output, block.outputPlane, s.layer1x1Scratch, kScratchPlane, c, n);
 }
 
 }  // namespace

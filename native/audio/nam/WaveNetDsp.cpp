@@ -56,11 +56,6 @@ WaveNetLayer::WaveNetLayer(const LayerArrayLayout& array, const WaveNetLayerLayo
   }
 }
 
-FilmBlock WaveNetLayer::filmBlock(int slot) const {
-  const Film& f = films_[slot];
-  return {.weights = dataOrNull(f.weights), .bias = f.bias.data(), .rows = f.rows, .shift = f.shift, .groups = f.groups};
-}
-
 void WaveNetLayer::prepare(int maxBlock, bool planar) {
   const int history = dilation_ * (kernel_ - 1);
   const bool filmed = films_[static_cast<int>(FilmSlot::ConvPre)].weights.size() > 0;
@@ -81,55 +76,9 @@ void WaveNetLayer::prepare(int maxBlock, bool planar) {
   conditionScratch_.setZero(conditionRows_, kLayerTile);
   head1x1Scratch_.setZero(head1x1Rows_, kLayerTile);
   layer1x1Scratch_.setZero(channels_, kLayerTile);
-}
 
-void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
-                           const FrameBlock& output, int n) noexcept {
-  WaveNetLayerBlock block{
-      .channels = channels_,
-      .bottleneck = bottleneck_,
-      .kernel = kernel_,
-      .dilation = dilation_,
-      .gating = gating_,
-      .taps = taps_.data(),
-      .convBias = convBias_.data(),
-      .mixin = mixin_.data(),
-      .layer1x1 = dataOrNull(layer1x1_),
-      .layer1x1Bias = layer1x1Bias_.data(),
-      .head1x1 = dataOrNull(head1x1_),
-      .head1x1Bias = head1x1Bias_.data(),
-      .head1x1Rows = head1x1Rows_,
-      .films = {},
-      .primary = primary_.params(),
-      .secondary = secondary_.params(),
-      .input = input_.nextFrames().data,
-      .filmedInput = nullptr,
-      .condition = condition,
-      .z = z_.data(),
-      .preActivation = preActivation_.data(),
-      .filmScratch = filmScratch_.data(),
-      .mixinScratch = mixinScratch_.data(),
-      .conditionScratch = conditionScratch_.data(),
-      .head1x1Scratch = head1x1Scratch_.data(),
-      .layer1x1Scratch = layer1x1Scratch_.data(),
-      .headSum = headSum,
-      .output = output,
-  };
-  for (int i = 0; i < kFilmSlots; ++i) block.films[i] = filmBlock(i);
-  const bool filmed = block.films[static_cast<int>(FilmSlot::ConvPre)].weights != nullptr;
-  if (filmed) {
-    filmedInput_.makeRoom(n);
-    block.filmedInput = filmedInput_.nextFrames().data;
-  }
-  kernels.waveNetLayer(block, n);
-  input_.advance(n);
-  if (filmed) filmedInput_.advance(n);
-}
-
-void WaveNetLayer::processPlanar(const Kernels& kernels, const float* condition, std::ptrdiff_t conditionPlane,
-                                 float* headSum, std::ptrdiff_t headPlane, float* output, std::ptrdiff_t outputPlane,
-                                 int n) noexcept {
-  PlanarLayerBlock block{
+  // Where the kernels find it all, now that nothing moves any more.
+  weights_ = {
       .channels = channels_,
       .bottleneck = bottleneck_,
       .kernel = kernel_,
@@ -150,25 +99,57 @@ void WaveNetLayer::processPlanar(const Kernels& kernels, const float* condition,
       .films = {},
       .primary = primary_.params(),
       .secondary = secondary_.params(),
-      .input = planarInput_.next(),
-      .inputPlane = planarInput_.plane(),
-      .condition = condition,
-      .conditionPlane = conditionPlane,
-      .conditionRows = conditionRows_,
-      .z = z_.data(),
-      .preActivation = preActivation_.data(),
-      .filmScratch = filmScratch_.data(),
-      .mixinScratch = mixinScratch_.data(),
-      .conditionScratch = conditionScratch_.data(),
-      .head1x1Scratch = head1x1Scratch_.data(),
-      .layer1x1Scratch = layer1x1Scratch_.data(),
-      .headSum = headSum,
-      .headPlane = headPlane,
-      .output = output,
-      .outputPlane = outputPlane,
   };
-  for (int i = 0; i < kFilmSlots; ++i) block.films[i] = filmBlock(i);
-  const bool filmed = block.films[static_cast<int>(FilmSlot::ConvPre)].weights != nullptr;
+  for (int i = 0; i < kFilmSlots; ++i) {
+    const Film& f = films_[i];
+    weights_.films[i] = {
+        .weights = dataOrNull(f.weights), .bias = f.bias.data(), .rows = f.rows, .shift = f.shift, .groups = f.groups};
+  }
+  scratch_ = {.z = z_.data(),
+              .preActivation = preActivation_.data(),
+              .filmScratch = filmScratch_.data(),
+              .mixinScratch = mixinScratch_.data(),
+              .conditionScratch = conditionScratch_.data(),
+              .head1x1Scratch = head1x1Scratch_.data(),
+              .layer1x1Scratch = layer1x1Scratch_.data()};
+}
+
+bool WaveNetLayer::filmedInput() const { return weights_.films[static_cast<int>(FilmSlot::ConvPre)].weights != nullptr; }
+
+void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
+                           const FrameBlock& output, int n) noexcept {
+  WaveNetLayerBlock block{.layer = weights_,
+                          .scratch = scratch_,
+                          .input = input_.nextFrames().data,
+                          .filmedInput = nullptr,
+                          .condition = condition,
+                          .headSum = headSum,
+                          .output = output};
+  const bool filmed = filmedInput();
+  if (filmed) {
+    filmedInput_.makeRoom(n);
+    block.filmedInput = filmedInput_.nextFrames().data;
+  }
+  kernels.waveNetLayer(block, n);
+  input_.advance(n);
+  if (filmed) filmedInput_.advance(n);
+}
+
+void WaveNetLayer::processPlanar(const Kernels& kernels, const float* condition, std::ptrdiff_t conditionPlane,
+                                 float* headSum, std::ptrdiff_t headPlane, float* output, std::ptrdiff_t outputPlane,
+                                 int n) noexcept {
+  PlanarLayerBlock block{.layer = weights_,
+                         .scratch = scratch_,
+                         .input = planarInput_.next(),
+                         .inputPlane = planarInput_.plane(),
+                         .condition = condition,
+                         .conditionPlane = conditionPlane,
+                         .conditionRows = conditionRows_,
+                         .headSum = headSum,
+                         .headPlane = headPlane,
+                         .output = output,
+                         .outputPlane = outputPlane};
+  const bool filmed = filmedInput();
   if (filmed) {
     planarFilmedInput_.makeRoom(n);
     block.filmedInput = planarFilmedInput_.next();

@@ -49,7 +49,8 @@ private:
     int groups = 1;
   };
 
-  FilmBlock filmBlock(int slot) const;
+  // Whether a FiLM modulates the input before the convolution.
+  bool filmedInput() const;
 
   int channels_;
   int bottleneck_;
@@ -86,6 +87,9 @@ private:
   Matrix conditionScratch_;
   Matrix head1x1Scratch_;
   Matrix layer1x1Scratch_;
+  // All of the above as the kernels take it, set by prepare().
+  LayerWeights weights_;
+  LayerScratch scratch_;
 };
 
 class LayerArray {
