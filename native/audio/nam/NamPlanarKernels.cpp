@@ -46,8 +46,9 @@ RowBlock rowBlock(const nam::PlanarProduct& p, int r0) {
   block.opCount = p.opCount;
   for (int o = 0; o < p.opCount; ++o) {
     const nam::PlanarOperand& op = p.ops[o];
-    const int groupRows = p.rows / op.groups;
-    const int g = r0 / groupRows;
+    // Most operands have one group: no divisions for them.
+    const int groupRows = op.groups == 1 ? p.rows : p.rows / op.groups;
+    const int g = op.groups == 1 ? 0 : r0 / groupRows;
     const std::ptrdiff_t tapSize = static_cast<std::ptrdiff_t>(op.depth) * groupRows;
     block.ops[o] = {.w = op.w + g * op.kernel * tapSize + (r0 - g * groupRows),
                     .x = op.x + static_cast<std::ptrdiff_t>(g) * op.depth * op.plane,
@@ -140,6 +141,7 @@ void planarProduct(const nam::PlanarProduct& p, int n) {
   for (int r0 = 0; r0 < p.rows;) {
     int rows = std::min(4, p.rows - r0);
     for (int o = 0; o < p.opCount; ++o) {
+      if (p.ops[o].groups == 1) continue;
       const int groupRows = p.rows / p.ops[o].groups;
       rows = std::min(rows, groupRows - r0 % groupRows);
     }
