@@ -41,7 +41,9 @@ struct ConstFrameBlock {
 // The most taps a WaveNet layer's kernel may have (the model layout's cap).
 inline constexpr int kMaxLayerKernel = 64;
 // Frames a WaveNet layer works through at a time, so that its intermediate
-// results stay in the first-level cache: its scratch buffers hold this many.
+// results stay in the cache: its scratch buffers hold this many. A multiple
+// of every planar tile's width (8 to 64 frames) on both paths, so that the
+// tiles' calls stay few and the frames left over to narrower tiles fewer.
 inline constexpr int kLayerTile = 192;
 
 // x <- x * scale + shift, per channel, with [scale; shift] = w condition + bias.
