@@ -42,7 +42,7 @@ struct ConstFrameBlock {
 inline constexpr int kMaxLayerKernel = 64;
 // Frames a WaveNet layer works through at a time, so that its intermediate
 // results stay in the cache: its scratch buffers hold this many. A multiple
-// of every planar tile's width (8 to 64 frames) on both paths, so that the
+// of every planar tile's width (4 to 64 frames) on both paths, so that the
 // tiles' calls stay few and the frames left over to narrower tiles fewer.
 inline constexpr int kLayerTile = 192;
 
