@@ -43,6 +43,7 @@
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
+#include "widgets/settings_page_widgets/ui/border_text_container.h"
 #include "widgets/settings_page_widgets/ui/global_widgets.h"
 
 namespace {
@@ -603,6 +604,21 @@ TEST_F(GlobalSettingsPage, IsInertUntilTheWindowHasADevice) {
 TEST_F(GlobalSettingsPage, SlidersSendTheNearestIntegerHalvesAwayFromZero) {
   const std::pair<double, int> cases[] = {{12.5, 13}, {-12.5, -13}, {12.49, 12}, {-0.4, 0}, {300, 300}};
   for (const auto& [dragged, sent] : cases) EXPECT_EQ(ZrGlobalSettingsBody::deviceValueOfSlider(dragged), sent);
+}
+
+TEST_F(GlobalSettingsPage, ARebuildShowsItsOwnBoxesOnlyWhileTheOldOnesWaitToBeDeleted) {
+  open(GlobalDataStruct());
+  const auto shownBoxes = [this] {
+    int shown = 0;
+    for (QWidget* box : page().content().findChildren<ZrBorderTextWidget*>(Qt::FindDirectChildrenOnly))
+      shown += box->isVisibleTo(&page()) ? 1 : 0;
+    return shown;
+  };
+  ASSERT_EQ(shownBoxes(), 5);
+  service->invokeMethod(id, MultiWindowService::kMainWindowId, QStringLiteral("updateLocale"), QStringLiteral("ja"));
+  clock.advance(0);
+  QCoreApplication::sendPostedEvents();  // not the deferred deletions
+  EXPECT_EQ(shownBoxes(), 5);
 }
 
 TEST_F(GlobalSettingsPage, TheMidiLinesLoseTheirSpacersInJapanese) {

@@ -294,6 +294,10 @@ QWidget* ZrPresetListWidget::buildPresetTab() {
   DropdownSearchOptions options;
   options.dfTextStyle = ZrTextStyle{QColor::fromRgba(ZrPresetItem::kStyleText), TextSizeScale::Step::s14};
   options.popupMenuWidth = ZrPresetItem::kMenuWidth;
+  // The arrow at the box's right edge leaves room for "すべて".
+  DropdownDecoration decoration;
+  decoration.contentPadding.setRight(0);
+  options.dropdownSearchDecoration = decoration;
   const QString all = QString::fromLatin1(PresetListSourceController::kAllStyles);
   std::vector<QString> filters{all};
   filters.insert(filters.end(), styleNameList().begin(), styleNameList().end());

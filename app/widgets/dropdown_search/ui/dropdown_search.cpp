@@ -106,10 +106,8 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
   const QColor border = focused_ ? look.focusedBorder : look.border;
   if (border.alpha() > 0 && look.borderWidth > 0) painter.strokePath(shape, QPen(border, look.borderWidth));
 
-  QRect text = rect().marginsRemoved(look.contentPadding);
-  if (isDropDownButtonShown()) {
+  if (isDropDownButtonShown() && !dropDownButton_.isNull()) {
     const QRect button = dropDownButtonRect();
-    text.setRight(button.left() - 1);
     if (buttonHovered_) {
       const int diameter = std::min(button.width(), button.height());
       painter.setPen(Qt::NoPen);
@@ -117,18 +115,28 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
       painter.drawEllipse(QRectF(button.center().x() - diameter / 2.0 + 0.5, button.center().y() - diameter / 2.0 + 0.5,
                                  diameter, diameter));
     }
-    if (!dropDownButton_.isNull()) {
-      const QRect icon(button.center().x() - kIconSize / 2 + 1, button.center().y() - kIconSize / 2 + 1, kIconSize,
-                       kIconSize);
-      painter.drawPixmap(icon, dropDownButton_);
-    }
+    const QRect icon(button.center().x() - kIconSize / 2 + 1, button.center().y() - kIconSize / 2 + 1, kIconSize,
+                     kIconSize);
+    painter.drawPixmap(icon, dropDownButton_);
   }
-  text = text.marginsRemoved(options_.padding);
-  // One line; what does not fit is cut off.
+  const QRect text = textRect();
   painter.setClipRect(text);
   painter.setFont(font());
   painter.setPen(options_.dfTextStyle.colour);
-  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText_);
+  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, drawnText());
+}
+
+QRect DropdownSearchField::textRect() const {
+  QRect text = rect().marginsRemoved(decoration().contentPadding);
+  // A field without an arrow picture keeps no room for one.
+  if (isDropDownButtonShown() && !dropDownButton_.isNull()) text.setRight(dropDownButtonRect().left() - 1);
+  return text.marginsRemoved(options_.padding);
+}
+
+// One line; a text longer than its room ends in an ellipsis rather than
+// in half a character.
+QString DropdownSearchField::drawnText() const {
+  return fontMetrics().elidedText(shownText_, Qt::ElideRight, textRect().width());
 }
 
 void DropdownSearchField::mousePressEvent(QMouseEvent* event) {

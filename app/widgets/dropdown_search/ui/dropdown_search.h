@@ -1,11 +1,12 @@
 #pragma once
 // DropdownSearch: the application's pick-list control. A compact,
-// borderless field shows the current choice on one line with a small arrow
-// button at its right end; a click on the field or the button opens a dark
-// popup menu under it listing every item; a click on an item closes the
-// menu, shows the item and reports it (also when it is the item already
-// shown). A click outside the menu, Escape or closeDropDownSearch() close
-// the menu without a choice.
+// borderless field shows the current choice on one line (ending in an
+// ellipsis when it is longer) with a small arrow button at its right end;
+// a click on the field or the button opens a dark popup menu under it
+// listing every item; a click on an item closes the menu, shows the item
+// and reports it (also when it is the item already shown). A click outside
+// the menu, Escape or closeDropDownSearch() close the menu without a
+// choice.
 //
 // DropdownSearchField is the control over the items' shown texts;
 // DropdownSearch<T> is the typed front that turns texts back into items.
@@ -98,6 +99,9 @@ class DropdownSearchField : public QWidget {
   const QString& shownText() const { return shownText_; }
   const QStringList& menuTexts() const { return texts_; }
   QRect dropDownButtonRect() const;
+  // Where the shown text is drawn, and the text as drawn there.
+  QRect textRect() const;
+  QString drawnText() const;
 
   QSize sizeHint() const override;
 
