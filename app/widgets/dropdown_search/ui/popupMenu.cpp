@@ -49,14 +49,39 @@ MenuAnchor menuAnchorBelow(const QWidget& field, const QWidget& overlay) {
   return {bottomLeft.x(), bottomLeft.y(), overlay.width() - bottomRight.x()};
 }
 
+// The card's shadow, drawn with the card at an opacity of its own.
+class PopupMenuPanel::Shadow final : public QGraphicsDropShadowEffect {
+ public:
+  explicit Shadow(QObject* parent) : QGraphicsDropShadowEffect(parent) {
+    setBlurRadius(kShadowBlur);
+    setOffset(0, kShadowOffsetY);
+    setColor(kShadowColour);
+  }
+
+  double opacity() const { return opacity_; }
+  void setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    if (opacity_ <= 0.0) return;
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity_);
+    QGraphicsDropShadowEffect::draw(painter);
+    painter->restore();
+  }
+
+ private:
+  double opacity_ = 1.0;
+};
+
 PopupMenuPanel::PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, Qt::LayoutDirection direction)
-    : content_(content), menuSize_(size), anchor_(anchor), direction_(direction) {
+    : shadow_(new Shadow(this)), content_(content), menuSize_(size), anchor_(anchor), direction_(direction) {
   content_->setParent(this);
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(kShadowBlur);
-  shadow->setOffset(0, kShadowOffsetY);
-  shadow->setColor(kShadowColour);
-  setGraphicsEffect(shadow);
+  setGraphicsEffect(shadow_);
 }
 
 namespace {
@@ -93,6 +118,10 @@ RoutePopup::ClosingFrames PopupMenuPanel::closingFrames(QRect) const {
     return Frame{pixelRect(popupMenuRect(overlay, anchor, grown(full, opening), direction)), menuOpacity(opening)};
   };
 }
+
+double PopupMenuPanel::opacity() const { return shadow_->opacity(); }
+
+void PopupMenuPanel::fadeTo(double opacity) { shadow_->setOpacity(std::clamp(opacity, 0.0, 1.0)); }
 
 void PopupMenuPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
