@@ -394,12 +394,17 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     const int kind = chance();
     QWidget* focus = QApplication::focusWidget();
     QWidget* receiver = kind < 75 ? widgetAt(*target, at) : (focus != nullptr && focus->isVisible() ? focus : target.data());
+    // A click stays where the pointer is, in its window: a press that moves
+    // the widget (a field that grows, a row that opens) does not move the
+    // release with it.
+    QWidget* window = target->window();
+    const QPoint inWindow = target->mapTo(window, at);
     if (kind < 40) {
-      QTest::mouseClick(target, Qt::LeftButton, {}, at);
+      QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
     } else if (kind < 45) {
-      QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+      QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
     } else if (kind < 48) {
-      if (!opensQtsOwnMenu(*target, at)) QTest::mouseClick(target, Qt::RightButton, {}, at);
+      if (!opensQtsOwnMenu(*target, at)) QTest::mouseClick(window, Qt::RightButton, {}, inWindow);
     } else if (kind < 63) {
       drag(target, at);
     } else if (kind < 75) {
@@ -427,9 +432,13 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       QTest::mouseMove(window, QPoint(std::clamp(step.x(), 0, window->width() - 1),
                                       std::clamp(step.y(), 0, window->height() - 1)));
     }
-    // A release goes where the pointer is, whatever the press did to its widget.
+    // A release goes where the pointer is, whatever the press did to its
+    // widget, inside the window as it is now (the drag may have resized it).
     QWidget* releaseOn = window ? window.data() : &mainWindow;
-    QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, window ? end : QPoint(1, 1));
+    const QPoint releaseAt = window ? QPoint(std::clamp(end.x(), 0, window->width() - 1),
+                                             std::clamp(end.y(), 0, window->height() - 1))
+                                    : QPoint(1, 1);
+    QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, releaseAt);
   }
 
   void wheel(QWidget& target, QPoint at) {
