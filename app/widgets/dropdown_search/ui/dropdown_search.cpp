@@ -10,6 +10,7 @@
 
 #include "runtime/ui/AssetPixmap.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/Navigator.h"
 #include "widgets/common/ui/InkColours.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
@@ -85,6 +86,12 @@ QRect DropdownSearchField::dropDownButtonRect() const {
   return {width() - padding.right() - kButtonWidth, 0, kButtonWidth, height()};
 }
 
+QRect DropdownSearchField::textRect() const {
+  QRect text = rect().marginsRemoved(decoration().contentPadding);
+  if (isDropDownButtonShown()) text.setRight(dropDownButtonRect().left() - 1);
+  return text.marginsRemoved(options_.padding);
+}
+
 QSize DropdownSearchField::sizeHint() const {
   const QMargins padding = decoration().contentPadding + options_.padding;
   const int text = fontMetrics().horizontalAdvance(shownText_);
@@ -106,10 +113,8 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
   const QColor border = focused_ ? look.focusedBorder : look.border;
   if (border.alpha() > 0 && look.borderWidth > 0) painter.strokePath(shape, QPen(border, look.borderWidth));
 
-  QRect text = rect().marginsRemoved(look.contentPadding);
   if (isDropDownButtonShown()) {
     const QRect button = dropDownButtonRect();
-    text.setRight(button.left() - 1);
     if (buttonHovered_) {
       const int diameter = std::min(button.width(), button.height());
       painter.setPen(Qt::NoPen);
@@ -123,12 +128,13 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
       painter.drawPixmap(icon, dropDownButton_);
     }
   }
-  text = text.marginsRemoved(options_.padding);
-  // One line; what does not fit is cut off.
+  const QRect text = textRect();
+  // One line; what does not fit ends in an ellipsis.
   painter.setClipRect(text);
   painter.setFont(font());
   painter.setPen(options_.dfTextStyle.colour);
-  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText_);
+  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   fontMetrics().elidedText(shownText_, Qt::ElideRight, text.width()));
 }
 
 void DropdownSearchField::mousePressEvent(QMouseEvent* event) {
@@ -172,9 +178,14 @@ void DropdownSearchField::openMenu() {
   const double maxHeight = options_.maxHeight.value_or(kDefaultMaxHeight);
   auto* list = new SelectionWidget(instance_, texts_, itemStyle_, maxHeight, [this](int index) { onRowClicked(index); },
                                    selectedIndex());
+  // Below the field where its rows fit, else above it; never over it.
+  const QWidget& overlay = zr::Navigator::of(instance_);
+  const MenuAnchor anchor = menuAnchorBelow(*this, overlay);
+  const MenuSide side = menuSideFor(overlay.height(), anchor, std::max(kMenuMinHeight, list->preferredHeight()));
+  list->setRoom(static_cast<int>(menuRoom(overlay.height(), anchor, side)));
   const int menuWidth = static_cast<int>(std::lround(options_.popupMenuWidth.value_or(width())));
   const QSize size(menuWidth, std::max(kMenuMinHeight, list->preferredHeight()));
-  menu_ = customShowMenu(instance_, *this, list, size);
+  menu_ = customShowMenu(instance_, *this, list, size, side);
   connect(menu_, &RoutePopup::closed, this, [this] {
     focused_ = false;
     update();

@@ -4,8 +4,10 @@
 // button at its right end; a click on the field or the button opens a dark
 // popup menu under it listing every item; a click on an item closes the
 // menu, shows the item and reports it (also when it is the item already
-// shown). A click outside the menu, Escape or closeDropDownSearch() close
-// the menu without a choice.
+// shown). The menu marks the item the field shows and opens below the
+// field, or above it where it has no room below, never over it. A click
+// outside the menu, Escape or closeDropDownSearch() close the menu without a
+// choice. A text too long for the field ends in an ellipsis.
 //
 // DropdownSearchField is the control over the items' shown texts;
 // DropdownSearch<T> is the typed front that turns texts back into items.
@@ -98,6 +100,8 @@ class DropdownSearchField : public QWidget {
   const QString& shownText() const { return shownText_; }
   const QStringList& menuTexts() const { return texts_; }
   QRect dropDownButtonRect() const;
+  // Where the shown text is drawn (left of the arrow while it shows).
+  QRect textRect() const;
 
   QSize sizeHint() const override;
 

@@ -62,7 +62,8 @@ std::vector<CascadeMenuItem> ZrMenuButton::menuItems() {
   for (const MenuLanguage& language : menu_actions::languages()) {
     languages.push_back({language.label, languages.empty() ? std::optional<int>(kLanguageLabelWidth) : std::nullopt,
                          [instance, language] { menu_actions::saveLocale(*instance, language); },
-                         {}});
+                         {},
+                         zrLocaleLanguage(locale) == language.language});
   }
   return {
       {zrTr(locale, u"Global Settings"), kFirstLabelWidth, window(WindowKey::globalSettings), {}},
