@@ -99,9 +99,11 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
   DropdownSearchOptions options;
   options.dfTextStyle = ZrTextStyle{QColor::fromRgba(kStyleText), 12.0};
   options.popupMenuWidth = kMenuWidth;
+  // The arrow shows under the pointer only: the style takes the whole box.
+  options.hideDropDownButton = true;
   std::vector<QString> styles(styleNameList().begin(), styleNameList().end());
   styleDropdown_ = new DropdownSearch<QString>(
-      instance, QPixmap(), std::move(styles), ZrTextStyle{QColor::fromRgba(kTextColour), TextSizeScale::Step::s14},
+      instance, DropdownSearchIcon(instance.assets()), std::move(styles), ZrTextStyle{QColor::fromRgba(kTextColour), TextSizeScale::Step::s14},
       [this](const QString& style) {
         // The device hears every choice, the one already shown too; the row
         // shows the new style when the list is rebuilt.
@@ -158,18 +160,8 @@ QString ZrPresetItem::shownName() const {
 }
 
 QString ZrPresetItem::drawnName() const {
-  const QString name = shownName();
   const QFontMetrics metrics(textFont());
-  const int room = nameRect().width();
-  // Cut at the first character that no longer fits, as a name broken after
-  // every character would wrap onto a line of its own.
-  int end = 0;
-  while (end < name.size()) {
-    int next = end + (name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1);
-    if (metrics.horizontalAdvance(name.left(next)) > room) break;
-    end = next;
-  }
-  return name.left(end);
+  return metrics.elidedText(shownName(), Qt::ElideRight, nameRect().width());
 }
 
 void ZrPresetItem::resizeEvent(QResizeEvent* event) {
