@@ -7,7 +7,7 @@
 #
 # Each view is rendered by its own run of the gallery (tools/gallery), because
 # the native library picks its MIDI ports once per process. New views are
-# added to the gallery (see docs/ARCHITECTURE.md, "Gallery and screenshots").
+# added to the gallery (see tools/gallery/README.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -10,9 +10,10 @@ NamModel::NamModel(const ModelLayout& layout, const Options& options)
     : dsp_(makeDsp(layout, options)),
       sampleRate_(layout.sampleRate),
       prewarmFrames_(nam::prewarmFrames(layout)),
-      // Every architecture uses each weight about once per frame.
-      prewarmPiece_(static_cast<int>(std::clamp<std::int64_t>(
-          kPrewarmPollWork / std::max<std::int64_t>(1, static_cast<std::int64_t>(layout.weights.size())), 1, kMaxBlock))) {}
+      // Every architecture uses each weight it holds about once per frame,
+      // and a condition model runs on every frame of the model it conditions.
+      prewarmPiece_(static_cast<int>(
+          std::clamp<std::int64_t>(kPrewarmPollWork / std::max<std::int64_t>(1, layout.weightsHeld), 1, kMaxBlock))) {}
 
 NamModel::~NamModel() = default;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -131,7 +132,31 @@ void checkReceptiveField(std::int64_t frames, const std::string& where) {
            std::to_string(kMaxReceptiveField));
 }
 
-ModelLayout readModel(const Json& model, const std::string& where, int depth);
+// One file's reading. Every size in the file is checked before any weight
+// is read, so a count of the order of the file is all that is allocated, and
+// the cap on held weights holds for the file, however its models nest.
+struct FileReading {
+  struct Weights {
+    const Json* model;
+    std::string where;
+    ModelLayout* layout;
+    std::int64_t expected;
+  };
+
+  std::int64_t held = 0;
+  std::vector<Weights> weights;  // condition models first
+
+  // Adds the weights `where` holds to those of the file so far.
+  void hold(std::int64_t more, const std::string& where) {
+    held += more;
+    if (held > kMaxHeldWeights)
+      refuse(where + ": " + std::to_string(held) + " weights held in the file up to here, over the limit of " +
+             std::to_string(kMaxHeldWeights));
+  }
+};
+
+ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
+                      std::int64_t& expected);
 
 LinearLayout readLinear(const Fields& config, std::int64_t& weights) {
   LinearLayout layout;
@@ -368,7 +393,15 @@ std::int64_t waveNetReceptiveField(const WaveNetLayout& layout) {
   return frames;
 }
 
-WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights) {
+// The key that gives a WaveNet's output channels.
+std::string outputKey(const Fields& config, const WaveNetLayout& layout) {
+  if (layout.head) return config.at("head") + ".out_channels";
+  const std::string last = config.at("layers") + "[" + std::to_string(layout.arrays.size() - 1) + "]";
+  const Json& array = config.required("layers").back();
+  return last + (array.contains("head") && !array.at("head").is_null() ? ".head.out_channels" : ".head_size");
+}
+
+WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights, FileReading& reading) {
   WaveNetLayout layout;
   config.mustBe("in_channels", 1, 1, "more than one input channel");
 
@@ -377,7 +410,9 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
     const Json& condition = config.required("condition_dsp");
     const std::string where = config.at("condition_dsp") + ".";
     checkConditionDepth(depth + 1);
-    auto conditionLayout = std::make_shared<ModelLayout>(readModel(condition, where, depth + 1));
+    std::int64_t expected = 0;
+    auto conditionLayout = std::make_shared<ModelLayout>(readModel(condition, where, depth + 1, reading, expected));
+    reading.weights.push_back({&condition, where, conditionLayout.get(), expected});
     conditionSize = outputChannels(*conditionLayout);
     layout.condition = std::move(conditionLayout);
   }
@@ -386,7 +421,7 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
   if (!layers.is_array() || layers.empty() || static_cast<std::int64_t>(layers.size()) > kMaxLayerArrays)
     refuse(config.at("layers") + " must be a list of 1 to " + std::to_string(kMaxLayerArrays) + " layer arrays");
   weights = 1;  // head scale
-  std::int64_t held = 0;
+  reading.hold(1, config.where());
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const Fields array(layers[i], config.at("layers") + "[" + std::to_string(i) + "]");
     LayerArrayLayout arrayLayout = readLayerArray(array, conditionSize);
@@ -402,20 +437,54 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
       refuse(array.where() + ": its layers give the head " + std::to_string(arrayLayout.headInputs()) +
              " channels but the head it continues has " + std::to_string(layout.arrays.back().headSize));
     weights += layerArrayWeights(arrayLayout);
-    held += layerArrayWeights(arrayLayout, true);
-    if (held > kMaxHeldWeights)
-      refuse(array.where() + ": " + std::to_string(held) + " weights held with the groups' zero blocks, over the limit of " +
-             std::to_string(kMaxHeldWeights));
+    reading.hold(layerArrayWeights(arrayLayout, true), array.where());
     layout.arrays.push_back(std::move(arrayLayout));
   }
-  if (config.has("head") && !config.required("head").is_null())
+  if (config.has("head") && !config.required("head").is_null()) {
+    std::int64_t headWeights = 0;
     layout.head = readPostHead(Fields(config.required("head"), config.at("head")), layout.arrays.back().headSize,
-                               weights);
+                               headWeights);
+    weights += headWeights;
+    reading.hold(headWeights, config.at("head"));
+  }
+  // A condition model hands all its outputs on; the model itself is mono.
+  if (depth == 0 && layout.outChannels() != 1)
+    refuse(outputKey(config, layout) + ": more than one output channel is not supported");
   checkReceptiveField(waveNetReceptiveField(layout) + 1, config.where());
   return layout;
 }
 
-ModelLayout readModel(const Json& model, const std::string& where, int depth) {
+std::string rateText(double rate) {
+  if (rate < 0.0) return "none";
+  std::ostringstream text;
+  text << rate;
+  return text.str();
+}
+
+double readSampleRate(const Json& model, const std::string& where) {
+  if (!model.contains("sample_rate")) return -1.0;
+  const Json& rate = model.at("sample_rate");
+  if (!rate.is_number() || !std::isfinite(rate.get<double>()))
+    refuse(where + "sample_rate must be a finite number, found " + rate.dump());
+  const double value = rate.get<double>();
+  if (!(value >= kMinSampleRate && value <= kMaxSampleRate))
+    refuse(where + "sample_rate = " + rate.dump() + " is outside " + rateText(kMinSampleRate) + ".." +
+           rateText(kMaxSampleRate) + " Hz");
+  return value;
+}
+
+// A condition model runs on its parent's frames: at any other rate it
+// would describe another signal.
+void checkConditionRate(const ModelLayout& layout, const std::string& where) {
+  const auto* waveNet = std::get_if<WaveNetLayout>(&layout.architecture);
+  if (waveNet == nullptr || !waveNet->condition || waveNet->condition->sampleRate == layout.sampleRate) return;
+  refuse(where + "config.condition_dsp.sample_rate (" + rateText(waveNet->condition->sampleRate) +
+         ") differs from the sample_rate of the model it conditions (" + rateText(layout.sampleRate) + ")");
+}
+
+// The model's layout without its weights, which `expected` counts.
+ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
+                      std::int64_t& expected) {
   if (!model.is_object()) refuse(where + "model must be a JSON object");
   checkVersion(model, where, depth == 0);
   if (!model.contains("architecture") || !model.at("architecture").is_string())
@@ -425,7 +494,7 @@ ModelLayout readModel(const Json& model, const std::string& where, int depth) {
   const Fields config(model.at("config"), where + "config");
 
   ModelLayout layout;
-  std::int64_t expected = 0;
+  const std::int64_t heldBefore = reading.held;
   if (architecture == "Linear")
     layout.architecture = readLinear(config, expected);
   else if (architecture == "ConvNet")
@@ -433,28 +502,37 @@ ModelLayout readModel(const Json& model, const std::string& where, int depth) {
   else if (architecture == "LSTM")
     layout.architecture = readLstm(config, depth > 0, expected);
   else if (architecture == "WaveNet")
-    layout.architecture = readWaveNet(config, depth, expected);
+    layout.architecture = readWaveNet(config, depth, expected, reading);
   else
     refuse("Unknown architecture: " + architecture);
+  // The other architectures hold their weights as the file gives them.
+  if (architecture != "WaveNet") reading.hold(expected, config.where());
+  layout.weightsHeld = reading.held - heldBefore;
+  layout.sampleRate = readSampleRate(model, where);
+  checkConditionRate(layout, where);
+  return layout;
+}
 
-  // Sizes are checked first, so a count of the order of the file is all that
-  // can be allocated here.
+void readWeights(const FileReading::Weights& model) {
+  const std::string& where = model.where;
+  std::vector<float>& weights = model.layout->weights;
   try {
-    appendWeights(model, layout.weights);
+    appendWeights(*model.model, weights);
   } catch (const Json::exception& e) {
     refuse(where + "weights: " + e.what());
   }
-  if (static_cast<std::int64_t>(layout.weights.size()) != expected)
-    refuse(where + "expected " + std::to_string(expected) + " weights, found " + std::to_string(layout.weights.size()));
-  for (std::size_t i = 0; i < layout.weights.size(); ++i)
-    if (!std::isfinite(layout.weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
+  if (static_cast<std::int64_t>(weights.size()) != model.expected)
+    refuse(where + "expected " + std::to_string(model.expected) + " weights, found " + std::to_string(weights.size()));
+  for (std::size_t i = 0; i < weights.size(); ++i)
+    if (!std::isfinite(weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
+}
 
-  if (model.contains("sample_rate")) {
-    const Json& rate = model.at("sample_rate");
-    if (!rate.is_number() || !std::isfinite(rate.get<double>()))
-      refuse(where + "sample_rate must be a finite number, found " + rate.dump());
-    layout.sampleRate = rate.get<double>();
-  }
+ModelLayout readTopModel(const Json& model) {
+  FileReading reading;
+  std::int64_t expected = 0;
+  ModelLayout layout = readModel(model, "", 0, reading, expected);
+  reading.weights.push_back({&model, "", &layout, expected});
+  for (const FileReading::Weights& weights : reading.weights) readWeights(weights);
   return layout;
 }
 
@@ -464,9 +542,9 @@ ModelLayout readModelLayout(const Json& document) {
   if (document.is_object() && document.contains("architecture") && document.at("architecture") == "SlimmableContainer") {
     checkVersion(document, "", false);
     // Rendered at full size: the last submodel, whatever slim value.
-    return readModel(chooseSubmodel(document, std::numeric_limits<double>::infinity()).model, "", 0);
+    return readTopModel(chooseSubmodel(document, std::numeric_limits<double>::infinity()).model);
   }
-  return readModel(document, "", 0);
+  return readTopModel(document);
 }
 
 int LayerArrayLayout::filmRows(FilmSlot slot, const WaveNetLayerLayout& layer) const {

@@ -3,10 +3,14 @@
 // sizes, activations and weights, checked before anything is allocated.
 // Sizes are bounded (channels 256, LSTM hidden size 512, kernel 64, layers
 // per array 64, layer arrays 16, condition models 4 deep, receptive field
-// 2^18 frames, weights held 2^25) and computed in 64-bit arithmetic; every group count must
-// divide the channels on both sides of its convolution, and the weight count
-// must match the sizes exactly. Several input or output channels are refused
-// (the renderer is mono), except for a condition model's outputs.
+// 2^18 frames, weights held 2^25 over the whole file) and computed in 64-bit
+// arithmetic; every group count must divide the channels on both sides of its
+// convolution, and the weight count must match the sizes exactly. Several
+// input or output channels are refused (the renderer is mono), except for a
+// condition model's outputs. A sample rate must be one of audio
+// (kMinSampleRate to kMaxSampleRate) and a condition model's the same as its
+// parent's. The ".namb" converter reads a model the same way before it
+// writes one, so that the device never receives a model the renderer refuses.
 //
 // Thread safety: free functions without shared state; any thread.
 
@@ -28,9 +32,15 @@ inline constexpr std::int64_t kMaxKernelSize = 64;
 inline constexpr std::int64_t kMaxLayersPerArray = 64;
 inline constexpr std::int64_t kMaxLayerArrays = 16;
 inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
-// Weights the renderer holds for one model: a grouped convolution is held
-// as a dense matrix, so a small file could otherwise ask for gigabytes.
+// Weights the renderer holds for one file, condition models included: a
+// grouped convolution is held as a dense matrix, so a small file could
+// otherwise ask for gigabytes.
 inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
+// The rates a model may name: from telephone audio to the fastest audio
+// interfaces. A rate outside them is a damaged file (4.9e-324 Hz would leave
+// an LSTM without pre-warm).
+inline constexpr double kMinSampleRate = 8000.0;
+inline constexpr double kMaxSampleRate = 384000.0;
 
 struct LinearLayout {
   int receptiveField = 1;
@@ -117,6 +127,9 @@ struct ModelLayout {
   std::variant<LinearLayout, ConvNetLayout, LstmLayout, WaveNetLayout> architecture;
   std::vector<float> weights;
   double sampleRate = -1.0;  // -1 when the file gives none
+  // The weights the renderer holds for the model, its condition models
+  // included: about the multiply-adds each frame costs.
+  std::int64_t weightsHeld = 0;
 };
 
 // Reads and checks a model document (a "SlimmableContainer" gives its last

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/nam/NamModelFile.h"
+#include "audio/nam/NamModelLayout.h"
 #include "audio/nam/NambWriter.h"
 #include "link/ZrFileLog.h"
 
@@ -92,6 +93,11 @@ std::string convertNamFileToNambFile(const std::string& input, const std::string
     document = std::move(choice.model);
   }
   const std::vector<std::uint8_t> bytes = namb::build_namb(document);
+  // The device runs what the renderer runs: a model the renderer refuses
+  // (sizes that do not match the weights, a cap crossed) is refused here with
+  // the renderer's reason. The format writer's own failures come first, in
+  // its words.
+  readModelLayout(document);
   replaceFile(target, bytes);
   return target;
 }

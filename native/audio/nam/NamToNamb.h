@@ -15,7 +15,8 @@ std::string nambPathFor(const std::string& input);
 
 // Converts `input` (a ".nam" file, UTF-8 path) to `output` (derived when
 // empty); a "SlimmableContainer" gives its submodel for `slim`. Throws
-// std::exception naming what failed. The output is first written to a
+// std::exception naming what failed, also for a model that the renderer
+// refuses (readModelLayout). The output is first written to a
 // temporary file beside it and then renamed over it, so a failure leaves an
 // existing file there as it was. Returns the output path.
 std::string convertNamFileToNambFile(const std::string& input, const std::string& output, double slim);

@@ -1,11 +1,13 @@
 // Models the renderer refuses, each with an error that names the cause, and
-// nothing allocated for sizes beyond the limits.
+// nothing allocated for sizes beyond the limits. The ".namb" converter
+// refuses each of them too, and writes nothing.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "NamTestSupport.h"
+#include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
 
 namespace nam {
@@ -84,23 +86,51 @@ Json lstmCondition(int outputs) {
   return model;
 }
 
-// Depthwise layers of 256 channels and kernel 64: 86,000 weights a layer in
-// the file, 4.3 million once the groups' zero blocks are held.
-Json depthwiseArrays() {
-  Json array = {{"input_size", 1},   {"condition_size", 1}, {"head_size", 256},   {"channels", 256},
-                {"kernel_size", 64}, {"dilations", Json::array()}, {"activation", "Tanh"}, {"head_bias", false},
-                {"groups_input", 256}};
-  for (int i = 0; i < 4; ++i) array["dilations"].push_back(1);
-  Json second = array;
-  second["input_size"] = 256;
-  return {{"version", "0.7.0"}, {"architecture", "WaveNet"}, {"config", {{"layers", {array, second}}}},
-          {"weights", Json::array()}};
+// Four layers of 256 channels and kernel 64 (without weights: the sizes are
+// refused before the weights are counted).
+Json wideArray(int inputSize, int conditionSize, int headSize, int groups) {
+  Json array = {{"input_size", inputSize}, {"condition_size", conditionSize}, {"head_size", headSize},
+                {"channels", 256},         {"kernel_size", 64},             {"dilations", {1, 1, 1, 1}},
+                {"activation", "Tanh"},    {"head_bias", false},            {"groups_input", groups}};
+  return array;
 }
+
+Json waveNetOf(const Json& arrays) {
+  return {{"version", "0.7.0"}, {"architecture", "WaveNet"}, {"config", {{"layers", arrays}}}, {"weights", Json::array()}};
+}
+
+// Depthwise layers: 86,000 weights a layer in the file, 4.3 million once the
+// groups' zero blocks are held.
+Json depthwiseArrays() { return waveNetOf(Json::array({wideArray(1, 1, 256, 256), wideArray(256, 1, 256, 256)})); }
+
+// A model and its condition model that each hold 17 million weights: under
+// the cap alone, over it together.
+Json wideModelWithWideCondition() {
+  Json model = waveNetOf(Json::array({wideArray(1, 256, 1, 1)}));
+  model["config"]["condition_dsp"] = waveNetOf(Json::array({wideArray(1, 1, 256, 1)}));
+  return model;
+}
+
+// The base WaveNet conditioned on a copy of itself with this sample rate
+// (none when null).
+Json conditionAtRate(const Json& rate) {
+  Json condition = base();
+  if (rate.is_null())
+    condition.erase("sample_rate");
+  else
+    condition["sample_rate"] = rate;
+  return with(base(), "/config/condition_dsp", condition);
+}
+
+Json dilations(int count) { return Json(std::vector<int>(static_cast<std::size_t>(count), 1)); }
 
 struct Refusal {
   const char* name;
   Json model;
   std::string message;
+  // The converter's reason where its format writer finds the fault first,
+  // in its own words; else the renderer's.
+  std::string conversionMessage = {};
 };
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
@@ -115,15 +145,31 @@ TEST_P(NamRefusal, NamesTheCause) {
   }
 }
 
+TEST_P(NamRefusal, ConversionFailsNamingTheCauseAndWritesNothing) {
+  test::ScratchFolder folder;
+  test::writeText(folder / "amp.nam", GetParam().model.dump());
+  const std::size_t logged = test::logText().size();
+  ::testing::internal::CaptureStderr();  // the post-stack head's warning
+  EXPECT_EQ(convertNamToNamb((folder / "amp.nam").string().c_str()), nullptr);
+  ::testing::internal::GetCapturedStderr();
+  const std::string& reason = GetParam().conversionMessage.empty() ? GetParam().message : GetParam().conversionMessage;
+  const std::string log = test::logText().substr(logged);
+  EXPECT_NE(log.find("[NAMB] convertNamToNamb failed: "), std::string::npos) << log;
+  EXPECT_NE(log.find(reason), std::string::npos) << log;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "a file was written";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Models, NamRefusal,
     ::testing::Values(
-        Refusal{"TextWeights", with(base(), "/weights/3", "0.5"), "weights: [json.exception.type_error.302] type must be number, but is string"},
+        Refusal{"TextWeights", with(base(), "/weights/3", "0.5"), "weights: [json.exception.type_error.302] type must be number, but is string",
+                "[json.exception.type_error.302] type must be number, but is string"},
         Refusal{"OneWeightShort", withoutLastWeight(), "expected 131 weights, found 130"},
         Refusal{"OneWeightExtra", withExtraWeight(), "expected 131 weights, found 132"},
         Refusal{"InfiniteWeight", with(base(), "/weights/5", 1e39), "weights[5] is not finite"},
         Refusal{"MillionChannels", with(base(), "/config/layers/0/channels", 1000000),
-                "config.layers[0].channels = 1000000 is outside 1..256"},
+                "config.layers[0].channels = 1000000 is outside 1..256",
+                "channels = 1000000 does not fit the format's uint16 field"},
         Refusal{"BillionDilation", with(base(), "/config/layers/0/dilations/1", 1000000000),
                 "config.layers[0].dilations[1] = 1000000000 is outside 1..262144"},
         Refusal{"ReceptiveFieldOverTheLimit", with(base(), "/config/layers/0/dilations", Json::array({200000, 200000})),
@@ -152,13 +198,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LayerHeadReceptiveFieldOverTheLimit", with(base(), "/config/layers/0/head", layerHead(64, 262144)),
                 "receptive field of 16515095 frames is over the limit of 262144"},
         Refusal{"LayerHeadWithoutBias", with(base(), "/config/layers/0/head", Json{{"out_channels", 2}, {"kernel_size", 1}}),
-                "config.layers[0].head: missing key 'bias'"},
+                "config.layers[0].head: missing key 'bias'",
+                "[json.exception.out_of_range.403] key 'bias' not found"},
         Refusal{"BottleneckCountsInTheWeights", with(base(), "/config/layers/0/bottleneck", 2), "expected 101 weights, found 131"},
         Refusal{"BottleneckWithoutLayer1x1",
                 with(with(base(), "/config/layers/0/bottleneck", 2), "/config/layers/0/layer1x1", Json{{"active", false}, {"groups", 1}}),
                 "an inactive layer1x1 needs the bottleneck (2) to equal the channels (3)"},
         Refusal{"MillionBottleneck", with(base(), "/config/layers/0/bottleneck", 1000000),
-                "config.layers[0].bottleneck = 1000000 is outside 1..256"},
+                "config.layers[0].bottleneck = 1000000 is outside 1..256",
+                "bottleneck = 1000000 does not fit the format's uint16 field"},
         Refusal{"InputGroupsThatDoNotDivide", with(base(), "/config/layers/0/groups_input", 2),
                 "config.layers[0].groups_input = 2 does not divide 3 and 3 channels"},
         Refusal{"MixinGroupsThatDoNotDivide", with(base(), "/config/layers/0/groups_input_mixin", 3),
@@ -170,11 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "config.layers[0].head1x1.groups = 2 does not divide 3 and 4 channels"},
         Refusal{"Head1x1MillionOutputs",
                 with(base(), "/config/layers/0/head1x1", Json{{"active", true}, {"out_channels", 1000000}, {"groups", 1}}),
-                "config.layers[0].head1x1.out_channels = 1000000 is outside 1..256"},
+                "config.layers[0].head1x1.out_channels = 1000000 is outside 1..256",
+                "head1x1.out_channels = 1000000 does not fit the format's uint16 field"},
         Refusal{"FilmGroupsThatDoNotDivide", with(base(), "/config/layers/0/conv_pre_film", Json{{"groups", 2}}),
                 "config.layers[0].conv_pre_film.groups = 2 does not divide 1 and 6 channels"},
         Refusal{"FilmThatIsTrue", with(base(), "/config/layers/0/activation_pre_film", true),
-                "config.layers[0].activation_pre_film must be a JSON object"},
+                "config.layers[0].activation_pre_film must be a JSON object",
+                "[json.exception.type_error.306] cannot use value() with boolean"},
         Refusal{"FilmAfterInactiveLayer1x1",
                 with(with(base(), "/config/layers/0/layer1x1", Json{{"active", false}, {"groups", 1}}),
                      "/config/layers/0/layer1x1_post_film", Json::object()),
@@ -183,9 +233,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "config.layers[0].head1x1_post_film: FiLM after an inactive head1x1"},
         Refusal{"HeadsThatDoNotChain", with(base(), "/config/layers/1/bottleneck", 3),
                 "config.layers[1]: its layers give the head 3 channels but the head it continues has 2"},
-        Refusal{"ConditionLstmMillionOutputs", lstmCondition(1000000), "condition_dsp.config.out_channels = 1000000 is outside 1..256"},
+        Refusal{"ConditionLstmMillionOutputs", lstmCondition(1000000), "condition_dsp.config.out_channels = 1000000 is outside 1..256",
+                "out_channels = 1000000 does not fit the format's uint8 field"},
         Refusal{"DepthwiseLayersHeldDenseOverTheLimit", depthwiseArrays(),
-                "config.layers[1]: 34281728 weights held with the groups' zero blocks, over the limit of 33554432"},
+                "config.layers[1]: 34281729 weights held in the file up to here, over the limit of 33554432"},
+        Refusal{"ModelAndConditionModelHeldOverTheLimitTogether", wideModelWithWideCondition(),
+                "config.layers[0]: 34412290 weights held in the file up to here, over the limit of 33554432"},
+        Refusal{"ZeroChannels", with(base(), "/config/layers/0/channels", 0), "config.layers[0].channels = 0 is outside 1..256"},
+        Refusal{"KernelOverTheLimit", with(base(), "/config/layers/1/kernel_size", 65),
+                "config.layers[1].kernel_size = 65 is outside 1..64"},
+        Refusal{"LayersPerArrayOverTheLimit", with(base(), "/config/layers/0/dilations", dilations(65)),
+                "config.layers[0].dilations must be a list of 1 to 64 numbers"},
+        Refusal{"LstmLayersOverTheLimit", lstm("num_layers", 65), "config.num_layers = 65 is outside 1..64"},
+        Refusal{"SeveralOutputsFromThePostStackHead",
+                with(base(), "/config/head", Json{{"in_channels", 1}, {"channels", 2}, {"out_channels", 2},
+                                                  {"kernel_sizes", {1}}, {"activation", "Tanh"}}),
+                "config.head.out_channels: more than one output channel is not supported"},
+        Refusal{"SeveralOutputsFromTheLastHeadSize", with(base(), "/config/layers/1/head_size", 2),
+                "config.layers[1].head_size: more than one output channel is not supported"},
+        Refusal{"SeveralOutputsFromTheLastHeadObject", with(base(), "/config/layers/1/head", layerHead(1, 1)),
+                "config.layers[1].head.out_channels: more than one output channel is not supported"},
+        Refusal{"ConditionModelAtAnotherRate", conditionAtRate(44100),
+                "config.condition_dsp.sample_rate (44100) differs from the sample_rate of the model it conditions (48000)"},
+        Refusal{"ConditionModelWithoutARate", conditionAtRate(nullptr),
+                "config.condition_dsp.sample_rate (none) differs from the sample_rate of the model it conditions (48000)"},
+        Refusal{"SampleRateTiny", with(base(), "/sample_rate", 4.9e-324), "is outside 8000..384000 Hz"},
+        Refusal{"SampleRateZero", with(base(), "/sample_rate", 0), "sample_rate = 0 is outside 8000..384000 Hz"},
+        Refusal{"SampleRateNegative", with(base(), "/sample_rate", -48000), "sample_rate = -48000 is outside 8000..384000 Hz"},
+        Refusal{"SampleRateBelowAudio", with(base(), "/sample_rate", 7999.5), "sample_rate = 7999.5 is outside 8000..384000 Hz"},
+        Refusal{"SampleRateAboveAudio", with(base(), "/sample_rate", 1e12), "sample_rate = 1000000000000.0 is outside 8000..384000 Hz"},
         Refusal{"ConditionLstmOfOtherWidth", lstmCondition(3), "condition_size = 1 but the condition has 3 channels"},
         Refusal{"LstmStereoOutput", lstm("out_channels", 2), "config.out_channels: more than one output channel is not supported"},
         Refusal{"ArraysThatDoNotChain", with(base(), "/config/layers/1/input_size", 2),
@@ -195,9 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "PReLU has 2 slopes for 3 channels"},
         Refusal{"LstmHiddenOverTheLimit", lstm("hidden_size", 513), "config.hidden_size = 513 is outside 1..512"},
         Refusal{"LstmStereoInput", lstm("input_size", 2), "config.input_size = 2 is outside 1..1"},
-        Refusal{"MissingConfigKey", with(base(), "/config/layers/0/head_bias", nullptr), "head_bias: expected true or false"},
-        Refusal{"SampleRateText", with(base(), "/sample_rate", "48k"), "sample_rate must be a finite number"},
-        Refusal{"NotAnObject", Json::array({1, 2}), "model must be a JSON object"}),
+        Refusal{"MissingConfigKey", with(base(), "/config/layers/0/head_bias", nullptr), "head_bias: expected true or false",
+                "[json.exception.type_error.302] type must be boolean, but is null"},
+        Refusal{"SampleRateText", with(base(), "/sample_rate", "48k"), "sample_rate must be a finite number",
+                "[json.exception.type_error.302] type must be number, but is string"},
+        Refusal{"NotAnObject", Json::array({1, 2}), "model must be a JSON object",
+                "[json.exception.type_error.302] type must be string, but is null"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NamRefusal, OkConditionModelsFourDeep) { EXPECT_NO_THROW(NamModel::fromDocument(nestedConditions(4))); }
@@ -261,15 +340,13 @@ TEST_F(NamFileRefusal, MissingFileCannotBeOpened) {
   EXPECT_THROW(NamModel::load((folder / "none.nam").string()), std::runtime_error);
 }
 
-TEST(NamRateOfTheFile, AbsurdSampleRateIsTheCallersToRefuse) {
-  // The renderer renders at whatever rate it is fed; the capture checks the
-  // rate against what it can resample to.
-  auto model = NamModel::fromDocument(with(base(), "/sample_rate", 1e12));
-  EXPECT_EQ(model->expectedSampleRate(), 1e12);
-  model->reset(48000, 64);
-  std::vector<float> samples(64, 0.1f);
-  model->process(samples.data(), samples.data(), 64);
-  for (float s : samples) EXPECT_TRUE(std::isfinite(s));
+TEST(NamRateOfTheFile, RatesAtTheEdgesOfAudioAndAConditionModelAtItsParentsRateLoad) {
+  for (double rate : {kMinSampleRate, kMaxSampleRate})
+    EXPECT_EQ(NamModel::fromDocument(with(base(), "/sample_rate", rate))->expectedSampleRate(), rate);
+  EXPECT_NO_THROW(NamModel::fromDocument(conditionAtRate(48000)));
+  Json withoutRates = conditionAtRate(nullptr);
+  withoutRates.erase("sample_rate");
+  EXPECT_NO_THROW(NamModel::fromDocument(withoutRates));
 }
 
 }  // namespace

@@ -272,10 +272,10 @@ std::vector<float> lstmWeights(int layers, int hidden, int outputs) {
   return weights;
 }
 
-// Hidden size 3 leaves most of each lane padding; the rate of 64 Hz asks
-// for a pre-warm of 32 frames.
+// Hidden size 3 leaves most of each lane padding; the lowest rate a model
+// may name asks for the shortest pre-warm, 4000 frames.
 TEST(NamModel, LstmFollowsTheFormatsGatesInBothTanhModes) {
-  constexpr int kLayers = 2, kHidden = 3, kRate = 64;
+  constexpr int kLayers = 2, kHidden = 3, kRate = 8000;
   const std::vector<float> weights = lstmWeights(kLayers, kHidden, 1);
   const Json document = {{"version", "0.5.4"},
                          {"architecture", "LSTM"},
@@ -384,8 +384,8 @@ TEST(NamModel, LstmPrewarmIsHalfASecondOfItsRate) {
   EXPECT_EQ(NamModel::fromDocument(document)->prewarmFrames(), 22050);
   document.erase("sample_rate");
   EXPECT_EQ(NamModel::fromDocument(document)->prewarmFrames(), 24000);
-  document["sample_rate"] = 1e30;
-  EXPECT_EQ(NamModel::fromDocument(document)->prewarmFrames(), kMaxReceptiveField);
+  document["sample_rate"] = kMaxSampleRate;
+  EXPECT_EQ(NamModel::fromDocument(document)->prewarmFrames(), 192000);
 }
 
 TEST(NamModel, AStopEndsThePrewarmAndLeavesTheModelSilent) {
@@ -399,6 +399,28 @@ TEST(NamModel, AStopEndsThePrewarmAndLeavesTheModelSilent) {
   polls = 0;
   EXPECT_TRUE(model->reset(48000, 1024, [&polls] { return ++polls < 0; }));
   EXPECT_GE(polls, 24000 / 1024);
+}
+
+// A small WaveNet conditioned on an LSTM of 128 units, which does nearly all
+// the work of each frame and asks for half a second of pre-warm: the stop is
+// polled after about kPrewarmPollWork multiply-adds of the whole model.
+TEST(NamModel, PrewarmPollsTheStopByTheWorkOfItsConditionModelToo) {
+  Json model = test::fixtureJson("wavenet.nam");
+  model["config"]["condition_dsp"] = {{"version", "0.7.0"},
+                                      {"architecture", "LSTM"},
+                                      {"config", {{"input_size", 1}, {"hidden_size", 128}, {"num_layers", 1}}},
+                                      {"sample_rate", 48000},
+                                      {"weights", lstmWeights(1, 128, 1)}};
+  // Every weight of the file is used once a frame.
+  const std::int64_t work = static_cast<std::int64_t>(model["weights"].size() +
+                                                      model["config"]["condition_dsp"]["weights"].size());
+  auto nam = NamModel::fromDocument(model);
+  const std::int64_t intended = nam->prewarmFrames() * work / NamModel::kPrewarmPollWork;
+  ASSERT_GT(intended, 300);
+  std::int64_t polls = 0;
+  EXPECT_TRUE(nam->reset(48000, NamModel::kMaxBlock, [&polls] { return ++polls < 0; }));
+  EXPECT_GE(polls, intended);
+  EXPECT_LE(polls, 2 * intended);
 }
 
 }  // namespace

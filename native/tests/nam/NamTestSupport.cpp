@@ -7,7 +7,17 @@
 #include <iterator>
 #include <random>
 
+#include "link/ZrFileLog.h"
+#include "support/ProcessCacheFolder.h"
+
 namespace nam::test {
+
+namespace {
+// Tests read the log: each process keeps its own, before anything logs.
+const bool kOwnLog = (zr::test::useProcessOwnCacheFolder(), true);
+}  // namespace
+
+std::string logText() { return zr::ZrFileLog::instance().file().loadFileAsString().toStdString(); }
 
 std::filesystem::path fixtureDir() {
   const std::filesystem::path dir(ZR_NAM_FIXTURES);

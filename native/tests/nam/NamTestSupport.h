@@ -20,6 +20,9 @@ std::vector<float> readFloats(const std::filesystem::path& file);
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 void writeText(const std::filesystem::path& file, const std::string& text);
 
+// The library's log, which each process of these programs keeps for itself.
+std::string logText();
+
 // A fresh folder, removed with its contents when the object goes.
 class ScratchFolder {
 public:

@@ -15,7 +15,6 @@
 #include "audio/nam/NamToNamb.h"
 #include "audio/nam/NambWriter.h"
 #include "link/ZrFileLog.h"
-#include "support/ProcessCacheFolder.h"
 
 namespace nam {
 namespace {
@@ -25,10 +24,7 @@ using test::ScratchFolder;
 const char* kLstm = R"({"version":"0.5.4","architecture":"LSTM","config":{"num_layers":1,"input_size":1,
     "hidden_size":1},"weights":[0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1.0,1.1,1.2,0.0,0.0,0.5,0.25],"sample_rate":48000})";
 
-// These tests read the log: each process keeps its own, before anything logs.
-const bool kOwnLog = (zr::test::useProcessOwnCacheFolder(), true);
-
-std::string logText() { return zr::ZrFileLog::instance().file().loadFileAsString().toStdString(); }
+using test::logText;
 
 bool logged(const std::string& line) { return logText().find(line) != std::string::npos; }
 
