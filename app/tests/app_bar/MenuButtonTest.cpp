@@ -138,7 +138,7 @@ TEST_F(AppMenu, OpensUnderTheButtonWithItsEntriesTranslated) {
 }
 
 // The language in use is marked, and so is the way to it; a switch moves
-// the mark.
+// the mark. A system locale without a table reads, and marks, English.
 TEST_F(AppMenu, TheLanguageInUseIsMarked) {
   const auto marked = [](const ZrCascadeMenu& menu) {
     std::vector<int> out;
@@ -147,9 +147,14 @@ TEST_F(AppMenu, TheLanguageInUseIsMarked) {
     }
     return out;
   };
-  for (int language : {0, 2, 1}) {
+  for (int language : {-1, 2, 1, 0}) {
     SCOPED_TRACE(language);
-    choose(kLanguage, language);
+    if (language < 0) {
+      instance->locale().set(QStringLiteral("de_DE"));
+      language = 0;
+    } else {
+      choose(kLanguage, language);
+    }
     ZrCascadeMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(marked(*menu), std::vector<int>{kLanguage});
