@@ -46,6 +46,7 @@
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
+#include "widgets/settings_page_widgets/ui/border_text_container.h"
 #include "widgets/settings_page_widgets/ui/global_widgets.h"
 #include "widgets/common/ui/SliderTrack.h"
 #include "zr_components_package/ui/zr_slider.h"
@@ -685,6 +686,21 @@ TEST_F(GlobalSettingsPage, TheSlidersTracksEndAtOneX) {
     ends.insert(slider->track().mapTo(&page(), QPoint(slider->track().width(), 0)).x());
   }
   EXPECT_EQ(ends.size(), 1u);
+}
+
+// A rebuild shows its own five boxes only: the ones it released stay
+// hidden until they are deleted, a turn of the event loop later.
+TEST_F(GlobalSettingsPage, ARebuildShowsOnlyItsOwnBoxes) {
+  open(GlobalDataStruct());
+  service->invokeMethod(id, MultiWindowService::kMainWindowId, QStringLiteral("refreshUI"),
+                        QString::fromStdString(GlobalDataStruct().toJson().dump()));
+  clock.advance(0);  // delivered and rebuilt; nothing deleted yet
+  int shown = 0;
+  for (QWidget* box : page().content().findChildren<ZrBorderTextWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (box->isVisibleTo(&page())) ++shown;
+  }
+  EXPECT_EQ(shown, 5);
+  settle();
 }
 
 TEST_F(GlobalSettingsPage, IsInertUntilTheWindowHasADevice) {

@@ -241,8 +241,11 @@ void ZrGlobalSettingsBody::rebuild() {
     content_->setGraphicsEffect(greyed);
   }
   // The new rows' size now, not at the next turn: the scroll range must take
-  // the old position back. A new box counts only once shown.
-  for (QWidget* group : content_->findChildren<ZrBorderTextWidget*>(Qt::FindDirectChildrenOnly)) group->show();
+  // the old position back. A new box counts only once shown; the released
+  // ones stay hidden until they are deleted.
+  for (int i = 0; i < boxes_->count(); ++i) {
+    if (QWidget* group = boxes_->itemAt(i)->widget()) group->show();
+  }
   boxes_->activate();
   content_->resize(scroll_->viewport()->width(),
                    std::max(scroll_->viewport()->height(), content_->sizeHint().height()));
