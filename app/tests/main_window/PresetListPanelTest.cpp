@@ -163,10 +163,11 @@ TEST_F(Panel, ControlAndShiftClicksTickWithinTheSearch) {
   EXPECT_EQ(switchesSent(), std::vector<int>{64});
 }
 
-// A row's texts are cut only where they must be, and then visibly: every
-// style name shows whole in its box while the pointer is elsewhere, and a
-// name too long for its room, in manage mode too, ends in an ellipsis.
-TEST_F(Panel, ARowShowsEveryStyleWholeAndEndsALongNameInAnEllipsis) {
+// A row's texts are cut only where they must be, and then visibly: a style
+// takes its box up to the drag handle (no room is kept for an arrow that is
+// not drawn: "Country" shows whole), a longer one and a name too long for
+// its room, in manage mode too, end in an ellipsis.
+TEST_F(Panel, ARowCutsItsTextsOnlyWithAnEllipsisAndClearOfTheHandle) {
   const QString longName = QStringLiteral("WWWWWWWWWWWWWWWW");
   ASSERT_TRUE(model().presetRename(3, longName));
   advance(300);
@@ -179,11 +180,20 @@ TEST_F(Panel, ARowShowsEveryStyleWholeAndEndsALongNameInAnEllipsis) {
     ASSERT_EQ(row->props().name, longName);
     const QString drawn = row->drawnName();
     EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
-    auto* style = row->styleBox()->findChild<DropdownSearchField*>();
+    auto* style = row->styleBox()->findChild<DropdownSearch<QString>*>();
     ASSERT_NE(style, nullptr);
-    for (const QString& name : styleNameList()) {
-      EXPECT_LE(style->fontMetrics().horizontalAdvance(name), style->textRect().width()) << name.toStdString();
+    // The handle and the row are siblings in the list's viewport.
+    if (QWidget* handle = panel().listView()->dragHandle(3)) {
+      EXPECT_LT(style->mapTo(handle->parentWidget(), style->textRect().topRight()).x(),
+                handle->x() + ZrReorderableListView::kHandleLinesInset);
     }
+    for (const QString& name : styleNameList()) {
+      style->setSelectedItem(name);
+      const QString drawn = style->drawnText();
+      EXPECT_TRUE(drawn == name || drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    }
+    style->setSelectedItem(QStringLiteral("Country"));
+    EXPECT_EQ(style->drawnText(), QStringLiteral("Country"));
   }
 }
 

@@ -92,6 +92,10 @@ QRect DropdownSearchField::textRect() const {
   return text.marginsRemoved(options_.padding);
 }
 
+QString DropdownSearchField::drawnText() const {
+  return fontMetrics().elidedText(shownText_, Qt::ElideRight, textRect().width());
+}
+
 QSize DropdownSearchField::sizeHint() const {
   const QMargins padding = decoration().contentPadding + options_.padding;
   const int text = fontMetrics().horizontalAdvance(shownText_);
@@ -133,8 +137,7 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
   painter.setClipRect(text);
   painter.setFont(font());
   painter.setPen(options_.dfTextStyle.colour);
-  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                   fontMetrics().elidedText(shownText_, Qt::ElideRight, text.width()));
+  painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, drawnText());
 }
 
 void DropdownSearchField::mousePressEvent(QMouseEvent* event) {

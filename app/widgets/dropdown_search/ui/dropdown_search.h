@@ -100,8 +100,10 @@ class DropdownSearchField : public QWidget {
   const QString& shownText() const { return shownText_; }
   const QStringList& menuTexts() const { return texts_; }
   QRect dropDownButtonRect() const;
-  // Where the shown text is drawn (left of the arrow while it shows).
+  // Where the shown text is drawn (left of the arrow while it shows), and
+  // the text as drawn there: cut with an ellipsis when too long.
   QRect textRect() const;
+  QString drawnText() const;
 
   QSize sizeHint() const override;
 
