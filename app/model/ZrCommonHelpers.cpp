@@ -42,6 +42,8 @@ QString getPresetNumberWithIndex(int index) {
   return QStringLiteral("%1-%2").arg(bank, 2, 10, QChar(u'0')).arg(letter);
 }
 
+QString userSlotNumber(int slot) { return QStringLiteral("%1").arg(slot + 1, 2, 10, QChar(u'0')); }
+
 std::vector<uint32_t> getProgressColor(QStringView type) {
   for (const ModuleColour& colour : kModuleColours) {
     for (const char16_t* name : colour.types) {

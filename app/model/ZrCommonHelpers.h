@@ -17,6 +17,9 @@
 // "-" and a letter A to D (0 gives 01-A, 239 gives 60-D).
 QString getPresetNumberWithIndex(int index);
 
+// A user IR or clone slot's number, 1-based in two digits (0 gives 01).
+QString userSlotNumber(int slot);
+
 // The colours of a module type as ARGB words: its colour half transparent
 // and opaque; a type no row names gives three fallback colours. The type is
 // compared exactly.

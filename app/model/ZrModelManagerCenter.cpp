@@ -16,6 +16,11 @@ namespace {
 
 QString withoutBlanks(QString text) { return text.remove(u' '); }
 
+template <class Slot>
+QString slotName(const std::vector<Slot>& list, int slot) {
+  return slot >= 0 && slot < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(slot)].name : QString();
+}
+
 }  // namespace
 
 ZrModelManagerCenter& ZrModelManagerCenter::of(zr::Instance& instance) {
@@ -261,3 +266,7 @@ void ZrModelManagerCenter::MODELMNAGE_StartCLONEImport(std::vector<int> slotList
                                                        QStringList names) {
   CLONE_ImportTask::create(instance_, std::move(slotList), std::move(paths), std::move(names))->startLater();
 }
+
+QString ZrModelManagerCenter::userIRName(int slot) const { return slotName(userIRList, slot); }
+
+QString ZrModelManagerCenter::userCloneName(int slot) const { return slotName(userCloneList, slot); }

@@ -127,6 +127,10 @@ class ZrModelManagerCenter {
 
   std::vector<ZrUserIR> userIRList;
   std::vector<ZrUserClone> userCloneList;
+  // A user slot's name; empty for an empty slot and a slot the device has
+  // not listed.
+  QString userIRName(int slot) const;
+  QString userCloneName(int slot) const;
   zr::Observable<double> irImportProgress{0.0};
   zr::Observable<QString> irImportText;
   zr::Observable<double> cloneImportProgress{0.0};

@@ -19,6 +19,7 @@
 #include "audio/ZrKPA.h"
 #include "audio/nam/NamModel.h"
 #include "link/CacheFolder.h"
+#include "link/WorkFiles.h"
 #include "link/ZrFileLog.h"
 
 namespace zr {
@@ -31,6 +32,7 @@ constexpr std::size_t kOutputStreamBuffer = 16384;
 constexpr int kSignalBits = 24;
 constexpr std::size_t kSignalStreamBuffer = 32768;
 constexpr double kUnconvertedRate = 44100.0;
+constexpr const char* kCaptureFilePrefix = "capture-";
 
 // The plain lines the capture's steps write into the library's log, where
 // the capture's variant writes them.
@@ -182,6 +184,13 @@ std::unique_ptr<CloneBlock> captureBlock(const juce::String& inputWavPath, const
 
 juce::String rateFileName(double rate) { return rateText(rate) + ".wav"; }
 
+juce::String captureFileName(double rate) { return workFileName(kCaptureFilePrefix + rateFileName(rate)); }
+
+void removeCaptureFiles() {
+  const juce::String cache = getNamCacheDicPath();
+  if (cache.isNotEmpty()) removeOwnWorkFiles(juce::File(cache), kCaptureFilePrefix);
+}
+
 juce::String getConvertNormalWav(const juce::String& wavPath, double rate) {
   const juce::File input = wavPath.isNotEmpty() ? juce::File(wavPath) : juce::File();
   const auto refuse = [&](const char* what, const juce::String& why) {
@@ -194,7 +203,7 @@ juce::String getConvertNormalWav(const juce::String& wavPath, double rate) {
 
   const juce::String cache = getNamCacheDicPath();
   if (cache.isEmpty()) return refuse("mooseFile:note exits:", "no cache folder");
-  const juce::File target(cache + "/" + rateFileName(rate));
+  const juce::File target(cache + "/" + captureFileName(rate));
   const auto converted =
       convertSampleRate(read.audio->samples, static_cast<float>(read.audio->sampleRate), static_cast<float>(rate));
   if (converted->getNumSamples() == 0) return refuse("mooseFile:note exits:", "cannot be converted");
@@ -228,12 +237,15 @@ int getNamOutput(const juce::String& modelPath, const juce::String& inputWavPath
   const int frames = input.samples.getNumSamples();
   std::vector<float> output(static_cast<std::size_t>(frames));
   if (!render(*model, input.samples.getReadPointer(0), output.data(), frames, control, variant)) return -1;
-  if (control.stopped()) return -1;
 
   const float* channels[kOutputChannels] = {output.data(), output.data()};
-  if (!writeWavFile(juce::File(outputWavPath), channels, kOutputChannels, frames,
-                    static_cast<int>(input.sampleRate), kOutputBits, kOutputStreamBuffer))
-    fail("cannot write the rendering to " + outputWavPath);
+  bool written = false;
+  if (!control.deliverUnlessStopped([&] {
+        written = writeWavFile(juce::File(outputWavPath), channels, kOutputChannels, frames,
+                               static_cast<int>(input.sampleRate), kOutputBits, kOutputStreamBuffer);
+      }))
+    return -1;
+  if (!written) fail("cannot write the rendering to " + outputWavPath);
   return static_cast<int>(rate);
 }
 

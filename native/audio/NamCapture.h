@@ -41,18 +41,30 @@ public:
   // After each rendered block (block, blocks), and (-1, -1) once the block
   // was delivered. Nothing once stopped.
   virtual void progress(int current, int total) = 0;
-  // Runs `deliver` unless the capture was stopped; false when it was. A
-  // stop that has returned has seen every delivery end.
+  // Runs `deliver` (the block written where the caller wants it, or the
+  // rendering written to the caller's output WAV) unless the capture was
+  // stopped; false when it was. A stop that has returned has seen every
+  // delivery end, so a stopped capture no longer writes the caller's files.
   virtual bool deliverUnlessStopped(const std::function<void()>& deliver) = 0;
 };
 
-// The rate's file name in the cache folder: the rate as a C++ stream writes
-// a double ("48000", "44100.5"), then ".wav".
+// The rate's file name: the rate as a C++ stream writes a double ("48000",
+// "44100.5"), then ".wav".
 juce::String rateFileName(double rate);
 
+// This process's working file in the cache folder for a signal at `rate`:
+// "work-<process id>-capture-" and the rate's file name (link/WorkFiles.h),
+// so that two copies of the program capturing at once never share one.
+juce::String captureFileName(double rate);
+
+// Removes this process's capture working files from the cache folder. The
+// capture thread calls it when a capture ends, however it ends.
+void removeCaptureFiles();
+
 // Writes the WAV's first channel, resampled to `rate`, as a mono 24-bit WAV
-// named after the rate in the cache folder; its path, or an empty text when
-// the file is missing, unreadable or cannot be converted or written.
+// named captureFileName(rate) in the cache folder; its path, or an empty
+// text when the file is missing, unreadable or cannot be converted or
+// written.
 juce::String getConvertNormalWav(const juce::String& wavPath, double rate);
 
 // Renders the input WAV (at the model's rate: a resampled copy from the

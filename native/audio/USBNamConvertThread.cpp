@@ -144,20 +144,24 @@ void USBNamConvertThread::runCapture(const CaptureRequest& request) {
     else
       namConverterCloData(request.inputWavPath, request.outputWavPath, request.namPath, request.resultBuffer,
                           control, variant);
-    std::lock_guard lock(mutex_);
-    if (stopped_) return;
-    if (variant.logSteps)
-      log.Log(request.convertType == 1 ? "[NAM] convertType=1 completed OK" : "[NAM] convertType=2 completed OK");
-    postLocked(request, kKindFinished, 0, 0);
-    return;
   } catch (const std::exception& e) {
     failure = "[NAM] FATAL NamConvertThread exception: " + juce::String(e.what());
   } catch (...) {
     failure = "[NAM] FATAL NamConvertThread unknown exception";
   }
-  log.Log(failure);
+  // Before the end is reported: the caller may start the next capture then.
+  removeCaptureFiles();
+  if (failure.isNotEmpty()) {
+    log.Log(failure);
+    std::lock_guard lock(mutex_);
+    postLocked(request, kKindFailed, 0, 0);
+    return;
+  }
   std::lock_guard lock(mutex_);
-  postLocked(request, kKindFailed, 0, 0);
+  if (stopped_) return;
+  if (variant.logSteps)
+    log.Log(request.convertType == 1 ? "[NAM] convertType=1 completed OK" : "[NAM] convertType=2 completed OK");
+  postLocked(request, kKindFinished, 0, 0);
 }
 
 }  // namespace zr

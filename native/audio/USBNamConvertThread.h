@@ -14,9 +14,11 @@
 // and a report whose device is gone by then is dropped.
 //
 // A capture that is stopped posts nothing more and no longer writes its
-// result buffer: its posts and its delivery test the stop under the same
-// lock that stop() takes, and the stop ends the lifeline of its reports
-// still waiting in the scheduler. A start is refused while a capture runs
+// result buffer or the caller's files: its posts and its deliveries test the
+// stop under the same lock that stop() takes, and the stop ends the lifeline
+// of its reports still waiting in the scheduler. Every capture, however it
+// ends, removes its working files from the cache folder before it reports
+// its end. A start is refused while a capture runs
 // that was not stopped; one that comes while a stopped capture is still
 // finishing is kept and runs after it. Nothing here waits for a capture but the
 // destructor, which stops the running one and joins the thread.

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+
+#include "link/WorkFiles.h"
 
 namespace zr {
 namespace {
@@ -64,7 +67,10 @@ juce::String getCacheDicPath() {
   const juce::String base = baseFolder();
   if (base.isEmpty()) return {};
   const juce::String path = base + "/" + kFolderName;
-  return makeSafeFolder(path) ? path : juce::String();
+  if (!makeSafeFolder(path)) return {};
+  static std::once_flag swept;
+  std::call_once(swept, [&path] { removeLeftWorkFiles(juce::File(path)); });
+  return path;
 }
 
 juce::String getNamCacheDicPath() { return getCacheDicPath(); }

@@ -1,6 +1,6 @@
 #pragma once
-// The native library's per-user working folder ("ZrCache"): the log file and
-// the converted WAV live there.
+// The native library's per-user working folder ("ZrCache"): the log file,
+// the converted WAV and the capture's working files live there.
 //
 // Thread safety: callable from any thread.
 
@@ -13,7 +13,9 @@ namespace zr {
 // user, or cannot be created. Follows $XDG_CACHE_HOME (absolute paths only),
 // else ~/.cache. On Windows: the user's local application-data folder, which
 // only that user may write (a folder shared by all users would let the first
-// user's log and working WAV block everyone else's).
+// user's log and working WAV block everyone else's). The first call in a
+// process that finds the folder removes the working files left there by
+// processes that ended (link/WorkFiles.h).
 juce::String getCacheDicPath();
 
 // The same folder for the model converter.

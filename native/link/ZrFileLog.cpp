@@ -15,12 +15,10 @@ ZrFileLog::ZrFileLog() {
   const juce::String folder = getCacheDicPath();
   if (folder.isEmpty()) return;  // entries are lost; logging never fails an operation
   file_ = juce::File(folder + "/logfile.txt");
-  if (file_.existsAsFile()) file_.deleteFile();
   // No buffer of its own: each entry reaches the file with its one write, so
   // a crash loses nothing already logged. No fsync either, as before.
-  auto out = std::make_unique<juce::FileOutputStream>(file_, 0);
-  if (out->failedToOpen()) return;
-  out_ = std::move(out);
+  started_ = out_.start(file_);
+  if (!started_) return;
   // The banner of JUCE's file logger, which the log has always started with.
   write(juce::String(juce::newLine) + "**********************************************************" + juce::newLine +
         "tavrin log" + juce::newLine + "Log started: " + juce::Time::getCurrentTime().toString(true, true) +
@@ -31,10 +29,10 @@ ZrFileLog::~ZrFileLog() = default;
 
 void ZrFileLog::write(const juce::String& entry) {
   const juce::ScopedLock scoped(lock_);
-  if (out_ == nullptr) return;
+  if (!started_) return;
   const juce::String line = entry + juce::newLine;
   const char* utf8 = line.toRawUTF8();
-  out_->write(utf8, std::strlen(utf8));
+  out_.append(utf8, std::strlen(utf8));
 }
 
 void ZrFileLog::Log(const juce::String& text, int /*level*/) {

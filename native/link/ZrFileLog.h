@@ -6,14 +6,15 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
+#include "link/SharedLogFile.h"
 
 namespace zr {
 
 class ZrFileLog {
 public:
-  // Created on the first call; the first creation in a process starts a fresh
-  // file (the previous run's log is deleted).
+  // Created on the first call; the first creation in a process starts the
+  // file afresh. Copies of the program that run at the same time all write
+  // into that one file (link/SharedLogFile.h).
   static ZrFileLog& instance();
 
   // Writes one entry (time, mask line, text). The level selects nothing:
@@ -42,9 +43,8 @@ private:
   int mask_ = kMaskAll;
   juce::File file_;
   juce::CriticalSection lock_;
-  // Open for the whole process: opening the file for every entry cost a
-  // system-call round per line, dozens a second while a device loads.
-  std::unique_ptr<juce::FileOutputStream> out_;
+  bool started_ = false;
+  SharedLogFile out_;
 };
 
 }  // namespace zr

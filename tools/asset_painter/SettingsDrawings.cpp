@@ -3,6 +3,8 @@
 // colour), the browse icon (a folder) and the recovery picture of the
 // firmware page (the device with BANK -, BANK + and the MENU knob marked).
 
+#include <algorithm>
+
 #include <QLinearGradient>
 #include <QRadialGradient>
 
@@ -19,19 +21,23 @@ void device(QPainter& p, const QRectF& body, bool marked) {
   p.drawRoundedRect(body, 10, 10);
   const double w = body.width();
   const double h = body.height();
-  // Screen.
+  // Screen, right of the middle.
   setFill(p, QColor(0xFF101820u));
-  const QRectF screen(body.left() + w * 0.38, body.top() + h * 0.12, w * 0.24, h * 0.26);
+  const QRectF screen(body.left() + w * 0.5, body.top() + h * 0.12, w * 0.24, h * 0.26);
   p.drawRoundedRect(screen, 3, 3);
   p.setBrush(QColor(0xFF3A6EA5u));
   p.drawRect(screen.adjusted(6, 6, -6, -h * 0.14));
-  // Knobs: five in a row, the MENU knob right of the screen.
+  // Knobs: five in a row left of the screen, each in its own share of the
+  // row with a gap to the next; the MENU knob right of the screen.
+  const double rowLeft = body.left() + w * 0.07;
+  const double pitch = (screen.left() - w * 0.05 - rowLeft) / 5;
+  const double radius = std::min(h * 0.07, pitch * 0.38);
   for (int i = 0; i < 5; ++i) {
-    const QPointF centre(body.left() + w * (0.1 + i * 0.065), body.top() + h * 0.25);
+    const QPointF centre(rowLeft + pitch * (i + 0.5), body.top() + h * 0.25);
     p.setBrush(QColor(0xFF151515u));
-    p.drawEllipse(centre, h * 0.07, h * 0.07);
+    p.drawEllipse(centre, radius, radius);
   }
-  const QPointF menu(body.left() + w * 0.72, body.top() + h * 0.25);
+  const QPointF menu(body.left() + w * 0.86, body.top() + h * 0.25);
   p.setBrush(QColor(0xFF151515u));
   p.drawEllipse(menu, h * 0.09, h * 0.09);
   // Footswitches: six along the front edge.
@@ -53,13 +59,18 @@ void device(QPainter& p, const QRectF& body, bool marked) {
   p.restore();
 }
 
+// The About page shows it 270 high in a box about 560 wide, scaled to cover:
+// this shape fills the box's height exactly, so nothing scrolls or is cut
+// at the bottom, and the composition centres on the box's width (the few
+// pixels right of it are stage).
 void aboutPicture(QPainter& p, QColor light) {
-  const QRectF area(0, 0, 560, 300);
+  const QRectF area(0, 0, 580, 270);
+  const double middle = 280;
   QLinearGradient sky(area.topLeft(), area.bottomLeft());
   sky.setColorAt(0, QColor(0xFF0B0C0Eu));
   sky.setColorAt(1, QColor(0xFF1B1C1Fu));
   p.fillRect(area, sky);
-  QRadialGradient spot(QPointF(280, 40), 260);
+  QRadialGradient spot(QPointF(middle, 30), 260);
   QColor centre = light;
   centre.setAlpha(110);
   QColor edge = light;
@@ -69,12 +80,12 @@ void aboutPicture(QPainter& p, QColor light) {
   p.fillRect(area, spot);
   // The floor line and the accent bar of the brand.
   p.setPen(QPen(QColor(0xFF3D3E42u), 1));
-  p.drawLine(QPointF(0, 250), QPointF(560, 250));
+  p.drawLine(QPointF(0, 222), area.topRight() + QPointF(0, 222));
   setFill(p, kAmber);
-  p.drawRect(QRectF(40, 270, 120, 4));
+  p.drawRect(QRectF(40, 240, 120, 4));
   p.setBrush(light);
-  p.drawRect(QRectF(170, 270, 40, 4));
-  device(p, QRectF(110, 95, 340, 150), false);
+  p.drawRect(QRectF(170, 240, 40, 4));
+  device(p, QRectF(middle - 170, 67, 340, 150), false);
 }
 
 void folderIcon(QPainter& p) {
@@ -100,11 +111,11 @@ void firmwareRecovery(QPainter& p) {
 
 std::vector<AssetDrawing> settingsDrawings() {
   return {
-      {"assets/image/settings/settings_about_en.png", {560, 300},
+      {"assets/image/settings/settings_about_en.png", {580, 270},
        [](QPainter& p) { aboutPicture(p, QColor(0xFF3A6EA5u)); }},
-      {"assets/image/settings/settings_about_cn.png", {560, 300},
+      {"assets/image/settings/settings_about_cn.png", {580, 270},
        [](QPainter& p) { aboutPicture(p, QColor(0xFFC0392Bu)); }},
-      {"assets/image/settings/settings_about_jp.png", {560, 300},
+      {"assets/image/settings/settings_about_jp.png", {580, 270},
        [](QPainter& p) { aboutPicture(p, QColor(0xFF8E44ADu)); }},
       {"assets/image/settings/settings_icon_brow.png", {22, 22}, folderIcon},
       {"assets/image/settings/settings_img_firmware.png", {400, 150}, firmwareRecovery},

@@ -5,14 +5,25 @@
 #include "GalleryStage.h"
 #include "GalleryViews.h"
 #include "model/ZrCommonHelpers.h"
+#include "model/ZrModelManagerCenter.h"
+#include "runtime/Instance.h"
 #include "widgets/common/zr_AlertWidget/ui/ImportAlertSheet.h"
 
 namespace {
 
-QStringList slotNames(const QString& stem, int count, const QStringList& named) {
-  QStringList names = named;
-  for (int i = static_cast<int>(names.size()); i < count; ++i) names << QStringLiteral("%1 %2").arg(stem).arg(i + 1);
-  return names;
+// The user slots as the device lists them: the named ones first, the rest
+// empty; the alert's rows as the import shows them.
+QStringList slotLabels(GalleryStage& stage, bool clone, const QStringList& named) {
+  ZrModelManagerCenter& catalogue = stage.instance().singletons().get<ZrModelManagerCenter>();
+  const int count = clone ? ZrModelManagerCenter::kUserCloneSlots : ZrModelManagerCenter::kUserIRSlots;
+  if (clone) {
+    catalogue.userCloneList.clear();
+    for (int i = 0; i < count; ++i) catalogue.userCloneList.push_back({named.value(i)});
+  } else {
+    catalogue.userIRList.clear();
+    for (int i = 0; i < count; ++i) catalogue.userIRList.push_back({named.value(i)});
+  }
+  return ImportAlertSheet::userSlotLabels(catalogue, clone);
 }
 
 void showAlert(GalleryStage& stage, ImportAlertSheet::Kind kind, const QStringList& rows, int files,
@@ -26,15 +37,15 @@ void showAlert(GalleryStage& stage, ImportAlertSheet::Kind kind, const QStringLi
 const QStringList kIrNames{"4x12 V30", "2x12 Blue", "1x12 Alnico", "Bass 8x10", "Acoustic Body"};
 
 void irAlert(GalleryStage& stage) {
-  showAlert(stage, ImportAlertSheet::Kind::ir, slotNames("User IR", 20, kIrNames), 3, {2});
+  showAlert(stage, ImportAlertSheet::Kind::ir, slotLabels(stage, false, kIrNames), 3, {2});
 }
 
 void irAlertReady(GalleryStage& stage) {
-  showAlert(stage, ImportAlertSheet::Kind::ir, slotNames("User IR", 20, kIrNames), 3, {2, 5, 6});
+  showAlert(stage, ImportAlertSheet::Kind::ir, slotLabels(stage, false, kIrNames), 3, {2, 5, 6});
 }
 
 void cloneAlert(GalleryStage& stage) {
-  showAlert(stage, ImportAlertSheet::Kind::clone, slotNames("User Clone", 10, {"Plexi Crunch", "Tweed Edge"}), 2, {});
+  showAlert(stage, ImportAlertSheet::Kind::clone, slotLabels(stage, true, {"Plexi Crunch", "Tweed Edge"}), 2, {});
 }
 
 void presetAlert(GalleryStage& stage) {

@@ -87,6 +87,7 @@ void CLONE_ImportTask::beginItem(int index, Answer answer) {
   const QString name = nameList_.value(index);
   const auto fail = [&](const QString& why) {
     log(QStringLiteral("convert clone[%1] failed: %2").arg(name, why));
+    WavPathUtil::removeNamOutputWav(instance_);
     answer(false);
   };
   QString error;
@@ -139,6 +140,8 @@ void CLONE_ImportTask::endCapture(bool ok, bool stop) {
       static_cast<void>(capture->lengthCell.release());
     }
   }
+  // The capture is done with the rendering, or stopped and no longer writes it.
+  WavPathUtil::removeNamOutputWav(instance_);
   Answer answer = std::move(capture->answer);
   if (!ok) {
     capture.reset();

@@ -11,7 +11,7 @@
 // is stopped (namConvertCloStop returns once it can no longer post or write)
 // before its buffer is released, and only then may the next start. Process
 // messages that arrive while no capture is awaited are dropped: they carry
-// no request id. A library without the stop keeps the buffer for the rest
+// no request id. However an item ends, its rendering is removed. A library without the stop keeps the buffer for the rest
 // of the process rather than free memory a capture may still write.
 //
 // Threads: GUI thread of the owning instance only.

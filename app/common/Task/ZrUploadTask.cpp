@@ -89,8 +89,12 @@ void ZrUploadTask::showIndexProgress() {
 
 void ZrUploadTask::showItemProgress(double fraction) {
   if (input_ == nullptr || input_->total == 0) return;
+  // The counter agrees with the bar: an item whose share is full counts,
+  // though its upload and the device's confirmation still follow (the last
+  // model's would otherwise read "0/1" at 100 %).
+  const int counted = fraction >= 1.0 ? input_->index + 1 : input_->index;
   setProgress((input_->index + fraction) / input_->total * 100.0,
-              QStringLiteral("%1/%2").arg(input_->index).arg(input_->total));
+              QStringLiteral("%1/%2").arg(counted).arg(input_->total));
 }
 
 void ZrUploadTask::actionNowIndex() {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "common/wav_path_util/WorkFiles.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -14,11 +15,15 @@ QString fail(QString* error, const QString& why) {
   return {};
 }
 
+QString wavsPath(zr::Instance& instance) { return instance.folders().applicationSupport() + QStringLiteral("/wavs"); }
+
 QString wavsFolder(zr::Instance& instance, QString* error) {
-  const QString folder = instance.folders().applicationSupport() + QStringLiteral("/wavs");
+  const QString folder = wavsPath(instance);
   if (!QDir().mkpath(folder)) return fail(error, QStringLiteral("cannot create ") + folder);
   return folder;
 }
+
+QString outputFileName() { return zr::WorkFiles::name(QString::fromLatin1(WavPathUtil::kOutputFile)); }
 
 }  // namespace
 
@@ -42,10 +47,18 @@ QString WavPathUtil::getNamInputWavPath(zr::Instance& instance, QString* error) 
 QString WavPathUtil::getNamOutputWavPath(zr::Instance& instance, QString* error) {
   const QString folder = wavsFolder(instance, error);
   if (folder.isEmpty()) return {};
-  const QString path = folder + QLatin1Char('/') + QString::fromLatin1(kOutputFile);
+  const QString path = folder + QLatin1Char('/') + outputFileName();
   QFile file(path);
   if (file.exists() && !file.remove()) return fail(error, QStringLiteral("cannot delete ") + path);
   if (!file.open(QIODevice::WriteOnly)) return fail(error, QStringLiteral("cannot create ") + path);
   file.close();
   return path;
+}
+
+void WavPathUtil::removeNamOutputWav(zr::Instance& instance) {
+  QFile::remove(wavsPath(instance) + QLatin1Char('/') + outputFileName());
+}
+
+void WavPathUtil::removeLeftWavs(zr::Instance& instance) {
+  zr::WorkFiles::removeLeft(wavsPath(instance), {QString::fromLatin1(kOutputFile)});
 }

@@ -2,4 +2,6 @@
 zr_app_sources(core
   WavPathUtil.h
   WavPathUtil.cpp
+  WorkFiles.h
+  WorkFiles.cpp
 )

@@ -16,6 +16,7 @@
 #include "common/style/ui/SourceFont.h"
 #include "common/usb_tools/ZrDevice.h"
 #include "common/usb_tools/ZrDeviceManager.h"
+#include "common/wav_path_util/WavPathUtil.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrModelManagerCenter.h"
@@ -47,6 +48,9 @@ constexpr int kConnectedViewIndex = 1;
 constexpr int kFirmwareViewIndex = 2;
 constexpr int kConnectingViewIndex = 3;
 constexpr const char* kFirmwareExtension = "bin";
+// The connecting view's room for the load's dialog (about 140 high at the
+// base text size) and a margin above and below it.
+constexpr int kLoadDialogRoom = 180;
 
 void closeRoute(QPointer<zr::Route>& route) {
   if (zr::Route* open = route.data()) open->remove();
@@ -244,6 +248,9 @@ void DeviceConnectorPage::onProcess(int64_t kind, int64_t current, int64_t total
       closeRoute(firmwareDialog_);
       firmwareDialog_ = DialogHelper::linearProgressDialog(instance_, firmwareProgress_, firmwareText_, title,
                                                            [this] { closeFirmwareDialog(); });
+      // The line that asks the user to keep the device connected is for the
+      // time the dialog is up: its layer must not dim it.
+      firmwareDialog_->showAbove(firmwareView().updatingLine());
     }
     const double ratio = static_cast<double>(current) / static_cast<double>(total);
     if (ratio != 0.0) firmwareMarker_.set(ratio);
@@ -322,11 +329,13 @@ void DeviceConnectorPage::showEvent(QShowEvent* event) {
 }
 
 // What the first frame does not show: the window maps that much sooner, and
-// the device watch needs none of it before a device answers.
+// the device watch needs none of it before a device answers. The clone
+// captures' renderings that a crashed run left go then too.
 void DeviceConnectorPage::afterFirstFrame() {
   instance_.singletons().get<ZrModelManagerCenter>();
   loadConnectingPicture();
   firmwareView();
+  WavPathUtil::removeLeftWavs(instance_);
 }
 
 QWidget* DeviceConnectorPage::viewPlace() {
@@ -436,14 +445,32 @@ QWidget* DeviceConnectorPage::buildNoDeviceView() {
   return buildDeviceView(noDeviceImage_, noDeviceTitle_, noDeviceHint_);
 }
 
-// The device is there but not yet greeted and loaded: its picture and "Device
-// Connected" in the firmware view's colour, at the places the no-device view
-// gives its own, so that the load's dialog opens over the device just found.
+// The device is there but not yet greeted and loaded: its picture above the
+// place where the load's dialog opens and "Device Connected", in the firmware
+// view's colour, below it. Both halves are as high, so that the place lies
+// at the window's centre, where the dialog opens. No restart hint: the
+// device is connected.
 QWidget* DeviceConnectorPage::buildConnectingView() {
-  connectingTitle_ = centredText(this, 0xFFCCCCCC);
-  connectingHint_ = centredText(this, 0xFF999999);
+  auto* view = new QWidget(this);
   connectingImage_ = pictureLabel();
-  return buildDeviceView(connectingImage_, connectingTitle_, connectingHint_);
+  connectingImage_->setParent(view);
+  auto* titleHalf = new QWidget(view);
+  titleHalf->setFixedHeight(kDeviceImageHeight);
+  connectingTitle_ = centredText(titleHalf, 0xFFCCCCCC);
+  auto* titleColumn = new QVBoxLayout(titleHalf);
+  titleColumn->setContentsMargins(0, 0, 0, 0);
+  titleColumn->addWidget(connectingTitle_);
+  titleColumn->addStretch(1);
+
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+  column->addWidget(connectingImage_);
+  column->addSpacing(kLoadDialogRoom);
+  column->addWidget(titleHalf);
+  column->addStretch(1);
+  return view;
 }
 
 QWidget* DeviceConnectorPage::buildDeviceView(QLabel* image, QLabel* title, QLabel* hint) {
@@ -519,6 +546,4 @@ void DeviceConnectorPage::applyConnectingTexts() {
   const QFont size20 = sourceFont(locale, instance_.textSizeScale().size(TextSizeScale::Step::s20));
   connectingTitle_->setText(zrTr(locale, u"Device Connected"));
   connectingTitle_->setFont(size20);
-  connectingHint_->setText(connectionRestartHint(locale));
-  connectingHint_->setFont(size20);
 }

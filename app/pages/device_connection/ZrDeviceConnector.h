@@ -125,7 +125,6 @@ class DeviceConnectorPage final : public QWidget {
   QLabel* noDeviceHint_ = nullptr;
   QLabel* connectingImage_ = nullptr;
   QLabel* connectingTitle_ = nullptr;
-  QLabel* connectingHint_ = nullptr;
   FirmwareView* firmwareView_ = nullptr;
   FirstRunTips* tips_ = nullptr;
 

@@ -28,10 +28,21 @@ bool Route::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+void Route::showAbove(QWidget* below) {
+  shownAbove_.append(below);
+  update();
+}
+
 void Route::paintEvent(QPaintEvent*) {
   if (options_.barrierColor.alpha() == 0) return;
   QPainter painter(this);
   painter.fillRect(rect(), options_.barrierColor);
+  // Whatever repaints such a widget also repaints this route, which lies over
+  // all of it: it is drawn again, at its place of the moment.
+  for (const QPointer<QWidget>& widget : shownAbove_) {
+    if (widget == nullptr || !widget->isVisible()) continue;
+    widget->render(&painter, mapFromGlobal(widget->mapToGlobal(QPoint())), QRegion(), QWidget::DrawChildren);
+  }
 }
 
 void Route::resizeEvent(QResizeEvent*) { placeContent(); }

@@ -9,6 +9,7 @@
 // Threads: GUI thread only.
 
 #include <QColor>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -54,6 +55,11 @@ class Route final : public QWidget {
   // Runs once when the route leaves its navigator (pop or removal).
   void setOnRemoved(std::function<void()> onRemoved) { onRemoved_ = std::move(onRemoved); }
 
+  // Draws `below`, a widget of the window under this route, over the barrier
+  // at its own place while it is visible: a text the dialog must not hide.
+  // It still takes no input while the route is up.
+  void showAbove(QWidget* below);
+
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -74,6 +80,7 @@ class Route final : public QWidget {
   RouteOptions options_;
   std::function<void()> onRemoved_;
   QPointer<QWidget> focusBefore_;
+  QList<QPointer<QWidget>> shownAbove_;
   bool pressedOnBarrier_ = false;
 };
 

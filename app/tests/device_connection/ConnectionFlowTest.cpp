@@ -230,6 +230,41 @@ TEST_F(ConnectionFlow, ANormalDeviceGetsFourHandshakesThenTheLoadInOrderAndIsCon
   EXPECT_EQ(routes(), 1);
 }
 
+// Where the picture has pixels, within its label.
+QRect drawnRect(const QLabel& picture) {
+  const QImage image = picture.pixmap().toImage();
+  const qreal ratio = image.devicePixelRatio();
+  QRect drawn;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) drawn |= QRect(x, y, 1, 1);
+  const QSize shown = (QSizeF(image.size()) / ratio).toSize();
+  const QPoint at((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2);
+  return QRect(at + (QPointF(drawn.topLeft()) / ratio).toPoint(), (QSizeF(drawn.size()) / ratio).toSize());
+}
+
+TEST_F(ConnectionFlow, TheLoadsDialogOpensBetweenTheDevicesPictureAndItsName) {
+  start();
+  plugIn();
+  untilSent(kHandshake, 4);
+  ASSERT_NE(page().loadDialog(), nullptr);
+  QWidget* dialog = page().loadDialog()->content();
+  const QRect panel(dialog->mapTo(root.get(), QPoint()), dialog->size());
+  const QLabel* picture = nullptr;
+  const QLabel* title = nullptr;
+  for (const QLabel* label : page().findChildren<QLabel*>()) {
+    if (!label->isVisible()) continue;
+    if (!label->pixmap().isNull()) picture = label;
+    if (label->text() == QStringLiteral("Device Connected")) title = label;
+  }
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(title, nullptr);
+  const QRect drawn = drawnRect(*picture).translated(picture->mapTo(root.get(), QPoint()));
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_LT(drawn.bottom(), panel.top()) << "nothing of the device sticks out around the dialog";
+  EXPECT_GT(title->mapTo(root.get(), QPoint()).y(), panel.bottom());
+}
+
 TEST_F(ConnectionFlow, ADeviceInUpdateModeAnswersTheFirstHandshakeAndGetsNoLoadRequest) {
   updateMode();
   start();
@@ -489,6 +524,26 @@ TEST_F(ConnectionFlow, AFirmwareUpdateShowsItsProgressThenTheDeviceComesBackAndL
   EXPECT_EQ(page().firmwareDialog(), nullptr);
   EXPECT_EQ(page().firmwareProgressMarker(), 0.0);
   EXPECT_EQ(routes(), 1);
+}
+
+TEST_F(ConnectionFlow, TheKeepConnectedLineShowsUndimmedOverTheFirmwareDialogsLayer) {
+  updateMode();
+  start();
+  plugIn();
+  h.advance(500);
+  ASSERT_EQ(status(), ConnectionStatus::connected_Firmware);
+  h.instance().eventBus().fire(ZrMessageProcessEvent(DeviceConnectorPage::kFirmwareProgress, 57, 170));
+  h.advance(100);
+  ASSERT_NE(page().firmwareDialog(), nullptr);
+  const QLabel* line = page().firmwareView().updatingLine();
+  ASSERT_TRUE(line->isVisible());
+  const QImage shot = root->grab().toImage();
+  const QRect area(line->mapTo(root.get(), QPoint()), line->size());
+  int brightest = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) brightest = std::max(brightest, qRed(shot.pixel(x, y)));
+  // The text's own 0xFF666666; under the layer's half black it was 0x33.
+  EXPECT_GE(brightest, 0x60);
 }
 
 TEST_F(ConnectionFlow, AFailedUpdateClosesItsDialogBringsTheButtonBackAndWarns) {

@@ -7,7 +7,9 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
@@ -182,7 +184,8 @@ TEST_F(Startup, ThePageFollowsTheDeviceAndClosesDialogsWhenItLeaves) {
   clock.advance(1000);
   EXPECT_EQ(page().statusController().status.value(), ConnectionStatus::connecting);
   EXPECT_EQ(page().currentView(), 3);
-  EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("Device Connected"), kRestartHint})) << "not the no-device view";
+  EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("Device Connected")})
+      << "not the no-device view, and no hint for a device that is not connected";
 
   zr::Navigator& navigator = navigatorKey(*instance);
   navigator.push(new QWidget());
@@ -213,6 +216,27 @@ TEST_F(Startup, TheCatalogueTheHiddenViewsAndThePicturesWaitForTheWindow) {
   EXPECT_TRUE(instance->singletons().find<ZrModelManagerCenter>()->isCatalogueReady());
   EXPECT_EQ(pictures(), 2);
   EXPECT_NE(page().findChild<FirmwareView*>(), nullptr);
+}
+
+// A crashed run's clone rendering goes once the window is up; a running
+// copy's and the test signal stay.
+TEST_F(Startup, TheFirstFrameRemovesTheRenderingACrashedRunLeft) {
+  const QString wavs = dir.filePath("support/wavs/");
+  ASSERT_TRUE(QDir().mkpath(wavs));
+  const QString crashed = wavs + QStringLiteral("work-1073741800-outputFile.wav");
+  const QString running = wavs + QStringLiteral("work-%1-outputFile.wav").arg(QCoreApplication::applicationPid());
+  const QString signal = wavs + QStringLiteral("nam_input_wav.wav");
+  for (const QString& path : {crashed, running, signal}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  start();
+  clock.advance(100);
+  EXPECT_TRUE(QFileInfo::exists(crashed));
+  firstFrame();
+  EXPECT_FALSE(QFileInfo::exists(crashed));
+  EXPECT_TRUE(QFileInfo::exists(running));
+  EXPECT_TRUE(QFileInfo::exists(signal));
 }
 
 TEST_F(Startup, ADeviceFoundBeforeTheFirstFrameIsShownWithItsPicture) {

@@ -249,23 +249,37 @@ TEST_F(ModelEditor, AFilteredCloneRowsMenuRenamesItsOwnSlot) {
   EXPECT_EQ(instance().singletons().get<ZrModelManagerCenter>().userCloneList.at(7).name, QStringLiteral("Crunch"));
 }
 
-TEST_F(ModelEditor, ACloneRowsImportAsksBeforeOverwritingAndCancelLeavesIt) {
+// The device ships clones in slots 1 to 3 only.
+TEST_F(ModelEditor, ACloneRowsImportAsksBeforeOverwritingAFilledSlotOnlyAndCancelLeavesIt) {
   selectClone();
   const int routes = shown.navigator->routeCount();
-  ContextMenu* menu = editor().openCloneMenu(1, editor().modelList()->mapToGlobal(QPoint(10, 40)));
-  ASSERT_NE(menu, nullptr);
-  auto* import = menu->findChild<ChainMenuEntry*>(QStringLiteral("Import Clone"));
-  ASSERT_NE(import, nullptr);
-  QTest::mouseClick(import, Qt::LeftButton);
-  advance(400);
-  zr::Route* warning = topDialog(*shown.navigator);
-  ASSERT_NE(warning, nullptr);
-  EXPECT_EQ(warning->content()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Import Clone"));
-  QAbstractButton* cancel = warning->content()->findChild<QAbstractButton*>(QStringLiteral("cancel"));
-  ASSERT_NE(cancel, nullptr);
-  cancel->click();
-  advance(400);
-  EXPECT_EQ(shown.navigator->routeCount(), routes) << "cancel opens no import";
+  struct Case {
+    int row;
+    bool asks;
+  };
+  for (const Case& c : {Case{1, true}, Case{5, false}}) {
+    picker->asked.clear();
+    ContextMenu* menu = editor().openCloneMenu(c.row, editor().modelList()->mapToGlobal(QPoint(10, 40)));
+    ASSERT_NE(menu, nullptr) << c.row;
+    auto* import = menu->findChild<ChainMenuEntry*>(QStringLiteral("Import Clone"));
+    ASSERT_NE(import, nullptr) << c.row;
+    QTest::mouseClick(import, Qt::LeftButton);
+    advance(400);
+    if (!c.asks) {
+      EXPECT_EQ(picker->asked.size(), 1u) << c.row << ": the file choice at once";
+      EXPECT_EQ(shown.navigator->routeCount(), routes) << c.row;
+      continue;
+    }
+    EXPECT_TRUE(picker->asked.empty()) << c.row;
+    zr::Route* warning = topDialog(*shown.navigator);
+    ASSERT_NE(warning, nullptr) << c.row;
+    EXPECT_EQ(warning->content()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Import Clone"));
+    QAbstractButton* cancel = warning->content()->findChild<QAbstractButton*>(QStringLiteral("cancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+    advance(400);
+    EXPECT_EQ(shown.navigator->routeCount(), routes) << "cancel opens no import";
+  }
 }
 
 TEST_F(ModelEditor, OnlyUserCloneRowsOpenAMenu) {

@@ -1,5 +1,6 @@
 #include "common/l10n/localizations.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ QSet<QString> webAddressKeys() {
 TEST(ZrLocalizationsTables, HoldThreeLocalesOfTheirSizes) {
   EXPECT_EQ(keySet(ZrLocalizations::keys()), QSet<QString>({u"zh_CN"_s, u"en_US"_s, u"ja_JP"_s}));
   EXPECT_EQ(table(u"zh_CN").size(), 209 + kAddedKeys.size());
-  EXPECT_EQ(table(u"en_US").size(), 212 + kAddedKeys.size());
+  // English also gives "Version:" its text, with the blank before the number.
+  EXPECT_EQ(table(u"en_US").size(), 212 + kAddedKeys.size() + 1);
   EXPECT_EQ(table(u"ja_JP").size(), 224 + kAddedKeys.size());
 }
 
@@ -64,10 +66,9 @@ TEST(ZrLocalizationsTables, JapaneseHoldsEveryKeyOfTheOtherTables) {
   EXPECT_TRUE(ja.contains(keySet(table(u"en_US"))));
 }
 
-TEST(ZrLocalizationsTables, EnglishLacksExactlyTheSearchVersionWebAndCloneKeys) {
+TEST(ZrLocalizationsTables, EnglishLacksExactlyTheSearchWebAndCloneKeys) {
   QSet<QString> expected{
       u"Search"_s,
-      u"Version:"_s,
       u"Import Clone"_s,
       u"Rename Clone"_s,
       u"Delete Clone"_s,
@@ -87,9 +88,26 @@ TEST(ZrLocalizationsTables, ChineseLacksExactlyTheParameterHeadingsAndStyleNames
   EXPECT_EQ(keySet(table(u"ja_JP")).subtract(keySet(table(u"zh_CN"))), expected);
 }
 
-TEST(ZrLocalizationsTables, EnglishMapsEveryKeyToItself) {
+// The English texts that mend their key's spelling or spacing; the keys stay
+// as the code and the other tables know them.
+const QHash<QString, QString> kMendedEnglish{
+    {u"Importing presetes, please wait..."_s, u"Importing presets, please wait..."_s},
+    // Shown joined to the number before it: "Max. 16 characters".
+    {u"characters"_s, u" characters"_s},
+    {u"Version:"_s, u"Version: "_s},
+    {u"Reset footswitch settings.Are you sure to continue?"_s,
+     u"Reset footswitch settings. Are you sure to continue?"_s},
+    {kRecoveryHelp, QString(kRecoveryHelp)
+                        .replace(u"button.Browse"_s, u"button. Browse"_s)
+                        .replace(u"file.Wait"_s, u"file. Wait"_s)},
+};
+
+TEST(ZrLocalizationsTables, EnglishShowsEveryKeyAsWrittenSaveTheMendedSlips) {
   const ZrLocalizations::Table& en = table(u"en_US");
-  for (auto it = en.cbegin(); it != en.cend(); ++it) EXPECT_EQ(it.value(), it.key()) << it.key().toStdString();
+  for (auto it = en.cbegin(); it != en.cend(); ++it)
+    EXPECT_EQ(it.value(), kMendedEnglish.value(it.key(), it.key())) << it.key().toStdString();
+  for (auto it = kMendedEnglish.cbegin(); it != kMendedEnglish.cend(); ++it)
+    EXPECT_TRUE(en.contains(it.key())) << it.key().toStdString();
 }
 
 TEST(ZrLocalizationsTables, ChineseAndJapaneseTextsAreNeverEmpty) {

@@ -90,6 +90,27 @@ TEST_F(IrTab, CancelOrCloseOfTheImportWarningOpensNothing) {
   }
 }
 
+TEST_F(IrTab, ImportAsksToOverwriteOnlyASlotThatHoldsAnIr) {
+  struct Case {
+    int slot;
+    bool asks;
+  };
+  for (const Case& c : {Case{2, true}, Case{10, false}}) {
+    picker->asked.clear();
+    choose(c.slot, "Import IR");
+    if (c.asks) {
+      zr::Route* warning = topDialog(*shown.navigator);
+      ASSERT_NE(warning, nullptr) << c.slot;
+      EXPECT_TRUE(picker->asked.empty()) << c.slot;
+      dialogButton(warning, "cancel")->click();
+      advance(10);
+    } else {
+      EXPECT_EQ(picker->asked.size(), 1u) << c.slot << ": the file choice at once";
+    }
+    EXPECT_EQ(dialogs(), 0) << c.slot;
+  }
+}
+
 TEST_F(IrTab, ACloneListFromTheDeviceRebuildsTheTab) {
   QPointer<QWidget> before = row(0);
   instance().eventBus().fire(ZrMessageNoticeEvent(Control::kUserCloneListAddress));

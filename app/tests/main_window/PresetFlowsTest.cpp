@@ -331,7 +331,7 @@ TEST_F(PresetFlows, ImportingThreeFilesWritesThemIntoTheChosenSlots) {
   ASSERT_NE(locationSheet(), nullptr);
   for (int slot : {20, 21, 22}) tick(slot);
   press("import");
-  EXPECT_EQ(titleOf(top()), "Importing presetes, please wait...");
+  EXPECT_EQ(titleOf(top()), "Importing presets, please wait...");
   advance(380);  // 390 ms after the press
   EXPECT_TRUE(messagesTo(Control::kPresetExportAddress).empty());
   advance(1'500);

@@ -379,9 +379,20 @@ TEST_F(SettingsWindows, AboutShowsTheVersionThePictureOfTheLanguageAndAsksTheMai
   const int id = create(WindowKey::globalAbout);
   auto* about = qobject_cast<ZrAboutBody*>(host(id)->body());
   ASSERT_NE(about, nullptr);
-  EXPECT_EQ(about->versionLine().text(), "Version:1.3.1");
+  EXPECT_EQ(about->versionLine().text(), "Version: 1.3.1");
   EXPECT_EQ(about->pictureName(), "assets/image/settings/settings_about_en.png");
+  // At the window's size the picture fills its area's height: nothing of it
+  // waits below, cut at the area's edge.
+  service->setFrame(id, QRectF(0, 0, 600, 430));
+  service->show(id);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(service->window(id)));
+  settle();
+  const auto* area = about->findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->widget()->height(), area->viewport()->height());
+  EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
   call(id, QStringLiteral("updateLocale"), QStringLiteral("ja"));
+  EXPECT_EQ(about->versionLine().text(), QStringLiteral("バージョン：1.3.1"));
   EXPECT_EQ(about->pictureName(), "assets/image/settings/settings_about_jp.png");
   EXPECT_EQ(about->knowMore().text(), zrTr(u"ja", u"Know More"));
   about->knowMore().click();

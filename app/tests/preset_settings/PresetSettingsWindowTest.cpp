@@ -84,16 +84,24 @@ TEST_F(Window, APresetLaidOutWithOtherDimensionsIsShownWithThem) {
   EXPECT_TRUE(layoutsDiffer) << "the ticks read with 12 slots would be others";
 }
 
-TEST_F(Window, ShowsEmptyColumnsUntilTheCatalogueIsInThenFillsThem) {
+TEST_F(Window, ShowsEmptyColumnsUnderTheSpinnerUntilTheCatalogueIsInThenFillsThem) {
   strip().settingsButton().click();
   QCoreApplication::processEvents();
   ASSERT_NE(window(), nullptr);
+  const auto spinner = [this]() -> QWidget* {
+    KnobContent& page = pageAs<KnobContent>();
+    for (QWidget* w : page.findChildren<QWidget*>(QStringLiteral("waiting")))
+      if (w->isVisibleTo(&page)) return w;
+    return nullptr;
+  };
   body().setCurrentTab(PresetSettingsbody::kKnob);
   EXPECT_FALSE(window()->instance().singletons().get<ZrModelManagerCenter>().isCatalogueReady());
   EXPECT_TRUE(pageAs<KnobContent>().choiceBoxes().empty());
+  EXPECT_NE(spinner(), nullptr);
   settle(1000);
   EXPECT_TRUE(window()->instance().singletons().get<ZrModelManagerCenter>().isCatalogueReady());
   EXPECT_EQ(pageAs<KnobContent>().choiceBoxes().size(), 6u);
+  EXPECT_EQ(spinner(), nullptr);
 }
 
 TEST_F(Window, AKnobPickIsSentPushedBackAndShownWithTheTabKept) {

@@ -1,5 +1,5 @@
 // The clone import end to end on the library's own capture: ".nam" models
-// of the shared fixtures (a small one and two of the current format's
+// of the model fixtures (a small one and two of the current format's
 // layouts) captured on the library's capture thread,
 // its progress reported through the application's port, the block it wrote
 // into the task's buffer uploaded to the virtual device, which checks the
@@ -16,6 +16,7 @@
 
 #include "ImportHarness.h"
 #include "ThreadSanitizer.h"
+#include "WavBuilder.h"
 #include "audio/USBNamConvertThread.h"
 #include "common/Task/CLONE_ImportTask.h"
 #include "common/Task/ImportRecords.h"
@@ -49,6 +50,19 @@ struct CloneImportOnTheCapture : ::testing::TestWithParam<const char*>, zr::test
     window.clock.runPending();
   }
 
+  // The files of the application's capture folder, and the WAV files of the
+  // library's cache folder.
+  QStringList wavs() {
+    return QDir(instance().folders().applicationSupport() + QStringLiteral("/wavs")).entryList(QDir::Files);
+  }
+  QStringList cachedWavs() {
+    return QDir(cache.path() + QStringLiteral("/ZrCache")).entryList({QStringLiteral("*.wav")}, QDir::Files);
+  }
+  void expectOnlyTheTestSignal() {
+    EXPECT_EQ(wavs(), QStringList{QStringLiteral("nam_input_wav.wav")});
+    EXPECT_EQ(cachedWavs(), QStringList{});
+  }
+
   std::vector<double> progress;
   zr::Subscription progressRecord;
   std::size_t baseListeners = 0;
@@ -57,6 +71,7 @@ struct CloneImportOnTheCapture : ::testing::TestWithParam<const char*>, zr::test
 TEST_P(CloneImportOnTheCapture, AFixtureModelIsCapturedAndItsBlockStoredInTheSlotWithItsProgress) {
   const QString name = QString::fromUtf8(GetParam());
   const QString model = QStringLiteral(ZR_NAM_FIXTURES "/") + name + QStringLiteral(".nam");
+  ASSERT_TRUE(QFile::exists(model)) << "no model fixture at " << model.toStdString();
   catalogue().MODELMNAGE_StartCLONEImport({4}, {model}, {name + QStringLiteral(".nam")});
   advance(500);
   captureToTheEnd();
@@ -65,7 +80,8 @@ TEST_P(CloneImportOnTheCapture, AFixtureModelIsCapturedAndItsBlockStoredInTheSlo
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_GT(progress.size(), 100u);  // a report per rendered block
   EXPECT_DOUBLE_EQ(progress.back(), 100.0);
-  EXPECT_EQ(catalogue().cloneImportText.value(), QStringLiteral("0/1"));
+  // The counter agrees with the full bar while the block goes out.
+  EXPECT_EQ(catalogue().cloneImportText.value(), QStringLiteral("1/1"));
   // A captured block hardly compresses: its record takes a few seconds of frames.
   for (int t = 0; t < 30'000 && received(imp::kCloneListAddress).empty(); t += 100) advance(100);
 
@@ -84,9 +100,52 @@ TEST_P(CloneImportOnTheCapture, AFixtureModelIsCapturedAndItsBlockStoredInTheSlo
   EXPECT_EQ(toasts, std::vector<QString>{QStringLiteral("Import Success")});
   EXPECT_TRUE(tasks().taskQueue().empty());
   EXPECT_EQ(instance().eventBus().listenerCount(), baseListeners);
+  expectOnlyTheTestSignal();
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, CloneImportOnTheCapture, ::testing::Values("linear", "a2_like", "wavenet_film"),
                          [](const auto& info) { return std::string(info.param); });
+
+struct CloneImportEndingOnTheCapture : CloneImportOnTheCapture {
+  QString model() const { return QStringLiteral(ZR_NAM_FIXTURES "/linear.nam"); }
+};
+
+// The capture fails after it has written its files: a test signal too short
+// for the clone engine. Whatever the user answers, the files are gone.
+TEST_F(CloneImportEndingOnTheCapture, AFailedCaptureLeavesNoWorkingFileWhetherTheUserContinuesOrCancels) {
+  QFile signal(instance().folders().applicationSupport() + QStringLiteral("/wavs/nam_input_wav.wav"));
+  ASSERT_TRUE(signal.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  const Bytes twoSeconds = zr::test::wavFile({1, 48000, 24}, zr::test::dataChunk(zr::test::ramp(2 * 48000 * 3)));
+  signal.write(reinterpret_cast<const char*>(twoSeconds.data()), static_cast<qint64>(twoSeconds.size()));
+  signal.close();
+  for (const bool cancel : {false, true}) {
+    catalogue().MODELMNAGE_StartCLONEImport({4}, {model()}, {QStringLiteral("linear.nam")});
+    advance(500);
+    captureToTheEnd();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].content, QStringLiteral("linear.nam file error, will it continue?"));
+    expectOnlyTheTestSignal();
+    if (cancel)
+      warnings[0].onCancel();
+    else
+      warnings[0].onConfirm();
+    advance(1000);
+    EXPECT_TRUE(tasks().taskQueue().empty()) << cancel;
+    EXPECT_TRUE(received(imp::kCloneWriteAddress).empty());
+    expectOnlyTheTestSignal();
+    warnings.clear();
+  }
+}
+
+TEST_F(CloneImportEndingOnTheCapture, AnUnplugMidCaptureLeavesNoWorkingFile) {
+  catalogue().MODELMNAGE_StartCLONEImport({4}, {model()}, {QStringLiteral("linear.nam")});
+  advance(500);
+  ASSERT_FALSE(zr::USBNamConvertThread::instance().idle()) << "a capture renders for seconds";
+  midi.unplugDevice();
+  advance(1000);
+  EXPECT_TRUE(tasks().taskQueue().empty());
+  zr::USBNamConvertThread::instance().waitUntilIdle();
+  expectOnlyTheTestSignal();
+}
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include "ImportHarness.h"
@@ -35,6 +37,7 @@ struct StandIn {
   int stops = 0;
   uint64_t device = 0;
   std::string input, output, model;
+  qint64 outputSizeAtStart = -1;
   uint8_t* buffer = nullptr;
 };
 StandIn standIn;
@@ -55,6 +58,10 @@ int standInConvert(ZrDeviceHandle device, const char* input, const char* output,
   standIn.input = input;
   standIn.output = output;
   standIn.model = model;
+  standIn.outputSizeAtStart = QFileInfo(QString::fromStdString(standIn.output)).size();
+  // What a capture renders there.
+  QFile rendering(QString::fromStdString(standIn.output));
+  if (rendering.open(QIODevice::WriteOnly)) rendering.write("rendering");
   standIn.buffer = standIn.startResult == 8840 ? reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(buffer)) : nullptr;
   return standIn.startResult;
 }
@@ -120,6 +127,11 @@ struct CloneImport : ::testing::Test, zr::test::ImportHarness {
   }
   bool idle() { return tasks().taskQueue().empty(); }
 
+  // The files of the capture's folder.
+  QStringList wavs() {
+    return QDir(instance().folders().applicationSupport() + QStringLiteral("/wavs")).entryList(QDir::Files);
+  }
+
   std::size_t baseListeners = 0;
 };
 
@@ -129,7 +141,7 @@ TEST_F(CloneImport, EachModelIsCapturedAndItsBlockUploadedThenTheImportEnds) {
   ASSERT_EQ(standIn.starts, 1);
   EXPECT_EQ(standIn.model, "/models/Lead.nam");
   EXPECT_TRUE(QFileInfo(QString::fromStdString(standIn.input)).fileName() == QStringLiteral("nam_input_wav.wav"));
-  EXPECT_EQ(QFileInfo(QString::fromStdString(standIn.output)).size(), 0);
+  EXPECT_EQ(standIn.outputSizeAtStart, 0);
   EXPECT_NE(standIn.device, 0u);
   EXPECT_GT(instance().eventBus().listenerCount(), baseListeners);
 
@@ -158,7 +170,7 @@ TEST_F(CloneImport, EachModelIsCapturedAndItsBlockUploadedThenTheImportEnds) {
   EXPECT_EQ(instance().eventBus().listenerCount(), baseListeners);
 }
 
-TEST_F(CloneImport, ProgressMovesWithinTheModelsShare) {
+TEST_F(CloneImport, ProgressMovesWithinTheModelsShareAndTheCounterCountsAFullShare) {
   start({0, 1, 2, 3}, {QStringLiteral("a.nam"), QStringLiteral("b.nam"), QStringLiteral("c.nam"), QStringLiteral("d.nam")});
   advance(500);
   finish(block(1));
@@ -167,12 +179,17 @@ TEST_F(CloneImport, ProgressMovesWithinTheModelsShare) {
   struct Case {
     int current, total;
     double percent;
+    const char* counter;
   };
-  for (const Case& c : {Case{5, 10, 37.5}, Case{0, 0, 37.5}, Case{3, -1, 37.5}, Case{-1, -1, 50.0}}) {
+  // The counter counts a model once its share is full, the block copied
+  // (-1, -1) or its last block rendered, as the bar does: a one-model import
+  // reads "1/1" at 100 %, not "0/1".
+  for (const Case& c : {Case{5, 10, 37.5, "1/4"}, Case{0, 0, 37.5, "1/4"}, Case{3, -1, 37.5, "1/4"},
+                        Case{-1, -1, 50.0, "2/4"}, Case{2, 2, 50.0, "2/4"}}) {
     report(2, c.current, c.total);
     advance(10);
     EXPECT_DOUBLE_EQ(catalogue().cloneImportProgress.value(), c.percent) << c.current << "/" << c.total;
-    EXPECT_EQ(catalogue().cloneImportText.value(), QStringLiteral("1/4"));
+    EXPECT_EQ(catalogue().cloneImportText.value(), QString::fromLatin1(c.counter)) << c.current << "/" << c.total;
   }
 }
 
@@ -280,5 +297,78 @@ TEST_F(CloneImport, AnUnplugStopsTheCaptureAndEndsTheImport) {
   advance(CLONE_ImportTask::kWatchdogMs);
   EXPECT_TRUE(warnings.empty());
 }
+
+}  // namespace
+
+namespace {
+
+// However an import ends, the capture's rendering goes with it; the test
+// signal stays for the next import.
+struct Ending {
+  const char* name;
+  bool startRefused;
+  std::function<void(CloneImport&)> end;
+};
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+struct CloneImportEnding : CloneImport, ::testing::WithParamInterface<Ending> {};
+
+TEST_P(CloneImportEnding, LeavesTheTestSignalAndNoRendering) {
+  const Ending& ending = GetParam();
+  if (ending.startRefused) standIn.startResult = -1;
+  start({0}, {QStringLiteral("a.nam")});
+  advance(500);
+  ASSERT_EQ(standIn.starts, 1);
+  if (!ending.startRefused) {
+    ASSERT_EQ(wavs().size(), 2) << wavs().join(QLatin1Char(' ')).toStdString();
+  }
+  ending.end(*this);
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(wavs(), QStringList{QStringLiteral("nam_input_wav.wav")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , CloneImportEnding,
+    ::testing::Values(
+        Ending{"Uploaded", false,
+               [](CloneImport& t) {
+                 t.finish(block(1));
+                 t.advance(1000);
+               }},
+        Ending{"CaptureFailedThenContinue", false,
+               [](CloneImport& t) {
+                 t.report(4);
+                 t.advance(10);
+                 ASSERT_EQ(t.warnings.size(), 1u);
+                 t.warnings[0].onConfirm();
+                 t.advance(1000);
+               }},
+        Ending{"CaptureFailedThenCancel", false,
+               [](CloneImport& t) {
+                 t.report(4);
+                 t.advance(10);
+                 ASSERT_EQ(t.warnings.size(), 1u);
+                 t.warnings[0].onCancel();
+                 t.advance(1000);
+               }},
+        Ending{"Watchdog", false,
+               [](CloneImport& t) {
+                 t.advance(CLONE_ImportTask::kWatchdogMs + 100);
+                 ASSERT_EQ(t.warnings.size(), 1u);
+                 t.warnings[0].onCancel();
+                 t.advance(1000);
+               }},
+        Ending{"Unplug", false,
+               [](CloneImport& t) {
+                 t.midi.unplugDevice();
+                 t.advance(1000);
+               }},
+        Ending{"StartRefused", true,
+               [](CloneImport& t) {
+                 ASSERT_EQ(t.warnings.size(), 1u);
+                 t.warnings[0].onCancel();
+                 t.advance(1000);
+               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

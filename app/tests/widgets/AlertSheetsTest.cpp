@@ -168,7 +168,7 @@ TEST_F(AlertSheetsTest, OkWithAnEmptyNameWarnsAndKeepsTheSheetOpen) {
   EXPECT_TRUE(isOpen(preset));
   EXPECT_TRUE(renames.empty());
   ASSERT_NE(Toast::current(instance), nullptr);
-  EXPECT_EQ(Toast::current(instance)->message(), "Max. 16characters");
+  EXPECT_EQ(Toast::current(instance)->message(), "Max. 16 characters");
   EXPECT_EQ(Toast::typeOf(*Toast::current(instance)), ToastMessageType::warning);
   EXPECT_EQ(part<ZrTextField>(preset, "style").text(), "Rock");
   preset->remove();
@@ -190,7 +190,7 @@ TEST_F(AlertSheetsTest, TheSlotNameTakesTheFileNameCharacters) {
                                  [&irNames](const QString& name) { irNames.push_back(name); });
   sheet(route);
   EXPECT_EQ(part<QLabel>(route, "number").text(), "3");
-  EXPECT_EQ(part<QLabel>(route, "hint").text(), "Max. 16characters");
+  EXPECT_EQ(part<QLabel>(route, "hint").text(), "Max. 16 characters");
   typeInto(part<ZrTextField>(route, "name"), QStringLiteral("My$Cab/[v2]"));
   click(route, "ok");
   EXPECT_EQ(irNames, std::vector<QString>{"MyCab[v2]"});

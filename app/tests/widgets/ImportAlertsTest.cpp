@@ -302,6 +302,31 @@ TEST_F(AlertFixture, RowsTickUntilEveryFileHasASlotThenRefuseWithAToast) {
   EXPECT_EQ(sheet->selection().getSelectLocation(), (std::vector<int>{0, 1}));
 }
 
+TEST_F(AlertFixture, AnEmptySlotIsListedByItsNumber) {
+  catalogue().userIRList.at(3).name.clear();
+  catalogue().userCloneList.at(9).name.clear();
+  struct Case {
+    bool clone;
+    const char* file;
+    int slot;
+    const char* label;
+  };
+  for (const Case& c : {Case{false, "a.wav", 2, "IR 2"}, Case{false, "a.wav", 3, "04"},
+                        Case{true, "m.nam", 8, "Clone 8"}, Case{true, "m.nam", 9, "10"}}) {
+    picker->answer = {file(QString::fromLatin1(c.file))};
+    if (c.clone) {
+      ZrAlertWidget::getCloneManageView(instance);
+    } else {
+      ZrAlertWidget::getIrManageView(instance);
+    }
+    settle();
+    ASSERT_NE(alert(), nullptr) << c.slot;
+    EXPECT_EQ(alert()->slotRow(c.slot).text(), QString::fromLatin1(c.label)) << c.clone << " " << c.slot;
+    alert()->closeRoute();
+    settle();
+  }
+}
+
 TEST_F(AlertFixture, CancelAndATapOnTheLayerCloseTheAlertAndStartNothing) {
   picker->answer = {file(QStringLiteral("a.wav"))};
   for (bool layer : {false, true}) {

@@ -154,6 +154,8 @@ TEST_F(CaptureExports, TwoCapturesInARowReportEveryBlockThenTheEndAndDeliverTheB
   EXPECT_TRUE(test::crcHolds(block));
   EXPECT_EQ(lengthCell, -7);
   EXPECT_NE(test::logText().find("[NAM] convertType=2 completed OK"), std::string::npos);
+  // The test signal at the model's rate was a working file of the capture.
+  EXPECT_TRUE(test::wavsInTheCacheFolder().empty());
 
   // The second, into a file, with another model: it rewrites the rendering.
   if (test::kUnderThreadSanitizer) return;  // one whole capture is enough for the thread checks
@@ -206,6 +208,7 @@ TEST_P(CaptureFailure, EndsWithKind4AndLeavesTheBufferAlone) {
   EXPECT_EQ(messages.back().elements[5].value, 0);
   EXPECT_TRUE(bufferUntouched());
   EXPECT_NE(test::logText().find("[NAM] FATAL NamConvertThread exception: "), std::string::npos);
+  EXPECT_TRUE(test::wavsInTheCacheFolder().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,6 +313,7 @@ TEST_F(CaptureExports, AStoppedCaptureGoesSilentLeavesTheBufferAndTheNextStartRu
   for (std::size_t i = 0; i < postedBeforeStop; ++i) EXPECT_EQ(kindOf(messages[i]), 2);
   EXPECT_TRUE(bufferUntouched());
   EXPECT_FALSE(folder.file("rendered.wav").exists());
+  EXPECT_TRUE(test::wavsInTheCacheFolder().empty());
   EXPECT_EQ(namConvertCloStop(), 0);
 }
 

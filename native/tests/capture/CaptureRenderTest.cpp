@@ -19,6 +19,7 @@
 #include "audio/CheckedWavReader.h"
 #include "audio/NamCapture.h"
 #include "link/CacheFolder.h"
+#include "link/WorkFiles.h"
 #include "link/ZrFlavour.h"
 
 namespace zr {
@@ -58,6 +59,8 @@ TEST(RateFileName, IsTheRateAsAStreamWritesADouble) {
   EXPECT_EQ(rateFileName(48000.0), "48000.wav");
   EXPECT_EQ(rateFileName(22050.0), "22050.wav");
   EXPECT_EQ(rateFileName(44100.5), "44100.5.wav");
+  // The working file carries this process's id.
+  EXPECT_EQ(captureFileName(48000.0), "work-" + juce::String(currentProcessId()) + "-capture-48000.wav");
 }
 
 const CaptureVariant kSelfTimed = CaptureVariant::of(ZrFlavour(ZrFlavour::Timing::SelfTimed));
@@ -157,7 +160,7 @@ TEST_F(CaptureRender, AModelWithoutARateRendersAt48kHzTheTestSignalWrittenToTheC
   RecordingControl control;
   EXPECT_EQ(getNamOutput(model.getFullPathName(), in.getFullPathName(), path("out.wav"), control), 48000);
 
-  const WavReadResult signal = readCheckedWavFile(juce::File(getNamCacheDicPath()).getChildFile("48000.wav"), 1);
+  const WavReadResult signal = readCheckedWavFile(juce::File(getNamCacheDicPath()).getChildFile(captureFileName(48000.0)), 1);
   ASSERT_TRUE(signal) << signal.error;
   EXPECT_EQ(signal.audio->sampleRate, 48000.0);
   EXPECT_EQ(signal.audio->bitsPerSample, 24);
@@ -180,7 +183,7 @@ TEST_F(CaptureRender, AModelAt44100HzRendersTheInputAsItIsAndStillWritesItToTheC
   // The engine's input is the cache folder's copy at 44,100 Hz, the same
   // samples as the file.
   const juce::String copy = getConvertNormalWav(in.getFullPathName(), 44100.0);
-  EXPECT_EQ(copy, juce::File(getNamCacheDicPath()).getChildFile("44100.wav").getFullPathName());
+  EXPECT_EQ(copy, juce::File(getNamCacheDicPath()).getChildFile(captureFileName(44100.0)).getFullPathName());
   const WavReadResult a = readCheckedWavFile(in, 1), b = readCheckedWavFile(juce::File(copy), 1);
   ASSERT_TRUE(a && b);
   ASSERT_EQ(b.audio->samples.getNumSamples(), 3000);

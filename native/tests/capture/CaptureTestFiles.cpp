@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "audio/CaptureTestSignal.h"
+#include "link/CacheFolder.h"
 #include "link/ZrFileLog.h"
 
 namespace zr::test {
@@ -59,6 +60,13 @@ juce::File captureSignalFile() {
 
 std::string logText() {
   return ZrFileLog::instance().file().loadFileAsString().removeCharacters("\r").toStdString();
+}
+
+std::vector<std::string> wavsInTheCacheFolder() {
+  std::vector<std::string> names;
+  for (const juce::File& file : juce::File(getNamCacheDicPath()).findChildFiles(juce::File::findFiles, false, "*.wav"))
+    names.push_back(file.getFileName().toStdString());
+  return names;
 }
 
 }  // namespace zr::test

@@ -25,4 +25,8 @@ juce::File captureSignalFile();
 // The library's log so far, lines ending in "\n".
 std::string logText();
 
+// The names of the WAV files in the library's cache folder: the working
+// files a capture has not removed.
+std::vector<std::string> wavsInTheCacheFolder();
+
 }  // namespace zr::test

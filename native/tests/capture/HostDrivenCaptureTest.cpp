@@ -252,15 +252,13 @@ TEST_F(HostDrivenCapture, TheFileCaptureRunsTheEngineAt44100OnTheRenderingResamp
   std::copy_n(static_cast<const std::uint8_t*>(written.getData()), kCloneBlockSize, block.begin());
   EXPECT_TRUE(crcHolds(block));
 
-  // The rendering at the model's rate, and its copy at 44.1 kHz that the
-  // engine read beside the test signal as given.
+  // The rendering at the model's rate; the engine, at 44.1 kHz, gave a
+  // block, so it read the rendering resampled to its rate (a signal at
+  // another rate gives none), from a working file the capture removed.
   const WavReadResult rendering = readCheckedWavFile(folder.file("rendered.wav"), 1);
   ASSERT_TRUE(rendering) << rendering.error;
   EXPECT_EQ(rendering.audio->sampleRate, 48000.0);
-  const WavReadResult resampled = readCheckedWavFile(juce::File(getNamCacheDicPath()).getChildFile("44100.wav"), 1);
-  ASSERT_TRUE(resampled) << resampled.error;
-  EXPECT_EQ(resampled.audio->sampleRate, 44100.0);
-  EXPECT_NEAR(resampled.audio->samples.getNumSamples(), 71 * 44100, 2);
+  EXPECT_TRUE(wavsInTheCacheFolder().empty());
   EXPECT_EQ(logSinceStart().find("start clone"), std::string::npos);
 }
 
@@ -275,7 +273,7 @@ TEST_F(HostDrivenCapture, AFileCaptureWhoseEngineGivesNoBlockEndsWithKind4AndNoF
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back(), report(4, 0, 0));
   EXPECT_FALSE(cloneFile.exists());
-  EXPECT_TRUE(juce::File(getNamCacheDicPath()).getChildFile("44100.wav").existsAsFile());
+  EXPECT_TRUE(wavsInTheCacheFolder().empty());
   EXPECT_NE(logSinceStart().find("the clone engine gave no block"), std::string::npos);
 }
 

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
 
 #include "ProcessCacheFolder.h"
+#include "link/CacheFolder.h"
 #include "link/ZrFileLog.h"
-
-extern char** environ;
 
 namespace zr {
 namespace {
@@ -27,23 +23,24 @@ protected:
   }
   void TearDown() override { base.deleteRecursively(); }
 
-  juce::File logFile() const { return base.getChildFile("ZrCache/logfile.txt"); }
+  // The probes' log: under `base`; in the Windows build the user's.
+  juce::File logFile() const {
+#if defined(_WIN32)
+    return juce::File(getCacheDicPath()).getChildFile("logfile.txt");
+#else
+    return base.getChildFile("ZrCache/logfile.txt");
+#endif
+  }
 
-  // Runs the probe as its own process with the cache under `base`.
-  void runProbe(std::vector<std::string> entries) {
-    std::vector<std::string> env = {"XDG_CACHE_HOME=" + base.getFullPathName().toStdString()};
-    for (char** e = environ; *e != nullptr; ++e)
-      if (std::string(*e).rfind("XDG_CACHE_HOME=", 0) != 0) env.emplace_back(*e);
-    std::vector<char*> envp, argv = {const_cast<char*>(ZR_FILE_LOG_PROBE)};
-    for (auto& e : env) envp.push_back(e.data());
-    for (auto& a : entries) argv.push_back(a.data());
-    envp.push_back(nullptr);
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, ZR_FILE_LOG_PROBE, nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Runs the probe (FileLogProbe.cpp) as its own process with the cache
+  // under `base`.
+  void runProbe(const std::vector<std::string>& arguments) {
+    juce::StringArray command{ZR_FILE_LOG_PROBE, "--cache", base.getFullPathName()};
+    for (const std::string& argument : arguments) command.add(juce::String::fromUTF8(argument.c_str()));
+    juce::ChildProcess probe;
+    ASSERT_TRUE(probe.start(command, 0));
+    ASSERT_TRUE(probe.waitForProcessToFinish(60'000));
+    ASSERT_EQ(probe.getExitCode(), 0u);
   }
 };
 
@@ -72,6 +69,32 @@ TEST_F(FileLog, EachProcessStartsAFreshLog) {
   EXPECT_EQ(text.indexOf("tavrin log"), text.lastIndexOf("tavrin log"));
 }
 
+// A second copy of the program starts the log afresh; the first one's
+// entries from then on still reach the file (they went into the deleted
+// file when each process wrote through the handle it opened at its start;
+// in the Windows build the second copy could neither delete nor open the
+// file the first one held).
+TEST_F(FileLog, AProcessStartedMeanwhileKeepsTheFirstOnesLaterEntries) {
+  runProbe({"first, before", "--second", "second", "first, after"});
+  const juce::String text = logFile().loadFileAsString();
+  EXPECT_FALSE(text.contains("first, before"));
+  EXPECT_TRUE(text.contains("second"));
+  EXPECT_TRUE(text.contains("first, after")) << text;
+  EXPECT_LT(text.indexOf("second"), text.indexOf("first, after"));
+  EXPECT_EQ(text.indexOf("tavrin log"), text.lastIndexOf("tavrin log"));
+}
+
+TEST_F(FileLog, AnEntryAfterTheFileWasDeletedStartsItAgain) {
+  test::useProcessOwnCacheFolder();
+  ZrFileLog& log = ZrFileLog::instance();
+  log.Log("before the deletion");
+  ASSERT_TRUE(log.file().deleteFile());
+  log.Log("after the deletion");
+  const juce::String text = log.file().loadFileAsString();
+  EXPECT_TRUE(text.contains("after the deletion")) << text;
+  EXPECT_FALSE(text.contains("before the deletion"));
+}
+
 TEST_F(FileLog, PlainEntriesShareTheRunningLog) {
   // In this process: the audio code's entries go to the same file without
   // starting it over.
@@ -98,7 +121,8 @@ TEST_F(FileLog, ConcurrentFirstUseCreatesOneLoggerAndKeepsEveryEntry) {
   for (int t = 0; t < 4; ++t) EXPECT_TRUE(text.contains("thread " + juce::String(t) + " entry 24\n"));
 }
 
-// Descriptors of this process open on `file` (the tests run on Linux only).
+#if defined(__linux__)
+// Descriptors of this process open on `file`.
 int descriptorsOpenOn(const juce::File& file) {
   namespace fs = std::filesystem;
   const fs::path target = fs::canonical(file.getFullPathName().toStdString());
@@ -122,6 +146,7 @@ TEST_F(FileLog, KeepsOneDescriptorOpenAcrossEntries) {
   EXPECT_EQ(descriptorsOpenOn(log.file()), 1);
   EXPECT_TRUE(log.file().loadFileAsString().contains("entry 19\n"));
 }
+#endif
 
 }  // namespace
 }  // namespace zr

@@ -4,12 +4,21 @@ zr_add_native_test(LzoTest WINDOWS SOURCES ${_dir}/LzoTest.cpp)
 zr_add_native_test(ToolExportsTest SOURCES ${_dir}/ToolExportsTest.cpp ${_dir}/TestWavFiles.cpp ${_dir}/../audio/WavTestFiles.cpp)
 zr_add_native_test(CacheFolderTest SOURCES ${_dir}/CacheFolderTest.cpp)
 
-# The log is per process: the test starts a small probe program twice.
+# The log is per process: the test starts a small probe program, which may
+# start a second one.
 add_executable(FileLogProbe ${_dir}/FileLogProbe.cpp)
-if(WIN32)
-  set_target_properties(FileLogProbe PROPERTIES EXCLUDE_FROM_ALL ON)
-endif()
 target_link_libraries(FileLogProbe PRIVATE zr_native)
-zr_add_native_test(FileLogTest SOURCES ${_dir}/FileLogTest.cpp)
-target_compile_definitions(FileLogTest PRIVATE ZR_FILE_LOG_PROBE="$<TARGET_FILE:FileLogProbe>")
-add_dependencies(FileLogTest FileLogProbe)
+zr_set_warnings(FileLogProbe)
+zr_add_native_test(FileLogTest WINDOWS SOURCES ${_dir}/FileLogTest.cpp)
+# The working files' removal, one case at the probe's start.
+zr_add_native_test(WorkFilesTest WINDOWS SOURCES ${_dir}/WorkFilesTest.cpp ${_dir}/../support/TestFolder.cpp
+  ${_dir}/TestWavFiles.cpp)
+foreach(_test FileLogTest WorkFilesTest)
+  if(WIN32)
+    # Under wine the build machine's root is drive Z.
+    target_compile_definitions(${_test} PRIVATE ZR_FILE_LOG_PROBE="Z:$<TARGET_FILE:FileLogProbe>")
+  else()
+    target_compile_definitions(${_test} PRIVATE ZR_FILE_LOG_PROBE="$<TARGET_FILE:FileLogProbe>")
+  endif()
+  add_dependencies(${_test} FileLogProbe)
+endforeach()

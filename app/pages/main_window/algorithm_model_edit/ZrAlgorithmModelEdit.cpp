@@ -114,9 +114,13 @@ class ImportButton final : public QLabel {
   TapGesture tap_;
 };
 
-// A user clone row's "Import Clone": the overwrite warning, then the clone
-// import dialog with that slot ticked.
+// A user clone row's "Import Clone": the clone import dialog with that slot
+// ticked, after the overwrite warning when the slot holds a clone.
 void importCloneAt(zr::Instance& instance, int slot) {
+  if (instance.singletons().get<ZrModelManagerCenter>().userCloneName(slot).isEmpty()) {
+    ZrAlertWidget::getCloneManageView(instance, slot);
+    return;
+  }
   const QString locale = instance.locale().value();
   WarningDialogOptions options;
   options.onCancel = [] {};
@@ -501,14 +505,11 @@ ContextMenu* ZrAlgorithmModelEdit::openCloneMenu(int row, QPoint global) {
 }
 
 void ZrAlgorithmModelEdit::renameClone(int slot) {
-  const ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
-  const QString name = slot < static_cast<int>(catalogue.userCloneList.size())
-                           ? catalogue.userCloneList[static_cast<size_t>(slot)].name
-                           : QString();
+  const QString name = instance_.singletons().get<ZrModelManagerCenter>().userCloneName(slot);
   const QString locale = instance_.locale().value();
   QPointer<ZrAlgorithmModelEdit> self = this;
   ZrAlertWidget::getIRReName(instance_, zrTr(locale, u"Clone file name"), zrTr(locale, u"Rename Clone"), name,
-                             zrTr(locale, u"Clone file number"), QStringLiteral("%1").arg(slot + 1, 2, 10, QChar('0')),
+                             zrTr(locale, u"Clone file number"), userSlotNumber(slot),
                              [self, slot](const QString& newName) {
                                if (!self) return;
                                self->instance_.singletons().get<ZrModelPresetControl>().renameUserClone(slot, newName);

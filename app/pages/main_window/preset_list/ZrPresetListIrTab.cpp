@@ -7,6 +7,7 @@
 
 #include "common/l10n/localizations.h"
 #include "common/style/ui/TextStyle.h"
+#include "model/ZrCommonHelpers.h"
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "pages/main_window/preset_list/PresetListLook.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int kIrRows = ZrModelManagerCenter::kUserIRSlots;
 constexpr double kIrMenuWidth = 140;
 constexpr int kIrMenuEntryWidth = 120;
-
-QString slotNumber(int slot) { return QStringLiteral("%1").arg(slot + 1, 2, 10, QLatin1Char('0')); }
 
 // A box of `height` filled `fill` with the number (40 wide) and the text.
 QWidget* numberedBox(zr::Instance& instance, const QString& objectName, int height, QRgb fill, const QString& number,
@@ -92,10 +91,10 @@ QWidget* ZrPresetListWidget::getIRListWidget() {
   auto* rowsLayout = new QVBoxLayout(rows);
   rowsLayout->setContentsMargins(0, 0, 0, 0);
   rowsLayout->setSpacing(2);
-  const auto& names = instance_.singletons().get<ZrModelManagerCenter>().userIRList;
+  const ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   for (int i = 0; i < kIrRows; ++i) {
-    const QString name = i < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(i)].name : QString();
-    QWidget* row = numberedBox(instance_, QStringLiteral("irRow%1").arg(i), 30, 0xFF1A1A1A, slotNumber(i), name,
+    const QString name = catalogue.userIRName(i);
+    QWidget* row = numberedBox(instance_, QStringLiteral("irRow%1").arg(i), 30, 0xFF1A1A1A, userSlotNumber(i), name,
                                ZrTextStyle{QColor::fromRgba(0xFFCCCCCC), TextSizeScale::Step::s12});
     QPointer<ZrPresetListWidget> self = this;
     new ContextMenuArea(
@@ -121,6 +120,11 @@ QWidget* ZrPresetListWidget::getIRListWidget() {
 }
 
 void ZrPresetListWidget::importIrAt(int slot) {
+  // An empty slot has nothing to overwrite.
+  if (instance_.singletons().get<ZrModelManagerCenter>().userIRName(slot).isEmpty()) {
+    ZrAlertWidget::getIrManageView(instance_, slot);
+    return;
+  }
   const QString locale = instance_.locale().value();
   WarningDialogOptions options;
   options.onCancel = [] {};
@@ -132,11 +136,10 @@ void ZrPresetListWidget::importIrAt(int slot) {
 
 void ZrPresetListWidget::renameIrAt(int slot) {
   const QString locale = instance_.locale().value();
-  const auto& names = instance_.singletons().get<ZrModelManagerCenter>().userIRList;
-  const QString name = slot < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(slot)].name : QString();
+  const QString name = instance_.singletons().get<ZrModelManagerCenter>().userIRName(slot);
   QPointer<ZrPresetListWidget> self = this;
   ZrAlertWidget::getIRReName(instance_, zrTr(locale, u"IR file name"), zrTr(locale, u"Rename IR"), name,
-                             zrTr(locale, u"IR file number"), slotNumber(slot), [self, slot](const QString& newName) {
+                             zrTr(locale, u"IR file number"), userSlotNumber(slot), [self, slot](const QString& newName) {
                                if (!self) return;
                                ZrModelPresetControl* m = self->model();
                                if (m == nullptr || !m->renameUserIr(slot, newName)) return;

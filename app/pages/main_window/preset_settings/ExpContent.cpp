@@ -14,7 +14,7 @@ ExpContent::ExpContent(zr::Instance& instance, int index, QWidget* parent)
 
 QWidget* ExpContent::build(const ZrModelPreset& preset) {
   const bool ready = catalogue().isCatalogueReady();
-  return threeColumnFrame([&](int t, QVBoxLayout& rows) {
+  QWidget* frame = threeColumnFrame([&](int t, QVBoxLayout& rows) {
     if (!ready) {
       qInfo().noquote() << kNotLoaded;
       return;
@@ -84,4 +84,5 @@ QWidget* ExpContent::build(const ZrModelPreset& preset) {
     rows.addWidget(columnRow(text(u"Min") + QLatin1Char(' ') + number, limit(column.shownMin, true)));
     rows.addWidget(columnRow(text(u"Max") + QLatin1Char(' ') + number, limit(column.shownMax, false)));
   });
+  return ready ? frame : waitingOver(frame);
 }

@@ -10,7 +10,7 @@ using namespace preset_settings;
 
 QWidget* KnobContent::build(const ZrModelPreset& preset) {
   const bool ready = catalogue().isCatalogueReady();
-  return threeColumnFrame([&](int k, QVBoxLayout& rows) {
+  QWidget* frame = threeColumnFrame([&](int k, QVBoxLayout& rows) {
     if (!ready) {
       qInfo().noquote() << kNotLoaded;
       return;
@@ -45,4 +45,5 @@ QWidget* KnobContent::build(const ZrModelPreset& preset) {
                                      }));
     rows.addWidget(columnRow(text(u"Para") + QLatin1Char(' ') + number, parameter));
   });
+  return ready ? frame : waitingOver(frame);
 }

@@ -1,5 +1,6 @@
 #include "pages/main_window/preset_settings/PresetSettingsPage.h"
 
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "common/l10n/localizations.h"
@@ -7,6 +8,7 @@
 #include "model/ZrModelPresetControl.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/ReleaseWidget.h"
+#include "widgets/common/dialog_helper/ui/FadingCircleSpinner.h"
 
 PresetSettingsPage::PresetSettingsPage(zr::Instance& instance, QWidget* parent) : QWidget(parent), instance_(instance) {
   layout_ = new QVBoxLayout(this);
@@ -37,6 +39,18 @@ std::vector<ChoiceBox*> PresetSettingsPage::choiceBoxes() const {
     if (box) boxes.push_back(box);
   }
   return boxes;
+}
+
+QWidget* PresetSettingsPage::waitingOver(QWidget* frame) {
+  auto* holder = new QWidget;
+  auto* stack = new QGridLayout(holder);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->addWidget(frame, 0, 0);
+  auto* spinner = new FadingCircleSpinner(instance_, FadingCircleSpinner::kLoadingSize,
+                                          QColor::fromRgba(FadingCircleSpinner::kLoadingColour));
+  spinner->setObjectName(QStringLiteral("waiting"));
+  stack->addWidget(spinner, 0, 0, Qt::AlignCenter);
+  return holder;
 }
 
 ChoiceBox* PresetSettingsPage::keep(ChoiceBox* box) {

@@ -40,6 +40,9 @@ class PresetSettingsPage : public QWidget {
  protected:
   virtual QWidget* build(const ZrModelPreset& preset) = 0;
 
+  // The knob and pedal pages' frame while the catalogue loads: its empty
+  // columns under the loading spinner.
+  QWidget* waitingOver(QWidget* frame);
   // A choice box of this build: its popup is closed after the build.
   ChoiceBox* keep(ChoiceBox* box);
   // Builds again from the last preset; after a pick, so that a box shows

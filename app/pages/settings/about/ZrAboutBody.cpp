@@ -1,5 +1,6 @@
 #include "pages/settings/about/ZrAboutBody.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -32,6 +33,7 @@ ZrAboutBody::ZrAboutBody(zr::Instance& instance, QWidget* parent) : QWidget(pare
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   picture_ = new QLabel;
   scroll_->setWidget(picture_);
+  scroll_->viewport()->installEventFilter(this);
   layout->addWidget(scroll_);
   layout->addSpacing(8);
 
@@ -63,9 +65,11 @@ void ZrAboutBody::retranslate() {
   placePicture();
 }
 
-void ZrAboutBody::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placePicture();
+// The picture follows the area's own width, which the body's layout sets
+// after the body's resize (and again when the scroll bar comes or goes).
+bool ZrAboutBody::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) placePicture();
+  return QWidget::eventFilter(watched, event);
 }
 
 void ZrAboutBody::placePicture() {

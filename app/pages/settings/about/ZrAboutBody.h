@@ -27,8 +27,9 @@ class ZrAboutBody final : public QWidget {
   static constexpr int kPadding = 8;
   static constexpr int kLineHeight = 30;
   static constexpr int kPictureHeight = 270;
-  // The pictures' own size; they are scaled to cover the area.
-  static constexpr QSize kPictureSize{560, 300};
+  // The pictures' own size; they are scaled to cover the area, which at the
+  // window's size is about 560 wide: as high as the area, wider than it.
+  static constexpr QSize kPictureSize{580, 270};
 
   explicit ZrAboutBody(zr::Instance& instance, QWidget* parent = nullptr);
 
@@ -38,7 +39,7 @@ class ZrAboutBody final : public QWidget {
   SettingsButton& knowMore() const { return *knowMore_; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void retranslate();

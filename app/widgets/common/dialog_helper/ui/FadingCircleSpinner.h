@@ -21,6 +21,9 @@ class FadingCircleSpinner final : public QWidget {
  public:
   static constexpr qint64 kCycleMs = 1200;
   static constexpr int kDots = 12;
+  // The look of every wait: the loading dialog's and a page's.
+  static constexpr int kLoadingSize = 50;
+  static constexpr QRgb kLoadingColour = 0xFFE2AA50;
 
   FadingCircleSpinner(zr::Instance& instance, int size, QColor colour, QWidget* parent = nullptr);
 

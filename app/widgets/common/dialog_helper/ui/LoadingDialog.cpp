@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kSpinnerSize = 50;
-const QColor kSpinnerColour(0xFFE2AA50u);
 const QColor kLoadingTextColour(0xB3FFFFFFu);
 
 }  // namespace
@@ -29,7 +27,8 @@ LoadingDialog::LoadingDialog(zr::Instance& instance, const QString& text, QWidge
   const QFontMetrics metrics(font);
   setFixedSize(std::max(kWidth, metrics.horizontalAdvance(text) + metrics.averageCharWidth()), kHeight);
 
-  auto* spinner = new FadingCircleSpinner(instance, kSpinnerSize, kSpinnerColour, this);
+  auto* spinner = new FadingCircleSpinner(instance, FadingCircleSpinner::kLoadingSize,
+                                          QColor::fromRgba(FadingCircleSpinner::kLoadingColour), this);
   text_ = styledLabel(text, font, kLoadingTextColour, this);
   text_->setWordWrap(false);
   text_->setAlignment(Qt::AlignCenter);

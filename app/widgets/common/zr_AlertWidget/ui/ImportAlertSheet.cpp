@@ -108,6 +108,16 @@ ImportAlertSheet::KindTexts ImportAlertSheet::textsOf(Kind kind) {
           u"The selected locations are already more than the preset files your selected."};
 }
 
+QStringList ImportAlertSheet::userSlotLabels(const ZrModelManagerCenter& catalogue, bool clone) {
+  QStringList labels;
+  const int count = static_cast<int>(clone ? catalogue.userCloneList.size() : catalogue.userIRList.size());
+  for (int slot = 0; slot < count; ++slot) {
+    const QString name = clone ? catalogue.userCloneName(slot) : catalogue.userIRName(slot);
+    labels << (name.isEmpty() ? userSlotNumber(slot) : name);
+  }
+  return labels;
+}
+
 ImportAlertSheet::ImportAlertSheet(zr::Instance& instance, Kind kind, QStringList slotLabels, int fileCount,
                                    const std::vector<int>& preselected,
                                    std::function<void(const std::vector<int>&)> onImport)
@@ -305,13 +315,7 @@ void openChosen(zr::Instance& instance, bool clone, std::optional<int> index, co
   auto contents = readFiles(paths, !clone);
   if (!contents) return warn(instance, u"The file cannot be read. Please try again.");
 
-  ZrModelManagerCenter& catalogue = instance.singletons().get<ZrModelManagerCenter>();
-  QStringList labels;
-  if (clone) {
-    for (const ZrUserClone& slot : catalogue.userCloneList) labels << slot.name;
-  } else {
-    for (const ZrUserIR& slot : catalogue.userIRList) labels << slot.name;
-  }
+  const QStringList labels = ImportAlertSheet::userSlotLabels(instance.singletons().get<ZrModelManagerCenter>(), clone);
   std::vector<int> preselected;
   if (index) preselected.push_back(*index);
   const int n = static_cast<int>(paths.size());

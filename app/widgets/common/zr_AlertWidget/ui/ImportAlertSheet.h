@@ -34,6 +34,7 @@ class ImageButton;
 class List_checkBox;
 class QLabel;
 class QScrollArea;
+class ZrModelManagerCenter;
 
 class ImportAlertSheet final : public AlertSheet {
   Q_OBJECT
@@ -49,6 +50,9 @@ class ImportAlertSheet final : public AlertSheet {
     const char16_t* tooManySlots;
   };
   static KindTexts textsOf(Kind kind);
+  // The rows of the IR (`clone` false) or clone alert: each user slot by its
+  // name, an empty one by its number.
+  static QStringList userSlotLabels(const ZrModelManagerCenter& catalogue, bool clone);
 
   ImportAlertSheet(zr::Instance& instance, Kind kind, QStringList slotLabels, int fileCount,
                    const std::vector<int>& preselected, std::function<void(const std::vector<int>& chosen)> onImport);
