@@ -9,6 +9,7 @@
 // Threads: GUI thread of the owning instance only.
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,9 @@ struct ZrAlgorithmModel {
   std::shared_ptr<ZrKnobModel> getKnobModelWithId(int id) const;
   // One control per parameter, in order.
   std::vector<ZrKnobControl> getKnobWidgets(zr::Instance& instance, int slotId) const;
+  // The description a language reads: the Chinese one in Chinese, else the
+  // English one, translated where the locale's table has it.
+  QString description(QStringView localeName) const;
 };
 
 using ZrAlgorithmList = std::vector<std::shared_ptr<ZrAlgorithmModel>>;

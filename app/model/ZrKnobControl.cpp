@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/l10n/localizations.h"
 #include "model/NumberText.h"
 #include "model/ValueDisplay.h"
 #include "model/ZrCommonHelpers.h"
@@ -33,6 +34,9 @@ QString switchOnImage(zr::Instance& instance, const ZrKnobModel& knob) {
 
 ZrKnobControl ZrKnobModel::getKnobWidget(zr::Instance& instance, int slotId, int fxid) const {
   ZrKnobControl control;
+  // The catalogue's own word in every language: the tables' keys of the same
+  // spelling mean other things ("Feedback" is the menu's feedback page,
+  // "Hold" a long press).
   control.label = name;
   control.value = shownValue(instance, *this, slotId, fxid);
   control.min = min;
@@ -74,6 +78,10 @@ std::shared_ptr<ZrKnobModel> ZrAlgorithmModel::getKnobModelWithId(int id) const 
     if (knob->ID == id) return knob;
   }
   return nullptr;
+}
+
+QString ZrAlgorithmModel::description(QStringView localeName) const {
+  return zrLocaleLanguage(localeName) == u"zh" ? descriptionCN : zrTr(localeName, descriptionEN);
 }
 
 std::vector<ZrKnobControl> ZrAlgorithmModel::getKnobWidgets(zr::Instance& instance, int slotId) const {

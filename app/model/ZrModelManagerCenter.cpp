@@ -10,6 +10,7 @@
 #include "model/AlgDataAsset.h"
 #include "model/ZrCatalogueParser.h"
 #include "model/ZrModelPresetControl.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -41,7 +42,7 @@ zr::Future<zr::Done> ZrModelManagerCenter::onInit() {
     const zr::AssetLoader::Result asset = zr::readAlgDataAsset(instance_.assets());
     if (!asset.ok()) {
       lastError_ = asset.error;
-      qWarning().noquote() << lastError_;
+      qCWarning(zrLog).noquote() << lastError_;
       promise.fail(zr::FutureError::Cause::failed, lastError_);
       return;
     }
@@ -58,7 +59,8 @@ bool ZrModelManagerCenter::loadFromText(QByteArrayView jsonText) {
   ZrCatalogueParser::Result parsed = ZrCatalogueParser::parse(jsonText);
   if (!parsed.ok()) {
     lastError_ = parsed.error;
-    qWarning().noquote() << QStringLiteral("The effect catalogue was not read, the old one is kept:") << lastError_;
+    qCWarning(zrLog).noquote() << QStringLiteral("The effect catalogue was not read, the old one is kept:")
+                               << lastError_;
     return false;
   }
   bindChangeHandlers(parsed.categories);

@@ -7,6 +7,7 @@
 #include "model/ZrDeviceWaits.h"
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrReplyParser.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -152,7 +153,7 @@ void ZrModelPresetControl::setSelectAlgor(int slotId, int module, int algId) {
 std::optional<int> ZrModelPresetControl::selectedSlotId() const {
   const std::optional<int> position = instance_.singletons().get<ZrChainSelection>().selectedPosition();
   if (!position) {
-    qWarning() << "No chain editor: the selected module is not known";
+    qCWarning(zrLog) << "No chain editor: the selected module is not known";
     return std::nullopt;
   }
   return slotIdAt(*position);

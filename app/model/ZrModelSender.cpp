@@ -6,6 +6,7 @@
 
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "common/usb_tools/ZrMIDIMessage.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -17,18 +18,20 @@ bool sendThroughCurrentDevice(zr::Instance& instance, uint32_t address, int kind
     // Without the native library there is no device either.
     const std::shared_ptr<ZrDevice> device = ZrDeviceManager::of(instance).getCurrentDevice();
     if (!device) {
-      qWarning().noquote() << QStringLiteral("No device: %1 0x%2 not sent").arg(what).arg(address, 0, 16);
+      qCWarning(zrLog).noquote() << QStringLiteral("No device: %1 0x%2 not sent").arg(what).arg(address, 0, 16);
       return false;
     }
     // The library answers -1 when it cannot send (a handle it no longer
     // knows, no send path): nothing went out.
     if (send(*device) < 0) {
-      qWarning().noquote() << QStringLiteral("%1 0x%2 not sent: the library refused it").arg(what).arg(address, 0, 16);
+      qCWarning(zrLog).noquote()
+          << QStringLiteral("%1 0x%2 not sent: the library refused it").arg(what).arg(address, 0, 16);
       return false;
     }
     return true;
   } catch (const std::exception& error) {
-    qWarning().noquote() << QStringLiteral("%1 0x%2 not sent: %3").arg(what).arg(address, 0, 16).arg(error.what());
+    qCWarning(zrLog).noquote()
+        << QStringLiteral("%1 0x%2 not sent: %3").arg(what).arg(address, 0, 16).arg(error.what());
     return false;
   }
 }

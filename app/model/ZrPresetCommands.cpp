@@ -13,6 +13,7 @@
 #include "model/ZrModelPresetControl.h"
 #include "model/ZrModelSender.h"
 #include "model/ZrPrstDecoder.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -72,7 +73,7 @@ bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
 
 bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
   if (!hasRow(oldIndex) || !hasRow(newIndex)) {
-    qWarning() << "movePreset: no row" << oldIndex << "or" << newIndex;
+    qCWarning(zrLog) << "movePreset: no row" << oldIndex << "or" << newIndex;
     return false;
   }
   const std::optional<int> currentNumber =
@@ -106,7 +107,7 @@ bool ZrModelPresetControl::deletePreset(int index) {
 // device.
 bool ZrModelPresetControl::copyPreset(int target, int source) {
   if (!hasRow(target) || !hasRow(source)) {
-    qWarning() << "copyPreset: no row" << target << "or" << source;
+    qCWarning(zrLog) << "copyPreset: no row" << target << "or" << source;
     return false;
   }
   ZrPresetListModel& row = presetList[static_cast<std::size_t>(target)];
@@ -264,14 +265,14 @@ bool ZrModelPresetControl::importPreset(const QString& path, int index) {
   const ZrPrstDecoder::Result decoded =
       ZrPrstDecoder::decodeFile(path, ZrPrstDecoder::instanceDecompressor(instance_));
   if (!decoded.ok()) {
-    qWarning().noquote() << QStringLiteral("importPreset: %1 not imported: %2").arg(path, decoded.error);
+    qCWarning(zrLog).noquote() << QStringLiteral("importPreset: %1 not imported: %2").arg(path, decoded.error);
     return false;
   }
   // A block list that does not read would overwrite the device's preset
   // with something it cannot read either.
   ZrModelPreset preset(presetDimensions_);
   if (!preset.readData(decoded.blockList)) {
-    qWarning().noquote() << QStringLiteral("importPreset: %1 holds no preset that reads").arg(path);
+    qCWarning(zrLog).noquote() << QStringLiteral("importPreset: %1 holds no preset that reads").arg(path);
     return false;
   }
   if (!zrSendWrite(instance_, kPresetExportAddress,

@@ -13,6 +13,7 @@
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "model/ZrModelSender.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -134,7 +135,7 @@ void ZrReplyParser::analysisData(uint32_t address, const std::vector<uint8_t>& b
   if (address == Control::kHandshakeAddress) return;
   const ZrBytes data(bytes);
   if (data.size() < 4) {
-    qWarning().noquote() << QStringLiteral("Reply 0x%1 of %2 bytes not read").arg(hex(address)).arg(data.size());
+    qCWarning(zrLog).noquote() << QStringLiteral("Reply 0x%1 of %2 bytes not read").arg(hex(address)).arg(data.size());
     return;
   }
   qInfo().noquote() << QStringLiteral("subAddr:%1").arg(hex(static_cast<uint32_t>(int32At(data, 0))));
@@ -217,7 +218,7 @@ void ZrReplyParser::factoryResetProgress(int progress) {
   reload_ = zrRunLoadSequence(zrDeviceStateSteps(instance_));
   reload_.then([this](const zr::Future<zr::Done>::Outcome& outcome) {
     if (outcome.ok()) return;
-    qWarning().noquote() << outcome.error->message;
+    qCWarning(zrLog).noquote() << outcome.error->message;
     if (outcome.error->cause == zr::FutureError::Cause::timedOut) {
       instance_.singletons().get<zr::DialogSeam>().warn(
           zrTr(instance_.locale().value(), u"Data transfer timeout. Please try again."));
@@ -236,7 +237,7 @@ void ZrReplyParser::endFactoryResetDialog() {
 
 void ZrReplyParser::readGlobalData(ZrBytes data) {
   if (data.size() < kGlobalDataSize) {
-    qWarning() << "Global settings of" << data.size() << "bytes not read";
+    qCWarning(zrLog) << "Global settings of" << data.size() << "bytes not read";
     return;
   }
   GlobalDataStruct& shared = instance_.singletons().get<GlobalDataStruct>();
@@ -275,7 +276,7 @@ void ZrReplyParser::readGlobalData(ZrBytes data) {
 
 void ZrReplyParser::readDrumData(ZrBytes data) {
   if (data.size() < kDrumDataSize) {
-    qWarning() << "Drum data of" << data.size() << "bytes not read";
+    qCWarning(zrLog) << "Drum data of" << data.size() << "bytes not read";
     return;
   }
   GlobalDataDrum& drum = instance_.singletons().get<GlobalDataStruct>().globalDataDrum;
@@ -303,7 +304,7 @@ std::optional<QStringList> slotNames(ZrBytes data, std::size_t at, int count) {
 void ZrReplyParser::readUserIRNames(ZrBytes data) {
   const auto names = slotNames(data, kUserIRNamesAt, ZrModelManagerCenter::kUserIRSlots);
   if (!names) {
-    qWarning() << "User IR list of" << data.size() << "bytes not read";
+    qCWarning(zrLog) << "User IR list of" << data.size() << "bytes not read";
     return;
   }
   ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
@@ -316,7 +317,7 @@ void ZrReplyParser::readUserIRNames(ZrBytes data) {
 void ZrReplyParser::readUserCloneNames(ZrBytes data) {
   const auto names = slotNames(data, kUserCloneNamesAt, ZrModelManagerCenter::kUserCloneSlots);
   if (!names) {
-    qWarning() << "User clone list of" << data.size() << "bytes not read";
+    qCWarning(zrLog) << "User clone list of" << data.size() << "bytes not read";
     return;
   }
   ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();

@@ -13,6 +13,7 @@
 #include "model/ZrModelPreset.h"
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/MultiWindowService.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 #include "services/PlatformServices.h"
 
@@ -191,5 +192,5 @@ void ZrMultiWindowManager::knowMore() {
   const QUrl url(address);
   const zr::UrlOpener& opener = instance_.urlOpener();
   if (!opener.canOpen(url)) return;
-  if (!opener.open(url)) qWarning().noquote() << QStringLiteral("Could not launch ") + address;
+  if (!opener.open(url)) qCWarning(zrLog).noquote() << QStringLiteral("Could not launch ") + address;
 }

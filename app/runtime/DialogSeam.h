@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "runtime/AppLog.h"
+
 namespace zr {
 
 struct DialogSeam {
@@ -47,7 +49,7 @@ struct DialogSeam {
   DialogId ask(const QString& title, const QString& text, std::function<void()> onContinue,
                std::function<void()> onCancel) const {
     if (onAsk) return onAsk(title, text, std::move(onContinue), std::move(onCancel));
-    qWarning().noquote() << QStringLiteral("[dialog] question without an answer:") << title << text;
+    qCWarning(zrLog).noquote() << QStringLiteral("[dialog] question without an answer:") << title << text;
     if (onCancel) onCancel();
     return 0;
   }
@@ -56,7 +58,7 @@ struct DialogSeam {
       onWarn(text);
       return;
     }
-    qWarning().noquote() << QStringLiteral("[dialog] warning:") << text;
+    qCWarning(zrLog).noquote() << QStringLiteral("[dialog] warning:") << text;
   }
 };
 

@@ -3,6 +3,8 @@
 zr_app_sources(core
   Animation.cpp
   Animation.h
+  AppLog.cpp
+  AppLog.h
   AssetLoader.cpp
   AssetLoader.h
   Clock.h

@@ -13,8 +13,12 @@ list(FILTER ZR_AUDIO_SOURCES EXCLUDE REGEX "Kernels\\.cpp$")
 # the target has FMA, so contraction stays off and the code says where it
 # wants std::fma. -O2 in every build type (sanitizers stay on): numerical code
 # at -O0 is too slow for the tests and would not be what ships.
-set_source_files_properties(${ZR_AUDIO_SOURCES} ${ZR_AUDIO_KERNEL_SOURCES}
+set_source_files_properties(${ZR_AUDIO_SOURCES}
   PROPERTIES COMPILE_OPTIONS "-O2;-ffp-contract=off")
+# The hot loops start on a 64-byte line: where they fall otherwise changed the
+# model renderer's speed by up to 14% from one unrelated edit to the next.
+set_source_files_properties(${ZR_AUDIO_KERNEL_SOURCES}
+  PROPERTIES COMPILE_OPTIONS "-O2;-ffp-contract=off;-falign-loops=64")
 
 target_sources(zr_native PRIVATE ${ZR_AUDIO_SOURCES})
 if(ZR_AUDIO_KERNEL_SOURCES)

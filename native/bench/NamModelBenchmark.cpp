@@ -1,15 +1,25 @@
-// The model renderer's speed: 10 s of audio at 48 kHz through a model in
-// blocks of 1024 frames, one thread (the standard WaveNet's target is 0.6 s
-// with exact tanh on the x86-64-v3 path). Argument: the CPU path (0:
-// baseline, 1: x86-64-v3).
+// The model renderer's speed: 10 s of audio at 48 kHz through each model
+// in blocks of 1024 frames, one thread, after an untimed reset (the
+// pre-warm). Argument: the CPU path (0: baseline, 1: x86-64-v3). Every
+// fixture renders with exact tanh; the standard WaveNet and the LSTMs also
+// with fast tanh. Two generated models besides: depthwise layers of 256
+// channels and kernel 64 (1 s of audio), and every layer option at once.
+//
+// `NamModelBenchmark --write_models=DIR` writes the generated models to
+// DIR (depthwise.nam, every_option.nam), to render them elsewhere.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "KernelPathBenchmark.h"
+#include "WaveNetBuilder.h"
 #include "audio/nam/NamModel.h"
 
 namespace {
@@ -18,8 +28,8 @@ constexpr int kRate = 48000;
 constexpr int kSeconds = 10;
 constexpr int kBlock = 1024;
 
-std::vector<float> testSignal() {
-  std::vector<float> signal(static_cast<std::size_t>(kRate) * kSeconds);
+std::vector<float> testSignal(int seconds) {
+  std::vector<float> signal(static_cast<std::size_t>(kRate) * static_cast<std::size_t>(seconds));
   for (std::size_t i = 0; i < signal.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
     signal[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * (50.0 + 500.0 * t) * t));
@@ -27,14 +37,18 @@ std::vector<float> testSignal() {
   return signal;
 }
 
-void renderTenSeconds(benchmark::State& state, const char* model, bool fastTanh) {
+using Loader = std::function<std::unique_ptr<nam::NamModel>(const nam::NamModel::Options&)>;
+
+void render(benchmark::State& state, const Loader& load, int seconds, bool fastTanh) {
   zr::cpu::KernelPath path;
   if (!zr::bench::choosePath(state, path)) return;
-  auto nam = nam::NamModel::load(std::string(ZR_NAM_FIXTURES) + "/" + model, {.fastTanh = fastTanh, .kernelPath = path});
-  const std::vector<float> input = testSignal();
+  auto nam = load({.fastTanh = fastTanh, .kernelPath = path});
+  const std::vector<float> input = testSignal(seconds);
   std::vector<float> output(input.size());
   for (auto _ : state) {
+    state.PauseTiming();
     nam->reset(kRate, kBlock);
+    state.ResumeTiming();
     for (std::size_t done = 0; done < input.size(); done += kBlock) {
       const int n = static_cast<int>(std::min<std::size_t>(kBlock, input.size() - done));
       nam->process(input.data() + done, output.data() + done, n);
@@ -43,46 +57,60 @@ void renderTenSeconds(benchmark::State& state, const char* model, bool fastTanh)
   }
 }
 
-void BM_StandardWaveNetTenSeconds(benchmark::State& state) {
-  renderTenSeconds(state, "wavenet_a1_standard.nam", false);
+// The fixtures CMake checks for, separated by commas.
+std::vector<std::string> fixtureNames() {
+  std::vector<std::string> names;
+  std::istringstream list(ZR_NAM_MODELS);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return names;
 }
-BENCHMARK(BM_StandardWaveNetTenSeconds)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_StandardWaveNetTenSecondsFastTanh(benchmark::State& state) {
-  renderTenSeconds(state, "wavenet_a1_standard.nam", true);
+void registerModel(const std::string& name, const Loader& load, int seconds, bool fastTanh) {
+  benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { render(state, load, seconds, fastTanh); })
+      ->Arg(0)
+      ->Arg(1)
+      ->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_StandardWaveNetTenSecondsFastTanh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The LSTMs (targets with exact tanh: lstm.nam 22 ms, lstm_deep.nam 185 ms);
-// each render includes the reset's half second of pre-warm.
-BENCHMARK_CAPTURE(renderTenSeconds, Lstm, "lstm.nam", false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenSeconds, LstmFastTanh, "lstm.nam", true)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenSeconds, LstmDeep, "lstm_deep.nam", false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenSeconds, LstmDeepFastTanh, "lstm_deep.nam", true)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+Loader fixture(const std::string& model) {
+  return [model](const nam::NamModel::Options& options) {
+    return nam::NamModel::load(std::string(ZR_NAM_FIXTURES) + "/" + model + ".nam", options);
+  };
+}
 
-// The 0.7 format's WaveNet options, exact tanh (the reference takes 270 ms
-// for the A2-shaped container).
-BENCHMARK_CAPTURE(renderTenSeconds, A2Like, "a2_like.nam", false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenSeconds, Film, "wavenet_film.nam", false)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenSeconds, LayerHead, "wavenet_layer_head.nam", false)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenSeconds, GroupsBottleneck, "wavenet_groups_bottleneck.nam", false)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenSeconds, PostHead, "wavenet_post_head.nam", false)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderTenSeconds, ConditionNonWaveNet, "wavenet_condition_nonwavenet.nam", false)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+Loader generated(nam::Json (*make)()) {
+  return [make](const nam::NamModel::Options& options) { return nam::NamModel::fromDocument(make(), options); };
+}
+
+const struct {
+  const char* name;
+  nam::Json (*make)();
+  int seconds;
+} kGenerated[] = {{"depthwise", nam::test::depthwiseModel, 1}, {"every_option", nam::test::everyOptionModel, kSeconds}};
+
+bool writeModels(int argc, char** argv) {
+  const std::string flag = "--write_models=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind(flag, 0) != 0) continue;
+    for (const auto& model : kGenerated) std::ofstream(arg.substr(flag.size()) + "/" + model.name + ".nam") << model.make();
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  if (writeModels(argc, argv)) return 0;
+  for (const std::string& model : fixtureNames()) registerModel("Render/" + model, fixture(model), kSeconds, false);
+  for (const char* model : {"wavenet_a1_standard", "lstm", "lstm_deep"})
+    registerModel(std::string("RenderFastTanh/") + model, fixture(model), kSeconds, true);
+  for (const auto& model : kGenerated)
+    registerModel(std::string("Render/") + model.name, generated(model.make), model.seconds, false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -26,6 +26,11 @@ void VirtualDeviceServer::setScheduler(ZrScheduler* scheduler) {
   scheduler_ = scheduler;
 }
 
+void VirtualDeviceServer::setLateAnswersKeepOrder(bool keepOrder) {
+  std::lock_guard lock(mutex_);
+  lateKeepsOrder_ = keepOrder;
+}
+
 void VirtualDeviceServer::addFault(const ScriptedFault& fault) {
   std::lock_guard lock(mutex_);
   faults_.push_back(fault);
@@ -48,6 +53,20 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
   std::vector<Reply> now = spoilLocked(message, state_.handle(message), late);
   if (!wasUpdating && state_.inUpdateMode()) enterUpdateModeLocked(true);
   sent_.insert(sent_.end(), now.begin(), now.end());
+  if (lateKeepsOrder_ && scheduler_ != nullptr && !(late.empty() && held_.empty())) {
+    const std::int64_t at = scheduler_->nowMs();
+    std::vector<Reply> out;
+    for (Reply& reply : now) {
+      if (held_.empty()) {
+        out.push_back(std::move(reply));
+      } else {
+        holdLocked(std::move(reply), at);
+      }
+    }
+    sent_.insert(sent_.end(), late.begin(), late.end());
+    for (Reply& reply : late) holdLocked(std::move(reply), at + lateDelayMs_);
+    return out;
+  }
   if (late.empty()) return now;
   sent_.insert(sent_.end(), late.begin(), late.end());
   if (scheduler_ == nullptr) {
@@ -80,11 +99,13 @@ std::vector<Reply> VirtualDeviceServer::spoilLocked(const DeviceMessage& message
     }
     switch (spoiler.kind) {
       case FaultKind::Silent:
+        lost_.push_back(std::move(reply));
         break;
       case FaultKind::Late:
         late.push_back(std::move(reply));
         break;
       case FaultKind::Truncated:
+        if (reply.body.size() > spoiler.keepBytes) lost_.push_back(reply);
         reply.body.resize(std::min(reply.body.size(), spoiler.keepBytes));
         now.push_back(std::move(reply));
         break;
@@ -99,8 +120,31 @@ std::vector<Reply> VirtualDeviceServer::spoilLocked(const DeviceMessage& message
 
 void VirtualDeviceServer::sendLocked(std::vector<Reply> replies) {
   for (Reply& reply : replies) {
-    midi_.push(reply);
-    sent_.push_back(std::move(reply));
+    sent_.push_back(reply);
+    if (held_.empty()) {
+      midi_.push(reply);
+    } else {
+      holdLocked(std::move(reply), scheduler_->nowMs());
+    }
+  }
+}
+
+void VirtualDeviceServer::holdLocked(Reply reply, std::int64_t dueMs) {
+  if (!held_.empty()) dueMs = std::max(dueMs, held_.back().first);
+  held_.emplace_back(dueMs, std::move(reply));
+  const auto delay = static_cast<int>(std::clamp<std::int64_t>(dueMs - scheduler_->nowMs(), 0, INT32_MAX));
+  scheduler_->callAfter(delay, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.expired()) return;
+    std::lock_guard lock(mutex_);
+    sendDueLocked();
+  });
+}
+
+void VirtualDeviceServer::sendDueLocked() {
+  const std::int64_t now = scheduler_->nowMs();
+  while (!held_.empty() && held_.front().first <= now) {
+    midi_.push(held_.front().second);
+    held_.pop_front();
   }
 }
 
@@ -180,6 +224,11 @@ void VirtualDeviceServer::edit(const std::function<void(VirtualDeviceState&)>& c
 std::vector<Reply> VirtualDeviceServer::sent() const {
   std::lock_guard lock(mutex_);
   return sent_;
+}
+
+std::vector<Reply> VirtualDeviceServer::lost() const {
+  std::lock_guard lock(mutex_);
+  return lost_;
 }
 
 void VirtualDeviceServer::clearSent() {

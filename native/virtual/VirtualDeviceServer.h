@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zr::virt {
 
@@ -101,6 +102,10 @@ public:
 
   // Where late answers wait; without one they go out at once.
   void setScheduler(ZrScheduler* scheduler);
+  // With `keepOrder`, a late answer holds back every answer and push after
+  // it until it has gone, as one cable carries a device's answers in
+  // order; by default later answers overtake it.
+  void setLateAnswersKeepOrder(bool keepOrder);
 
   // ---- faults ---------------------------------------------------------------
   // Faults apply in the order added; a message takes the first that matches.
@@ -132,12 +137,19 @@ public:
   // Every answer and push that went out (or is waiting to), after faults, in order.
   std::vector<Reply> sent() const;
   void clearSent();
+  // Every answer a fault kept from the other side whole (silenced, or cut
+  // short), as it would have gone out, in order. Late answers are not lost.
+  std::vector<Reply> lost() const;
 
   // The responder the device calls for each whole message.
   std::vector<Reply> respond(const DeviceMessage& message);
 
 private:
   void sendLocked(std::vector<Reply> replies);
+  // Queues `reply` to go out at `dueMs`, not before those queued already.
+  void holdLocked(Reply reply, std::int64_t dueMs);
+  // Sends the queued answers that are due, in order.
+  void sendDueLocked();
   // The answers to send now; those held back go to `late` (lateDelayMs_).
   // Hands frames to the boot code; `replug`: with new ports.
   void enterUpdateModeLocked(bool replug);
@@ -150,7 +162,10 @@ private:
   ZrScheduler* scheduler_ = nullptr;
   std::deque<ScriptedFault> faults_;
   std::int64_t lateDelayMs_ = 0;
+  bool lateKeepsOrder_ = false;
+  std::deque<std::pair<std::int64_t, Reply>> held_;  // (due time, answer), due times not decreasing
   std::vector<Reply> sent_;
+  std::vector<Reply> lost_;
   std::shared_ptr<VirtualOldUpdateResponder> bootCode_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // late answers check it before sending
 };

@@ -1,13 +1,15 @@
 // The main window's app bar on the native library's virtual device: the
 // drum-machine panel playing, its pattern menu, the application menu with
 // its help and language submenus in each of the three languages, and the
-// main window after a switch to Japanese.
+// main window after a switch to Japanese or Chinese, also with an IR module
+// selected before the switch.
 
 #include <QApplication>
 #include <QMouseEvent>
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
+#include "pages/main_window/effect_chain/EffectController.h"
 #include "runtime/Instance.h"
 #include "runtime/Preferences.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
@@ -54,7 +56,29 @@ void openAppMenu(GalleryStage& stage, ZrMenuButton& menu, int index = -1) {
 
 constexpr int kHelpEntry = 3;
 constexpr int kLanguageEntry = 5;
+constexpr int kChinese = 1;
 constexpr int kJapanese = 2;
+
+// Chooses language `index` from the application menu.
+void switchLanguage(GalleryStage& stage, ZrMenuButton& menu, int index) {
+  openAppMenu(stage, menu, kLanguageEntry);
+  if (ZrCascadeMenu* open = menu.menu()) {
+    if (ZrCascadeMenu* languages = open->openSubmenu()) languages->activate(index);
+  }
+  stage.run(600);
+}
+
+// Puts an IR module second in the chain and selects it, then switches to
+// language `index`: the model editor words its button, description and
+// parameters again.
+void irThenSwitch(GalleryStage& stage, ZrMenuButton& menu, int index) {
+  auto& chain = stage.instance().controllers().find<EffectController>();
+  chain.coverEffect(chain.newEffect(QStringLiteral("IR")), 1);
+  stage.run(500);
+  chain.setCurrentIndex(1);
+  stage.run(2500);  // the toast has gone
+  switchLanguage(stage, menu, index);
+}
 
 }  // namespace
 
@@ -88,12 +112,12 @@ std::vector<GalleryView> appBarViews() {
              [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { openAppMenu(stage, menu, kLanguageEntry); },
              QStringLiteral("ja"), QStringLiteral("JP")),
       appBar("main-window-ja",
-             [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) {
-               openAppMenu(stage, menu, kLanguageEntry);
-               if (ZrCascadeMenu* open = menu.menu()) {
-                 if (ZrCascadeMenu* languages = open->openSubmenu()) languages->activate(kJapanese);
-               }
-               stage.run(600);
-             }),
+             [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { switchLanguage(stage, menu, kJapanese); }),
+      appBar("main-window-zh",
+             [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { switchLanguage(stage, menu, kChinese); }),
+      appBar("model-editor-ir-ja",
+             [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { irThenSwitch(stage, menu, kJapanese); }),
+      appBar("model-editor-ir-zh",
+             [](GalleryStage& stage, ZrDrumWidget&, ZrMenuButton& menu) { irThenSwitch(stage, menu, kChinese); }),
   };
 }

@@ -1,6 +1,8 @@
 // The settings windows as their host builds them from a creation text: the
 // Global Settings page with a device (its rows live), the Firmware Update
-// page and the About page in English and Japanese.
+// page and the About page in English and Japanese, and the Global Settings
+// and Firmware Update pages switched from English to another language while
+// they show, as the main window's language menu does.
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
@@ -49,6 +51,15 @@ GlobalDataStruct sampleSettings() {
   return data;
 }
 
+// Shows the window in English, then switches it to `language`.
+void switched(GalleryStage& stage, WindowKey key, const nlohmann::ordered_json& data, const char* language,
+              bool withDevice) {
+  ZrGlobalSettingWindow* window = settingsWindow(stage, key, data, QStringLiteral("en"), withDevice);
+  if (window == nullptr) return;
+  window->handleMethodCallback(QStringLiteral("updateLocale"), QString::fromLatin1(language));
+  stage.run(16);
+}
+
 }  // namespace
 
 std::vector<GalleryView> settingsWindowViews() {
@@ -57,6 +68,12 @@ std::vector<GalleryView> settingsWindowViews() {
        [](GalleryStage& stage) {
          settingsWindow(stage, WindowKey::globalSettings, sampleSettings().toJson(), QStringLiteral("en"), true);
        }},
+      {"settings-global-settings-ja", false, "",
+       [](GalleryStage& stage) { switched(stage, WindowKey::globalSettings, sampleSettings().toJson(), "ja", true); }},
+      {"settings-global-settings-zh", false, "",
+       [](GalleryStage& stage) { switched(stage, WindowKey::globalSettings, sampleSettings().toJson(), "zh", true); }},
+      {"settings-firmware-update-ja", false, "",
+       [](GalleryStage& stage) { switched(stage, WindowKey::globalFW, nullptr, "ja", true); }},
       {"settings-firmware-update", false, "",
        [](GalleryStage& stage) { settingsWindow(stage, WindowKey::globalFW, nullptr, QStringLiteral("en"), true); }},
       {"settings-about-en", false, "",

@@ -11,6 +11,7 @@
 #include "common/wav_path_util/WavPathUtil.h"
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -135,7 +136,7 @@ void CLONE_ImportTask::endCapture(bool ok, bool stop) {
     }
     if (!why.isEmpty()) {
       // The capture may still write into them: never free them.
-      qWarning().noquote() << QStringLiteral("[CLONE] capture left running, its buffer kept: ") + why;
+      qCWarning(zrLog).noquote() << QStringLiteral("[CLONE] capture left running, its buffer kept: ") + why;
       static_cast<void>(capture->buffer.release());
       static_cast<void>(capture->lengthCell.release());
     }

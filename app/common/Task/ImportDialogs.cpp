@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace zr {
@@ -18,7 +19,7 @@ void ImportDialogs::close(DialogId dialog) const {
 
 ImportDialogs::DialogId ImportDialogs::warn(ImportWarning warning) const {
   if (onWarn) return onWarn(std::move(warning));
-  qWarning().noquote() << QStringLiteral("[dialog] warning:") << warning.title << warning.content;
+  qCWarning(zrLog).noquote() << QStringLiteral("[dialog] warning:") << warning.title << warning.content;
   return 0;
 }
 

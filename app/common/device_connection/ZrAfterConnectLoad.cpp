@@ -9,6 +9,7 @@
 #include "common/l10n/localizations.h"
 #include "model/ZrLoadSequence.h"
 #include "model/ZrModelManagerCenter.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -115,7 +116,7 @@ void ZrAfterConnectLoad::end(int generation, const zr::Future<zr::Done>::Outcome
   }
   const ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   if (!catalogue.isCatalogueReady()) {
-    qWarning().noquote() << QStringLiteral("The device's state is loaded, the effect catalogue is not: ") +
+    qCWarning(zrLog).noquote() << QStringLiteral("The device's state is loaded, the effect catalogue is not: ") +
                                 catalogue.lastError();
     if (finished) finished(Outcome::catalogueMissing, catalogue.lastError());
     return;

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "common/usb_tools/ZrCompressData.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -29,13 +30,13 @@ QByteArray prstText(const std::vector<uint8_t>& compressed) {
 bool exportPresetToFilePath(zr::Instance& instance, const QString& file, std::span<const uint8_t> blockList) {
   const std::vector<uint8_t> compressed = startCompressData(instance, blockList);
   if (compressed.empty()) {
-    qWarning().noquote() << QStringLiteral("%1 not written: the preset did not compress").arg(file);
+    qCWarning(zrLog).noquote() << QStringLiteral("%1 not written: the preset did not compress").arg(file);
     return false;
   }
   QSaveFile out(file);
   const QByteArray text = prstText(compressed);
   if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-    qWarning().noquote() << QStringLiteral("%1 not written: %2").arg(file, out.errorString());
+    qCWarning(zrLog).noquote() << QStringLiteral("%1 not written: %2").arg(file, out.errorString());
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include "common/EventBus/ZrEvents.h"
 #include "common/usb_tools/ZrDataModelLink.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 std::shared_ptr<ZrDevice> ZrDevice::withReceivePort(zr::Instance& instance) {
@@ -59,7 +60,7 @@ void ZrDevice::receiveMessage(uint32_t address, std::span<const uint8_t> data) {
   try {
     instance_.singletons().get<ZrDataModelLink>().analysisData(address, bytes);
   } catch (const std::exception& error) {
-    qWarning().noquote() << QStringLiteral("Reply 0x%1 (%2 bytes) not read: %3")
+    qCWarning(zrLog).noquote() << QStringLiteral("Reply 0x%1 (%2 bytes) not read: %3")
                                 .arg(QString::number(address, 16))
                                 .arg(bytes.size())
                                 .arg(QString::fromUtf8(error.what()));

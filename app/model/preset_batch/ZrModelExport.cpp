@@ -8,6 +8,7 @@
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrModelPreset.h"
 #include "model/ZrModelPresetControl.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 
 namespace {
@@ -130,7 +131,7 @@ void ZrModelExport::exportPresetTask(bool jumpExport) {
       noFileWritten = false;
     } else {
       ++failedWrites;
-      qWarning().noquote() << QStringLiteral("export: preset %1 not written to %2").arg(reply.index).arg(file);
+      qCWarning(zrLog).noquote() << QStringLiteral("export: preset %1 not written to %2").arg(reply.index).arg(file);
     }
   }
   results[reply.index] = file;

@@ -8,6 +8,7 @@
 
 #include "main/main.h"
 #include "multi_window/ui/SettingsWindowFrame.h"
+#include "runtime/AppLog.h"
 #include "services/PlatformServices.h"
 
 namespace {
@@ -51,7 +52,8 @@ int QtMultiWindowService::createWindow(const QString& argumentText) {
     frame->setContent(entryPoint_(instance));
   } catch (const std::exception& error) {
     // The window stays, empty: its kind or its data could not be read.
-    qWarning().noquote() << QStringLiteral("Settings window %1 not built: %2").arg(id).arg(QString::fromUtf8(error.what()));
+    qCWarning(zrLog).noquote()
+        << QStringLiteral("Settings window %1 not built: %2").arg(id).arg(QString::fromUtf8(error.what()));
   }
   return id;
 }

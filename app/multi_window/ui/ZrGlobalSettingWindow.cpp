@@ -24,6 +24,7 @@
 #include "pages/settings/global_eq/ZrEQSettingBody.h"
 #include "pages/settings/global_fw_update/ZrFWUpdateBody.h"
 #include "pages/settings/global_settings/ZrGlobalSettingsBody.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
@@ -224,7 +225,7 @@ void ZrGlobalSettingWindow::receiveDevice(const QString& text) {
   qInfo().noquote() << QStringLiteral("decodedUser:") + text;
   const std::optional<quintptr> handle = handleFromText(text);
   if (!handle) {
-    qWarning().noquote() << QStringLiteral("Not a device handle, ignored: ") + text;
+    qCWarning(zrLog).noquote() << QStringLiteral("Not a device handle, ignored: ") + text;
     return;
   }
   const auto deviceHandle = reinterpret_cast<ZrDeviceHandle>(*handle);
@@ -265,7 +266,7 @@ void ZrGlobalSettingWindow::refresh(const QString& text) {
         return;
     }
   } catch (const std::exception& error) {
-    qWarning().noquote() << QStringLiteral("refreshUI ignored: ") + QString::fromUtf8(error.what());
+    qCWarning(zrLog).noquote() << QStringLiteral("refreshUI ignored: ") + QString::fromUtf8(error.what());
     return;
   }
   emit modelRefreshed();
@@ -276,7 +277,7 @@ void ZrGlobalSettingWindow::overrideNames(const QString& text, bool clones) {
   try {
     names = namesFrom(Json::parse(text.toStdString()));
   } catch (const std::exception& error) {
-    qWarning().noquote() << QStringLiteral("Slot names ignored: ") + QString::fromUtf8(error.what());
+    qCWarning(zrLog).noquote() << QStringLiteral("Slot names ignored: ") + QString::fromUtf8(error.what());
     return;
   }
   qInfo().noquote() << names;

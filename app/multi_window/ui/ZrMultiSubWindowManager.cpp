@@ -7,6 +7,7 @@
 #include "model/ZrJsonForm.h"
 #include "model/ZrModelPreset.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
+#include "runtime/AppLog.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ ZrGlobalSettingWindow* ZrMultiSubWindowManager::createWindowEntity(zr::Instance&
                                      title.is_string() ? QString::fromStdString(title.get<std::string>()) : QString(),
                                      std::move(models));
   } catch (const std::exception& error) {
-    qWarning().noquote() << QStringLiteral("The settings window could not be made: ") +
+    qCWarning(zrLog).noquote() << QStringLiteral("The settings window could not be made: ") +
                                 QString::fromUtf8(error.what());
     return nullptr;
   }

@@ -26,6 +26,7 @@
 #include "pages/device_connection/FirmwareView.h"
 #include "pages/device_connection/FirstRunTips.h"
 #include "pages/main_window/ZrAppLayoutPage.h"
+#include "runtime/AppLog.h"
 #include "runtime/FilePicker.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AfterFirstPaint.h"
@@ -191,7 +192,7 @@ void DeviceConnectorPage::onLoadFinished(ZrAfterConnectLoad::Outcome outcome, co
     case ZrAfterConnectLoad::Outcome::catalogueMissing:
       // The device's state is there; the editor shows what it can without
       // the catalogue, and the user learns why it looks empty.
-      qWarning().noquote() << QStringLiteral("Connected without the effect catalogue: ") + why;
+      qCWarning(zrLog).noquote() << QStringLiteral("Connected without the effect catalogue: ") + why;
       status_->status.set(ConnectionStatus::connected);
       warn(u"The effect list could not be loaded. Please reinstall the software.");
       break;
@@ -231,7 +232,7 @@ void DeviceConnectorPage::startKeptUpdate() {
   const QString path = std::exchange(keptFirmwarePath_, QString());
   const auto device = ZrDeviceManager::of(instance_).getCurrentDevice();
   if (device == nullptr || device->startUpdateFirmware(path) != 0) {
-    qWarning().noquote() << QStringLiteral("The firmware update did not start: ") + path;
+    qCWarning(zrLog).noquote() << QStringLiteral("The firmware update did not start: ") + path;
     toast(u"Please check the file path you want to update and try again. ");
   }
   updateFirmwareView();

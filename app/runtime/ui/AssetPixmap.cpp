@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
+#include "runtime/AppLog.h"
 #include "runtime/AssetLoader.h"
 
 namespace zr {
@@ -34,7 +35,7 @@ QImage decodeToHeight(const QByteArray& data, const QByteArray& format, int heig
 
 QPixmap pixmapOrWarning(QImage image, const QString& name, const QString& error) {
   if (image.isNull()) {
-    qWarning().noquote() << (error.isEmpty() ? QStringLiteral("Asset \"%1\" is not an image").arg(name) : error);
+    qCWarning(zrLog).noquote() << (error.isEmpty() ? QStringLiteral("Asset \"%1\" is not an image").arg(name) : error);
     return {};
   }
   return QPixmap::fromImage(std::move(image));

@@ -15,6 +15,24 @@ struct NavigatorSlot {
   QPointer<Navigator> navigator;
 };
 
+// `focus` and those of its parents that take the focus, nearest first.
+std::vector<QPointer<QWidget>> focusChain(QWidget* focus) {
+  std::vector<QPointer<QWidget>> chain;
+  if (focus == nullptr) return chain;
+  chain.emplace_back(focus);
+  for (QWidget* w = focus->parentWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+    if (w->focusPolicy() != Qt::NoFocus) chain.emplace_back(w);
+  }
+  return chain;
+}
+
+Route* routeHolding(QWidget* widget) {
+  for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (auto* route = qobject_cast<Route*>(w)) return route;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void OverlayEntry::remove() {
@@ -57,7 +75,9 @@ Navigator& Navigator::of(Instance& instance) {
 
 Route* Navigator::push(QWidget* content, RouteOptions options) {
   auto* route = new Route(*this, content, std::move(options));
-  route->focusBefore_ = QApplication::focusWidget();
+  QWidget* focus = QApplication::focusWidget();
+  route->focusBefore_ = focusChain(focus);
+  if (Route* from = routeHolding(focus); from != nullptr && indexOf(from) > 0) route->openedFrom_ = from;
   routes_.push_back(route);
   route->setGeometry(rect());
   route->placeContent();
@@ -101,13 +121,30 @@ void Navigator::detach(std::size_t index) {
   Route* route = routes_[index];
   const bool wasCurrent = index + 1 == routes_.size();
   routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(index));
+  // A route opened from this one (a dialog from a menu's entry) gives the
+  // keyboard back, when it closes, to where this one would have.
+  for (Route* other : routes_) {
+    if (other->openedFrom_ != route) continue;
+    other->focusBefore_ = route->focusBefore_;
+    other->openedFrom_ = route->openedFrom_;
+  }
   // Hiding a route that holds the focus would pass it along the tab chain
   // to whatever widget comes next: give it back to the widget that had it
-  // before the route opened, or to none.
+  // before the route opened (or, when that one has gone, to the nearest of
+  // its parents that takes the focus), or to none.
   QWidget* focus = QApplication::focusWidget();
   const bool holdsFocus = focus != nullptr && (focus == route || route->isAncestorOf(focus));
-  if (wasCurrent && route->focusBefore_) {
-    route->focusBefore_->setFocus(Qt::OtherFocusReason);
+  QWidget* back = nullptr;
+  if (wasCurrent) {
+    for (const QPointer<QWidget>& w : route->focusBefore_) {
+      if (w && w->isVisible() && w->isEnabled() && w != route && !route->isAncestorOf(w)) {
+        back = w;
+        break;
+      }
+    }
+  }
+  if (back != nullptr) {
+    back->setFocus(Qt::OtherFocusReason);
   } else if (holdsFocus) {
     focus->clearFocus();
   }

@@ -6,8 +6,11 @@
 // pop() closes the top route whatever it is (what code and the global back
 // do); maybePop() is the system back and leaves a route that refuses back.
 // The first route is never popped. When the top route closes, the focus
-// goes back to the widget that had it when the route opened, or to none. A
-// popped route is hidden and its
+// goes back to the widget that had it when the route opened (when that one
+// has gone, to the nearest of its parents that takes the focus), or to
+// none; a route opened from another's content (a dialog from a menu entry)
+// inherits where the other would have given it back. A popped route is
+// hidden and its
 // onRemoved hook runs at once; the widget itself is deleted later, so a route
 // may pop itself from its own button handler.
 //

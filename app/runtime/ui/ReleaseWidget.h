@@ -23,7 +23,8 @@ class QWidget;
 namespace zr {
 
 // Hides `widget`, takes it out of its parent's layout and deletes it later.
-// Null does nothing.
+// When it holds the keyboard focus, the focus goes to the nearest parent
+// that takes it, or to none; never along the tab chain. Null does nothing.
 void releaseWidget(QWidget* widget);
 
 // Empties `layout`: each widget item's widget is released, nested layouts

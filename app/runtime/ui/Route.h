@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace zr {
 
@@ -79,7 +80,13 @@ class Route final : public QWidget {
   QPointer<QWidget> content_;
   RouteOptions options_;
   std::function<void()> onRemoved_;
-  QPointer<QWidget> focusBefore_;
+  // Where the keyboard goes back to when the route closes: the widget that
+  // had it when the route opened, then those of its parents that take the
+  // focus (the list of a row that a rebuild replaced).
+  std::vector<QPointer<QWidget>> focusBefore_;
+  // The route that had the keyboard when this one opened (a menu whose
+  // entry opened a dialog), or null.
+  QPointer<Route> openedFrom_;
   QList<QPointer<QWidget>> shownAbove_;
   bool pressedOnBarrier_ = false;
 };

@@ -1,70 +1,45 @@
-// A language switch translates the whole connected main window again at once:
-// after it, no text on show is still the old language's text of a key whose
-// text in the new language differs.
+// A language switch from the application menu translates every open window
+// again at once: after it, no text on show in the main window or in any
+// settings window is still the old language's text of a key (or a model
+// description) that the new language words otherwise, and no text is cut by
+// the box that draws it.
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QLabel>
-#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
 
-#include <map>
-#include <set>
+#include <memory>
 
 #include "../main_window/LibrarianFixture.h"
+#include "../multi_window/SettingsWindowsOnLibrary.h"
+#include "ShownTexts.h"
 #include "common/l10n/localizations.h"
-#include "pages/main_window/preset_list/ZrPresetItem.h"
-#include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "model/ZrModelManagerCenter.h"
+#include "multi_window/ZrMultiWindowManager.h"
+#include "multi_window/ui/QtMultiWindowService.h"
+#include "multi_window/ui/ZrGlobalSettingWindow.h"
+#include "pages/main_window/ZrAppBar.h"
+#include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
+#include "pages/main_window/effect_chain/EffectController.h"
+#include "pages/main_window/effect_chain/EffectItem.h"
+#include "pages/main_window/effect_chain/ZrEffectChainWidget.h"
+#include "pages/main_window/preset_settings/PresetSettingsbody.h"
+#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
+#include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/menu/ui/ZrCascadeMenu.h"
+#include "widgets/common/ui/TapBox.h"
+#include "widgets/menu/ui/ZrMenuButton.h"
 #include "widgets/ui/toggle_button.h"
 
 namespace zr::test {
 namespace {
 
-// The text in `from` of every key whose text in `to` is another one.
-std::set<QString> leftBehind(const QString& from, const QString& to) {
-  std::set<QString> old;
-  const auto& tables = ZrLocalizations::keys();
-  for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
-    for (auto key = table->cbegin(); key != table->cend(); ++key) {
-      const QString before = zrTr(from, key.key());
-      if (!before.trimmed().isEmpty() && zrTr(to, key.key()) != before) old.insert(before);
-    }
-  }
-  return old;
-}
-
-// A preset row shows the device's data: the preset's name, and its style as
-// stored with the style names untranslated.
-bool isPresetData(const QWidget* w) {
-  for (; w != nullptr; w = w->parentWidget()) {
-    if (qobject_cast<const ZrPresetItem*>(w) != nullptr) return true;
-  }
-  return false;
-}
-
-// Every text a widget on show presents, with where it is.
-std::multimap<QString, QString> shownTexts(const QWidget& root) {
-  std::multimap<QString, QString> texts;
-  QList<QWidget*> widgets = root.findChildren<QWidget*>();
-  widgets.prepend(const_cast<QWidget*>(&root));
-  for (QWidget* w : widgets) {
-    if (!w->isVisible() || isPresetData(w)) continue;
-    const QString where = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
-    const auto add = [&](const QString& text) {
-      if (!text.isEmpty()) texts.emplace(text, where);
-    };
-    add(w->toolTip());
-    add(w->accessibleName());
-    if (auto* label = qobject_cast<QLabel*>(w)) add(label->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
-    if (auto* field = qobject_cast<QLineEdit*>(w)) add(field->placeholderText());
-    if (auto* tab = qobject_cast<ZrToggleButton*>(w)) add(tab->label());
-    if (auto* dropdown = qobject_cast<DropdownSearchField*>(w)) {
-      add(dropdown->shownText());
-      for (const QString& item : dropdown->menuTexts()) add(item);
-    }
-  }
-  return texts;
+// The application menu's entries, and its languages in their order.
+enum MenuEntry { kGlobalSettings, kGlobalEQ, kFirmwareUpdate, kHelp, kAbout, kLanguage };
+int languageEntry(QStringView locale) {
+  const QStringView language = zrLocaleLanguage(locale);
+  return language == u"zh" ? 1 : language == u"ja" ? 2 : 0;
 }
 
 struct Switch {
@@ -72,37 +47,126 @@ struct Switch {
   const char* to;
 };
 
-// The window is built in the first language, then switched to the second.
+// The main window is built in the first language with every settings
+// window open and an IR module selected, then switched to the second one.
 class LanguageSwitch : public ConnectedLibrarian, public ::testing::WithParamInterface<Switch> {
  protected:
   void SetUp() override {
-    instance().locale().set(QString::fromLatin1(GetParam().from));
+    instance().locale().set(from());
+    service = serveSettingsWindows(harness, mainWindow);
+    ZrMultiWindowManager::of(instance());
     ConnectedLibrarian::SetUp();
   }
+  void TearDown() override { service->closeAll(); }
+
+  QString from() const { return QString::fromLatin1(GetParam().from); }
+  QString to() const { return QString::fromLatin1(GetParam().to); }
+
+  void click(QWidget* widget, QPoint at) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    advance(PopupMenuPanel::kTransitionMs);
+  }
+  void click(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    click(widget, widget->rect().center());
+  }
+  // Entry `entry` of the application menu, or entry `sub` of its submenu.
+  void chooseFromMenu(int entry, int sub = -1) {
+    ZrMenuButton& button = *page->appBar()->menuButton();
+    click(button.button());
+    ZrCascadeMenu* menu = button.menu();
+    ASSERT_NE(menu, nullptr);
+    click(menu->entries().at(static_cast<std::size_t>(entry)));
+    if (sub < 0) return;
+    ZrCascadeMenu* submenu = menu->openSubmenu();
+    ASSERT_NE(submenu, nullptr);
+    click(submenu->entries().at(static_cast<std::size_t>(sub)));
+  }
+  void openEverySettingsWindow() {
+    for (int entry : {kGlobalSettings, kGlobalEQ, kFirmwareUpdate, kAbout}) chooseFromMenu(entry);
+    click(&page->findChild<ZrPresetSettingWidget*>()->settingsButton());
+    // Their devices arrive.
+    advance(1000);
+    ASSERT_EQ(service->subWindowIds().size(), 5);
+    for (int id : service->subWindowIds()) ASSERT_TRUE(QTest::qWaitForWindowExposed(service->window(id)));
+  }
+  // Puts an IR module second in the chain and selects it by a click.
+  void selectIrModule() {
+    auto& chain = instance().controllers().find<EffectController>();
+    chain.coverEffect(chain.newEffect(QStringLiteral("IR")), 1);
+    advance(500);
+    auto& view = *static_cast<ZrEffectChainWidget*>(page->chainEditor());
+    EffectItem* module = view.items().at(1);
+    click(module, module->pictureRect().center());
+    const auto& editor = *static_cast<ZrAlgorithmModelEdit*>(page->modelEditor());
+    ASSERT_NE(editor.importButton(), nullptr);
+    ASSERT_NE(editor.description(), nullptr);
+  }
+  PresetSettingsbody& presetSettings() {
+    const int id = ZrMultiWindowManager::of(instance()).windowInfos().at(WindowKey::patchSettings).windowId;
+    return *static_cast<PresetSettingsbody*>(
+        service->window(id)->findChild<ZrGlobalSettingWindow*>()->body());
+  }
+
+  // Every window: the main window's, then each settings window, by name.
+  std::vector<std::pair<QString, const QWidget*>> windows() {
+    std::vector<std::pair<QString, const QWidget*>> all{{QStringLiteral("the main window"), shown.navigator.get()}};
+    for (const auto& [key, info] : ZrMultiWindowManager::of(instance()).windowInfos()) {
+      all.emplace_back(windowKeyText(key), service->window(info.windowId));
+    }
+    return all;
+  }
+
+  // The walk over every window (or the one named): nothing of `old` on
+  // show, nothing cut.
+  void expectOnlyTheNewLanguageUncut(const char* view, const QString& only = {}) {
+    const std::set<QString> old =
+        oldLanguageTexts(from(), to(), instance().singletons().get<ZrModelManagerCenter>());
+    for (const auto& [name, root] : windows()) {
+      if (!only.isEmpty() && name != only) continue;
+      QStringList left;
+      for (const auto& [text, where] : shownTexts(*root)) {
+        if (old.count(text) != 0) left << QStringLiteral("\"%1\" in %2").arg(text, where);
+      }
+      EXPECT_TRUE(left.isEmpty()) << view << ", " << name.toStdString() << ", old texts:\n"
+                                  << left.join(QLatin1String("\n")).toStdString();
+      const QStringList cut = cutTexts(*root);
+      EXPECT_TRUE(cut.isEmpty()) << view << ", " << name.toStdString() << ", cut texts:\n"
+                                 << cut.join(QLatin1String("\n")).toStdString();
+    }
+  }
+
+  QWidget mainWindow;
+  std::shared_ptr<QtMultiWindowService> service;
 };
 
-TEST_P(LanguageSwitch, LeavesNoTextOfTheOldLanguageOnShowInTheMainWindow) {
-  const QString from = QString::fromLatin1(GetParam().from);
-  const QString to = QString::fromLatin1(GetParam().to);
+TEST_P(LanguageSwitch, LeavesNoTextOfTheOldLanguageAndCutsNoTextInAnyWindow) {
+  openEverySettingsWindow();
+  selectIrModule();
   const auto before = shownTexts(*shown.navigator);
   for (const char16_t* seen : {u"Preset List", u"All", u"Manage", u"Preset Settings"})
-    ASSERT_GE(before.count(zrTr(from, seen)), 1u) << zrTr(from, seen).toStdString() << ": the walk must see the window's texts";
-  instance().locale().set(to);
-  advance(100);
+    ASSERT_GE(before.count(zrTr(from(), seen)), 1u) << zrTr(from(), seen).toStdString() << ": the walk must see the window's texts";
 
-  const std::set<QString> old = leftBehind(from, to);
-  const auto expectTranslated = [&](const char* view) {
-    QStringList left;
-    for (const auto& [text, where] : shownTexts(*shown.navigator)) {
-      if (old.count(text) != 0) left << QStringLiteral("\"%1\" in %2").arg(text, where);
-    }
-    EXPECT_TRUE(left.isEmpty()) << view << ":\n" << left.join(QLatin1String("\n")).toStdString();
-  };
-  expectTranslated("the preset list");
-  // The librarian's other tab, built before the switch.
-  instance().controllers().find<ListSelectedController>().selectedIndex().set(1);
+  chooseFromMenu(kLanguage, languageEntry(to()));
+  ASSERT_EQ(zrLocaleLanguage(instance().locale().value()), zrLocaleLanguage(to()));
   advance(100);
-  expectTranslated("the IR list");
+  expectOnlyTheNewLanguageUncut("the preset list");
+
+  // The librarian's other tab, built before the switch.
+  for (ZrToggleButton* tab : page->presetList()->findChildren<ZrToggleButton*>()) {
+    if (tab->index() == 1) click(tab);
+  }
+  advance(100);
+  expectOnlyTheNewLanguageUncut("the IR list");
+
+  // The Preset Settings window's pages, each built anew when shown.
+  QTabBar& tabs = presetSettings().tabBar();
+  for (int tab = 0; tab < tabs.count(); ++tab) {
+    click(&tabs, tabs.tabRect(tab).center());
+    advance(100);
+    expectOnlyTheNewLanguageUncut(tabs.tabText(tab).toUtf8().constData(), windowKeyText(WindowKey::patchSettings));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageSwitch,

@@ -89,9 +89,14 @@ TEST(ZrGlobalEQPainter, BreaksTheLineWhereTheTotalLeavesTheBand) {
 // The area in a shown window over the real library and its virtual device;
 // the device is connected only where a test asks.
 struct GraphFixture : ::testing::Test, zr::test::RealLibraryHarness {
+  static constexpr int kRoom = 1000;
+
   GraphFixture() {
-    window.resize(700, 300);
+    // Room around the graph for drags far past its edges: the pointer stays
+    // over the window, as a window system keeps sending a held drag.
+    window.resize(700 + 2 * kRoom, 300 + 2 * kRoom);
     area = new ZrEQGraphArea(instance(), [this]() -> ZrGlobalEQModel& { return model; }, &window);
+    area->move(kRoom, kRoom);
     area->setOnModelEdited([this] { ++edits; });
     window.show();
     window.activateWindow();
@@ -224,13 +229,13 @@ struct Limit {
 
 TEST_F(GraphFixture, DraggedToTheStripsLimitsAHandleSetsTheRangesEnds) {
   const Limit cases[] = {
-      {"band to the top left", kEqBand1, {-900, -900}, {valueWrite(8, 20), valueWrite(10, 20)}},
+      {"band to the top left", kEqBand1, {-450, -450}, {valueWrite(8, 20), valueWrite(10, 20)}},
       {"band to the bottom right",
        kEqBand4,
-       {900, 900},
+       {450, 450},
        {valueWrite(20, 20000), valueWrite(22, 20 - 207.2 / 208 * 40)}},
-      {"low cut to the right", kEqLowCut, {900, 0}, {valueWrite(1, 20000)}},
-      {"high cut to the left", kEqHighCut, {-900, 0}, {valueWrite(28, 20)}},
+      {"low cut to the right", kEqLowCut, {450, 0}, {valueWrite(1, 20000)}},
+      {"high cut to the left", kEqHighCut, {-450, 0}, {valueWrite(28, 20)}},
   };
   connectDevice();
   for (const Limit& c : cases) {

@@ -13,6 +13,7 @@ zr_add_app_test(main_window_tests
     ${CMAKE_CURRENT_LIST_DIR}/../model/PresetBlockListBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFlowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IrTabTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/KeyboardFocusTest.cpp
   LIBS app_ui zr_native Qt6::Test)
 if(TARGET main_window_tests)
   # Pointer input goes through the window, as the window system's would.

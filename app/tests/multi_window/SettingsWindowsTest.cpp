@@ -727,6 +727,21 @@ TEST_F(GlobalSettingsPage, SlidersSendTheNearestIntegerHalvesAwayFromZero) {
   for (const auto& [dragged, sent] : cases) EXPECT_EQ(ZrGlobalSettingsBody::deviceValueOfSlider(dragged), sent);
 }
 
+TEST_F(GlobalSettingsPage, ARebuildShowsItsOwnBoxesOnlyWhileTheOldOnesWaitToBeDeleted) {
+  open(GlobalDataStruct());
+  const auto shownBoxes = [this] {
+    int shown = 0;
+    for (QWidget* box : page().content().findChildren<ZrBorderTextWidget*>(Qt::FindDirectChildrenOnly))
+      shown += box->isVisibleTo(&page()) ? 1 : 0;
+    return shown;
+  };
+  ASSERT_EQ(shownBoxes(), 5);
+  service->invokeMethod(id, MultiWindowService::kMainWindowId, QStringLiteral("updateLocale"), QStringLiteral("ja"));
+  clock.advance(0);
+  QCoreApplication::sendPostedEvents();  // not the deferred deletions
+  EXPECT_EQ(shownBoxes(), 5);
+}
+
 TEST_F(GlobalSettingsPage, TheMidiLinesLoseTheirSpacersInJapanese) {
   open(GlobalDataStruct());
   const auto gap = [this] {

@@ -3,11 +3,16 @@
 // its four settings windows, each given a few thousand clicks, drags, wheel
 // steps and key presses on whatever is visible and enabled, in virtual time
 // so that timers and the device's answers run between them. Some seeds let
-// the device answer late or not at all.
+// the device answer late (in order, as over its one cable), some also not
+// at all or cut short.
 //
-// Each seed must end with nothing crashed, no dialog the run cannot close,
-// no spinner left open, and, after a last full load, the application's
-// models equal to the device's state.
+// Each seed must end with nothing crashed, no Qt warning and no uncaught
+// error in a task (both fail the test where they happen), no dialog the run
+// cannot close and no spinner left open. Once every answer still due has
+// come, before anything is read again, the main window's models must equal
+// the device's state and each settings window's models the main window's,
+// wherever no answer went missing or came cut short: the window could not
+// know of those, so only a last full load must mend them.
 //
 // More seeds: ZR_RANDOM_INPUT_SEEDS=<count> adds that many from 1000 on;
 // ZR_RANDOM_INPUT_EVENTS=<count> sets the events per seed.
@@ -50,9 +55,11 @@
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/ZrMultiWindowManager.h"
+#include "multi_window/ui/ZrGlobalSettingWindow.h"
 #include "runtime/DialogSeam.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
+#include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceServer.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/menu/ZrMenuActions.h"
@@ -66,6 +73,9 @@ using zr::virt::VirtualDeviceState;
 
 enum class DeviceFaults {
   None,
+  // Now and then the next few answers to one kind of request come late:
+  // all of them come, so the window must end as the device is.
+  Late,
   // Now and then the next few answers to one kind of request come late,
   // go missing or arrive cut short.
   Some,
@@ -76,9 +86,19 @@ struct Seed {
   DeviceFaults faults;
 };
 
-std::ostream& operator<<(std::ostream& out, const Seed& seed) {
-  return out << seed.value << (seed.faults == DeviceFaults::Some ? " with faults" : "");
+const char* faultsName(DeviceFaults faults) {
+  switch (faults) {
+    case DeviceFaults::None:
+      return "";
+    case DeviceFaults::Late:
+      return "WithLateAnswers";
+    case DeviceFaults::Some:
+      return "WithFaults";
+  }
+  return "";
 }
+
+std::ostream& operator<<(std::ostream& out, const Seed& seed) { return out << seed.value << faultsName(seed.faults); }
 
 // Run by default. A seed that once found a fault stays here, with what it found.
 const std::vector<Seed> kFixedSeeds{
@@ -91,7 +111,14 @@ const std::vector<Seed> kFixedSeeds{
     // device switched to was edited before its data came (seen with 1000
     // too; it depends on when the device's answers come in).
     {1006, DeviceFaults::None},
+    // Answers come late but every one comes: each model is compared with
+    // the device before the last load, where a divergence still shows.
+    {1002, DeviceFaults::Late},
+    {1005, DeviceFaults::Late},
 };
+
+// What the device does in the extra seeds, in turn from 1000 on.
+const std::vector<DeviceFaults> kExtraSeedFaults{DeviceFaults::None, DeviceFaults::Some, DeviceFaults::Late};
 
 int environmentNumber(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -104,7 +131,7 @@ std::vector<Seed> seeds() {
   for (int i = 0; i < extra; ++i) {
     const unsigned value = 1000u + static_cast<unsigned>(i);
     if (std::none_of(kFixedSeeds.begin(), kFixedSeeds.end(), [value](const Seed& s) { return s.value == value; }))
-      out.push_back({value, i % 2 == 0 ? DeviceFaults::None : DeviceFaults::Some});
+      out.push_back({value, kExtraSeedFaults[static_cast<std::size_t>(i) % kExtraSeedFaults.size()]});
   }
   return out;
 }
@@ -179,6 +206,52 @@ std::vector<QPointer<zr::Route>> openRoutes() {
   return out;
 }
 
+// What the application holds that an answer may tell it.
+enum class Part { Presets, Globals, Eq, UserSlots };
+
+// The part of the models a device's answer brings news of: the edited
+// flag, though pushed among the global values, is the current preset's.
+Part partOf(const zr::virt::Reply& answer) {
+  const uint32_t group = answer.address >> 24;
+  const bool editedFlag = answer.address == Control::kGlobalValueAddress && answer.body.size() >= 4 &&
+                          zr::virt::readLe32(answer.body, 0) == Control::kEditedType;
+  if (editedFlag) return Part::Presets;
+  if (group == (Control::kGlobalDataAddress >> 24) || group == (Control::kDrumDataAddress >> 24)) return Part::Globals;
+  if (group == (Control::kGlobalEQAddress >> 24)) return Part::Eq;
+  if (group == (Control::kUserIRListAddress >> 24) || group == (Control::kUserCloneListAddress >> 24))
+    return Part::UserSlots;
+  return Part::Presets;
+}
+
+// The parts whose news a fault kept from the window.
+struct Unknown {
+  bool presets = false;
+  bool globals = false;
+  bool eq = false;
+  bool userSlots = false;
+};
+
+Unknown unknownAfter(const std::vector<zr::virt::Reply>& lost) {
+  Unknown out;
+  for (const zr::virt::Reply& answer : lost) {
+    switch (partOf(answer)) {
+      case Part::Presets:
+        out.presets = true;
+        break;
+      case Part::Globals:
+        out.globals = true;
+        break;
+      case Part::Eq:
+        out.eq = true;
+        break;
+      case Part::UserSlots:
+        out.userSlots = true;
+        break;
+    }
+  }
+  return out;
+}
+
 std::string describe(zr::Route& route) {
   std::string out = "route '" + route.name().toStdString() + "'";
   for (QLabel* label : route.findChildren<QLabel*>())
@@ -216,6 +289,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   RandomInput() {
     // The run is about the pages, not the first-run tips over them.
     h.instance().preferences().setFirstInstallation(false);
+    // A device answers in order over its one cable: a late answer holds the
+    // later ones back. Overtaking answers would leave the window with an
+    // older value than the device's, a fault of the test's device, not of
+    // the window.
+    server->setLateAnswersKeepOrder(true);
     auto* layout = new QVBoxLayout(&mainWindow);
     layout->setContentsMargins(0, 0, 0, 0);
     service = zr::test::serveSettingsWindows(h, mainWindow, picker);
@@ -259,9 +337,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     }
   }
 
-  QPoint randomPointIn(const QWidget& widget) {
-    std::uniform_int_distribution<int> x(0, std::max(0, widget.width() - 1));
-    std::uniform_int_distribution<int> y(0, std::max(0, widget.height() - 1));
+  QPoint randomPointIn(const QWidget& widget) { return randomPointIn(widget.rect()); }
+  QPoint randomPointIn(const QRect& area) {
+    std::uniform_int_distribution<int> x(area.left(), std::max(area.left(), area.right()));
+    std::uniform_int_distribution<int> y(area.top(), std::max(area.top(), area.bottom()));
     return {x(rng), y(rng)};
   }
   int chance() { return std::uniform_int_distribution<int>(0, 99)(rng); }
@@ -272,7 +351,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     if (widgets.empty()) return;
     QPointer<QWidget> target = widgets[std::uniform_int_distribution<std::size_t>(0, widgets.size() - 1)(rng)];
     if (!target) return;
-    const QPoint at = randomPointIn(*target);
+    // Where a user can point: the part of the widget its window shows (a
+    // row scrolled out of its list shows none).
+    const QRect shown = target->visibleRegion().boundingRect();
+    if (shown.isEmpty()) return;
+    const QPoint at = randomPointIn(shown);
     const int kind = chance();
     QWidget* focus = QApplication::focusWidget();
     QWidget* receiver = kind < 75 ? widgetAt(*target, at) : (focus != nullptr && focus->isVisible() ? focus : target.data());
@@ -304,8 +387,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       if (!window) break;
       const QPoint global = target ? target->mapToGlobal(from) : window->mapToGlobal(from);
       const QPoint endGlobal = window->mapToGlobal(end);
-      const QPoint step = global + (endGlobal - global) * i / steps;
-      QTest::mouseMove(window, window->mapFromGlobal(step));
+      const QPoint step = window->mapFromGlobal(global + (endGlobal - global) * i / steps);
+      // The pointer stays over the window, wherever the pressed widget went.
+      QTest::mouseMove(window, QPoint(std::clamp(step.x(), 0, window->width() - 1),
+                                      std::clamp(step.y(), 0, window->height() - 1)));
     }
     // A release goes where the pointer is, whatever the press did to its widget.
     QWidget* releaseOn = window ? window.data() : &mainWindow;
@@ -321,11 +406,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   }
 
   void maybeSpoilAnswers() {
-    if (GetParam().faults != DeviceFaults::Some || chance() >= 2) return;
+    if (GetParam().faults == DeviceFaults::None || chance() >= 2) return;
     const MessageMatch request =
         kFaultableRequests[std::uniform_int_distribution<std::size_t>(0, kFaultableRequests.size() - 1)(rng)];
     const int times = std::uniform_int_distribution<int>(1, 3)(rng);
-    const int kind = chance();
+    const int kind = GetParam().faults == DeviceFaults::Late ? 0 : chance();
     if (kind < 40) {
       server->addFault(ScriptedFault::late(request, std::uniform_int_distribution<int>(200, 4000)(rng)).repeated(times));
     } else if (kind < 80) {
@@ -375,21 +460,61 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     return m;
   }
 
-  void expectSameModels(const Models& shown, const Models& loaded) {
-    ASSERT_EQ(shown.presetList.size(), loaded.presetList.size());
-    for (std::size_t i = 0; i < shown.presetList.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(shown.presetList[i].name, loaded.presetList[i].name);
-      EXPECT_EQ(shown.presetList[i].number, loaded.presetList[i].number);
-      EXPECT_EQ(listedStyle(shown.presetList[i].style), listedStyle(loaded.presetList[i].style));
+  // The models shown before the last load against those it read, in every
+  // part the window could know.
+  void expectSameModels(const Models& shown, const Models& loaded, const Unknown& unknown) {
+    if (!unknown.presets) {
+      SCOPED_TRACE("presets");
+      ASSERT_EQ(shown.presetList.size(), loaded.presetList.size());
+      for (std::size_t i = 0; i < shown.presetList.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown.presetList[i].name, loaded.presetList[i].name);
+        EXPECT_EQ(shown.presetList[i].number, loaded.presetList[i].number);
+        EXPECT_EQ(listedStyle(shown.presetList[i].style), listedStyle(loaded.presetList[i].style));
+      }
+      EXPECT_EQ(shown.currentPresetIndex, loaded.currentPresetIndex);
+      EXPECT_EQ(shown.currentPreset, loaded.currentPreset);
+      EXPECT_EQ(shown.edited, loaded.edited);
     }
-    EXPECT_EQ(shown.currentPresetIndex, loaded.currentPresetIndex);
-    EXPECT_EQ(shown.currentPreset, loaded.currentPreset);
-    EXPECT_EQ(shown.edited, loaded.edited);
-    EXPECT_EQ(shown.globals, loaded.globals);
-    EXPECT_EQ(shown.eq, loaded.eq);
-    EXPECT_EQ(shown.irs, loaded.irs);
-    EXPECT_EQ(shown.clones, loaded.clones);
+    if (!unknown.globals) {
+      EXPECT_EQ(shown.globals, loaded.globals);
+    }
+    if (!unknown.eq) {
+      EXPECT_EQ(shown.eq, loaded.eq);
+    }
+    if (!unknown.userSlots) {
+      EXPECT_EQ(shown.irs, loaded.irs);
+      EXPECT_EQ(shown.clones, loaded.clones);
+    }
+  }
+
+  // Each open settings window holds what the main window holds: Global
+  // Settings its globals, Global EQ its EQ, Preset Settings its current
+  // preset, and every one its language.
+  void expectSettingsWindowsFollowTheMainWindow(const Unknown& unknown) {
+    const auto& manager = ZrMultiWindowManager::of(h.instance());
+    for (const auto& [key, info] : manager.windowInfos()) {
+      QWidget* top = service->window(info.windowId);
+      zr::Instance* instance = service->instance(info.windowId);
+      if (top == nullptr || instance == nullptr) continue;
+      auto* window = top->findChild<ZrGlobalSettingWindow*>();
+      ASSERT_NE(window, nullptr);
+      SCOPED_TRACE("settings window " + std::to_string(static_cast<int>(key)));
+      EXPECT_EQ(instance->locale().value(), h.instance().locale().value());
+      if (key == WindowKey::globalSettings && !unknown.globals) {
+        ASSERT_TRUE(window->globalData().has_value());
+        EXPECT_EQ(window->globalData()->toJson().dump(),
+                  h.instance().singletons().get<GlobalDataStruct>().toJson().dump());
+      }
+      if (key == WindowKey::globalEQ && !unknown.eq) {
+        ASSERT_TRUE(window->eqModel().has_value());
+        EXPECT_EQ(window->eqModel()->toJson(), h.instance().singletons().get<ZrGlobalEQModel>().toJson());
+      }
+      if (key == WindowKey::patchSettings && !unknown.presets && control().currentPreset) {
+        ASSERT_NE(window->preset(), nullptr);
+        EXPECT_EQ(comparable(*window->preset()), comparable(*control().currentPreset));
+      }
+    }
   }
 
   // The preset list and the current preset as the device holds them.
@@ -480,19 +605,28 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   EXPECT_EQ(openSpinners, 0);
 
   ASSERT_NE(ZrDeviceManager::of(h.instance()).getCurrentDevice(), nullptr);
+  // Late answers have all come: only a lost or cut one leaves the window
+  // unable to know. Everything else must equal the device before any read.
+  const Unknown unknown = unknownAfter(server->lost());
+  if (GetParam().faults != DeviceFaults::Some) {
+    ASSERT_FALSE(unknown.presets || unknown.globals || unknown.eq || unknown.userSlots);
+  }
   const Models shown = models();
+  if (!unknown.presets) {
+    SCOPED_TRACE("before the last load");
+    expectPresetsMatchDevice();
+  }
+  expectSettingsWindowsFollowTheMainWindow(unknown);
   ASSERT_TRUE(finalLoad());
   expectPresetsMatchDevice();
-  // Without faults the pushes have told the models all a load reads.
-  if (GetParam().faults == DeviceFaults::None) expectSameModels(shown, models());
+  expectSameModels(shown, models(), unknown);
   for (const auto& route : openRoutes())
     if (route) ADD_FAILURE() << "opened by the load: " << describe(*route);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomInput, ::testing::ValuesIn(seeds()),
                          [](const ::testing::TestParamInfo<Seed>& info) {
-                           return "Seed" + std::to_string(info.param.value) +
-                                  (info.param.faults == DeviceFaults::Some ? "WithFaults" : "");
+                           return "Seed" + std::to_string(info.param.value) + faultsName(info.param.faults);
                          });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "QtTestApp.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
+#include "runtime/ui/ReleaseWidget.h"
 #include "runtime/VirtualClock.h"
 
 using zr::Navigator;
@@ -192,6 +193,57 @@ TEST_F(NavigatorFixture, ClosingTheTopRouteGivesTheFocusBackToWhereItWasOrToNone
   push("menu");
   navigator.pop();
   EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+// The keyboard never goes along the tab chain to a field the user did not
+// pick (the next key would edit it): a replaced widget hands it to its
+// nearest parent that takes it, a dialog opened from a menu's entry gives
+// it back to where the menu would have, and a closing route whose widget
+// has gone gives it to that widget's nearest such parent.
+struct FocusFixture : NavigatorFixture {
+  FocusFixture() {
+    list->setFocusPolicy(Qt::ClickFocus);
+    list->setGeometry(0, 0, 200, 100);
+    row->setGeometry(0, 0, 200, 30);
+    field->move(0, 200);
+    list->show();
+    field->show();
+    navigator.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&navigator));
+    row->setFocus(Qt::MouseFocusReason);
+  }
+  QWidget* home = navigator.routeAt(0)->content();
+  // First in the tab chain: where Qt passes a keyboard that a hidden widget
+  // held last in the chain (the routes come last).
+  QLineEdit* field = new QLineEdit(home);
+  QWidget* list = new QWidget(home);
+  QLineEdit* row = new QLineEdit(list);
+};
+
+TEST_F(FocusFixture, AReplacedWidgetHandsTheFocusToItsNearestParentThatTakesIt) {
+  zr::releaseWidget(row);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  list->setFocusPolicy(Qt::NoFocus);
+  auto* other = new QLineEdit(list);
+  other->show();
+  other->setFocus(Qt::MouseFocusReason);
+  zr::releaseWidget(other);
+  EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
+TEST_F(FocusFixture, ADialogOpenedFromAMenuGivesItBackWhereTheMenuWould) {
+  Route* menu = push("menu");
+  push("dialog");
+  menu->remove();
+  navigator.pop();
+  EXPECT_EQ(QApplication::focusWidget(), row);
+}
+
+TEST_F(FocusFixture, AClosingRouteWhoseWidgetHasGoneGivesItToThatWidgetsParent) {
+  push("dialog");
+  zr::releaseWidget(row);
+  navigator.pop();
+  EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(NavigatorFixture, OverlayEntriesStayAboveRoutesPushedLaterUntilRemoved) {

@@ -19,4 +19,5 @@ zr_add_app_test(runtime_ui_tests
     ${CMAKE_CURRENT_LIST_DIR}/AssetPixmapTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AfterFirstPaintTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogFilePickerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QtWarningsTest.cpp
   LIBS app_ui Qt6::Test)

@@ -1,4 +1,3 @@
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -411,17 +410,16 @@ TEST_F(DropdownTest, TheMenuFadesInAndGrowsThenClosesInTheFirstTwoThirdsOfItsTim
   QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
   PopupMenuPanel* menu = field->menu();
   ASSERT_NE(menu, nullptr);
-  auto opacity = [menu] {
-    const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(menu->route()->graphicsEffect());
-    return fade == nullptr ? 1.0 : fade->opacity();
-  };
-  EXPECT_EQ(opacity(), 0.0);
+  // The card fades with its shadow, through the shadow's effect: an effect
+  // on the route as well would have Qt paint one inside the other.
+  EXPECT_EQ(menu->route()->graphicsEffect(), nullptr);
+  EXPECT_EQ(menu->opacity(), 0.0);
   clock.advance(48);  // t = 0.16: 48 % opaque, 40 % of its size
-  EXPECT_NEAR(opacity(), 0.48, 1e-9);
+  EXPECT_NEAR(menu->opacity(), 0.48, 1e-9);
   EXPECT_EQ(menuRect(*field), QRect(100, 130, 60, 38));
   clock.advance(80);  // t = 0.43: full size and opaque
   EXPECT_EQ(menuRect(*field), QRect(100, 130, 150, 3 * kRow));
-  EXPECT_EQ(opacity(), 1.0);
+  EXPECT_EQ(menu->opacity(), 1.0);
   clock.advance(PopupMenuPanel::kTransitionMs);
   EXPECT_EQ(menu->route()->graphicsEffect(), nullptr);
   EXPECT_EQ(overlaysShown(), 0);
@@ -433,6 +431,22 @@ TEST_F(DropdownTest, TheMenuFadesInAndGrowsThenClosesInTheFirstTwoThirdsOfItsTim
   EXPECT_EQ(overlaysShown(), 1);
   clock.advance(1);
   EXPECT_EQ(overlaysShown(), 0);
+}
+
+// Every frame of the opening paints, shadow and all, without Qt's painter
+// warnings (which fail the test).
+TEST_F(DropdownTest, EveryFrameOfTheOpeningPaints) {
+  Field* field = make(names(3), std::nullopt);
+  QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+  PopupMenuPanel* menu = field->menu();
+  ASSERT_NE(menu, nullptr);
+  for (qint64 t = 0; t <= PopupMenuPanel::kTransitionMs; t += 16) {
+    navigator.repaint();
+    clock.advance(16);
+  }
+  const QImage shown = navigator.grab().toImage();
+  const QPoint inside = menu->mapTo(&navigator, QPoint(4, menu->height() - 4));
+  EXPECT_EQ(shown.pixelColor(inside), QColor::fromRgba(0xFF181819));
 }
 
 TEST_F(DropdownTest, TheListIsUsableWhileTheMenuOpens) {

@@ -1,13 +1,17 @@
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ToolkitWindow.h"
 #include "model/ZrCommonHelpers.h"
 #include "widgets/common/ui/SliderTrack.h"
 #include "widgets/common/ui/ZrTextField.h"
+#include "widgets/ui/slider_eq_widget.h"
 #include "zr_components_package/ui/zr_algorithm_slider.h"
 #include "zr_components_package/ui/zr_slider.h"
 
@@ -328,6 +332,81 @@ TEST_F(SliderTest, AnEffectSliderWritesAndTypesInItsModulesColour) {
 
 TEST_F(SliderTest, AnEffectSliderOutOfRangeBecomesTheMinimum) {
   EXPECT_EQ(algorithm(parameter(-12, 12, 30, 1))->value(), -12);
+}
+
+// The three controls with a value field, each at 60 over 0 to 100 in
+// whole steps, as the user meets them: a settings row, an effect
+// parameter, an EQ band.
+struct TypedControl {
+  const char* name;
+  std::function<SliderControl*(SliderTest&)> make;
+};
+
+const std::vector<TypedControl> kTypedControls{
+    {"settings row", [](SliderTest& t) -> SliderControl* { return t.slider(range(0, 100, 60)); }},
+    {"effect parameter", [](SliderTest& t) -> SliderControl* { return t.algorithm(parameter(0, 100, 60, 1)); }},
+    {"EQ band",
+     [](SliderTest& t) -> SliderControl* {
+       EQSliderSettings band;
+       band.min = 0;
+       band.max = 100;
+       band.step = 1;
+       band.value = 60;
+       band.width = 80;
+       band.height = 30;
+       band.alignment = EQSliderAlignment::UpAndDown;
+       return t.place<EQSliderWidget>(std::move(band), 20);
+     }},
+};
+
+// Return and the keypad's Enter apply what was typed at once, as Tab does,
+// and leave the field focused.
+TEST_F(SliderTest, ReturnAndEnterCommitTheTypedValueAndKeepTheFocus) {
+  for (const TypedControl& control : kTypedControls) {
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
+                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
+      SCOPED_TRACE(std::string(control.name) + (key == Qt::Key_Enter ? ", Enter" : ", Return"));
+      reports.clear();
+      SliderControl* s = control.make(*this);
+      type(s->field(), QStringLiteral("45"));
+      QTest::keyClick(&s->field(), key, modifiers);
+      EXPECT_EQ(reports, std::vector<double>{45});
+      EXPECT_EQ(s->track().value(), 45);
+      EXPECT_EQ(s->field().text(), s->displayText());
+      EXPECT_TRUE(s->field().hasFocus());
+      delete s;
+    }
+  }
+}
+
+// Escape takes back what was typed and keeps the focus; over a field that
+// shows the value it goes on to the window (a dialog closing on it).
+TEST_F(SliderTest, EscapeShowsTheValueAgainAndThenGoesOnToTheWindow) {
+  struct EscapeWatch : QObject {
+    int seen = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) ++seen;
+      return false;
+    }
+  };
+  for (const TypedControl& control : kTypedControls) {
+    SCOPED_TRACE(control.name);
+    reports.clear();
+    SliderControl* s = control.make(*this);
+    EscapeWatch window;
+    home->installEventFilter(&window);
+    const QString shown = s->field().text();
+    type(s->field(), QStringLiteral("45"));
+    QTest::keyClick(&s->field(), Qt::Key_Escape);
+    EXPECT_EQ(s->field().text(), shown);
+    EXPECT_TRUE(s->field().hasFocus());
+    EXPECT_EQ(window.seen, 0);
+    QTest::keyClick(&s->field(), Qt::Key_Escape);
+    EXPECT_EQ(window.seen, 1);
+    EXPECT_TRUE(reports.empty());
+    home->removeEventFilter(&window);
+    delete s;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "model/ZrGlobalEQModel.h"
 #include "model/ZrGlobalModel.h"
 #include "multi_window/ZrMultiWindowManager.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 #include "runtime/Preferences.h"
 
@@ -44,7 +45,7 @@ bool openWebPage(zr::Instance& instance, const QString& addressKey) {
   const zr::UrlOpener& opener = instance.urlOpener();
   if (!opener.canOpen(url)) return false;
   if (!opener.open(url)) {
-    qWarning().noquote() << QStringLiteral("Could not launch ") + address;
+    qCWarning(zrLog).noquote() << QStringLiteral("Could not launch ") + address;
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "audio/nam/ConvNetDsp.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nam {
@@ -12,12 +13,11 @@ ConvNetDsp::ConvNetDsp(const ConvNetLayout& layout, std::span<const float> weigh
     Block block;
     block.dilation = layout.dilations[i];
     const int in = i == 0 ? 1 : c;
-    block.older.resize(c, in);
-    block.newer.resize(c, in);
+    block.taps.resize(c, 2 * in);
     for (int o = 0; o < c; ++o)
       for (int j = 0; j < in; ++j) {
-        block.older(o, j) = cursor.next();
-        block.newer(o, j) = cursor.next();
+        block.taps(o, j) = cursor.next();
+        block.taps(o, in + j) = cursor.next();
       }
     if (layout.batchnorm) {
       const Vector mean = cursor.vector(c);
@@ -40,39 +40,39 @@ ConvNetDsp::ConvNetDsp(const ConvNetLayout& layout, std::span<const float> weigh
 void ConvNetDsp::prepare(int maxBlock) {
   for (std::size_t i = 0; i < blocks_.size(); ++i)
     blocks_[i].input.prepare(i == 0 ? 1 : channels_, blocks_[i].dilation, maxBlock);
-  last_.setZero(channels_, maxBlock);
+  last_.setZero(maxBlock, channels_);
 }
 
 void ConvNetDsp::process(const float* in, float* out, int n) noexcept {
-  blocks_.front().input.makeRoom(n);
-  blocks_.front().input.next(n) = Eigen::Map<const Matrix>(in, 1, n);
+  PlanarHistory& first = blocks_.front().input;
+  first.makeRoom(n);
+  std::copy(in, in + n, first.next());
   for (std::size_t i = 0; i < blocks_.size(); ++i) {
     Block& block = blocks_[i];
-    FrameBlock output = framesOf(last_);
+    float* output = last_.data();
+    std::ptrdiff_t outputPlane = last_.rows();
     if (i + 1 < blocks_.size()) {
-      blocks_[i + 1].input.makeRoom(n);
-      output = blocks_[i + 1].input.nextFrames();
+      PlanarHistory& next = blocks_[i + 1].input;
+      next.makeRoom(n);
+      output = next.next();
+      outputPlane = next.plane();
     }
     kernels_.convNetStep({.channels = channels_,
-                          .inChannels = static_cast<int>(block.older.cols()),
+                          .inChannels = static_cast<int>(block.taps.cols()) / 2,
                           .dilation = block.dilation,
-                          .older = block.older.data(),
-                          .newer = block.newer.data(),
+                          .taps = block.taps.data(),
                           .scale = block.scale.data(),
                           .shift = block.shift.data(),
                           .activation = activation_.params(),
-                          .input = block.input.nextFrames().data,
-                          .output = output},
+                          .input = block.input.next(),
+                          .inputPlane = block.input.plane(),
+                          .output = output,
+                          .outputPlane = outputPlane},
                          n);
     block.input.advance(n);
   }
-  kernels_.matMul({.a = headWeights_.data(),
-                   .rows = 1,
-                   .depth = channels_,
-                   .b = framesOf(std::as_const(last_)),
-                   .out = {out, 1, 1},
-                   .bias = &headBias_},
-                  n);
+  const PlanarOperand head{.w = headWeights_.data(), .depth = channels_, .x = last_.data(), .plane = last_.rows()};
+  kernels_.planarProduct({.rows = 1, .ops = &head, .opCount = 1, .bias = &headBias_, .out = out, .outPlane = n}, n);
 }
 
 }  // namespace nam

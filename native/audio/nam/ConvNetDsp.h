@@ -19,16 +19,16 @@ public:
 private:
   struct Block {
     int dilation = 1;
-    Matrix older, newer;  // taps on x[t - d] and x[t]
+    Matrix taps;  // channels x (2 x inputs): the taps on x[t - d], then on x[t]
     Vector scale, shift;  // batch norm folded, or scale 1 and the conv bias
-    HistoryBuffer input;
+    PlanarHistory input;
   };
 
   Kernels kernels_;
   int channels_ = 1;
   std::vector<Block> blocks_;
   ActivationKernel activation_;
-  Matrix last_;
+  Matrix last_;  // frames x channels
   Matrix headWeights_;
   float headBias_ = 0.0f;
 };

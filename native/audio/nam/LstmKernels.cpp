@@ -10,8 +10,6 @@ namespace {
 
 static_assert(nam::kLstmUnitGroup % kLane == 0, "a lane must never hold units of two gates");
 
-using Bits = int __attribute__((vector_size(sizeof(Lane))));
-
 // Lane j of v in every lane, as one shuffle: GCC and clang spell a shuffle
 // by run-time indices differently.
 inline Lane broadcastLane(Lane v, int j) {
@@ -20,76 +18,6 @@ inline Lane broadcastLane(Lane v, int j) {
 #else
   return __builtin_shuffle(v, Bits{} + j);
 #endif
-}
-
-// The recurrence makes an LSTM wait for every tanh and exp of a frame before
-// the next one starts, so these evaluate their polynomials in parallel
-// halves (Estrin) rather than one long chain (Horner).
-
-// a held to [lo, hi] by one min and one max (a compare and a blend take
-// longer, and every frame waits for them).
-inline Lane clamped(Lane a, float lo, float hi) {
-#if defined(__AVX__)
-  const __m256 below = _mm256_min_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(splat(hi)));
-  return reinterpret_cast<Lane>(_mm256_max_ps(below, reinterpret_cast<__m256>(splat(lo))));
-#else
-  const __m128 below = _mm_min_ps(reinterpret_cast<__m128>(a), reinterpret_cast<__m128>(splat(hi)));
-  return reinterpret_cast<Lane>(_mm_max_ps(below, reinterpret_cast<__m128>(splat(lo))));
-#endif
-}
-
-// tanh: Eigen's rational approximation of float tanh, a few ulp. Eigen
-// returns x itself below |x| = 0.0004; the quotient is within an ulp of it
-// there, and the select would cost every frame.
-[[gnu::always_inline]] inline Lane exactTanh(Lane a) {
-#if defined(__FMA__)
-  const float clamp = 7.99881172180175781f;
-#else
-  const float clamp = 7.90531110763549805f;
-#endif
-  const Lane x = clamped(a, -clamp, clamp);
-  const Lane y = x * x;
-  const Lane y2 = y * y;
-  const Lane y4 = y2 * y2;
-  const Lane n01 = multiplyAdd(y, splat(6.37261928875436e-04f), splat(4.89352455891786e-03f));
-  const Lane n23 = multiplyAdd(y, splat(5.12229709037114e-08f), splat(1.48572235717979e-05f));
-  const Lane n45 = multiplyAdd(y, splat(2.00018790482477e-13f), splat(-8.60467152213735e-11f));
-  const Lane n46 = multiplyAdd(y2, splat(-2.76076847742355e-16f), n45);
-  const Lane n03 = multiplyAdd(y2, n23, n01);
-  const Lane p = x * multiplyAdd(y4, n46, n03);
-  const Lane d01 = multiplyAdd(y, splat(2.26843463243900e-03f), splat(4.89352518554385e-03f));
-  const Lane d23 = multiplyAdd(y, splat(1.19825839466702e-06f), splat(1.18534705686654e-04f));
-  const Lane q = multiplyAdd(y2, d23, d01);
-  return p / q;
-}
-
-// exp: the Cephes polynomial on x - m ln 2, times 2^m built in the exponent
-// bits; within an ulp or two. Clamped so that 2^m stays a normal number
-// (exp(88) is near the largest float, exp(-87) near the smallest normal).
-[[gnu::always_inline]] inline Lane exactExp(Lane a) {
-  const Lane x = clamped(a, -87.0f, 88.0f);
-  // 1.5 * 2^23 + 127: adding it rounds x / ln 2 to an integer m and leaves
-  // m + 127 in the low mantissa bits.
-  const float shifter = 12582912.0f + 127.0f;
-  const Lane shifted = multiplyAdd(x, splat(1.44269504088896341f), splat(shifter));
-  const Lane m = shifted - shifter;
-#if defined(__FMA__)
-  // A fused step keeps m ln 2 exact enough in one go (|m| <= 127).
-  const Lane r = multiplyAdd(m, splat(-0.693147180559945309f), x);
-#else
-  Lane r = multiplyAdd(m, splat(-0.693359375f), x);
-  r = multiplyAdd(m, splat(2.12194440e-4f), r);
-#endif
-  const Lane r2 = r * r;
-  const Lane r4 = r2 * r2;
-  const Lane c01 = multiplyAdd(r, splat(1.6666665459E-1f), splat(5.0000001201E-1f));
-  const Lane c23 = multiplyAdd(r, splat(8.3334519073E-3f), splat(4.1665795894E-2f));
-  const Lane c45 = multiplyAdd(r, splat(1.9875691500E-4f), splat(1.3981999507E-3f));
-  const Lane c03 = multiplyAdd(r2, c23, c01);
-  const Lane poly = multiplyAdd(r4, c45, c03);
-  const Lane expR = multiplyAdd(r2, poly, r + 1.0f);
-  const Lane twoToM = reinterpret_cast<Lane>(reinterpret_cast<Bits>(shifted) << 23);
-  return expR * twoToM;
 }
 
 template <bool Fast>
@@ -101,15 +29,12 @@ template <bool Fast>
 }
 
 // Fast: the row was scaled by 1/2 and sigmoid(x) = (1 + tanh(x / 2)) / 2.
-// Exact: 1 / (1 + exp(-x)) as it stands: a forget gate a hair below 1 sets
-// how slowly a unit's cell forgets, and that rounding must be the plain
-// formula's.
 template <bool Fast>
 [[gnu::always_inline]] inline Lane gateSigmoid(Lane x) {
   if constexpr (Fast)
     return multiplyAdd(splat(0.5f), fastTanh(x), splat(0.5f));
   else
-    return 1.0f / (1.0f + exactExp(-x));
+    return exactSigmoid(x);
 }
 
 // The four gate lanes of each of Groups groups of units from u on (gate g

@@ -31,13 +31,14 @@ Matrix WeightCursor::matrix(int rows, int cols) {
 }
 
 Matrix WeightCursor::conv(int out, int in, int kernel, int groups) {
-  Matrix m = Matrix::Zero(out, static_cast<Eigen::Index>(kernel) * in);
   const int outPerGroup = out / groups;
   const int inPerGroup = in / groups;
-  for (int g = 0; g < groups; ++g)
-    for (int o = g * outPerGroup; o < (g + 1) * outPerGroup; ++o)
-      for (int i = g * inPerGroup; i < (g + 1) * inPerGroup; ++i)
-        for (int k = 0; k < kernel; ++k) m(o, static_cast<Eigen::Index>(k) * in + i) = next();
+  Matrix m(outPerGroup, static_cast<Eigen::Index>(groups) * kernel * inPerGroup);
+  for (int o = 0; o < out; ++o) {
+    const int g = o / outPerGroup;
+    for (int i = 0; i < inPerGroup; ++i)
+      for (int k = 0; k < kernel; ++k) m(o % outPerGroup, (static_cast<Eigen::Index>(g) * kernel + k) * inPerGroup + i) = next();
+  }
   return m;
 }
 

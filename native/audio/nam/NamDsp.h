@@ -62,9 +62,12 @@ public:
   Vector vector(int size);
   // rows x cols, stored row by row in the file.
   Matrix matrix(int rows, int cols);
-  // A convolution from `in` to `out` channels: out x (kernel x in), tap k in
-  // columns k x in on. The file stores it output row by output row, each row
-  // its group's inputs tap by tap; a group's block is dense, the rest zero.
+  // A convolution from `in` to `out` channels in `groups` groups, only the
+  // groups' own weights, as PlanarOperand holds them: (out / groups) x
+  // (groups x kernel x in / groups), group after group, tap k of a group in
+  // its columns k x (in / groups) on. With one group that is out x (kernel x
+  // in). The file stores it output row by output row, each row its group's
+  // inputs tap by tap.
   Matrix conv(int out, int in, int kernel, int groups);
   bool finished() const { return position_ == weights_.size(); }
 

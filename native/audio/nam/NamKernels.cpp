@@ -1,30 +1,15 @@
 #include "audio/nam/NamKernels.h"
 
-#include <Eigen/Core>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
+#include "audio/nam/NamActivationLanes.h"
 #include "audio/nam/NamKernelLanes.h"
+#include "audio/nam/NamKernelLayer.h"
 
 namespace zr::ZR_KERNEL_NAMESPACE {
 namespace {
-
-using Matrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic>;
-using Vector = Eigen::Matrix<float, Eigen::Dynamic, 1>;
-using Block = Eigen::Map<Matrix, 0, Eigen::OuterStride<>>;
-using ConstBlock = Eigen::Map<const Matrix, 0, Eigen::OuterStride<>>;
-using ConstVector = Eigen::Map<const Vector>;
-
-Block frames(const nam::FrameBlock& b, int n) { return Block(b.data, b.rows, n, Eigen::OuterStride<>(b.stride)); }
-
-// A dense rows x cols matrix, or n frames of `rows` channels.
-ConstBlock dense(const float* data, int rows, int cols) {
-  return ConstBlock(data, rows, cols, Eigen::OuterStride<>(rows));
-}
-
-Block dense(float* data, int rows, int cols) { return Block(data, rows, cols, Eigen::OuterStride<>(rows)); }
 
 // Four rows at a time, for products of fewer rows than four. On the
 // baseline path that is the lane itself.
@@ -74,69 +59,15 @@ V splatAs(float x) {
   return splatOf(static_cast<const V*>(nullptr), x);
 }
 
-// Applies f to every value of a block of frames, a lane of channels at a time.
-template <typename X, typename F>
-void eachValue(X& x, F f) {
-  const int rows = static_cast<int>(x.rows());
-  for (Eigen::Index t = 0; t < x.cols(); ++t) {
-    float* frame = x.data() + t * x.outerStride();
-    int r = 0;
-    for (; r + kLane <= rows; r += kLane) storeLane(frame + r, f(loadLane(frame + r)));
-    for (; r < rows; ++r) frame[r] = f(frame[r]);
+// Applies the activation to n frames of `rows` channels, `stride` apart.
+void activateFrames(const nam::ActivationParams& a, float* x, int rows, std::ptrdiff_t stride, int n) {
+  if (stride == rows && a.slopes == nullptr) {
+    // Packed frames: one run of values.
+    activateRun(a, a.slope, x, rows * n);
+    return;
   }
+  for (int t = 0; t < n; ++t) activateChannels(a, x + t * stride, rows);
 }
-
-template <typename X>
-auto sigmoid(const X& x) {
-  return (1.0f + (-x).exp()).inverse();
-}
-
-// In place on an array expression of a block.
-template <typename X>
-void activate(const nam::ActivationParams& p, X x) {
-  using nam::ActivationType;
-  switch (p.type) {
-    case ActivationType::Tanh:
-      x = x.tanh();
-      break;
-    case ActivationType::Fasttanh:
-      eachValue(x, [](auto v) { return fastTanh(v); });
-      break;
-    case ActivationType::Hardtanh:
-      x = x.max(-1.0f).min(1.0f);
-      break;
-    case ActivationType::ReLU:
-      eachValue(x, [](auto v) { return v > 0.0f ? v : decltype(v){}; });
-      break;
-    case ActivationType::LeakyReLU:
-      eachValue(x, [slope = p.slope](auto v) { return v > 0.0f ? v : v * slope; });
-      break;
-    case ActivationType::PReLU:
-      if (p.slopes != nullptr)
-        x = x.max(0.0f) + (x.min(0.0f).colwise() * ConstVector(p.slopes, x.rows()).array());
-      else
-        eachValue(x, [slope = p.slope](auto v) { return v > 0.0f ? v : v * slope; });
-      break;
-    case ActivationType::Sigmoid:
-      x = sigmoid(x);
-      break;
-    case ActivationType::SiLU:
-      x = x * sigmoid(x);
-      break;
-    case ActivationType::Hardswish:
-      x = x * ((x + 3.0f).max(0.0f).min(6.0f) * (1.0f / 6.0f));
-      break;
-    case ActivationType::LeakyHardtanh:
-      x = (x < p.minValue)
-              .select(p.minValue + (x - p.minValue) * p.minSlope,
-                      (x > p.maxValue).select(p.maxValue + (x - p.maxValue) * p.maxSlope, x));
-      break;
-    case ActivationType::Softsign:
-      x = x / (1.0f + x.abs());
-      break;
-  }
-}
-
 
 // ---- small matrix products ------------------------------------------------------------
 // The renderer's products are a few dozen rows deep and wide, over a block of
@@ -147,11 +78,13 @@ void activate(const nam::ActivationParams& p, X x) {
 
 // One term of a product: a dense column-major matrix (rows x depth) times
 // frames of `depth` channels.
+// No member initializers: a layer's array of one operand per tap would be
+// cleared on every call.
 struct Operand {
-  const float* w = nullptr;
-  int depth = 0;
-  const float* x = nullptr;
-  std::ptrdiff_t xStride = 0;
+  const float* w;
+  int depth;
+  const float* x;
+  std::ptrdiff_t xStride;
 };
 
 // out[:, t] = init[:, t] + bias + sum of the operands' products, for t < n;
@@ -335,33 +268,31 @@ void applyFilm(const nam::FilmBlock& f, const float* condition, std::ptrdiff_t c
   }
 }
 
-void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
+void waveNetLayerTile(const nam::WaveNetLayerBlock& block, int t0, int n) {
+  const nam::LayerWeights& l = block.layer;
+  const nam::LayerScratch& s = block.scratch;
   using nam::FilmSlot;
   const int c = l.channels;
   const int b = l.bottleneck;
-  const int zRows = l.gating == nam::GatingMode::None ? b : 2 * b;
-  const float* input = l.input + static_cast<std::ptrdiff_t>(t0) * c;
-  const float* condition = l.condition.data + static_cast<std::ptrdiff_t>(t0) * l.condition.stride;
-  const int conditionRows = l.condition.rows;
-  const std::ptrdiff_t conditionStride = l.condition.stride;
-  const auto film = [&](FilmSlot slot) -> const nam::FilmBlock* {
-    const nam::FilmBlock& f = l.films[static_cast<int>(slot)];
-    return f.weights != nullptr ? &f : nullptr;
-  };
+  const int zRows = zRowsOf(l);
+  const float* input = block.input + static_cast<std::ptrdiff_t>(t0) * c;
+  const float* condition = block.condition.data + static_cast<std::ptrdiff_t>(t0) * block.condition.stride;
+  const int conditionRows = block.condition.rows;
+  const std::ptrdiff_t conditionStride = block.condition.stride;
   const auto modulate = [&](const nam::FilmBlock& f, const float* src, std::ptrdiff_t srcStride, float* dst,
                             std::ptrdiff_t dstStride) {
-    applyFilm(f, condition, conditionStride, conditionRows, src, srcStride, dst, dstStride, l.filmScratch, n);
+    applyFilm(f, condition, conditionStride, conditionRows, src, srcStride, dst, dstStride, s.filmScratch, n);
   };
 
   const float* convInput = input;
-  if (const auto* f = film(FilmSlot::ConvPre)) {
-    float* filmed = l.filmedInput + static_cast<std::ptrdiff_t>(t0) * c;
+  if (const auto* f = film(l, FilmSlot::ConvPre)) {
+    float* filmed = block.filmedInput + static_cast<std::ptrdiff_t>(t0) * c;
     modulate(*f, input, c, filmed, c);
     convInput = filmed;
   }
   // Tap k of K reads x[t - d (K - 1 - k)]; without FiLM around it the mixin
   // joins the same sum.
-  const bool mixinApart = film(FilmSlot::ConvPost) || film(FilmSlot::MixinPre) || film(FilmSlot::MixinPost);
+  const bool mixinApart = mixinApartOf(l);
   Operand ops[nam::kMaxLayerKernel + 1];
   int count = 0;
   for (int k = 0; k < l.kernel; ++k) {
@@ -372,71 +303,68 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
   }
   if (!mixinApart)
     ops[count++] = {.w = l.mixin, .depth = conditionRows, .x = condition, .xStride = conditionStride};
-  product({.rows = zRows, .ops = ops, .opCount = count, .bias = l.convBias, .out = l.z, .outStride = zRows}, n);
+  product({.rows = zRows, .ops = ops, .opCount = count, .bias = l.convBias, .out = s.z, .outStride = zRows}, n);
   if (mixinApart) {
-    if (const auto* f = film(FilmSlot::ConvPost)) modulate(*f, l.z, zRows, l.z, zRows);
+    if (const auto* f = film(l, FilmSlot::ConvPost)) modulate(*f, s.z, zRows, s.z, zRows);
     Operand mixin{.w = l.mixin, .depth = conditionRows, .x = condition, .xStride = conditionStride};
-    if (const auto* f = film(FilmSlot::MixinPre)) {
-      modulate(*f, condition, conditionStride, l.conditionScratch, conditionRows);
-      mixin.x = l.conditionScratch;
+    if (const auto* f = film(l, FilmSlot::MixinPre)) {
+      modulate(*f, condition, conditionStride, s.conditionScratch, conditionRows);
+      mixin.x = s.conditionScratch;
       mixin.xStride = conditionRows;
     }
-    product({.rows = zRows, .ops = &mixin, .opCount = 1, .out = l.mixinScratch, .outStride = zRows}, n);
-    if (const auto* f = film(FilmSlot::MixinPost)) modulate(*f, l.mixinScratch, zRows, l.mixinScratch, zRows);
-    addFrames(l.z, zRows, l.mixinScratch, zRows, zRows, n);
+    product({.rows = zRows, .ops = &mixin, .opCount = 1, .out = s.mixinScratch, .outStride = zRows}, n);
+    if (const auto* f = film(l, FilmSlot::MixinPost)) modulate(*f, s.mixinScratch, zRows, s.mixinScratch, zRows);
+    addFrames(s.z, zRows, s.mixinScratch, zRows, zRows, n);
   }
-  if (const auto* f = film(FilmSlot::ActivationPre)) modulate(*f, l.z, zRows, l.z, zRows);
+  if (const auto* f = film(l, FilmSlot::ActivationPre)) modulate(*f, s.z, zRows, s.z, zRows);
 
-  Block z = dense(l.z, zRows, n);
-  auto a = z.topRows(b);
   switch (l.gating) {
     case nam::GatingMode::None:
-      // z is packed: one run of values, unless slopes go per channel.
-      if (l.primary.slopes == nullptr)
-        activate(l.primary, dense(l.z, b * n, 1).array());
-      else
-        activate(l.primary, a.array());
+      activateFrames(l.primary, s.z, b, zRows, n);
       break;
-    case nam::GatingMode::Gated: {
-      auto gate = z.bottomRows(b);
-      activate(l.primary, a.array());
-      activate(l.secondary, gate.array());
-      a.array() *= gate.array();
+    case nam::GatingMode::Gated:
+      activateFrames(l.primary, s.z, b, zRows, n);
+      activateFrames(l.secondary, s.z + b, b, zRows, n);
+      for (int t = 0; t < n; ++t) {
+        float* a = s.z + static_cast<std::ptrdiff_t>(t) * zRows;
+        for (int r = 0; r < b; ++r) a[r] *= a[b + r];
+      }
       break;
-    }
-    case nam::GatingMode::Blended: {
-      auto gate = z.bottomRows(b);
-      Block pre = dense(l.preActivation, b, n);
-      pre = a;
-      activate(l.primary, a.array());
-      activate(l.secondary, gate.array());
-      a.array() = gate.array() * (a.array() - pre.array()) + pre.array();
+    case nam::GatingMode::Blended:
+      for (int t = 0; t < n; ++t)
+        std::memcpy(s.preActivation + static_cast<std::ptrdiff_t>(t) * b, s.z + static_cast<std::ptrdiff_t>(t) * zRows,
+                    static_cast<std::size_t>(b) * sizeof(float));
+      activateFrames(l.primary, s.z, b, zRows, n);
+      activateFrames(l.secondary, s.z + b, b, zRows, n);
+      for (int t = 0; t < n; ++t) {
+        float* a = s.z + static_cast<std::ptrdiff_t>(t) * zRows;
+        const float* pre = s.preActivation + static_cast<std::ptrdiff_t>(t) * b;
+        for (int r = 0; r < b; ++r) a[r] = a[b + r] * (a[r] - pre[r]) + pre[r];
+      }
       break;
-    }
   }
-  if (const auto* f = film(FilmSlot::ActivationPost)) modulate(*f, l.z, zRows, l.z, zRows);
+  if (const auto* f = film(l, FilmSlot::ActivationPost)) modulate(*f, s.z, zRows, s.z, zRows);
 
   // a sits in z's first b rows: its frames are zRows apart.
-  float* headSum = l.headSum.data + static_cast<std::ptrdiff_t>(t0) * l.headSum.stride;
+  float* headSum = block.headSum.data + static_cast<std::ptrdiff_t>(t0) * block.headSum.stride;
   if (l.head1x1 != nullptr) {
-    const Operand head{.w = l.head1x1, .depth = b, .x = l.z, .xStride = zRows};
+    const Operand head{.w = l.head1x1, .depth = b, .x = s.z, .xStride = zRows};
     const int rows = l.head1x1Rows;
-    product({.rows = rows, .ops = &head, .opCount = 1, .bias = l.head1x1Bias, .out = l.head1x1Scratch, .outStride = rows},
+    product({.rows = rows, .ops = &head, .opCount = 1, .bias = l.head1x1Bias, .out = s.head1x1Scratch, .outStride = rows},
             n);
-    if (const auto* f = film(FilmSlot::Head1x1Post)) modulate(*f, l.head1x1Scratch, rows, l.head1x1Scratch, rows);
-    addFrames(headSum, l.headSum.stride, l.head1x1Scratch, rows, rows, n);
+    if (const auto* f = film(l, FilmSlot::Head1x1Post)) modulate(*f, s.head1x1Scratch, rows, s.head1x1Scratch, rows);
+    addFrames(headSum, block.headSum.stride, s.head1x1Scratch, rows, rows, n);
   } else {
-    addFrames(headSum, l.headSum.stride, l.z, zRows, b, n);
+    addFrames(headSum, block.headSum.stride, s.z, zRows, b, n);
   }
 
-  float* output = l.output.data + static_cast<std::ptrdiff_t>(t0) * l.output.stride;
+  float* output = block.output.data + static_cast<std::ptrdiff_t>(t0) * block.output.stride;
   if (l.layer1x1 == nullptr) {
-    copyFrames(output, l.output.stride, input, c, c, n);
+    copyFrames(output, block.output.stride, input, c, c, n);
     return;
   }
-  const Operand oneByOne{.w = l.layer1x1, .depth = b, .x = l.z, .xStride = zRows};
-  // The reference modulates the layer1x1 output in blended layers only.
-  const auto* after = l.gating == nam::GatingMode::Blended ? film(FilmSlot::Layer1x1Post) : nullptr;
+  const Operand oneByOne{.w = l.layer1x1, .depth = b, .x = s.z, .xStride = zRows};
+  const auto* after = layer1x1Film(l);
   if (after == nullptr) {
     product({.rows = c,
              .ops = &oneByOne,
@@ -445,111 +373,49 @@ void waveNetLayerTile(const nam::WaveNetLayerBlock& l, int t0, int n) {
              .init = input,
              .initStride = c,
              .out = output,
-             .outStride = l.output.stride},
+             .outStride = block.output.stride},
             n);
     return;
   }
-  product({.rows = c, .ops = &oneByOne, .opCount = 1, .bias = l.layer1x1Bias, .out = l.layer1x1Scratch, .outStride = c},
+  product({.rows = c, .ops = &oneByOne, .opCount = 1, .bias = l.layer1x1Bias, .out = s.layer1x1Scratch, .outStride = c},
           n);
-  modulate(*after, l.layer1x1Scratch, c, l.layer1x1Scratch, c);
-  copyFrames(output, l.output.stride, input, c, c, n);
-  addFrames(output, l.output.stride, l.layer1x1Scratch, c, c, n);
+  modulate(*after, s.layer1x1Scratch, c, s.layer1x1Scratch, c);
+  copyFrames(output, block.output.stride, input, c, c, n);
+  addFrames(output, block.output.stride, s.layer1x1Scratch, c, c, n);
 }
 
-// ---- planar frames -----------------------------------------------------------------
-// A lane holds consecutive frames of one output row; each value sums init,
-// bias, then the operands tap by tap and input by input, whether it falls in
-// a lane or in the frames left over.
-
+// Lanes lanes of consecutive outputs from t. Taps k and k + kLane read the
+// same lanes one lane apart, so the taps go by their residue modulo kLane
+// and the lanes they read slide along in registers: two loads per Lanes
+// multiply-adds. Every output sums bias, then the taps in that order,
+// whether it falls in a lane or in the frames left over.
 template <int Lanes>
-void planarTile(const nam::PlanarProduct& p, int r, int t) {
+void linearTile(const nam::LinearBlock& l, float* out, int t) {
   Lane acc[Lanes];
-  const float* init = p.init != nullptr ? p.init + r * p.initPlane + t : nullptr;
-#pragma GCC unroll 4
-  for (int i = 0; i < Lanes; ++i) {
-    acc[i] = init != nullptr ? loadLane(init + i * kLane) : Lane{};
-    if (p.bias != nullptr) acc[i] += splat(p.bias[r]);
-  }
-  for (int o = 0; o < p.opCount; ++o) {
-    const nam::PlanarOperand& op = p.ops[o];
-    for (int k = 0; k < op.kernel; ++k) {
-      const float* x = op.x + t - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
-      const float* w = op.w + static_cast<std::ptrdiff_t>(k) * op.depth * p.rows + r;
-      for (int j = 0; j < op.depth; ++j) {
-        const Lane wj = splat(w[static_cast<std::ptrdiff_t>(j) * p.rows]);
-        const float* xj = x + j * op.plane;
-#pragma GCC unroll 4
-        for (int i = 0; i < Lanes; ++i) acc[i] = multiplyAdd(wj, loadLane(xj + i * kLane), acc[i]);
-      }
+#pragma GCC unroll 8
+  for (int i = 0; i < Lanes; ++i) acc[i] = splat(l.bias);
+  const int residues = std::min(kLane, l.taps);
+  for (int k0 = 0; k0 < residues; ++k0) {
+    const float* x = l.window + t + k0;
+    Lane window[Lanes];
+#pragma GCC unroll 8
+    for (int i = 0; i < Lanes; ++i) window[i] = loadLane(x + i * kLane);
+    x += Lanes * kLane;
+    for (int k = k0;; k += kLane, x += kLane) {
+      const Lane w = splat(l.reversed[k]);
+#pragma GCC unroll 8
+      for (int i = 0; i < Lanes; ++i) acc[i] = multiplyAdd(w, window[i], acc[i]);
+      if (k + kLane >= l.taps) break;
+#pragma GCC unroll 8
+      for (int i = 0; i + 1 < Lanes; ++i) window[i] = window[i + 1];
+      window[Lanes - 1] = loadLane(x);
     }
   }
-  float* out = p.out + r * p.outPlane + t;
-#pragma GCC unroll 4
-  for (int i = 0; i < Lanes; ++i) storeLane(out + i * kLane, acc[i]);
-}
-
-void planarValue(const nam::PlanarProduct& p, int r, int t) {
-  float acc = p.init != nullptr ? p.init[r * p.initPlane + t] : 0.0f;
-  if (p.bias != nullptr) acc += p.bias[r];
-  for (int o = 0; o < p.opCount; ++o) {
-    const nam::PlanarOperand& op = p.ops[o];
-    for (int k = 0; k < op.kernel; ++k) {
-      const float* x = op.x + t - static_cast<std::ptrdiff_t>(op.dilation) * (op.kernel - 1 - k);
-      const float* w = op.w + static_cast<std::ptrdiff_t>(k) * op.depth * p.rows + r;
-      for (int j = 0; j < op.depth; ++j)
-        acc = multiplyAdd(w[static_cast<std::ptrdiff_t>(j) * p.rows], x[j * op.plane], acc);
-    }
-  }
-  p.out[r * p.outPlane + t] = acc;
-}
-
-void planarProduct(const nam::PlanarProduct& p, int n) {
-  for (int r = 0; r < p.rows; ++r) {
-    int t = 0;
-    for (; t + 4 * kLane <= n; t += 4 * kLane) planarTile<4>(p, r, t);
-    for (; t + kLane <= n; t += kLane) planarTile<1>(p, r, t);
-    for (; t < n; ++t) planarValue(p, r, t);
-  }
-}
-
-void planarLayerTile(const nam::PlanarLayerBlock& l, int t0, int n) {
-  const int c = l.channels;
-  const nam::PlanarOperand conv{.w = l.taps,
-                                .depth = c,
-                                .kernel = l.kernel,
-                                .dilation = l.dilation,
-                                .x = l.input + t0,
-                                .plane = l.inputPlane};
-  const nam::PlanarOperand ops[] = {conv, {.w = l.mixin, .depth = 1, .x = l.condition + t0, .plane = 0}};
-  planarProduct({.rows = c, .ops = ops, .opCount = 2, .bias = l.convBias, .out = l.z, .outPlane = nam::kLayerTile},
-                n);
-  for (int r = 0; r < c; ++r) {
-    float* a = l.z + r * nam::kLayerTile;
-    activate(l.primary, dense(a, n, 1).array());
-    float* head = l.headSum + r * l.headPlane + t0;
-    int t = 0;
-    for (; t + kLane <= n; t += kLane) storeLane(head + t, loadLane(head + t) + loadLane(a + t));
-    for (; t < n; ++t) head[t] += a[t];
-  }
-  const nam::PlanarOperand oneByOne{.w = l.layer1x1, .depth = c, .x = l.z, .plane = nam::kLayerTile};
-  planarProduct({.rows = c,
-                 .ops = &oneByOne,
-                 .opCount = 1,
-                 .bias = l.layer1x1Bias,
-                 .init = l.input + t0,
-                 .initPlane = l.inputPlane,
-                 .out = l.output + t0,
-                 .outPlane = l.outputPlane},
-                n);
+#pragma GCC unroll 8
+  for (int i = 0; i < Lanes; ++i) storeLane(out + t + i * kLane, acc[i]);
 }
 
 }  // namespace
-
-void namPlanarProduct(const nam::PlanarProduct& p, int n) noexcept { planarProduct(p, n); }
-
-void namPlanarLayer(const nam::PlanarLayerBlock& l, int n) noexcept {
-  for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) planarLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
-}
 
 void namWaveNetLayer(const nam::WaveNetLayerBlock& l, int n) noexcept {
   for (int t0 = 0; t0 < n; t0 += nam::kLayerTile) waveNetLayerTile(l, t0, std::min(nam::kLayerTile, n - t0));
@@ -574,22 +440,21 @@ void namMatMul(const nam::MatMulBlock& p, int n) noexcept {
 }
 
 void namActivate(const nam::ActivationParams& activation, const nam::FrameBlock& block, int n) noexcept {
-  activate(activation, frames(block, n).array());
-}
-
-void namConvNetStep(const nam::ConvNetStep& s, int n) noexcept {
-  Block out = frames(s.output, n);
-  const float* older = s.input - static_cast<std::ptrdiff_t>(s.dilation) * s.inChannels;
-  out.noalias() = dense(s.older, s.channels, s.inChannels) * dense(older, s.inChannels, n);
-  out.noalias() += dense(s.newer, s.channels, s.inChannels) * dense(s.input, s.inChannels, n);
-  out.array().colwise() *= ConstVector(s.scale, s.channels).array();
-  out.colwise() += ConstVector(s.shift, s.channels);
-  activate(s.activation, out.array());
+  activateFrames(activation, block.data, block.rows, block.stride, n);
 }
 
 void namLinear(const nam::LinearBlock& l, float* out, int n) noexcept {
-  const ConstVector reversed(l.reversed, l.taps);
-  for (int t = 0; t < n; ++t) out[t] = l.bias + ConstVector(l.window + t, l.taps).dot(reversed);
+  int t = 0;
+  for (; t + 7 * kLane <= n; t += 7 * kLane) linearTile<7>(l, out, t);
+  for (; t + 2 * kLane <= n; t += 2 * kLane) linearTile<2>(l, out, t);
+  for (; t + kLane <= n; t += kLane) linearTile<1>(l, out, t);
+  const int residues = std::min(kLane, l.taps);
+  for (; t < n; ++t) {
+    float acc = l.bias;
+    for (int k0 = 0; k0 < residues; ++k0)
+      for (int k = k0; k < l.taps; k += kLane) acc = multiplyAdd(l.reversed[k], l.window[t + k], acc);
+    out[t] = acc;
+  }
 }
 
 }  // namespace zr::ZR_KERNEL_NAMESPACE

@@ -329,23 +329,24 @@ std::int64_t convWeights(std::int64_t in, std::int64_t out, std::int64_t kernel,
   return out * (in / groups) * kernel + (bias ? out : 0);
 }
 
-// dense: as the renderer holds them, every group count taken as 1.
-std::int64_t layerArrayWeights(const LayerArrayLayout& array, bool dense = false) {
+// The weights of a layer array, a grouped convolution's being its groups'
+// own (all the renderer holds).
+std::int64_t layerArrayWeights(const LayerArrayLayout& array) {
   const std::int64_t c = array.channels;
   const std::int64_t b = array.bottleneck;
   const std::int64_t condition = array.conditionSize;
   std::int64_t weights = c * array.inputSize;
   for (const WaveNetLayerLayout& layer : array.layers) {
     const std::int64_t z = array.zRows(layer);
-    weights += convWeights(c, z, layer.kernelSize, dense ? 1 : array.groupsInput, true);
-    weights += convWeights(condition, z, 1, dense ? 1 : array.groupsMixin, false);
-    if (array.layer1x1) weights += convWeights(b, c, 1, dense ? 1 : array.layer1x1Groups, true);
-    if (array.head1x1) weights += convWeights(b, array.head1x1Out, 1, dense ? 1 : array.head1x1Groups, true);
+    weights += convWeights(c, z, layer.kernelSize, array.groupsInput, true);
+    weights += convWeights(condition, z, 1, array.groupsMixin, false);
+    if (array.layer1x1) weights += convWeights(b, c, 1, array.layer1x1Groups, true);
+    if (array.head1x1) weights += convWeights(b, array.head1x1Out, 1, array.head1x1Groups, true);
     for (std::size_t i = 0; i < static_cast<std::size_t>(kFilmSlots); ++i) {
       const FilmLayout& film = array.films[i];
       if (!film.active) continue;
       const std::int64_t rows = (film.shift ? 2 : 1) * std::int64_t{array.filmRows(static_cast<FilmSlot>(i), layer)};
-      weights += convWeights(condition, rows, 1, dense ? 1 : film.groups, true);
+      weights += convWeights(condition, rows, 1, film.groups, true);
     }
   }
   weights += convWeights(array.headInputs(), array.headSize, array.headKernel, 1, array.headBias);
@@ -437,7 +438,7 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
       refuse(array.where() + ": its layers give the head " + std::to_string(arrayLayout.headInputs()) +
              " channels but the head it continues has " + std::to_string(layout.arrays.back().headSize));
     weights += layerArrayWeights(arrayLayout);
-    reading.hold(layerArrayWeights(arrayLayout, true), array.where());
+    reading.hold(layerArrayWeights(arrayLayout), array.where());
     layout.arrays.push_back(std::move(arrayLayout));
   }
   if (config.has("head") && !config.required("head").is_null()) {

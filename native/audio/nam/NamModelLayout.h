@@ -32,9 +32,9 @@ inline constexpr std::int64_t kMaxKernelSize = 64;
 inline constexpr std::int64_t kMaxLayersPerArray = 64;
 inline constexpr std::int64_t kMaxLayerArrays = 16;
 inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
-// Weights the renderer holds for one file, condition models included: a
-// grouped convolution is held as a dense matrix, so a small file could
-// otherwise ask for gigabytes.
+// Weights the renderer holds for one file, condition models included (a
+// grouped convolution holds its groups' own): the sizes a small file gives
+// could otherwise ask for gigabytes.
 inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
 // The rates a model may name: from telephone audio to the fastest audio
 // interfaces. A rate outside them is a damaged file (4.9e-324 Hz would leave

@@ -4,15 +4,13 @@
 #include <cstddef>
 #include <utility>
 
+#include <Eigen/Core>
+
 namespace nam {
 
 static_assert(kMaxKernelSize <= kMaxLayerKernel, "the layer kernel holds every tap on its stack");
 
 namespace {
-
-FilmBlock filmBlock(const Matrix& weights, const Vector& bias, int rows, bool shift) {
-  return {.weights = weights.size() > 0 ? weights.data() : nullptr, .bias = bias.data(), .rows = rows, .shift = shift};
-}
 
 const float* dataOrNull(const Matrix& m) { return m.size() > 0 ? m.data() : nullptr; }
 
@@ -25,19 +23,25 @@ WaveNetLayer::WaveNetLayer(const LayerArrayLayout& array, const WaveNetLayerLayo
       kernel_(layout.kernelSize),
       dilation_(layout.dilation),
       gating_(layout.activation.gating),
+      conditionRows_(array.conditionSize),
+      groupsInput_(array.groupsInput),
+      groupsMixin_(array.groupsMixin),
+      layer1x1Groups_(array.layer1x1Groups),
+      head1x1Rows_(array.head1x1 ? array.head1x1Out : 0),
+      head1x1Groups_(array.head1x1Groups),
       primary_(layout.activation.primary, options) {
   if (layout.activation.secondary) secondary_ = ActivationKernel(*layout.activation.secondary, options);
   const int z = array.zRows(layout);
-  taps_ = weights.conv(z, channels_, kernel_, array.groupsInput);
+  taps_ = weights.conv(z, channels_, kernel_, groupsInput_);
   convBias_ = weights.vector(z);
-  mixin_ = weights.conv(z, array.conditionSize, 1, array.groupsMixin);
+  mixin_ = weights.conv(z, conditionRows_, 1, groupsMixin_);
   if (array.layer1x1) {
-    layer1x1_ = weights.conv(channels_, bottleneck_, 1, array.layer1x1Groups);
+    layer1x1_ = weights.conv(channels_, bottleneck_, 1, layer1x1Groups_);
     layer1x1Bias_ = weights.vector(channels_);
   }
   if (array.head1x1) {
-    head1x1_ = weights.conv(array.head1x1Out, bottleneck_, 1, array.head1x1Groups);
-    head1x1Bias_ = weights.vector(array.head1x1Out);
+    head1x1_ = weights.conv(head1x1Rows_, bottleneck_, 1, head1x1Groups_);
+    head1x1Bias_ = weights.vector(head1x1Rows_);
   }
   for (int i = 0; i < kFilmSlots; ++i) {
     const FilmLayout& film = array.films[static_cast<std::size_t>(i)];
@@ -45,65 +49,83 @@ WaveNetLayer::WaveNetLayer(const LayerArrayLayout& array, const WaveNetLayerLayo
     Film& f = films_[i];
     f.rows = array.filmRows(static_cast<FilmSlot>(i), layout);
     f.shift = film.shift;
+    f.groups = film.groups;
     const int rows = (f.shift ? 2 : 1) * f.rows;
-    f.weights = weights.conv(rows, array.conditionSize, 1, film.groups);
+    f.weights = weights.conv(rows, conditionRows_, 1, film.groups);
     f.bias = weights.vector(rows);
   }
 }
 
 void WaveNetLayer::prepare(int maxBlock, bool planar) {
   const int history = dilation_ * (kernel_ - 1);
-  if (planar)
+  const bool filmed = films_[static_cast<int>(FilmSlot::ConvPre)].weights.size() > 0;
+  if (planar) {
     planarInput_.prepare(channels_, history, maxBlock);
-  else
+    if (filmed) planarFilmedInput_.prepare(channels_, history, maxBlock);
+  } else {
     input_.prepare(channels_, history, maxBlock);
-  if (films_[static_cast<int>(FilmSlot::ConvPre)].weights.size() > 0) filmedInput_.prepare(channels_, history, maxBlock);
+    if (filmed) filmedInput_.prepare(channels_, history, maxBlock);
+  }
   z_.setZero(convBias_.size(), kLayerTile);
   if (gating_ == GatingMode::Blended) preActivation_.setZero(bottleneck_, kLayerTile);
-  Eigen::Index filmRows = 0;
-  for (const Film& film : films_) filmRows = std::max(filmRows, film.weights.rows());
+  int filmRows = 0;
+  for (const Film& film : films_)
+    if (film.weights.size() > 0) filmRows = std::max(filmRows, (film.shift ? 2 : 1) * film.rows);
   filmScratch_.setZero(filmRows, kLayerTile);
   mixinScratch_.setZero(convBias_.size(), kLayerTile);
-  conditionScratch_.setZero(mixin_.cols(), kLayerTile);
-  head1x1Scratch_.setZero(head1x1_.rows(), kLayerTile);
+  conditionScratch_.setZero(conditionRows_, kLayerTile);
+  head1x1Scratch_.setZero(head1x1Rows_, kLayerTile);
   layer1x1Scratch_.setZero(channels_, kLayerTile);
-}
 
-void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
-                           const FrameBlock& output, int n) noexcept {
-  WaveNetLayerBlock block{
+  // Where the kernels find it all, now that nothing moves any more.
+  weights_ = {
       .channels = channels_,
       .bottleneck = bottleneck_,
       .kernel = kernel_,
       .dilation = dilation_,
       .gating = gating_,
       .taps = taps_.data(),
+      .groupsInput = groupsInput_,
       .convBias = convBias_.data(),
       .mixin = mixin_.data(),
+      .groupsMixin = groupsMixin_,
       .layer1x1 = dataOrNull(layer1x1_),
       .layer1x1Bias = layer1x1Bias_.data(),
+      .layer1x1Groups = layer1x1Groups_,
       .head1x1 = dataOrNull(head1x1_),
       .head1x1Bias = head1x1Bias_.data(),
-      .head1x1Rows = static_cast<int>(head1x1_.rows()),
+      .head1x1Rows = head1x1Rows_,
+      .head1x1Groups = head1x1Groups_,
       .films = {},
       .primary = primary_.params(),
       .secondary = secondary_.params(),
-      .input = input_.nextFrames().data,
-      .filmedInput = nullptr,
-      .condition = condition,
-      .z = z_.data(),
-      .preActivation = preActivation_.data(),
-      .filmScratch = filmScratch_.data(),
-      .mixinScratch = mixinScratch_.data(),
-      .conditionScratch = conditionScratch_.data(),
-      .head1x1Scratch = head1x1Scratch_.data(),
-      .layer1x1Scratch = layer1x1Scratch_.data(),
-      .headSum = headSum,
-      .output = output,
   };
-  for (int i = 0; i < kFilmSlots; ++i)
-    block.films[i] = filmBlock(films_[i].weights, films_[i].bias, films_[i].rows, films_[i].shift);
-  const bool filmed = block.films[static_cast<int>(FilmSlot::ConvPre)].weights != nullptr;
+  for (int i = 0; i < kFilmSlots; ++i) {
+    const Film& f = films_[i];
+    weights_.films[i] = {
+        .weights = dataOrNull(f.weights), .bias = f.bias.data(), .rows = f.rows, .shift = f.shift, .groups = f.groups};
+  }
+  scratch_ = {.z = z_.data(),
+              .preActivation = preActivation_.data(),
+              .filmScratch = filmScratch_.data(),
+              .mixinScratch = mixinScratch_.data(),
+              .conditionScratch = conditionScratch_.data(),
+              .head1x1Scratch = head1x1Scratch_.data(),
+              .layer1x1Scratch = layer1x1Scratch_.data()};
+}
+
+bool WaveNetLayer::filmedInput() const { return weights_.films[static_cast<int>(FilmSlot::ConvPre)].weights != nullptr; }
+
+void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
+                           const FrameBlock& output, int n) noexcept {
+  WaveNetLayerBlock block{.layer = weights_,
+                          .scratch = scratch_,
+                          .input = input_.nextFrames().data,
+                          .filmedInput = nullptr,
+                          .condition = condition,
+                          .headSum = headSum,
+                          .output = output};
+  const bool filmed = filmedInput();
   if (filmed) {
     filmedInput_.makeRoom(n);
     block.filmedInput = filmedInput_.nextFrames().data;
@@ -113,54 +135,56 @@ void WaveNetLayer::process(const Kernels& kernels, const ConstFrameBlock& condit
   if (filmed) filmedInput_.advance(n);
 }
 
-void WaveNetLayer::processPlanar(const Kernels& kernels, const float* condition, float* headSum,
-                                 std::ptrdiff_t headPlane, float* output, std::ptrdiff_t outputPlane, int n) noexcept {
-  kernels.planarLayer({.channels = channels_,
-                       .kernel = kernel_,
-                       .dilation = dilation_,
-                       .taps = taps_.data(),
-                       .convBias = convBias_.data(),
-                       .mixin = mixin_.data(),
-                       .layer1x1 = layer1x1_.data(),
-                       .layer1x1Bias = layer1x1Bias_.data(),
-                       .primary = primary_.params(),
-                       .input = planarInput_.next(),
-                       .inputPlane = planarInput_.plane(),
-                       .condition = condition,
-                       .z = z_.data(),
-                       .headSum = headSum,
-                       .headPlane = headPlane,
-                       .output = output,
-                       .outputPlane = outputPlane},
-                      n);
+void WaveNetLayer::processPlanar(const Kernels& kernels, const float* condition, std::ptrdiff_t conditionPlane,
+                                 float* headSum, std::ptrdiff_t headPlane, float* output, std::ptrdiff_t outputPlane,
+                                 int n) noexcept {
+  PlanarLayerBlock block{.layer = weights_,
+                         .scratch = scratch_,
+                         .input = planarInput_.next(),
+                         .inputPlane = planarInput_.plane(),
+                         .condition = condition,
+                         .conditionPlane = conditionPlane,
+                         .conditionRows = conditionRows_,
+                         .headSum = headSum,
+                         .headPlane = headPlane,
+                         .output = output,
+                         .outputPlane = outputPlane};
+  const bool filmed = filmedInput();
+  if (filmed) {
+    planarFilmedInput_.makeRoom(n);
+    block.filmedInput = planarFilmedInput_.next();
+    block.filmedPlane = planarFilmedInput_.plane();
+  }
+  kernels.planarLayer(block, n);
   planarInput_.advance(n);
+  if (filmed) planarFilmedInput_.advance(n);
 }
 
 namespace {
 
-bool plainLayers(const LayerArrayLayout& layout) {
-  if (layout.conditionSize != 1 || layout.bottleneck != layout.channels || !layout.layer1x1 || layout.head1x1)
-    return false;
+bool grouped(const LayerArrayLayout& layout) {
+  if (layout.groupsInput > 1 || layout.groupsMixin > 1 || layout.layer1x1Groups > 1 || layout.head1x1Groups > 1)
+    return true;
   for (const FilmLayout& film : layout.films)
-    if (film.active) return false;
-  for (const WaveNetLayerLayout& layer : layout.layers) {
-    const ActivationConfig& activation = layer.activation.primary;
-    if (layer.activation.gating != GatingMode::None) return false;
-    if (activation.type == ActivationType::PReLU && activation.params.size() > 1) return false;
-  }
-  return true;
+    if (film.active && film.groups > 1) return true;
+  return false;
 }
 
-// Below a lane of the widest path, frames of channels leave most of a lane
-// empty.
-constexpr int kMaxPlanarChannels = 7;
+// The narrowest arrays that run faster on frames of channels, measured on
+// plain arrays of 16 to 64 channels: from 16 channels on the baseline path
+// (by 2 to 10%), from about 48 on x86-64-v3 (24 and 32 channels render 5 to
+// 10% faster planar there).
+int minFrameChannels(zr::cpu::KernelPath path) {
+  return path == zr::cpu::KernelPath::x86_64_v3 && zr::cpu::canRun(path) ? 48 : 16;
+}
 
 }  // namespace
 
 LayerArray::LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options)
     : kernels_(kernelsFor(options.kernelPath)),
-      planar_(layout.channels <= kMaxPlanarChannels && plainLayers(layout)),
+      planar_(grouped(layout) || std::min(layout.channels, layout.bottleneck) < minFrameChannels(options.kernelPath)),
       channels_(layout.channels),
+      conditionRows_(layout.conditionSize),
       headKernel_(layout.headKernel),
       headDilation_(layout.headDilation),
       hasHeadBias_(layout.headBias) {
@@ -177,6 +201,7 @@ void LayerArray::prepare(int maxBlock) {
   if (planar_) {
     planarHeadSum_.prepare(headInputs, headHistory, maxBlock);
     planarInput_.setZero(maxBlock, rechannel_.cols());
+    planarCondition_.setZero(maxBlock, conditionRows_);
     planarOutput_.setZero(maxBlock, channels_);
     planarHead_.setZero(maxBlock, head_.rows());
   } else {
@@ -198,14 +223,18 @@ void LayerArray::processPlanar(const ConstFrameBlock& input, const ConstFrameBlo
     else
       sum.setZero();
   }
-  PlanarOperand in{.w = rechannel_.data(), .depth = input.rows, .x = input.data, .plane = 0};
-  if (input.rows > 1 || input.stride != 1) {
-    planarInput_.topRows(n) = Eigen::Map<const Matrix, 0, Eigen::OuterStride<>>(input.data, input.rows, n,
-                                                                                 Eigen::OuterStride<>(input.stride))
-                                  .transpose();
-    in.x = planarInput_.data();
-    in.plane = planarInput_.rows();
-  }
+  // A row of frames can be read where it lies; frames of several channels
+  // are turned planar first.
+  const auto planarOf = [n](const ConstFrameBlock& frames, Matrix& planar) -> std::pair<const float*, std::ptrdiff_t> {
+    if (frames.rows == 1 && frames.stride == 1) return {frames.data, 0};
+    planar.topRows(n) = Eigen::Map<const Matrix, 0, Eigen::OuterStride<>>(frames.data, frames.rows, n,
+                                                                         Eigen::OuterStride<>(frames.stride))
+                            .transpose();
+    return {planar.data(), planar.rows()};
+  };
+  const auto [inputData, inputPlane] = planarOf(input, planarInput_);
+  const auto [conditionData, conditionPlane] = planarOf(condition, planarCondition_);
+  const PlanarOperand in{.w = rechannel_.data(), .depth = input.rows, .x = inputData, .plane = inputPlane};
   PlanarHistory& first = layers_.front().planarInput();
   first.makeRoom(n);
   kernels_.planarProduct(
@@ -219,7 +248,7 @@ void LayerArray::processPlanar(const ConstFrameBlock& input, const ConstFrameBlo
       output = next.next();
       outputPlane = next.plane();
     }
-    layers_[i].processPlanar(kernels_, condition.data, headSum, headPlane, output, outputPlane, n);
+    layers_[i].processPlanar(kernels_, conditionData, conditionPlane, headSum, headPlane, output, outputPlane, n);
   }
   const PlanarOperand head{.w = head_.data(),
                            .depth = static_cast<int>(head_.cols()) / headKernel_,

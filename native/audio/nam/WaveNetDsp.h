@@ -35,9 +35,10 @@ public:
   // to headSum and writes the residual to output.
   void process(const Kernels& kernels, const ConstFrameBlock& condition, const FrameBlock& headSum,
                const FrameBlock& output, int n) noexcept;
-  // The same on planar frames: a plain layer conditioned on one channel.
-  void processPlanar(const Kernels& kernels, const float* condition, float* headSum, std::ptrdiff_t headPlane,
-                     float* output, std::ptrdiff_t outputPlane, int n) noexcept;
+  // The same on planar frames; the condition's channels `conditionPlane`
+  // apart.
+  void processPlanar(const Kernels& kernels, const float* condition, std::ptrdiff_t conditionPlane, float* headSum,
+                     std::ptrdiff_t headPlane, float* output, std::ptrdiff_t outputPlane, int n) noexcept;
 
 private:
   struct Film {
@@ -45,14 +46,26 @@ private:
     Vector bias;
     int rows = 0;
     bool shift = false;
+    int groups = 1;
   };
+
+  // Whether a FiLM modulates the input before the convolution.
+  bool filmedInput() const;
 
   int channels_;
   int bottleneck_;
   int kernel_;
   int dilation_;
   GatingMode gating_;
-  Matrix taps_;  // z rows x (kernel x channels), tap k (on x[t - d (K - 1 - k)]) in columns k x channels on
+  int conditionRows_;
+  int groupsInput_;
+  int groupsMixin_;
+  int layer1x1Groups_;
+  int head1x1Rows_;
+  int head1x1Groups_;
+  // The convolutions as WeightCursor::conv holds them. Frames of channels
+  // take one group only.
+  Matrix taps_;
   Vector convBias_;
   Matrix mixin_;
   Matrix layer1x1_;  // empty: inactive
@@ -65,6 +78,7 @@ private:
   HistoryBuffer input_;
   HistoryBuffer filmedInput_;  // with a FiLM before the convolution
   PlanarHistory planarInput_;
+  PlanarHistory planarFilmedInput_;
   // Scratch of kLayerTile frames.
   Matrix z_;
   Matrix preActivation_;
@@ -73,6 +87,9 @@ private:
   Matrix conditionScratch_;
   Matrix head1x1Scratch_;
   Matrix layer1x1Scratch_;
+  // All of the above as the kernels take it, set by prepare().
+  LayerWeights weights_;
+  LayerScratch scratch_;
 };
 
 class LayerArray {
@@ -89,11 +106,13 @@ private:
                      int n) noexcept;
 
   Kernels kernels_;
-  // An array of a few channels whose layers are plain (no gating, FiLM or
-  // head1x1, conditioned on one channel) runs on planar frames, where a lane
-  // holds frames rather than the few channels.
+  // Narrow arrays, and arrays with a grouped convolution, run on planar
+  // frames (a lane holds frames of one channel, so it is full for any
+  // channel count); wide arrays of whole convolutions run on frames of
+  // channels, where that is measured faster.
   bool planar_;
   int channels_;
+  int conditionRows_;
   int headKernel_;
   int headDilation_;
   Matrix rechannel_;
@@ -104,10 +123,12 @@ private:
   HistoryBuffer headSum_;
   Matrix output_;
   Matrix headOutput_;
-  // Planar arrays: the head sum, the input, last output and head output
-  // (frames x channels) before they turn back into frames of channels.
+  // Planar arrays: the head sum, the input, the condition, the last output
+  // and the head output (frames x channels) before they turn back into
+  // frames of channels.
   PlanarHistory planarHeadSum_;
   Matrix planarInput_;
+  Matrix planarCondition_;
   Matrix planarOutput_;
   Matrix planarHead_;
 };

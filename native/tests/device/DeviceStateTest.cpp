@@ -765,6 +765,10 @@ TEST_F(DeviceState, ASilentRequestIsAppliedButNotAnsweredAndOnlyOnce) {
   EXPECT_EQ(only(request(kGlobal), kGlobal)[3], 5);
   EXPECT_EQ(device.pendingFaults(), 0u);
   EXPECT_EQ(shape(write(kGlobalSingle, ints({0x300, 6}))), (Shape{{kGlobalSingle, 0x300}}));
+  // The silenced answer is told apart, the next one is not.
+  ASSERT_EQ(device.lost().size(), 1u);
+  EXPECT_EQ(device.lost()[0].address, kGlobalSingle);
+  EXPECT_EQ(at32(device.lost()[0].body, 4), 5);
 }
 
 TEST_F(DeviceState, ALateAnswerArrivesAfterItsDelayInVirtualTime) {
@@ -775,6 +779,21 @@ TEST_F(DeviceState, ALateAnswerArrivesAfterItsDelayInVirtualTime) {
   EXPECT_TRUE(takeReplies().empty());
   scheduler.advance(1);
   EXPECT_EQ(only(takeReplies(), kGlobal).size(), 51u);
+  EXPECT_TRUE(device.lost().empty());
+}
+
+TEST_F(DeviceState, AnswersThatKeepTheirOrderWaitBehindALateOne) {
+  device.setLateAnswersKeepOrder(true);
+  device.addFault(ScriptedFault::late({kGlobal, {}}, 5000));
+  EXPECT_TRUE(request(kGlobal).empty());
+  EXPECT_TRUE(write(kGlobalSingle, ints({0x300, 5})).empty());
+  EXPECT_TRUE(settle(2500).empty());  // 4.5 s after the request
+  const auto both = settle(1000);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[0].address, kGlobal);
+  EXPECT_EQ(both[1].address, kGlobalSingle);
+  // Nothing held: answers go at once again.
+  EXPECT_EQ(write(kGlobalSingle, ints({0x300, 6})).size(), 1u);
 }
 
 TEST_F(DeviceState, OnlyTheNamedAnswerOfAPasteIsLate) {
@@ -789,6 +808,9 @@ TEST_F(DeviceState, ATruncatedAnswerIsAWholeShortReply) {
   device.addFault(ScriptedFault::truncated({kSingle, 0x010A0000}, 100));
   EXPECT_EQ(only(request(kSingle, ints({0x010A0000})), kSingle).size(), 100u);
   EXPECT_EQ(presetList().size(), 7444u);
+  // What the cut took away, whole.
+  ASSERT_EQ(device.lost().size(), 1u);
+  EXPECT_EQ(device.lost()[0].body.size(), 7444u);
 }
 
 TEST_F(DeviceState, AnAnswerWithALostChunkNeverReachesTheHostAndTheNextOneDoes) {

@@ -99,9 +99,11 @@ Json waveNetOf(const Json& arrays) {
   return {{"version", "0.7.0"}, {"architecture", "WaveNet"}, {"config", {{"layers", arrays}}}, {"weights", Json::array()}};
 }
 
-// Depthwise layers: 86,000 weights a layer in the file, 4.3 million once the
-// groups' zero blocks are held.
-Json depthwiseArrays() { return waveNetOf(Json::array({wideArray(1, 1, 256, 256), wideArray(256, 1, 256, 256)})); }
+// Two arrays of those layers, their convolutions in `groups` groups: 4.3
+// million weights a layer as one group, 83,000 depthwise.
+Json wideArrays(int groups) {
+  return waveNetOf(Json::array({wideArray(1, 1, 256, groups), wideArray(256, 1, 1, groups)}));
+}
 
 // A model and its condition model that each hold 17 million weights: under
 // the cap alone, over it together.
@@ -235,8 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "config.layers[1]: its layers give the head 3 channels but the head it continues has 2"},
         Refusal{"ConditionLstmMillionOutputs", lstmCondition(1000000), "condition_dsp.config.out_channels = 1000000 is outside 1..256",
                 "out_channels = 1000000 does not fit the format's uint8 field"},
-        Refusal{"DepthwiseLayersHeldDenseOverTheLimit", depthwiseArrays(),
-                "config.layers[1]: 34281729 weights held in the file up to here, over the limit of 33554432"},
+        Refusal{"LayersOverTheHeldLimit", wideArrays(1),
+                "config.layers[1]: 34216449 weights held in the file up to here, over the limit of 33554432"},
+        // Held as their groups' own weights, far under the limit: only the
+        // empty weight list is refused.
+        Refusal{"DepthwiseLayersUnderTheHeldLimit", wideArrays(256), "expected 793089 weights, found 0"},
         Refusal{"ModelAndConditionModelHeldOverTheLimitTogether", wideModelWithWideCondition(),
                 "config.layers[0]: 34412290 weights held in the file up to here, over the limit of 33554432"},
         Refusal{"ZeroChannels", with(base(), "/config/layers/0/channels", 0), "config.layers[0].channels = 0 is outside 1..256"},

@@ -25,7 +25,7 @@ const char* const kFixtures[] = {
     "wavenet_a1_standard", "wavenet_gated", "wavenet_blended", "wavenet_activations",
     "wavenet_condition_dsp", "slimmable_wavenet", "slimmable_container",
     "wavenet_layer_head", "wavenet_film", "wavenet_groups_bottleneck", "wavenet_condition_nonwavenet",
-    "a2_like", "wavenet_post_head",
+    "a2_like", "a2_full", "wavenet_post_head",
 };
 
 std::vector<float> render(NamModel& model, const std::vector<float>& input, int blockSize) {

@@ -138,6 +138,7 @@ QWidget* knobList(zr::Instance& instance, const ZrKnobControl& control, QWidget*
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(ZrAlgorithmSlider::kTitleGap);
   auto* label = new QLabel(control.label, row);
+  label->setObjectName(QStringLiteral("parameterName"));
   label->setFixedWidth(ZrAlgorithmSlider::kTitleWidth);
   label->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
   applyTextStyle(*label, ZrTextStyle{QColor::fromRgba(kText), 12.0}, instance);
@@ -317,9 +318,13 @@ ZrAlgorithmModelEdit::ZrAlgorithmModelEdit(zr::Instance& instance, QWidget* pare
   if (ZrAlgorithmController* editor = algorithmController(instance)) {
     subscriptions_.push_back(editor->onUpdate([this] { rebuild(); }));
   }
-  // The description, the classifications and the buttons are in the
-  // window's language.
-  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) { rebuild(); }));
+  // The description, the classifications, the button and the value lists
+  // are in the window's language: a switch builds the parameter column anew,
+  // even for the same model.
+  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) {
+    parameterKey_ = kNoParameters;
+    rebuild();
+  }));
   rebuild();
 }
 
@@ -431,8 +436,7 @@ void ZrAlgorithmModelEdit::rebuildParameters() {
     parameterLayout_->addWidget(button);
   }
   if (algorithm) {
-    const bool chinese = instance_.locale().value().startsWith(QLatin1String("zh"));
-    const QString text = chinese ? algorithm->descriptionCN : algorithm->descriptionEN;
+    const QString text = algorithm->description(instance_.locale().value());
     if (editor->listIndex > -1 && !text.isEmpty()) {
       description_ = new QLabel(text, parameterColumn_);
       description_->setObjectName(QStringLiteral("description"));

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "pages/main_window/effect_chain/ChainDrag.h"
@@ -133,7 +134,8 @@ class ZrAlgorithmModelEdit final : public QWidget {
   std::vector<QWidget*> controls_;
   // What the parameter controls were built for: the same slot and model
   // are updated in place.
-  std::tuple<int, int, int, int> parameterKey_{-2, -2, -2, -2};
+  static constexpr std::tuple<int, int, int, int> kNoParameters{-2, -2, -2, -2};
+  std::tuple<int, int, int, int> parameterKey_ = kNoParameters;
   ModelDeleteZone* deleteZone_ = nullptr;
   std::vector<zr::Subscription> subscriptions_;
 };

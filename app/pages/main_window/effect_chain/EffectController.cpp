@@ -10,6 +10,7 @@
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmController.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 #include "widgets/common/toasat/ui/Toast.h"
 
@@ -169,8 +170,8 @@ std::optional<std::pair<int, int>> EffectController::categoryOf(const QString& t
   const int category = catalogue.getCatagoryIdWithName(type);
   const auto first = category >= 0 ? catalogue.getAlgorithmWithIndex(category) : nullptr;
   if (!first) {
-    qWarning().noquote() << QStringLiteral("No catalogue category or model for the module type \"%1\": not placed")
-                                .arg(type);
+    qCWarning(zrLog).noquote()
+        << QStringLiteral("No catalogue category or model for the module type \"%1\": not placed").arg(type);
     return std::nullopt;
   }
   return std::make_pair(category, first->fxid);
@@ -258,7 +259,8 @@ void EffectController::copyEffect(const std::shared_ptr<Effect>& effect) {
   const int algId = preset.getAlgroNumberWithIndex(effect->index);
   const auto algorithm = instance_.singletons().get<ZrModelManagerCenter>().getAlgorithm(moduleId, algId);
   if (!algorithm || effectTypeId(effect->type) < 0) {
-    qWarning().noquote() << QStringLiteral("No catalogue model %1 in category %2: nothing copied").arg(algId).arg(moduleId);
+    qCWarning(zrLog).noquote()
+        << QStringLiteral("No catalogue model %1 in category %2: nothing copied").arg(algId).arg(moduleId);
     return;
   }
   const std::vector<double> values = preset.getAlgParams(slotId).value_or(std::vector<double>{});

@@ -47,6 +47,11 @@ EffectItem::EffectItem(zr::Instance& instance, std::shared_ptr<Effect> effect, E
   }
   subscriptions_.push_back(instance.eventBus().on<ZrMessageNoticeEvent>(
       [this](const ZrMessageNoticeEvent& notice) { refreshUserName(notice.cmd); }));
+  // The name's two lines are as high as the font of the window's language
+  // and text size makes them.
+  for (zr::Subscription& subscription : followTextSettings(instance, [this] { relayout(); })) {
+    subscriptions_.push_back(std::move(subscription));
+  }
   relayout();
 }
 
@@ -87,6 +92,12 @@ QRect EffectItem::switchRect() const {
 
 QRect EffectItem::pictureRect() const { return QRect(QPoint(columnLeft() + kColumnPadding, kPictureTop), kPictureSize); }
 
+QRect EffectItem::nameRect() const {
+  const QFontMetrics metrics(nameFont(instance_));
+  return QRect(columnLeft() + (columnWidth() - kNameMaxWidth) / 2, kNameTop, kNameMaxWidth,
+               kNameLines * metrics.lineSpacing());
+}
+
 double EffectItem::moduleLeft() const { return mapToGlobal(QPointF(columnLeft(), 0)).x(); }
 
 double EffectItem::hintShift() const { return hint_.value() * kHintShare * kPictureSize.height(); }
@@ -98,9 +109,8 @@ QSizeF EffectItem::ghostSize(EffectOnWillAccptState side) const {
 }
 
 QSize EffectItem::sizeHint() const {
-  const QFontMetrics metrics(nameFont(instance_));
   const int width = columnLeft() + columnWidth() + qRound(ghostWidth(rightGhost_));
-  return QSize(width, kNameTop + kNameLines * metrics.lineSpacing());
+  return QSize(width, nameRect().bottom() + 1);
 }
 
 void EffectItem::relayout() {
@@ -146,8 +156,7 @@ void EffectItem::paintEvent(QPaintEvent*) {
   // The name: at most two lines, broken anywhere.
   const QFont font = nameFont(instance_);
   const QFontMetrics metrics(font);
-  const int nameWidth = kNameMaxWidth;
-  const int nameLeft = columnLeft() + (columnWidth() - nameWidth) / 2;
+  const QRect name = nameRect();
   QTextLayout layout(effect_->name, font);
   QTextOption option(Qt::AlignHCenter);
   option.setWrapMode(QTextOption::WrapAnywhere);
@@ -157,13 +166,13 @@ void EffectItem::paintEvent(QPaintEvent*) {
   for (int line = 0; line < kNameLines; ++line) {
     QTextLine textLine = layout.createLine();
     if (!textLine.isValid()) break;
-    textLine.setLineWidth(nameWidth);
+    textLine.setLineWidth(name.width());
     textLine.setPosition(QPointF(0, y));
     y += metrics.lineSpacing();
   }
   layout.endLayout();
   painter.setPen(QColor::fromRgba(kNameColour));
-  layout.draw(&painter, QPointF(nameLeft, kNameTop));
+  layout.draw(&painter, name.topLeft());
 }
 
 // ---- pointer ----------------------------------------------------------------------------------

@@ -64,6 +64,8 @@ class EffectItem final : public QWidget, public ChainDropTarget {
   // In the view's coordinates: the on/off button and the resting picture.
   QRect switchRect() const;
   QRect pictureRect() const;
+  // Where the model name's lines are drawn, in the window's current font.
+  QRect nameRect() const;
   // The module's left edge, global (without a ghost).
   double moduleLeft() const;
   // How far the picture stands raised now, in pixels.

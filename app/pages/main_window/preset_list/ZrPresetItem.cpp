@@ -113,7 +113,8 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
   options.padding = QMargins(0, 0, std::max(0, underHandle + kHandleGap), 0);
   std::vector<QString> styles(styleNameList().begin(), styleNameList().end());
   styleDropdown_ = new DropdownSearch<QString>(
-      instance, DropdownSearchIcon(instance.assets()), std::move(styles), ZrTextStyle{QColor::fromRgba(kTextColour), TextSizeScale::Step::s14},
+      instance, DropdownSearchIcon(instance.assets()), std::move(styles),
+      ZrTextStyle{QColor::fromRgba(kTextColour), TextSizeScale::Step::s14},
       [this](const QString& style) {
         // The device hears every choice, the one already shown too; the row
         // shows the new style when the list is rebuilt.

@@ -156,7 +156,7 @@ ZrPresetListWidget::ZrPresetListWidget(zr::Instance& instance, QWidget* parent) 
     tabs_->setCurrentIndex(tabController_);
     subscriptions_.push_back(tab->onChanged([this](const int& index) {
       tabController_ = index;
-      tabs_->setCurrentIndex(index);
+      showTab(index);
     }));
   }
 
@@ -294,6 +294,10 @@ QWidget* ZrPresetListWidget::buildPresetTab() {
   DropdownSearchOptions options;
   options.dfTextStyle = ZrTextStyle{QColor::fromRgba(ZrPresetItem::kStyleText), TextSizeScale::Step::s14};
   options.popupMenuWidth = ZrPresetItem::kMenuWidth;
+  // The arrow at the box's right edge leaves room for "すべて".
+  DropdownDecoration decoration;
+  decoration.contentPadding.setRight(0);
+  options.dropdownSearchDecoration = decoration;
   const QString all = QString::fromLatin1(PresetListSourceController::kAllStyles);
   std::vector<QString> filters{all};
   filters.insert(filters.end(), styleNameList().begin(), styleNameList().end());
@@ -616,6 +620,18 @@ void ZrPresetListWidget::onSavePresetRefresh() {
   c->selectedIndex.set(m->currentPresetIndex);
   c->listModels.set(&m->presetList);
   c->listModels.refresh();
+}
+
+void ZrPresetListWidget::showTab(int index) {
+  QWidget* leaving = tabs_->currentWidget();
+  QWidget* focus = QApplication::focusWidget();
+  const bool held = leaving != nullptr && focus != nullptr && leaving->isAncestorOf(focus);
+  // Qt hides the tab it leaves before it moves the focus, and the hiding
+  // would pass the keyboard along the tab chain to a value field of the
+  // editor. The keyboard goes with the tab: to the shown tab's list.
+  if (held) tabs_->setFocus(Qt::OtherFocusReason);
+  tabs_->setCurrentIndex(index);
+  if (held) (index == 0 ? static_cast<QWidget*>(list_) : irTab_)->setFocus(Qt::OtherFocusReason);
 }
 
 void ZrPresetListWidget::onFocusChanged(QWidget* old, QWidget* now) {

@@ -147,6 +147,9 @@ class ZrPresetListWidget final : public QWidget {
   void onToolbar(const QString& key);
   void onNotice(int64_t cmd);
   void onSavePresetRefresh();
+  // Shows tab `index` (0 the presets, 1 the user IRs); a keyboard held in
+  // the tab left goes to the shown one.
+  void showTab(int index);
   void onFocusChanged(QWidget* old, QWidget* now);
   void tick(int listPosition);
   void copyFrom(int listPosition);

@@ -11,6 +11,7 @@
 #include "main/MyApp.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "pages/settings/common/SettingsButton.h"
+#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
@@ -116,7 +117,7 @@ void ZrFWUpdateBody::browse() {
     DialogHelper::dismiss(instance_);
     if (!outcome.ok()) {
       if (outcome.error->cause == zr::FutureError::Cause::cancelled) return;  // the window is closing
-      qWarning().noquote() << outcome.error->message;
+      qCWarning(zrLog).noquote() << outcome.error->message;
       chosen(std::nullopt);
       return;
     }

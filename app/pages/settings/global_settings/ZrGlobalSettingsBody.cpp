@@ -128,7 +128,9 @@ QWidget* ZrGlobalSettingsBody::box(const QString& title, int height, const std::
   }
   layout->addStretch(1);
   auto* group = new ZrBorderTextWidget(instance_, title, column);
-  group->setFixedHeight(height);
+  // The box's own height is its least: rows whose labels take two lines
+  // (most Japanese ones) make it as tall as they need, never cut.
+  group->setFixedHeight(std::max(height, group->sizeHint().height()));
   return group;
 }
 
@@ -241,8 +243,8 @@ void ZrGlobalSettingsBody::rebuild() {
     content_->setGraphicsEffect(greyed);
   }
   // The new rows' size now, not at the next turn: the scroll range must take
-  // the old position back. A new box counts only once shown; the released
-  // ones stay hidden until they are deleted.
+  // the old position back. A new box counts only once shown; the boxes just
+  // released stay hidden until they are deleted.
   for (int i = 0; i < boxes_->count(); ++i) {
     if (QWidget* group = boxes_->itemAt(i)->widget()) group->show();
   }

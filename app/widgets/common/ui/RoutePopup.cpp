@@ -111,9 +111,7 @@ RoutePopup::ClosingFrames RoutePopup::closingFrames(QRect) const { return {}; }
 void RoutePopup::startOpening() {
   if (openingMs() <= 0 || instance_ == nullptr || route() == nullptr) return;
   opening_ = std::make_unique<zr::Animation>(instance_->clock(), instance_->timers(), openingMs());
-  auto* fade = new QGraphicsOpacityEffect;
-  fade->setOpacity(0.0);
-  route()->setGraphicsEffect(fade);
+  fadeTo(0.0);
   openingSubscriptions_.push_back(opening_->onFrame([this](double) { place(); }));
   openingSubscriptions_.push_back(opening_->onStatus([this](zr::Animation::Status status) {
     if (status == zr::Animation::Status::completed) finishOpening();
@@ -123,6 +121,7 @@ void RoutePopup::startOpening() {
 
 void RoutePopup::finishOpening() {
   // The animation allows its listener to end it.
+  fadeTo(1.0);
   if (auto* own = route()) own->setGraphicsEffect(nullptr);
   openingSubscriptions_.clear();
   opening_.reset();
@@ -139,7 +138,18 @@ void RoutePopup::place() {
   }
   const Frame frame = openingFrame(opening_->progress(), placed, overlay->size());
   setGeometry(frame.rect);
-  if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(route()->graphicsEffect())) fade->setOpacity(frame.opacity);
+  fadeTo(frame.opacity);
+}
+
+void RoutePopup::fadeTo(double opacity) {
+  zr::Route* own = route();
+  if (own == nullptr) return;
+  auto* fade = qobject_cast<QGraphicsOpacityEffect*>(own->graphicsEffect());
+  if (fade == nullptr) {
+    fade = new QGraphicsOpacityEffect;
+    own->setGraphicsEffect(fade);
+  }
+  fade->setOpacity(opacity);
 }
 
 void RoutePopup::leaveGhost() {

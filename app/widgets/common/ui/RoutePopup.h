@@ -5,8 +5,10 @@
 // it stays open.
 //
 // Opening and closing are played on the instance's clock. While it opens,
-// the popup takes the geometry and the route the opacity its subclass gives
-// for each moment, and stays usable. When its route has closed, a picture
+// the popup takes the geometry and the opacity its subclass gives for each
+// moment, and stays usable. The opacity goes on the route as an opacity
+// effect, unless the popup paints through an effect of its own (Qt cannot
+// paint one graphics effect inside another): then that effect fades. When its route has closed, a picture
 // of it fades and shrinks over the window (clipped to the rectangle and at
 // the opacity the subclass gives) and then goes.
 //
@@ -79,6 +81,10 @@ class RoutePopup : public QWidget {
 
   // Places the popup again (its wanted place changed, or a frame).
   void place();
+  // Shows the popup at `opacity` while it opens (an opacity effect on the
+  // route, gone when the opening ends). A popup with a graphics effect of
+  // its own fades through that effect instead.
+  virtual void fadeTo(double opacity);
   // The instance it was pushed on, or null.
   zr::Instance* instance() const { return instance_; }
 

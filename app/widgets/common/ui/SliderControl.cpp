@@ -31,6 +31,15 @@ void SliderControl::makeField(double max, bool signedValues) {
   field_ = new ZrTextField(this);
   field_->setInputRule({isNumberCharacter, numberFieldLength(max, signedValues)});
   field_->setOnFocusLost([this] { commit(); });
+  field_->setOnSubmitted([this] { commit(); });
+  // Escape takes back what was typed; over a field showing the value it is
+  // left to the window.
+  field_->setOnEscape([this] {
+    const QString shown = displayText();
+    if (field_->text() == shown) return false;
+    field_->showText(shown);
+    return true;
+  });
 }
 
 void SliderControl::followTextSettings() {

@@ -44,7 +44,8 @@ class SliderControl : public QWidget {
   // The track over [min, max], drawn by paintTrack; its drags go to dragged.
   void makeTrack(double min, double max);
   // The value field: number characters only, at most as many as max's text
-  // form has (one more with `signedValues`); leaving it runs commit.
+  // form has (one more with `signedValues`); leaving it, Return and Enter
+  // run commit, Escape shows the value again.
   void makeField(double max, bool signedValues);
   // Runs applyTextSettings now and after each change of the window's locale
   // or text size.

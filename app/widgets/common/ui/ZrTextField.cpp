@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -148,6 +149,20 @@ void ZrTextField::focusOutEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
   if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
   if (onFocusLost_) onFocusLost_();
+}
+
+void ZrTextField::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && onSubmitted_) {
+    event->accept();
+    onSubmitted_();
+    return;
+  }
+  if (key == Qt::Key_Escape && onEscape_ && onEscape_()) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 void ZrTextField::paintEvent(QPaintEvent* event) {

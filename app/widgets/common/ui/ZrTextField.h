@@ -8,7 +8,9 @@
 //  - tells its owner when it loses the keyboard focus, but not when only
 //    its window stops being the active one (the user switched to another
 //    program) or a popup of its own (the edit menu) takes the keyboard for
-//    a moment.
+//    a moment;
+//  - hands Return and the keypad's Enter, and Escape, to its owner when
+//    the owner asks for them, keeping the focus either way.
 //
 // Threads: GUI thread only.
 
@@ -47,6 +49,11 @@ class ZrTextField : public QLineEdit {
   QColor cursorColour() const { return cursorColour_; }
 
   void setOnFocusLost(std::function<void()> onFocusLost) { onFocusLost_ = std::move(onFocusLost); }
+  // Return or Enter: `onSubmitted` runs and the key goes no further.
+  void setOnSubmitted(std::function<void()> onSubmitted) { onSubmitted_ = std::move(onSubmitted); }
+  // Escape: `onEscape` runs; the key goes on to the parent (a dialog that
+  // closes on it) unless it answers true.
+  void setOnEscape(std::function<bool()> onEscape) { onEscape_ = std::move(onEscape); }
 
   // Whether the cursor is drawn now (focused, in the "on" half of a blink).
   bool isCursorShown() const;
@@ -55,6 +62,7 @@ class ZrTextField : public QLineEdit {
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -73,6 +81,8 @@ class ZrTextField : public QLineEdit {
   QColor cursorColour_ = QColor::fromRgba(kCursorColour);
   QColor underlineColour_ = Qt::transparent;
   std::function<void()> onFocusLost_;
+  std::function<void()> onSubmitted_;
+  std::function<bool()> onEscape_;
   QBasicTimer blink_;
   bool blinkOn_ = true;
 };

@@ -86,16 +86,6 @@ QRect DropdownSearchField::dropDownButtonRect() const {
   return {width() - padding.right() - kButtonWidth, 0, kButtonWidth, height()};
 }
 
-QRect DropdownSearchField::textRect() const {
-  QRect text = rect().marginsRemoved(decoration().contentPadding);
-  if (isDropDownButtonShown()) text.setRight(dropDownButtonRect().left() - 1);
-  return text.marginsRemoved(options_.padding);
-}
-
-QString DropdownSearchField::drawnText() const {
-  return fontMetrics().elidedText(shownText_, Qt::ElideRight, textRect().width());
-}
-
 QSize DropdownSearchField::sizeHint() const {
   const QMargins padding = decoration().contentPadding + options_.padding;
   const int text = fontMetrics().horizontalAdvance(shownText_);
@@ -117,7 +107,7 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
   const QColor border = focused_ ? look.focusedBorder : look.border;
   if (border.alpha() > 0 && look.borderWidth > 0) painter.strokePath(shape, QPen(border, look.borderWidth));
 
-  if (isDropDownButtonShown()) {
+  if (isDropDownButtonShown() && !dropDownButton_.isNull()) {
     const QRect button = dropDownButtonRect();
     if (buttonHovered_) {
       const int diameter = std::min(button.width(), button.height());
@@ -126,18 +116,28 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
       painter.drawEllipse(QRectF(button.center().x() - diameter / 2.0 + 0.5, button.center().y() - diameter / 2.0 + 0.5,
                                  diameter, diameter));
     }
-    if (!dropDownButton_.isNull()) {
-      const QRect icon(button.center().x() - kIconSize / 2 + 1, button.center().y() - kIconSize / 2 + 1, kIconSize,
-                       kIconSize);
-      painter.drawPixmap(icon, dropDownButton_);
-    }
+    const QRect icon(button.center().x() - kIconSize / 2 + 1, button.center().y() - kIconSize / 2 + 1, kIconSize,
+                     kIconSize);
+    painter.drawPixmap(icon, dropDownButton_);
   }
   const QRect text = textRect();
-  // One line; what does not fit ends in an ellipsis.
   painter.setClipRect(text);
   painter.setFont(font());
   painter.setPen(options_.dfTextStyle.colour);
   painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, drawnText());
+}
+
+QRect DropdownSearchField::textRect() const {
+  QRect text = rect().marginsRemoved(decoration().contentPadding);
+  // A field without an arrow picture keeps no room for one.
+  if (isDropDownButtonShown() && !dropDownButton_.isNull()) text.setRight(dropDownButtonRect().left() - 1);
+  return text.marginsRemoved(options_.padding);
+}
+
+// One line; a text longer than its room ends in an ellipsis rather than
+// in half a character.
+QString DropdownSearchField::drawnText() const {
+  return fontMetrics().elidedText(shownText_, Qt::ElideRight, textRect().width());
 }
 
 void DropdownSearchField::mousePressEvent(QMouseEvent* event) {

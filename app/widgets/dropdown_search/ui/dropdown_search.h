@@ -1,13 +1,13 @@
 #pragma once
 // DropdownSearch: the application's pick-list control. A compact,
-// borderless field shows the current choice on one line with a small arrow
-// button at its right end; a click on the field or the button opens a dark
-// popup menu under it listing every item; a click on an item closes the
-// menu, shows the item and reports it (also when it is the item already
-// shown). The menu marks the item the field shows and opens below the
-// field, or above it where it has no room below, never over it. A click
-// outside the menu, Escape or closeDropDownSearch() close the menu without a
-// choice. A text too long for the field ends in an ellipsis.
+// borderless field shows the current choice on one line (ending in an
+// ellipsis when it is longer) with a small arrow button at its right end;
+// a click on the field or the button opens a dark popup menu listing every
+// item; a click on an item closes the menu, shows the item and reports it
+// (also when it is the item already shown). The menu marks the item the
+// field shows and opens below the field, or above it where it has no room
+// below, never over it. A click outside the menu, Escape or
+// closeDropDownSearch() close the menu without a choice.
 //
 // DropdownSearchField is the control over the items' shown texts;
 // DropdownSearch<T> is the typed front that turns texts back into items.
@@ -100,8 +100,7 @@ class DropdownSearchField : public QWidget {
   const QString& shownText() const { return shownText_; }
   const QStringList& menuTexts() const { return texts_; }
   QRect dropDownButtonRect() const;
-  // Where the shown text is drawn (left of the arrow while it shows), and
-  // the text as drawn there: cut with an ellipsis when too long.
+  // Where the shown text is drawn, and the text as drawn there.
   QRect textRect() const;
   QString drawnText() const;
 

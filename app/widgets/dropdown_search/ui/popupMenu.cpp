@@ -62,15 +62,45 @@ MenuAnchor menuAnchorBelow(const QWidget& field, const QWidget& overlay) {
   return {bottomLeft.x(), bottomLeft.y(), overlay.width() - bottomRight.x(), topLeft.y()};
 }
 
+// The card's shadow, drawn with the card at an opacity of its own.
+class PopupMenuPanel::Shadow final : public QGraphicsDropShadowEffect {
+ public:
+  explicit Shadow(QObject* parent) : QGraphicsDropShadowEffect(parent) {
+    setBlurRadius(kShadowBlur);
+    setOffset(0, kShadowOffsetY);
+    setColor(kShadowColour);
+  }
+
+  double opacity() const { return opacity_; }
+  void setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    if (opacity_ <= 0.0) return;
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity_);
+    QGraphicsDropShadowEffect::draw(painter);
+    painter->restore();
+  }
+
+ private:
+  double opacity_ = 1.0;
+};
+
 PopupMenuPanel::PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, Qt::LayoutDirection direction,
                                MenuSide side)
-    : content_(content), menuSize_(size), anchor_(anchor), direction_(direction), side_(side) {
+    : shadow_(new Shadow(this)),
+      content_(content),
+      menuSize_(size),
+      anchor_(anchor),
+      direction_(direction),
+      side_(side) {
   content_->setParent(this);
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(kShadowBlur);
-  shadow->setOffset(0, kShadowOffsetY);
-  shadow->setColor(kShadowColour);
-  setGraphicsEffect(shadow);
+  setGraphicsEffect(shadow_);
 }
 
 namespace {
@@ -108,6 +138,10 @@ RoutePopup::ClosingFrames PopupMenuPanel::closingFrames(QRect) const {
                  menuOpacity(opening)};
   };
 }
+
+double PopupMenuPanel::opacity() const { return shadow_->opacity(); }
+
+void PopupMenuPanel::fadeTo(double opacity) { shadow_->setOpacity(std::clamp(opacity, 0.0, 1.0)); }
 
 void PopupMenuPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);

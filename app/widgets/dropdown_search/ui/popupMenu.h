@@ -64,6 +64,8 @@ class PopupMenuPanel final : public RoutePopup {
 
   QWidget* content() const { return content_; }
   MenuSide side() const { return side_; }
+  // The opacity it is drawn at (1 once opened).
+  double opacity() const;
 
  protected:
   QRect placementIn(QSize overlay) const override;
@@ -71,10 +73,15 @@ class PopupMenuPanel final : public RoutePopup {
   qint64 closingMs() const override { return kTransitionMs; }
   Frame openingFrame(double t, QRect placed, QSize overlay) const override;
   ClosingFrames closingFrames(QRect shown) const override;
+  // The card and its shadow fade together, through the shadow's effect.
+  void fadeTo(double opacity) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  class Shadow;
+
+  Shadow* shadow_;
   QWidget* content_;
   QSize menuSize_;
   MenuAnchor anchor_;

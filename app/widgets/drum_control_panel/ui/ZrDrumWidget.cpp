@@ -125,6 +125,12 @@ void ZrDrumWidget::buildFootswitchDropdown() {
   options.dfTextStyle = ZrTextStyle{colour(kAccent), TextSizeScale::Step::s14};
   options.maxHeight = kFootswitchPopupHeight;
   options.popupMenuWidth = footswitchPopupWidth(locale);
+  // The field has what the label leaves of the box: without inner margins
+  // a short mode name ("单块模式") shows whole, a longer one ends in an
+  // ellipsis.
+  DropdownDecoration decoration;
+  decoration.contentPadding = QMargins();
+  options.dropdownSearchDecoration = decoration;
   footswitchMode_ = new DropdownSearch<QString>(
       instance_, DropdownSearchIcon(instance_.assets()), std::vector<QString>(shown.begin(), shown.end()),
       ZrTextStyle{colour(kListedOptionColour), TextSizeScale::Step::s14},

@@ -1,5 +1,6 @@
 #include "widgets/settings_page_widgets/ui/border_text_container.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -19,7 +20,6 @@ ZrBorderTextWidget::ZrBorderTextWidget(zr::Instance& instance, const QString& ti
     : QWidget(parent), child_(child), title_(new QLabel(title, this)) {
   child_->setParent(this);
   title_->setTextFormat(Qt::PlainText);
-  title_->setFont(ZrTextStyle{kTitleColour, TextSizeScale::kThemeTextSize}.font(instance));
   title_->setContentsMargins(kTitlePadding, 0, kTitlePadding, 0);
   title_->setAutoFillBackground(true);
   QPalette palette = title_->palette();
@@ -27,6 +27,12 @@ ZrBorderTextWidget::ZrBorderTextWidget(zr::Instance& instance, const QString& ti
   title_->setPalette(palette);
   setTextColour(*title_, kTitleColour);
   title_->raise();
+  const auto applyFont = [this, &instance] {
+    title_->setFont(ZrTextStyle{kTitleColour, TextSizeScale::kThemeTextSize}.font(instance));
+    placeTitle();
+  };
+  applyFont();
+  subscriptions_ = followTextSettings(instance, applyFont);
 }
 
 QSize ZrBorderTextWidget::sizeHint() const {
@@ -34,8 +40,18 @@ QSize ZrBorderTextWidget::sizeHint() const {
   return {std::max(inner.width() + 2, kTitleLeft + title_->sizeHint().width()), inner.height() + kFrameTop + 2};
 }
 
+bool ZrBorderTextWidget::event(QEvent* event) {
+  // A new title text asks its parent, this box, to lay it out again.
+  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) placeTitle();
+  return QWidget::event(event);
+}
+
 void ZrBorderTextWidget::resizeEvent(QResizeEvent*) {
   child_->setGeometry(1, kFrameTop + 1, width() - 2, height() - kFrameTop - 2);
+  placeTitle();
+}
+
+void ZrBorderTextWidget::placeTitle() {
   title_->adjustSize();
   title_->move(kTitleLeft, kTitleTop);
 }

@@ -1,12 +1,18 @@
 #pragma once
 // ZrBorderTextWidget: the group box of a settings section: its child inside
 // a thin white frame with rounded corners, the title set into the frame's
-// top line on the page's colour.
+// top line on the page's colour. The title takes the font of the window's
+// language and text size, and is measured again whenever its text or font
+// changes.
 //
 // Threads: GUI thread only.
 
 #include <QString>
 #include <QWidget>
+
+#include <vector>
+
+#include "runtime/Subscription.h"
 
 namespace zr {
 class Instance;
@@ -30,10 +36,14 @@ class ZrBorderTextWidget final : public QWidget {
   QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeTitle();
+
   QWidget* child_;
   QLabel* title_;
+  std::vector<zr::Subscription> subscriptions_;
 };

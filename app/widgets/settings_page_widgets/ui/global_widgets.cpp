@@ -86,6 +86,10 @@ class DownboxRow final : public QWidget {
     DropdownSearchOptions options;
     options.dfTextStyle = kChoiceStyle;
     options.maxHeight = GlobalWidgets::kDownboxMenuHeight;
+    // The arrow at the box's right edge leaves room for "プリセットモード".
+    DropdownDecoration decoration;
+    decoration.contentPadding.setRight(0);
+    options.dropdownSearchDecoration = decoration;
     dropdown_ = new DropdownSearch<QString>(
         instance_, DropdownSearchIcon(instance_.assets()), {}, kEntryStyle,
         [this](const QString& entry) { picked(entry); }, std::nullopt, options, {}, box);

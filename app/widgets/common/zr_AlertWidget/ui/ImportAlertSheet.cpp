@@ -14,6 +14,7 @@
 #include "common/l10n/localizations.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrModelManagerCenter.h"
+#include "runtime/AppLog.h"
 #include "runtime/ControllerRegistry.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
@@ -277,13 +278,13 @@ std::optional<std::vector<std::vector<uint8_t>>> readFiles(const QStringList& pa
   for (const QString& path : paths) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-      qWarning().noquote() << QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+      qCWarning(zrLog).noquote() << QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
       return std::nullopt;
     }
     if (!keepContent) continue;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-      qWarning().noquote() << QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+      qCWarning(zrLog).noquote() << QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
       return std::nullopt;
     }
     contents.emplace_back(bytes.begin(), bytes.end());

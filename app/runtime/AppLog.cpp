@@ -1,0 +1,3 @@
+#include "runtime/AppLog.h"
+
+Q_LOGGING_CATEGORY(zrLog, "zr")

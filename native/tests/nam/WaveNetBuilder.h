@@ -1,0 +1,60 @@
+#pragma once
+// WaveNet ".nam" documents of any shape with pseudo-random weights, for
+// tests and benchmarks that need models the fixtures do not have: grouped
+// convolutions of every kind, FiLM, a condition model, wide arrays. The
+// same seed always gives the same weights.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "audio/nam/NamModelFile.h"
+
+namespace nam::test {
+
+struct FilmSpec {
+  bool active = false;
+  bool shift = true;
+  int groups = 1;
+};
+
+struct LayerArraySpec {
+  int inputSize = 1;
+  int conditionSize = 1;
+  int channels = 1;
+  int bottleneck = 0;  // 0: the channels
+  int kernel = 3;
+  std::vector<int> dilations = {};
+  std::vector<std::string> gating = {};  // "none", "gated" or "blended" per layer; empty: none
+  std::string activation = "Tanh";
+  int groupsInput = 1;
+  int groupsMixin = 1;
+  bool layer1x1 = true;
+  int layer1x1Groups = 1;
+  bool head1x1 = false;
+  int head1x1Out = 1;
+  int head1x1Groups = 1;
+  std::array<FilmSpec, 8> films = {};  // in the order of the format's keys
+  int headSize = 1;
+  int headKernel = 1;
+  bool headBias = true;
+};
+
+struct WaveNetSpec {
+  std::vector<LayerArraySpec> arrays = {};
+  std::optional<Json> condition = {};  // a "condition_dsp" model
+  unsigned seed = 1;
+  // Every grouped convolution written as one group, its zero blocks filled
+  // in: the same model in its dense form.
+  bool denseGroups = false;
+};
+
+Json waveNetModel(const WaveNetSpec& spec);
+
+// The benchmark's models: depthwise layers of 256 channels and kernel 64,
+// and one with every layer option at once.
+Json depthwiseModel();
+Json everyOptionModel();
+
+}  // namespace nam::test
