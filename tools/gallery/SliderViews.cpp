@@ -132,11 +132,14 @@ std::vector<GalleryView> sliderViews() {
        }},
       {"toolkit-slider-title", false, "",
        [](GalleryStage& stage) {
+         // Two rows of one group: their tracks end at one x.
          ZrSliderSettings tempo = range(40, 300, 120);
          tempo.title = QStringLiteral("Tempo");
+         tempo.valueSlot = ZrSlider::kFieldWidth;
          ZrSliderSettings level = range(0, 100, 80, QStringLiteral("ValToStr_021"));
          level.title = QStringLiteral("Level");
          level.textColor = QColor::fromRgba(0xFFF4B755);
+         level.valueSlot = ZrSlider::kFieldWidth;
          showRows(stage, {540, 120}, {slider(stage, tempo), slider(stage, level)});
        }},
       {"toolkit-slider-typing", false, "",

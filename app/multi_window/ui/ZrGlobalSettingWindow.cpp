@@ -1,6 +1,8 @@
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
 
 #include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -27,6 +29,7 @@
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
 #include "services/WindowManager.h"
+#include "widgets/common/ui/ImageButton.h"
 
 namespace {
 
@@ -77,15 +80,28 @@ ZrGlobalSettingWindow::ZrGlobalSettingWindow(zr::Instance& instance, WindowKey w
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->setSpacing(0);
 
-  titleLabel_ = new QLabel;
-  titleLabel_->setAlignment(Qt::AlignCenter);
-  titleLabel_->setFixedHeight(kAppBarHeight);
-  titleLabel_->setAutoFillBackground(true);
+  // The title bar: the title centred on the window, the close cross at the
+  // right end (a spacer as wide at the left keeps the title centred).
+  auto* bar = new QWidget;
+  bar->setFixedHeight(kAppBarHeight);
+  bar->setAutoFillBackground(true);
   QPalette barPalette = palette();
   barPalette.setColor(QPalette::Window, QColor::fromRgba(kAppBarColour));
   barPalette.setColor(QPalette::WindowText, QColor::fromRgba(kTitleColour));
-  titleLabel_->setPalette(barPalette);
-  pageLayout->addWidget(titleLabel_);
+  bar->setPalette(barPalette);
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(kCloseMargin, 0, kCloseMargin, 0);
+  barLayout->setSpacing(0);
+  barLayout->addSpacing(kCloseSize);
+  titleLabel_ = new QLabel(bar);
+  titleLabel_->setAlignment(Qt::AlignCenter);
+  barLayout->addWidget(titleLabel_, 1);
+  closeButton_ = new ImageButton(crossIcon(kCloseSize, QColor::fromRgba(kTitleColour)), QSize(kCloseSize, kCloseSize), bar);
+  closeButton_->setObjectName(QStringLiteral("closeWindow"));
+  closeButton_->setFocusPolicy(Qt::NoFocus);
+  connect(closeButton_, &QAbstractButton::clicked, this, &ZrGlobalSettingWindow::closeWindow);
+  barLayout->addWidget(closeButton_, 0, Qt::AlignVCenter);
+  pageLayout->addWidget(bar);
 
   auto* bodyHolder = new QWidget;
   auto* bodyLayout = new QVBoxLayout(bodyHolder);
@@ -111,10 +127,43 @@ ZrGlobalSettingWindow::ZrGlobalSettingWindow(zr::Instance& instance, WindowKey w
 }
 
 ZrGlobalSettingWindow::~ZrGlobalSettingWindow() {
+  if (keyWindow_ && keyWindow_ != this) keyWindow_->removeEventFilter(this);
   // A reload still pending ends here: nothing is laid over it later.
   for (const auto& reload : catalogueReloads_) reload.cancel(QStringLiteral("the window closed"));
   const PlatformServices& services = PlatformServices::of(instance_);
   if (services.has(PlatformServices::kMultiWindow)) services.multiWindow().setMethodHandler(nullptr);
+}
+
+void ZrGlobalSettingWindow::closeWindow() {
+  const PlatformServices& services = PlatformServices::of(instance_);
+  if (services.has(PlatformServices::kWindowManager)) {
+    services.windowManager().close();
+  } else {
+    window()->close();
+  }
+}
+
+void ZrGlobalSettingWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Escape reaches the top-level widget when no control takes it (or
+  // nothing has the focus): watch it there.
+  if (keyWindow_ != window()) {
+    if (keyWindow_) keyWindow_->removeEventFilter(this);
+    keyWindow_ = window();
+    keyWindow_->installEventFilter(this);
+  }
+}
+
+bool ZrGlobalSettingWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == keyWindow_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // A dialog or menu over the page closes first (or refuses to).
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && navigator_->routeCount() == 1) {
+      closeWindow();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QWidget* ZrGlobalSettingWindow::createBody(WindowKey key) {

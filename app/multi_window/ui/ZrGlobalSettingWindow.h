@@ -12,11 +12,17 @@
 // What does not read is logged and changes nothing. Calls to the main
 // window go through ZrMultiWindowManager::notificationMainWindow.
 //
+// The window can be left without the window manager's help: the cross at
+// the right end of its title bar closes it, and so does Escape when nothing
+// opened over the page (a dialog or menu closes first) and no control took
+// the key for itself.
+//
 // Bodies hear of changes through the signals; a body built for a kind
 // reads its model from here.
 //
 // Threads: GUI thread of the window's instance only.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +40,7 @@ namespace zr {
 class Instance;
 class Navigator;
 }  // namespace zr
+class QAbstractButton;
 class QLabel;
 class ZrDevice;
 class ZrModelPreset;
@@ -48,6 +55,8 @@ class ZrGlobalSettingWindow final : public QWidget {
   static constexpr int kTitlePixels = 16;
   static constexpr int kAppBarHeight = 56;
   static constexpr int kBodyPadding = 10;
+  static constexpr int kCloseSize = 24;
+  static constexpr int kCloseMargin = 16;
 
   struct Models {
     std::optional<GlobalDataStruct> globalData;
@@ -72,11 +81,18 @@ class ZrGlobalSettingWindow final : public QWidget {
   const std::shared_ptr<ZrDevice>& device() const { return device_; }
   QWidget* body() const { return body_; }
   zr::Navigator& navigator() const { return *navigator_; }
+  QAbstractButton& closeButton() const { return *closeButton_; }
+  // Closes the window as the user would from its title bar.
+  void closeWindow();
 
  signals:
   void modelRefreshed();
   void deviceAvailable();
   void namesOverridden();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* createBody(WindowKey key);
@@ -93,6 +109,9 @@ class ZrGlobalSettingWindow final : public QWidget {
   std::shared_ptr<ZrDevice> device_;
   zr::Navigator* navigator_ = nullptr;
   QLabel* titleLabel_ = nullptr;
+  QAbstractButton* closeButton_ = nullptr;
+  // The top-level widget whose keys this window watches for Escape.
+  QPointer<QWidget> keyWindow_;
   QWidget* body_ = nullptr;
   // Dropped (so cancelled) with the window.
   std::vector<zr::Future<zr::Done>> catalogueReloads_;

@@ -22,6 +22,7 @@
 #include "widgets/drum_control_panel/DrumPanelRules.h"
 #include "widgets/common/ui/ZrTextField.h"
 #include "widgets/drum_control_panel/ui/ZrDrumWidget.h"
+#include "widgets/common/ui/CurrentRowMark.h"
 #include "widgets/menu/ui/ZrMenuButton.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
@@ -144,6 +145,49 @@ TEST_F(DrumPanel, ChoosingAPatternSendsItsPackedIndexAndShowsTheDevicesAnswer) {
   EXPECT_EQ(drum().patternText(), QStringLiteral("World"));
   EXPECT_EQ(globals().globalDataDrum.drumGenre, 6);
   EXPECT_EQ(globals().globalDataDrum.drumstyle, 20);
+}
+
+// The pattern the device plays is marked, and so is its category; the
+// mark follows the device's answer to a choice.
+TEST_F(DrumPanel, TheMenuMarksThePlayingPatternAndItsCategory) {
+  const auto marked = [](ZrCascadeMenu& menu) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < menu.entries().size(); ++i) {
+      const bool flagged = menu.isMarked(static_cast<int>(i));
+      // Drawn on the mark's fill, as every list draws its current row.
+      QWidget* entry = menu.entries()[i];
+      const QColor fill = entry->grab().toImage().pixelColor(2, 2);
+      EXPECT_EQ(fill == QColor::fromRgba(kCurrentRowFill), flagged) << i;
+      if (flagged) out.push_back(static_cast<int>(i));
+    }
+    return out;
+  };
+  struct Case {
+    int category;
+    int pattern;
+  } cases[] = {{0, 0}, {6, 20}, {2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.category * 100 + c.pattern);
+    if (c.category != 0 || c.pattern != 0) {
+      // Chosen with the mouse; the device's answer moves the mark.
+      tap(drum().patternChooser());
+      advance(PopupMenuPanel::kTransitionMs);
+      tapEntry(drum().categoryMenu(), c.category);
+      tapEntry(drum().categoryMenu()->openSubmenu(), c.pattern);
+      advance(100);
+    }
+    tap(drum().patternChooser());
+    advance(PopupMenuPanel::kTransitionMs);
+    ZrCascadeMenu* categories = drum().categoryMenu();
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(marked(*categories), std::vector<int>{c.category});
+    tapEntry(categories, c.category);
+    ZrCascadeMenu* patterns = categories->openSubmenu();
+    ASSERT_NE(patterns, nullptr);
+    EXPECT_EQ(marked(*patterns), std::vector<int>{c.pattern});
+    categories->closeAll();
+    advance(PopupMenuPanel::kTransitionMs);
+  }
 }
 
 TEST_F(DrumPanel, ASubmenuThatScrollsLeavesRoomForItsBarBesideTheNames) {

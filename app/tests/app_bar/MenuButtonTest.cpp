@@ -25,6 +25,7 @@
 #include "services/PlatformServices.h"
 #include "widgets/common/ui/TapBox.h"
 #include "widgets/menu/ZrMenuActions.h"
+#include "widgets/common/ui/CurrentRowMark.h"
 #include "widgets/menu/ui/ZrMenuButton.h"
 
 namespace zr::test {
@@ -136,6 +137,35 @@ TEST_F(AppMenu, OpensUnderTheButtonWithItsEntriesTranslated) {
   EXPECT_NE(again->entries()[kGlobalSettings]->accessibleName(), QStringLiteral("Global Settings"));
 }
 
+// The language in use is marked, and so is the way to it; a switch moves
+// the mark. A system locale without a table reads, and marks, English.
+TEST_F(AppMenu, TheLanguageInUseIsMarked) {
+  const auto marked = [](const ZrCascadeMenu& menu) {
+    std::vector<int> out;
+    for (int i = 0; i < static_cast<int>(menu.entries().size()); ++i) {
+      if (menu.isMarked(i)) out.push_back(i);
+    }
+    return out;
+  };
+  for (int language : {-1, 2, 1, 0}) {
+    SCOPED_TRACE(language);
+    if (language < 0) {
+      instance->locale().set(QStringLiteral("de_DE"));
+      language = 0;
+    } else {
+      choose(kLanguage, language);
+    }
+    ZrCascadeMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(marked(*menu), std::vector<int>{kLanguage});
+    tapEntry(menu, kLanguage);
+    ASSERT_NE(menu->openSubmenu(), nullptr);
+    EXPECT_EQ(marked(*menu->openSubmenu()), std::vector<int>{language});
+    menu->closeAll();
+    settle(PopupMenuPanel::kTransitionMs);
+  }
+}
+
 TEST_F(AppMenu, TheButtonClosesItsOpenMenu) {
   ASSERT_NE(openMenu(), nullptr);
   // The button lies under the menu's barrier.
@@ -163,13 +193,13 @@ TEST_F(AppMenu, EveryLevelIsDrawnOnTheDarkCardNotOverTheWindow) {
     const QImage shown = panel->grab().toImage();
     const qreal ratio = shown.devicePixelRatio();
     // Above the first entry and beside its label (the pointer rests on
-    // another entry).
+    // another entry); a marked entry has the mark's fill.
     QWidget* first = level->entries().front();
     const int inset = ZrCascadeMenu::kHorizontalPadding / 2;
-    for (const QPoint at : {first->mapTo(panel, QPoint(inset, first->height() / 2)),
-                            QPoint(inset, ZrCascadeMenu::kVerticalPadding / 2)}) {
-      EXPECT_EQ(shown.pixelColor(at * ratio), card) << first->accessibleName().toStdString();
-    }
+    const QColor entryFill = level->isMarked(0) ? QColor::fromRgba(kCurrentRowFill) : card;
+    EXPECT_EQ(shown.pixelColor(first->mapTo(panel, QPoint(inset, first->height() / 2)) * ratio), entryFill)
+        << first->accessibleName().toStdString();
+    EXPECT_EQ(shown.pixelColor(QPoint(inset, ZrCascadeMenu::kVerticalPadding / 2) * ratio), card);
   }
 }
 

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "../main_window/LibrarianFixture.h"
@@ -130,6 +132,55 @@ TEST_F(ModelEditor, AClassificationPickedWithTheMouseFiltersTheListAndStaysShown
   ASSERT_NE(compressors, nullptr);
   EXPECT_EQ(editor().modelList()->models(), *compressors);
   EXPECT_LT(compressors->size(), 6u);
+}
+
+// A model picked from a classification stays shown in it once the device's
+// answer has rebuilt the chain, and a pick low in a long list stays in view.
+TEST_F(ModelEditor, APickedModelStaysShownInItsClassification) {
+  chain().coverEffect(chain().newEffect(QStringLiteral("FREQ")), 1);
+  advance(500);
+  chain().setCurrentIndex(1);
+  for (const char* classify : {"Filter", "All"}) {
+    SCOPED_TRACE(classify);
+    DropdownSearchField* dropdown = editor().classifyDropdown();
+    QTest::mouseClick(dropdown, Qt::LeftButton, Qt::NoModifier, QPoint(20, dropdown->height() / 2));
+    advance(PopupMenuPanel::kTransitionMs);
+    ASSERT_TRUE(dropdown->isMenuOpen());
+    const int entry = static_cast<int>(dropdown->menuTexts().indexOf(QString::fromLatin1(classify)));
+    ASSERT_GE(entry, 0);
+    auto* rows = static_cast<SelectionWidget*>(dropdown->menu()->content());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, rows->rowRect(entry).center());
+    advance(PopupMenuPanel::kTransitionMs);
+
+    // The list's last model, scrolled to and clicked as a user would.
+    ModelList* list = editor().modelList();
+    auto* area = qobject_cast<QScrollArea*>(list->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    const int last = static_cast<int>(list->models().size()) - 1;
+    QCoreApplication::sendPostedEvents();  // the list's new height reaches its scroll area
+    area->ensureVisible(0, list->rowRect(last).center().y(), 0, ModelList::kRowHeight);
+    // The whole list is longer than its view: its end is scrolled to.
+    if (QString::fromLatin1(classify) == QStringLiteral("All")) {
+      ASSERT_GT(area->verticalScrollBar()->value(), 0);
+    }
+    const int fxid = list->models().back()->fxid;
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier, list->rowRect(last).center());
+    advance(300);  // the device confirmed it and the chain was rebuilt
+    ASSERT_EQ(chain().effects.at(1)->algId, fxid);
+
+    EXPECT_EQ(algorithms().classify, QString::fromLatin1(classify));
+    EXPECT_EQ(editor().classifyDropdown()->shownText(), QString::fromLatin1(classify));
+    int row = -1;
+    for (std::size_t i = 0; i < list->models().size(); ++i) {
+      if (list->models()[i]->fxid == fxid) row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    const QRect shown(list->mapTo(area->viewport(), list->rowRect(row).topLeft()), list->rowRect(row).size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown));
+  }
+  // Another module starts from "All" again.
+  chain().setCurrentIndex(0);
+  EXPECT_EQ(algorithms().classify, QStringLiteral("All"));
 }
 
 TEST_F(ModelEditor, ATapOnAModelSendsItForTheSelectedSlot) {

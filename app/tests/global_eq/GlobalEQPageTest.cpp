@@ -159,6 +159,25 @@ TEST_F(PageFixture, TheCutsShowOnlyTheirFrequency) {
 // An off filter's values show but take no change: its sliders neither drag
 // nor commit a typed value, and its handle is gone. A refresh that switches
 // it on makes all of them live.
+// Every slider's thumb and halo at either end of its range are drawn
+// whole: neither the slider nor any box it sits in cuts them.
+TEST_F(PageFixture, EverySlidersThumbIsWholeAtEitherEnd) {
+  const QList<EQSliderWidget*> sliders = page->findChildren<EQSliderWidget*>();
+  ASSERT_EQ(sliders.size(), 1 + 6 + 4 + 4);
+  for (EQSliderWidget* slider : sliders) {
+    const SliderTrack& track = slider->track();
+    for (double value : {track.minimum(), track.maximum()}) {
+      const double r = EQSliderWidget::kHaloRadius;
+      const QRect halo = QRectF(track.positionOf(value) - r, track.height() / 2.0 - r, 2 * r, 2 * r).toAlignedRect();
+      for (const QWidget* box = &track; box != page; box = box->parentWidget()) {
+        const QRect inBox(track.mapTo(box, halo.topLeft()), halo.size());
+        EXPECT_TRUE(box->rect().contains(inBox))
+            << slider->displayText().toStdString() << " at " << value << " in " << box->metaObject()->className();
+      }
+    }
+  }
+}
+
 TEST_F(PageFixture, AnOffBandTakesNoChangeUntilARefreshSwitchesItOn) {
   model.globalEQBand2Switch = 0;
   page->refresh();

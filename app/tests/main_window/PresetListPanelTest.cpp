@@ -13,6 +13,7 @@
 #include "../support/CaseName.h"
 #include "LibrarianFixture.h"
 #include "common/EventBus/ZrEvents.h"
+#include "common/style/zr_functions.h"
 #include "pages/main_window/ZrAppBar.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "virtual/VirtualBytes.h"
@@ -160,6 +161,40 @@ TEST_F(Panel, ControlAndShiftClicksTickWithinTheSearch) {
   clickRow(5, Qt::ControlModifier);
   EXPECT_EQ(panel().selectedRows(), (std::vector<int>{64, 65, 66, 67, 69}));
   EXPECT_EQ(switchesSent(), std::vector<int>{64});
+}
+
+// A row's texts are cut only where they must be, and then visibly: a style
+// takes its box up to the drag handle (no room is kept for an arrow that is
+// not drawn: "Country" shows whole), a longer one and a name too long for
+// its room, in manage mode too, end in an ellipsis.
+TEST_F(Panel, ARowCutsItsTextsOnlyWithAnEllipsisAndClearOfTheHandle) {
+  const QString longName = QStringLiteral("WWWWWWWWWWWWWWWW");
+  ASSERT_TRUE(model().presetRename(3, longName));
+  advance(300);
+  for (const bool manage : {false, true}) {
+    SCOPED_TRACE(manage ? "manage mode" : "list");
+    if (manage) QTest::mouseClick(panel().manageButton(), Qt::LeftButton);
+    ASSERT_EQ(controller().manageMode.value(), manage);
+    ZrPresetItem* row = panel().rowAt(3);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->props().name, longName);
+    const QString drawn = row->drawnName();
+    EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    auto* style = row->styleBox()->findChild<DropdownSearch<QString>*>();
+    ASSERT_NE(style, nullptr);
+    // The handle and the row are siblings in the list's viewport.
+    if (QWidget* handle = panel().listView()->dragHandle(3)) {
+      EXPECT_LT(style->mapTo(handle->parentWidget(), style->textRect().topRight()).x(),
+                handle->x() + ZrReorderableListView::kHandleLinesInset);
+    }
+    for (const QString& name : styleNameList()) {
+      style->setSelectedItem(name);
+      const QString drawn = style->drawnText();
+      EXPECT_TRUE(drawn == name || drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    }
+    style->setSelectedItem(QStringLiteral("Country"));
+    EXPECT_EQ(style->drawnText(), QStringLiteral("Country"));
+  }
 }
 
 TEST_F(Panel, ManageModeTicksOnClickAndNeverSwitches) {

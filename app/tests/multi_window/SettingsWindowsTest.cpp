@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+#include <set>
 
 #include "../runtime/QtTestApp.h"
 #include "../usb_tools/FakeNativeLibrary.h"
@@ -45,6 +48,8 @@
 #include "widgets/dropdown_search/ui/selection_widget.h"
 #include "widgets/settings_page_widgets/ui/border_text_container.h"
 #include "widgets/settings_page_widgets/ui/global_widgets.h"
+#include "widgets/common/ui/SliderTrack.h"
+#include "zr_components_package/ui/zr_slider.h"
 
 namespace {
 
@@ -139,6 +144,13 @@ struct SettingsWindows : ::testing::Test {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  // Escape where the window system delivers it: to the window's focus
+  // widget, or to the window itself when none has the focus.
+  void pressEscape(int id) {
+    QWidget* window = service->window(id);
+    QWidget* focus = window->focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : window, Qt::Key_Escape);
+  }
 };
 
 // ---- the service -----------------------------------------------------------------------
@@ -189,6 +201,51 @@ TEST_F(SettingsWindows, ClosingFromTheTitleBarUnlistsTheWindowAtOnce) {
   EXPECT_TRUE(service->subWindowIds().isEmpty());
   EXPECT_TRUE(instance->isClosed());
   settle();
+}
+
+// A tiling desktop may draw no title bar: the window's own cross and Escape
+// close it as the title bar's would.
+TEST_F(SettingsWindows, ItsCloseCrossAndEscapeCloseTheWindow) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Escape" : "cross");
+    const int id = create(WindowKey::globalFW);
+    showAndWait(id);
+    zr::Instance* instance = service->instance(id);
+    if (escape) {
+      pressEscape(id);
+    } else {
+      QAbstractButton& cross = host(id)->closeButton();
+      QTest::mouseClick(&cross, Qt::LeftButton, {}, cross.rect().center());
+    }
+    EXPECT_TRUE(service->subWindowIds().isEmpty());
+    EXPECT_TRUE(instance->isClosed());
+    settle();
+  }
+}
+
+// Escape closes what opened over the page first; a dialog that refuses it
+// keeps the window open too.
+TEST_F(SettingsWindows, EscapeClosesADialogOverThePageBeforeTheWindow) {
+  for (const bool refuses : {false, true}) {
+    SCOPED_TRACE(refuses ? "refuses" : "dismissible");
+    const int id = create(WindowKey::globalFW);
+    showAndWait(id);
+    zr::RouteOptions options;
+    options.barrierDismissible = true;
+    options.refusesBack = refuses;
+    auto* dialog = new QLabel(QStringLiteral("dialog"));
+    dialog->setFocusPolicy(Qt::StrongFocus);
+    host(id)->navigator().push(dialog, options);
+    dialog->setFocus();
+    pressEscape(id);
+    EXPECT_EQ(host(id)->navigator().routeCount(), refuses ? 2 : 1);
+    EXPECT_EQ(service->subWindowIds(), QList<int>{id});
+    if (refuses) host(id)->navigator().pop();
+    settle();
+    pressEscape(id);
+    EXPECT_TRUE(service->subWindowIds().isEmpty());
+    settle();
+  }
 }
 
 TEST_F(SettingsWindows, ClosingAWindowWithTheDeviceMakesNoLibraryCall) {
@@ -591,6 +648,70 @@ TEST_F(GlobalSettingsPage, DeviceValuesOutsideTheListsShowTheFirstEntryAndShortL
   // The rows stay usable.
   pick(QStringLiteral("Rec Mode(R)"), 1);
   EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{0x3401, 1}}));
+}
+
+// Each dropdown opened near the window's top and near its bottom: its menu
+// shows eight whole rows (all of a shorter list) beside its box, never over
+// it.
+TEST_F(GlobalSettingsPage, EveryMenuShowsEightWholeRowsBesideItsBox) {
+  GlobalDataStruct d;
+  d.globalDataEXPs.exp2Mode = {0, 2};
+  open(d);
+  const zr::Navigator& overlay = host(id)->navigator();
+  QScrollBar& bar = *page().scrollArea().verticalScrollBar();
+  const QList<DropdownSearchField*> fields = page().findChildren<DropdownSearchField*>();
+  ASSERT_EQ(fields.size(), 14);
+  for (DropdownSearchField* field : fields) {
+    for (const bool nearTop : {true, false}) {
+      SCOPED_TRACE(field->shownText().toStdString() + (nearTop ? " near the top" : " near the bottom"));
+      const int y = field->mapTo(&page().content(), QPoint()).y();
+      bar.setValue(nearTop ? y - 20 : y - page().scrollArea().viewport()->height() + 50);
+      settle();
+      QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, 15));
+      clock.advance(PopupMenuPanel::kTransitionMs);
+      ASSERT_TRUE(field->isMenuOpen());
+      auto& rows = *static_cast<SelectionWidget*>(field->menu()->content());
+      const int count = static_cast<int>(field->menuTexts().size());
+      EXPECT_EQ(rows.shownRows(), std::min(count, SelectionWidget::kLeastRows));
+      EXPECT_EQ(rows.viewport()->height(), rows.shownRows() * SelectionWidget::kRowHeight);
+      QWidget& box = *field->parentWidget();
+      const QRect boxInWindow(box.mapTo(&overlay, QPoint()), box.size());
+      EXPECT_FALSE(field->menu()->geometry().intersects(boxInWindow));
+      field->closeDropDownSearch();
+      clock.advance(PopupMenuPanel::kTransitionMs);
+      settle();
+    }
+  }
+}
+
+// The page's sliders read as one column: their tracks end at one x, the
+// levels' narrow values among the others.
+TEST_F(GlobalSettingsPage, TheSlidersTracksEndAtOneX) {
+  GlobalDataStruct d;
+  d.globalDataFS.globalTempoSwitch = 1;
+  open(d);
+  std::set<int> ends;
+  const QList<ZrSlider*> sliders = page().findChildren<ZrSlider*>();
+  ASSERT_EQ(sliders.size(), 5);
+  for (ZrSlider* slider : sliders) {
+    ends.insert(slider->track().mapTo(&page(), QPoint(slider->track().width(), 0)).x());
+  }
+  EXPECT_EQ(ends.size(), 1u);
+}
+
+// A rebuild shows its own five boxes only: the ones it released stay
+// hidden until they are deleted, a turn of the event loop later.
+TEST_F(GlobalSettingsPage, ARebuildShowsOnlyItsOwnBoxes) {
+  open(GlobalDataStruct());
+  service->invokeMethod(id, MultiWindowService::kMainWindowId, QStringLiteral("refreshUI"),
+                        QString::fromStdString(GlobalDataStruct().toJson().dump()));
+  clock.advance(0);  // delivered and rebuilt; nothing deleted yet
+  int shown = 0;
+  for (QWidget* box : page().content().findChildren<ZrBorderTextWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (box->isVisibleTo(&page())) ++shown;
+  }
+  EXPECT_EQ(shown, 5);
+  settle();
 }
 
 TEST_F(GlobalSettingsPage, IsInertUntilTheWindowHasADevice) {

@@ -8,6 +8,7 @@
 
 #include "ToolkitWindow.h"
 #include "runtime/ui/Route.h"
+#include "widgets/common/ui/CurrentRowMark.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
@@ -21,6 +22,8 @@ QPixmap arrow() {
 }
 
 const ZrTextStyle kItemStyle{QColor::fromRgba(0xFFCECECE), 13.0};
+
+constexpr int kRow = SelectionWidget::kRowHeight;
 
 QStringList names(int count) {
   QStringList out;
@@ -70,6 +73,7 @@ struct PlacementCase {
   MenuAnchor anchor;
   Qt::LayoutDirection direction;
   QRectF expected;
+  MenuSide side = MenuSide::Below;
 };
 
 class PopupMenuPlacement : public ::testing::TestWithParam<PlacementCase> {};
@@ -79,7 +83,7 @@ class PopupMenuPlacement : public ::testing::TestWithParam<PlacementCase> {};
 // Overlay 800 x 600 throughout.
 TEST_P(PopupMenuPlacement, PlacesTheMenuUnderTheFieldInsideTheWindow) {
   const PlacementCase& c = GetParam();
-  EXPECT_EQ(popupMenuRect(QSizeF(800, 600), c.anchor, c.menu, c.direction), c.expected);
+  EXPECT_EQ(popupMenuRect(QSizeF(800, 600), c.anchor, c.menu, c.direction, c.side), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,8 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"WiderThanAFieldNearTheRightEdgeEndsWithIt", {300, 100}, {700, 130, 20}, Qt::LeftToRight, {480, 130, 300, 100}},
         PlacementCase{"PastTheRightEdgeMovesLeft", {600, 100}, {300, 130, 450}, Qt::LeftToRight, {200, 130, 600, 100}},
         PlacementCase{"PastTheLeftEdgeMovesRight", {600, 100}, {500, 130, 250}, Qt::LeftToRight, {0, 130, 600, 100}},
-        PlacementCase{"PastTheBottomMovesUpOverTheField", {150, 200}, {100, 500, 550}, Qt::LeftToRight, {100, 400, 150, 200}},
-        PlacementCase{"LargerThanTheWindowFillsIt", {900, 700}, {100, 130, 550}, Qt::LeftToRight, {0, 0, 800, 600}}),
+        PlacementCase{"PastTheBottomMovesUpOverTheField", {150, 200}, {100, 500, 550, 470}, Qt::LeftToRight, {100, 400, 150, 200}},
+        PlacementCase{"LargerThanTheWindowFillsIt", {900, 700}, {100, 130, 550, 100}, Qt::LeftToRight, {0, 0, 800, 600}},
+        PlacementCase{"AboveEndsAtTheFieldsTop", {150, 200}, {100, 500, 550, 470}, Qt::LeftToRight, {100, 270, 150, 200}, MenuSide::Above},
+        PlacementCase{"AboveTallerThanTheRoomStopsAtTheTop", {150, 200}, {100, 180, 550, 150}, Qt::LeftToRight, {100, 0, 150, 200}, MenuSide::Above}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DropdownTest, ShowsTheSelectedItemOrNothing) {
@@ -109,8 +115,8 @@ TEST_F(DropdownTest, AClickOnTheFieldOrTheArrowOpensTheMenuUnderTheField) {
     ASSERT_TRUE(field->isMenuOpen());
     EXPECT_TRUE(field->isFocused());
     EXPECT_EQ(navigator.routeCount(), 2);
-    EXPECT_EQ(menuRect(*field), QRect(100, 130, 150, 3 * 48));
-    EXPECT_EQ(list(*field).hoveredRow(), -1);  // none is marked
+    EXPECT_EQ(menuRect(*field), QRect(100, 130, 150, 3 * kRow));
+    EXPECT_EQ(list(*field).hoveredRow(), -1);  // nothing lights up before the pointer moves
     field->closeDropDownSearch();
     EXPECT_FALSE(field->isFocused());
     delete field;
@@ -229,31 +235,92 @@ TEST_F(DropdownTest, AFieldNearTheRightEdgeEndsAWiderMenuAtItsOwnRightEdge) {
   options.popupMenuWidth = 180;
   Field* field = make(names(3), std::nullopt, options, QRect(700, 100, 80, 30));
   open(*field);
-  EXPECT_EQ(menuRect(*field), QRect(600, 130, 180, 144));
+  EXPECT_EQ(menuRect(*field), QRect(600, 130, 180, 3 * kRow));
 }
 
-TEST_F(DropdownTest, AFieldNearTheBottomGetsAMenuThatCoversIt) {
-  Field* field = make(names(3), std::nullopt, {}, QRect(100, 540, 150, 30));
-  open(*field);
-  EXPECT_EQ(menuRect(*field), QRect(100, 600 - 144, 150, 144));
+// Below the field where the rows fit, else above it, never over it; where
+// neither side holds them all, fewer whole rows on the side with more room.
+// The window is 600 high; the fields are 30 high at x 100.
+TEST_F(DropdownTest, OpensBelowOrAboveTheFieldAndNeverCoversIt) {
+  struct Case {
+    const char* name;
+    int fieldTop;
+    int items;
+    double maxHeight;
+    QRect menu;
+  } cases[] = {
+      {"RoomBelow", 100, 20, 150, QRect(100, 130, 150, 8 * kRow)},
+      {"NoRoomBelowOpensAbove", 540, 20, 150, QRect(100, 540 - 8 * kRow, 150, 8 * kRow)},
+      {"AShortListFitsBelowNearTheBottom", 500, 2, 150, QRect(100, 530, 150, 2 * kRow)},
+      {"NeitherSideHoldsAllMoreRoomBelow", 250, 20, 500, QRect(100, 280, 150, 10 * kRow)},
+      {"NeitherSideHoldsAllMoreRoomAbove", 330, 20, 500, QRect(100, 330 - 10 * kRow, 150, 10 * kRow)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropdownSearchOptions options;
+    options.maxHeight = c.maxHeight;
+    Field* field = make(names(c.items), std::nullopt, options, QRect(100, c.fieldTop, 150, 30));
+    open(*field);
+    ASSERT_TRUE(field->isMenuOpen());
+    EXPECT_EQ(menuRect(*field), c.menu);
+    EXPECT_FALSE(menuRect(*field).intersects(field->geometry()));
+    EXPECT_EQ(list(*field).viewport()->height(), c.menu.height());
+    field->closeDropDownSearch();
+    clock.advance(PopupMenuPanel::kTransitionMs);
+    delete field;
+  }
 }
 
-TEST_F(DropdownTest, ALongListScrollsInsideTheHeightLimitByTheWheel) {
+TEST_F(DropdownTest, ALongListShowsAtLeastEightRowsAndScrollsByTheWheel) {
   DropdownSearchOptions options;
-  options.maxHeight = 150;
+  options.maxHeight = 150;  // three rows' height: too few to choose from
   Field* field = make(names(20), std::nullopt, options);
   open(*field);
-  EXPECT_EQ(menuRect(*field).height(), 150);
+  EXPECT_EQ(menuRect(*field).height(), 8 * kRow);
   SelectionWidget& rows = list(*field);
-  EXPECT_EQ(rows.verticalScrollBar()->maximum(), 20 * 48 - 150);
+  EXPECT_EQ(rows.verticalScrollBar()->maximum(), (20 - 8) * kRow);
   QWheelEvent down(QPointF(20, 20), rows.viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240),
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(rows.viewport(), &down);
   EXPECT_EQ(rows.verticalScrollBar()->value(), 40);
-  // The rows moved with the list: 40 pixels in, the second row starts at 8.
-  EXPECT_EQ(rows.rowRect(1).top(), 8);
-  clickRow(*field, 1);
-  EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 2")});
+  // The rows moved with the list: 40 pixels in, the third row starts at 24.
+  EXPECT_EQ(rows.rowRect(2).top(), 2 * kRow - 40);
+  clickRow(*field, 2);
+  EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Item 3")});
+}
+
+TEST_F(DropdownTest, MarksTheRowOfTheItemTheFieldShows) {
+  struct Case {
+    std::optional<QString> selected;
+    int marked;
+  } cases[] = {{std::nullopt, -1}, {QStringLiteral("Item 2"), 1}, {QStringLiteral("Not listed"), -1}};
+  for (const Case& c : cases) {
+    const std::string name = c.selected.value_or(QStringLiteral("none")).toStdString();
+    Field* field = make(names(3), c.selected);
+    open(*field);
+    EXPECT_EQ(list(*field).currentRow(), c.marked) << name;
+    // Only the marked row is drawn on the mark's fill.
+    const QImage shown = list(*field).viewport()->grab().toImage();
+    for (int row = 0; row < 3; ++row) {
+      const QColor pixel = shown.pixelColor(list(*field).rowRect(row).topLeft() + QPoint(4, 4));
+      EXPECT_EQ(pixel == QColor::fromRgba(kCurrentRowFill), row == c.marked) << name << " row " << row;
+    }
+    field->closeDropDownSearch();
+    clock.advance(PopupMenuPanel::kTransitionMs);
+    delete field;
+  }
+  // A pick, and the owner's later change, move the mark.
+  Field* field = make(names(3), QStringLiteral("Item 1"));
+  open(*field);
+  clickRow(*field, 2);
+  clock.advance(PopupMenuPanel::kTransitionMs);
+  open(*field);
+  EXPECT_EQ(list(*field).currentRow(), 2);
+  field->closeDropDownSearch();
+  clock.advance(PopupMenuPanel::kTransitionMs);
+  field->setSelectedItem(QStringLiteral("Item 2"));
+  open(*field);
+  EXPECT_EQ(list(*field).currentRow(), 1);
 }
 
 TEST_F(DropdownTest, ALongListOpensWithTheShownItemInTheMiddleOfItsView) {
@@ -265,9 +332,9 @@ TEST_F(DropdownTest, ALongListOpensWithTheShownItemInTheMiddleOfItsView) {
   } cases[] = {
       {std::nullopt, 0},
       {QStringLiteral("Item 1"), 0},
-      // Row 9 at 432, less half of what the view shows beside it.
-      {QStringLiteral("Item 10"), 9 * 48 - (150 - 48) / 2},
-      {QStringLiteral("Item 20"), 20 * 48 - 150},
+      // Row 9 with three whole rows above it in a view of eight.
+      {QStringLiteral("Item 10"), (9 - 3) * kRow},
+      {QStringLiteral("Item 20"), (20 - 8) * kRow},
       {QStringLiteral("Not listed"), 0},
   };
   for (const Case& c : cases) {
@@ -277,7 +344,9 @@ TEST_F(DropdownTest, ALongListOpensWithTheShownItemInTheMiddleOfItsView) {
     ASSERT_TRUE(field->isMenuOpen()) << name;
     SelectionWidget& rows = list(*field);
     EXPECT_EQ(rows.verticalScrollBar()->value(), c.offset) << name;
-    EXPECT_EQ(rows.hoveredRow(), -1) << name;  // shown, not marked
+    // Whole rows: none is cut at the view's top or bottom.
+    EXPECT_EQ(rows.viewport()->height() % kRow, 0) << name;
+    EXPECT_EQ(rows.hoveredRow(), -1) << name;
     // The user's own scrolling is not undone by a later resize.
     QWheelEvent up(QPointF(20, 20), rows.viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -294,7 +363,7 @@ TEST_F(DropdownTest, AShortListOpensAtItsTopWhateverIsShown) {
   Field* field = make(names(3), QStringLiteral("Item 3"));
   open(*field);
   EXPECT_EQ(list(*field).verticalScrollBar()->value(), 0);
-  EXPECT_EQ(list(*field).rowRect(2).top(), 2 * 48);
+  EXPECT_EQ(list(*field).rowRect(2).top(), 2 * kRow);
 }
 
 TEST_F(DropdownTest, AnEmptyListShowsNoDataFoundInTheWindowsLanguage) {
@@ -347,9 +416,9 @@ TEST_F(DropdownTest, TheMenuFadesInAndGrowsThenClosesInTheFirstTwoThirdsOfItsTim
   EXPECT_EQ(menu->opacity(), 0.0);
   clock.advance(48);  // t = 0.16: 48 % opaque, 40 % of its size
   EXPECT_NEAR(menu->opacity(), 0.48, 1e-9);
-  EXPECT_EQ(menuRect(*field), QRect(100, 130, 60, 58));
+  EXPECT_EQ(menuRect(*field), QRect(100, 130, 60, 38));
   clock.advance(80);  // t = 0.43: full size and opaque
-  EXPECT_EQ(menuRect(*field), QRect(100, 130, 150, 144));
+  EXPECT_EQ(menuRect(*field), QRect(100, 130, 150, 3 * kRow));
   EXPECT_EQ(menu->opacity(), 1.0);
   clock.advance(PopupMenuPanel::kTransitionMs);
   EXPECT_EQ(menu->route()->graphicsEffect(), nullptr);

@@ -110,11 +110,27 @@ TEST_F(EqSliderTest, DraggingNeedsBothOperationAndEnabledButTouchesAlwaysReport)
   }
 }
 
-TEST_F(EqSliderTest, AnInoperableControlIsDimmedAndStillTakesTyping) {
+// The track as drawn over the page's black.
+QImage drawnTrack(const SliderTrack& track) {
+  QImage image(track.size(), QImage::Format_RGB32);
+  image.fill(Qt::black);
+  const_cast<SliderTrack&>(track).render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image;
+}
+
+TEST_F(EqSliderTest, AnInoperableControlIsDimmedWholeAndStillTakesTyping) {
   EQSliderSettings settings = gain(0);
   settings.operation = false;
   EQSliderWidget* s = make(settings);
   EXPECT_EQ(s->field().palette().color(QPalette::Text), QColor::fromRgba(0xFF666666));
+  // The thumb's dot and the fill left of it, against an operable twin.
+  EQSliderWidget* operable = make(gain(0));
+  for (double value : {0.0, -10.0}) {
+    const QPoint point = at(s->track(), value);
+    const QColor dimmed = drawnTrack(s->track()).pixelColor(point);
+    const QColor lit = drawnTrack(operable->track()).pixelColor(point);
+    EXPECT_LT(dimmed.lightness(), lit.lightness() * 0.6) << value;
+  }
   EXPECT_FALSE(s->field().isReadOnly());
   type(s->field(), QStringLiteral("4"));
   leave();
@@ -189,19 +205,42 @@ TEST_F(EqSliderTest, LaysOutTheSliderBoxAndTheValueBoxSideBySide) {
   level.width = 450;
   level.height = 30;
   EQSliderWidget* s = make(level);
-  EXPECT_EQ(s->size(), QSize(450, 30));
-  EXPECT_EQ(s->track().geometry(), QRect(2, 0, 354, 30));
-  EXPECT_EQ(s->field().geometry().left(), 360);
+  const int room = EQSliderWidget::kThumbRoom;
+  EXPECT_EQ(s->size(), QSize(450 + 2 * room, 30));
+  EXPECT_EQ(s->sliderBox(), QRectF(room + 2, 0, 354, 30));
+  EXPECT_EQ(s->field().geometry().left(), room + 360);
   EXPECT_EQ(s->field().width(), 90);
 }
 
 TEST_F(EqSliderTest, StacksTheSliderOverTheValueBelowAGap) {
   EQSliderWidget* s = make(gain(0));
-  const QRect track = s->track().geometry();
-  EXPECT_EQ(track.left(), 2);
-  EXPECT_EQ(track.size(), QSize(74, 17));
-  EXPECT_EQ(s->field().geometry().top(), track.bottom() + 1 + 10);
+  const QRectF box = s->sliderBox();
+  EXPECT_EQ(box.left(), EQSliderWidget::kThumbRoom + 2);
+  EXPECT_EQ(box.size(), QSizeF(74, 17));
+  EXPECT_EQ(s->field().geometry().top(), box.bottom() + 10);
   EXPECT_EQ(s->field().width(), 80);
+}
+
+// The track runs 2 inside the slider box; the thumb and its halo at either
+// end reach past the box and are still drawn whole, inside the control.
+TEST_F(EqSliderTest, TheThumbAtEitherEndOfTheRangeIsDrawnWhole) {
+  for (EQSliderAlignment alignment : {EQSliderAlignment::UpAndDown, EQSliderAlignment::LeftAndRight}) {
+    EQSliderSettings settings = gain(0);
+    settings.alignment = alignment;
+    EQSliderWidget* s = make(settings);
+    const SliderTrack& track = s->track();
+    const QRectF box = s->sliderBox();
+    const QRectF ends = track.trackRect(EQSliderWidget::kTrackHeight).translated(track.pos());
+    EXPECT_EQ(ends.left(), box.left() + 2);
+    EXPECT_EQ(ends.right(), box.right() - 2);
+    for (double value : {settings.min, settings.max}) {
+      const double r = EQSliderWidget::kHaloRadius;
+      const QRectF halo(track.positionOf(value) - r, track.height() / 2.0 - r, 2 * r, 2 * r);
+      EXPECT_TRUE(QRectF(track.rect()).contains(halo)) << value;
+      EXPECT_TRUE(QRectF(s->rect()).contains(halo.translated(track.pos()))) << value;
+    }
+    delete s;
+  }
 }
 
 }  // namespace

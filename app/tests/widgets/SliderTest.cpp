@@ -107,6 +107,25 @@ TEST_F(SliderTest, LaysOutTitleSliderAndAFieldNarrowForALevel) {
   EXPECT_EQ(slider(range(0, 100, 50, QStringLiteral("ValToStr_021")))->field().width(), ZrSlider::kNarrowFieldWidth);
 }
 
+// Rows of one group take the same slot for their values: a level's narrow
+// box is centred in it, and every track ends at one x.
+TEST_F(SliderTest, SlidersOfAGroupEndTheirTracksAtOneX) {
+  std::vector<ZrSlider*> group;
+  int y = 20;
+  for (const char* key : {"ValToStr_140", "ValToStr_021", ""}) {
+    ZrSliderSettings settings = range(0, 100, 50, QString::fromLatin1(key));
+    settings.valueSlot = ZrSlider::kFieldWidth;
+    group.push_back(place<ZrSlider>(settings, y));
+    y += 40;
+  }
+  for (ZrSlider* s : group) {
+    SCOPED_TRACE(s->displayText().toStdString());
+    EXPECT_EQ(s->track().geometry().right(), group.front()->track().geometry().right());
+    EXPECT_EQ(s->field().geometry().center().x(), group.front()->field().geometry().center().x());
+  }
+  EXPECT_EQ(group[1]->field().width(), ZrSlider::kNarrowFieldWidth);
+}
+
 TEST_F(SliderTest, ADragReportsTheRawValueAndKeepsItRounded) {
   ZrSlider* s = slider(range(0, 100, 0));
   SliderTrack& track = s->track();

@@ -145,8 +145,8 @@ class ReorderDragHandle final : public QWidget {
     // Two bars across the middle of a 24-pixel square.
     QPainter painter(this);
     const double unit = width() / 24.0;
-    painter.fillRect(QRectF(4 * unit, 9 * unit, 16 * unit, 2 * unit), kHandleColour);
-    painter.fillRect(QRectF(4 * unit, 13 * unit, 16 * unit, 2 * unit), kHandleColour);
+    painter.fillRect(QRectF(ZrReorderableListView::kHandleLinesInset * unit, 9 * unit, 16 * unit, 2 * unit), kHandleColour);
+    painter.fillRect(QRectF(ZrReorderableListView::kHandleLinesInset * unit, 13 * unit, 16 * unit, 2 * unit), kHandleColour);
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) {

@@ -54,6 +54,8 @@ class ZrReorderableListView final : public QAbstractScrollArea {
   static constexpr double kDelayedDragSlop = 18;
   static constexpr int kHandleSize = 24;
   static constexpr int kHandleEndGap = 8;
+  // The handle's lines start this far in from the left of its box.
+  static constexpr int kHandleLinesInset = 4;
   // Scrolling while a row is held past an edge: at most this far per step,
   // one step every 20 ms (the scroll speed factor 50).
   static constexpr int kAutoScrollMaxStep = 20;

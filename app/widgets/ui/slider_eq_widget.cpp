@@ -1,5 +1,6 @@
 #include "widgets/ui/slider_eq_widget.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,8 +33,9 @@ double cornerRadius(double trackHeight) { return trackHeight > 10 ? 4 : 2; }
 EQSliderWidget::EQSliderWidget(zr::Instance& instance, EQSliderSettings settings, QWidget* parent)
     : SliderControl(instance, parent), settings_(std::move(settings)), precision_(stepPrecision(settings_.step)) {
   makeTrack(settings_.min, settings_.max);
-  // The border of the progress bar takes one pixel inside the box.
-  track_->setInset(cornerRadius(trackHeight(settings_)) + (settings_.isProgress ? 1 : 0));
+  // The border of the progress bar takes one pixel inside the box; outside
+  // the progress mode the track reaches past the box by the halo's overhang.
+  track_->setInset(settings_.isProgress ? cornerRadius(trackHeight(settings_)) + 1 : kHaloRadius);
   track_->setOnPressed([this] {
     if (settings_.onTouch) settings_.onTouch(true, settings_.value, settings_.index);
   });
@@ -68,6 +70,7 @@ void EQSliderWidget::setOperable(bool operation, bool enabled) {
   settings_.operation = operation;
   settings_.enabled = enabled;
   track_->setDraggable(isDraggable());
+  track_->update();
   field_->setTextColour(operation ? kTextColour : kInoperableTextColour);
   field_->setReadOnly(!(operation || enabled));
 }
@@ -81,8 +84,21 @@ void EQSliderWidget::refresh() { showValue(settings_.value, true); }
 
 int EQSliderWidget::fieldHeight() const { return field_->fontMetrics().height() + 2; }
 
+int EQSliderWidget::thumbRoom() const { return settings_.isProgress ? 0 : kThumbRoom; }
+
+QRectF EQSliderWidget::sliderBox() const {
+  const double w = settings_.width;
+  const double h = settings_.height;
+  const double left = (width() - w) / 2 + kBoxInset;
+  if (settings_.alignment == EQSliderAlignment::UpAndDown) {
+    const double content = h / 2 + settings_.sizeBoxHeight + fieldHeight();
+    return {left, (height() - content) / 2, w - kBoxNarrowing, h / 2};
+  }
+  return {left, (height() - h) / 2, 0.8 * w - kBoxNarrowing, h};
+}
+
 QSize EQSliderWidget::sizeHint() const {
-  const int width = static_cast<int>(std::lround(settings_.width));
+  const int width = static_cast<int>(std::lround(settings_.width)) + 2 * thumbRoom();
   const double content = settings_.alignment == EQSliderAlignment::UpAndDown
                              ? settings_.height / 2 + settings_.sizeBoxHeight + fieldHeight()
                              : std::max(settings_.height, static_cast<double>(fieldHeight()));
@@ -94,18 +110,20 @@ void EQSliderWidget::resizeEvent(QResizeEvent*) { placeChildren(); }
 
 void EQSliderWidget::placeChildren() {
   const double w = settings_.width;
-  const double h = settings_.height;
   const double fh = fieldHeight();
+  // The W x H box, centred in what the owner gave.
+  const double left = (width() - w) / 2;
+  const QRectF box = sliderBox();
+  // The track's own inset puts its ends where the box's would be.
+  const double overhang = settings_.isProgress ? 0 : kHaloRadius - cornerRadius(trackHeight(settings_));
+  track_->setGeometry(box.adjusted(-overhang, 0, overhang, 0).toRect());
   if (settings_.alignment == EQSliderAlignment::UpAndDown) {
-    const double content = h / 2 + settings_.sizeBoxHeight + fh;
-    const double top = (height() - content) / 2;
-    track_->setGeometry(QRectF(kBoxInset, top, w - kBoxNarrowing, h / 2).toRect());
-    field_->setGeometry(QRectF(0, top + h / 2 + settings_.sizeBoxHeight, w, fh).toRect());
+    field_->setGeometry(QRectF(left, box.bottom() + settings_.sizeBoxHeight, w, fh).toRect());
   } else {
-    const double top = (height() - h) / 2;
-    track_->setGeometry(QRectF(kBoxInset, top, 0.8 * w - kBoxNarrowing, h).toRect());
-    field_->setGeometry(QRectF(0.8 * w, (height() - fh) / 2, w / 5, fh).toRect());
+    field_->setGeometry(QRectF(left + 0.8 * w, (height() - fh) / 2, w / 5, fh).toRect());
   }
+  // The field lies under the track's overhang, not over it.
+  field_->lower();
   track_->setPreferredHeight(track_->height());
 }
 
@@ -124,6 +142,28 @@ void EQSliderWidget::commit() {
 }
 
 void EQSliderWidget::paintTrack(QPainter& painter, const SliderTrack& track) const {
+  if (settings_.isProgress || settings_.operation) {
+    paintShapes(painter, track);
+    return;
+  }
+  // A slider that is not operable is dimmed whole, as its value is: drawn
+  // as one layer, so the thumb does not show its parts through each other.
+  const qreal ratio = track.devicePixelRatioF();
+  QImage layer((QSizeF(track.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter layerPainter(&layer);
+    layerPainter.setRenderHint(QPainter::Antialiasing);
+    paintShapes(layerPainter, track);
+  }
+  painter.save();
+  painter.setOpacity(kInoperableOpacity);
+  painter.drawImage(QPointF(0, 0), layer);
+  painter.restore();
+}
+
+void EQSliderWidget::paintShapes(QPainter& painter, const SliderTrack& track) const {
   const double h = trackHeight(settings_);
   const double r = cornerRadius(h);
   if (settings_.isProgress) {

@@ -13,6 +13,11 @@
 // The field shows the owner's value at every update, also while it has the
 // focus. Wheel events are left to the parent (a scrolling page).
 //
+// The control is W x H plus, outside the progress mode, kThumbRoom on the
+// left and right: the thumb and its halo at either end of the range reach
+// past the slider box and are drawn whole there. While it is not operable
+// the whole slider is dimmed (track, fill and thumb), not only its value.
+//
 // Threads: GUI thread only.
 
 #include <QColor>
@@ -68,6 +73,11 @@ class EQSliderWidget final : public SliderControl {
   static constexpr double kThumbRadius = 5;
   static constexpr double kThumbDotRadius = 2;
   static constexpr double kHaloRadius = 8;
+  // How far the halo at either end reaches past the W x H box (its slider
+  // box lies kBoxInset inside it, the track's ends a corner radius further).
+  static constexpr int kThumbRoom = static_cast<int>(kHaloRadius - kBoxInset - 2);
+  // The opacity of a slider that is not operable.
+  static constexpr double kInoperableOpacity = 0.4;
 
   EQSliderWidget(zr::Instance& instance, EQSliderSettings settings, QWidget* parent = nullptr);
   ~EQSliderWidget() override;
@@ -85,6 +95,10 @@ class EQSliderWidget final : public SliderControl {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+  // The room beside the W x H box on either side (0 in progress mode).
+  int thumbRoom() const;
+  // The slider box, in the control's coordinates.
+  QRectF sliderBox() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -98,6 +112,7 @@ class EQSliderWidget final : public SliderControl {
   void dragged(double v) override;
   void commit() override;
   void paintTrack(QPainter& painter, const SliderTrack& track) const override;
+  void paintShapes(QPainter& painter, const SliderTrack& track) const;
 
   EQSliderSettings settings_;
   int precision_;

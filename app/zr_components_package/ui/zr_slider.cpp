@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/style/ui/TextStyle.h"
@@ -46,10 +47,16 @@ ZrSlider::ZrSlider(zr::Instance& instance, ZrSliderSettings settings, QWidget* p
   row->addSpacing(kGap - kThumbOverhang);
 
   makeField(settings_.max, settings_.min < 0);
-  field_->setFixedWidth(settings_.codeing == u"ValToStr_021" ? kNarrowFieldWidth : kFieldWidth);
+  const int box = settings_.codeing == u"ValToStr_021" ? kNarrowFieldWidth : kFieldWidth;
+  field_->setFixedWidth(box);
   field_->setTextAlignment(Qt::AlignCenter);
   field_->setTextColour(settings_.textColor.value_or(kDefaultTextColour));
+  // A wider slot centres the box in it, so the track ends where the group's
+  // other tracks end.
+  const int slotRoom = std::max(0, settings_.valueSlot.value_or(box) - box);
+  row->addSpacing(slotRoom / 2);
   row->addWidget(field_, 0, Qt::AlignVCenter);
+  row->addSpacing(slotRoom - slotRoom / 2);
 
   followTextSettings();
 }

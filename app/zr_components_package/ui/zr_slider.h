@@ -39,6 +39,10 @@ struct ZrSliderSettings {
   std::function<void(double)> onChanged;
   // The value display key; empty: the value rounded to a whole number.
   QString codeing;
+  // The width the value takes beside the slider when the sliders of a group
+  // must end their tracks at one x: the value's box (narrow for a level) is
+  // centred in it. Null: the box's own width.
+  std::optional<int> valueSlot;
 };
 
 class ZrSlider final : public SliderControl {

@@ -37,6 +37,7 @@ void ZrAlgorithmController::selectItem(int row) {
 
 void ZrAlgorithmController::selectedClassic(const QString& name) {
   classify = name;
+  pickedSlot = -1;
   update();
 }
 

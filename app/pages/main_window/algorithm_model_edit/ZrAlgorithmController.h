@@ -35,6 +35,11 @@ class ZrAlgorithmController {
   QString classify = QString::fromLatin1(kAllClassify);
   int moduleId = 0;
   int algId = -1;
+  // The slot whose model the user picked from the list shown: the chain's
+  // rebuilds that select that slot again keep the classification (while it
+  // holds the slot's model), so the pick stays in view. -1: none, and a
+  // selection shows "All".
+  int pickedSlot = -1;
 
   // listIndex := row; listeners hear of it when the row is above -1.
   void selectItem(int row);

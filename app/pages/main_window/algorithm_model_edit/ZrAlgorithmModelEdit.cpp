@@ -479,6 +479,7 @@ void ZrAlgorithmModelEdit::chooseModel(int row) {
   const int slot = selectedSlot();
   const int moduleId = editor->moduleId;
   editor->algId = fxid;
+  editor->pickedSlot = slot;
   ZrModelPresetControl& model = instance_.singletons().get<ZrModelPresetControl>();
   model.setSelectAlgor(slot, moduleId, fxid);
   model.changeAlgro(slot, moduleId, fxid);

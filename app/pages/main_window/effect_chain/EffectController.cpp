@@ -84,6 +84,7 @@ void EffectController::renderEffect() {
   const ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   ZrAlgorithmController* editor = algorithmController();
   const int remembered = preset.getSlotIndexWithId(currentSlotId);
+  bool editorUpdates = false;
   for (int i = 0; i < kMaxModules; ++i) {
     const int moduleId = preset.getModuleIdWithIndex(i);
     if (moduleId == -1) continue;
@@ -94,7 +95,7 @@ void EffectController::renderEffect() {
       editor->moduleId = moduleId;
       editor->algId = algId;
       editor->listIndex = catalogue.getAlgrListIndex(moduleId, algId, editor->classify);
-      if (editor->listIndex > -1) editor->update();
+      editorUpdates = editor->listIndex > -1;
     }
     if (preset.currentPreset && slotId >= 0 && preset.currentPreset->slot.effectAddedSlotId == slotId) {
       preset.setSelectAlgor(slotId, moduleId, algId);
@@ -108,6 +109,9 @@ void EffectController::renderEffect() {
     effect->algId = algId;
     effects.push_back(std::move(effect));
   }
+  // The editor rebuilds from the whole chain, never from the half-built one
+  // (an empty model list would lose its scroll position).
+  if (editorUpdates) editor->update();
   const int count = static_cast<int>(effects.size());
   setCurrentIndex(remembered >= 0 && remembered < count ? remembered : 0);
 }
@@ -119,10 +123,18 @@ void EffectController::setCurrentIndex(int i) {
   const int algId = preset.getAlgroNumberWithIndex(i);
   currentSlotId = preset.slotIdAt(i);
   if (ZrAlgorithmController* editor = algorithmController()) {
+    const ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
     editor->moduleId = moduleId;
     editor->algId = algId;
-    editor->listIndex = instance_.singletons().get<ZrModelManagerCenter>().getAlgrListIndex(moduleId, algId);
-    editor->classify = QString::fromLatin1(ZrAlgorithmController::kAllClassify);
+    // A model the user just picked from a classification stays in that
+    // list; any other selection starts from "All".
+    const bool keepsPick = editor->pickedSlot >= 0 && editor->pickedSlot == currentSlotId &&
+                           catalogue.getAlgrListIndex(moduleId, algId, editor->classify) > -1;
+    if (!keepsPick) {
+      editor->classify = QString::fromLatin1(ZrAlgorithmController::kAllClassify);
+      editor->pickedSlot = -1;
+    }
+    editor->listIndex = catalogue.getAlgrListIndex(moduleId, algId, editor->classify);
   }
   update();
 }

@@ -17,6 +17,7 @@
 #include "widgets/common/ui/CheckBoxPainter.h"
 #include "widgets/contextmenu/ui/context_menu_area.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/ui/ZrReorderableListView.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ constexpr int kPadRight = 2;
 constexpr int kCheckBoxTarget = 26;
 constexpr int kMenuIcon = 20;
 constexpr int kStyleBoxMargin = 2;
+// Between the style's text and the drag handle.
+constexpr int kHandleGap = 2;
 
 // One entry of the row's menu: an icon tinted with the text's colour and
 // the text, on the menu's fill. A greyed entry does nothing.
@@ -99,9 +102,19 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
   DropdownSearchOptions options;
   options.dfTextStyle = ZrTextStyle{QColor::fromRgba(kStyleText), 12.0};
   options.popupMenuWidth = kMenuWidth;
+  // The arrow shows under the pointer only: the style takes the box, up to
+  // the list's drag handle where the platform draws one over the row's end.
+  options.hideDropDownButton = true;
+  const int handleRoom = ZrReorderableListView::platformDragStart() == ZrReorderableListView::DragStart::handle
+                             ? ZrReorderableListView::kHandleSize + ZrReorderableListView::kHandleEndGap -
+                                   ZrReorderableListView::kHandleLinesInset
+                             : 0;
+  const int underHandle = handleRoom - kMarginRight - kPadRight - DropdownDecoration{}.contentPadding.right();
+  options.padding = QMargins(0, 0, std::max(0, underHandle + kHandleGap), 0);
   std::vector<QString> styles(styleNameList().begin(), styleNameList().end());
   styleDropdown_ = new DropdownSearch<QString>(
-      instance, QPixmap(), std::move(styles), ZrTextStyle{QColor::fromRgba(kTextColour), TextSizeScale::Step::s14},
+      instance, DropdownSearchIcon(instance.assets()), std::move(styles),
+      ZrTextStyle{QColor::fromRgba(kTextColour), TextSizeScale::Step::s14},
       [this](const QString& style) {
         // The device hears every choice, the one already shown too; the row
         // shows the new style when the list is rebuilt.
@@ -158,18 +171,8 @@ QString ZrPresetItem::shownName() const {
 }
 
 QString ZrPresetItem::drawnName() const {
-  const QString name = shownName();
   const QFontMetrics metrics(textFont());
-  const int room = nameRect().width();
-  // Cut at the first character that no longer fits, as a name broken after
-  // every character would wrap onto a line of its own.
-  int end = 0;
-  while (end < name.size()) {
-    int next = end + (name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1);
-    if (metrics.horizontalAdvance(name.left(next)) > room) break;
-    end = next;
-  }
-  return name.left(end);
+  return metrics.elidedText(shownName(), Qt::ElideRight, nameRect().width());
 }
 
 void ZrPresetItem::resizeEvent(QResizeEvent* event) {

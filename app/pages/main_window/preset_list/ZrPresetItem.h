@@ -71,7 +71,8 @@ class ZrPresetItem final : public QWidget {
   const Props& props() const { return props_; }
   // The name as drawn: with " *" when the marker applies.
   QString shownName() const;
-  // The part of the shown name that fits its room (cut at a character).
+  // The shown name as it fits its room: cut at the character that no longer
+  // fits, with an ellipsis, so a cut name reads as cut.
   QString drawnName() const;
   QRect nameRect() const;
   QRect checkBoxRect() const;

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "main/MyApp.h"
 #include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "runtime/Instance.h"
@@ -66,7 +65,9 @@ class Caption final : public QWidget {
       painter.setBrush(QColor::fromRgba(CtrlSettingsContent::kSelectedFill));
       painter.drawRoundedRect(QRectF(rect()), 4, 4);
     }
-    painter.setPen(selected_ ? QColor::fromRgba(MyApp::kTextColour) : QColor(Qt::white));
+    // White on the selected fill too: the theme's text colour reads at only
+    // 3.3:1 there.
+    painter.setPen(QColor(Qt::white));
     painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {

@@ -67,6 +67,8 @@ QWidget* ExpContent::build(const ZrModelPreset& preset) {
       settings.codeing = column.codeing;
       settings.inactiveColor = QColor::fromRgba(kValueBoxFill);
       settings.textColor = QColor(Qt::white);
+      // The three targets' tracks are as long, whatever their values.
+      settings.valueSlot = ZrSlider::kFieldWidth;
       settings.onChanged = [this, e, t, isMin](double changed) {
         if (isMin) {
           presets().setExpMinValue(e, t, changed);

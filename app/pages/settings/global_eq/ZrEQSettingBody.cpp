@@ -31,6 +31,10 @@ const char16_t* const kSwitchLabel = u"ON/OFF";
 constexpr int kTopGap = 10;
 constexpr int kSwitchTextWidth = 60;
 constexpr int kSwitchFieldWidth = 140;
+// The switch field's own width: the rest of its box holds the volume's name.
+constexpr int kSwitchWidth = 80;
+constexpr int kVolumeNameGap = 8;
+const char16_t* const kVolumeName = u"Volume";
 constexpr int kVolumeWidth = 450;
 constexpr int kVolumeHeight = 30;
 constexpr int kGraphGap = 10;
@@ -174,8 +178,17 @@ QWidget* ZrEQSettingBody::topRow() {
       [this](bool on) {
         if (devicePresent_) model_().setEQSwitch(instance_, on ? 1 : 0, true);
       },
-      kSwitchFieldWidth, kSwitchTextWidth);
+      kSwitchWidth, kSwitchTextWidth);
   layout->addWidget(switch_, 0, Qt::AlignVCenter);
+  // The switch's box keeps its width; what the switch leaves of it names
+  // the slider beside it, which would otherwise show a bare number.
+  auto* volumeName = new QLabel(row);
+  volumeName->setObjectName(QStringLiteral("volumeName"));
+  volumeName->setFixedWidth(kSwitchFieldWidth - kSwitchWidth);
+  volumeName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  volumeName->setContentsMargins(0, 0, kVolumeNameGap, 0);
+  texts_.emplace_back(volumeName, kVolumeName);
+  layout->addWidget(volumeName, 0, Qt::AlignVCenter);
 
   EQSliderSettings volume;
   volume.alignment = EQSliderAlignment::LeftAndRight;
@@ -193,7 +206,7 @@ QWidget* ZrEQSettingBody::topRow() {
     if (devicePresent_) model_().setEQValue(instance_, kVolumeIndex, value, true);
   };
   volume_ = new EQSliderWidget(instance_, std::move(volume));
-  volume_->setFixedWidth(kVolumeWidth);
+  volume_->setFixedWidth(volume_->sizeHint().width());
   layout->addWidget(volume_, 1, Qt::AlignVCenter);
   return row;
 }
@@ -211,22 +224,26 @@ QWidget* ZrEQSettingBody::table() {
     const double left = kHeadingsLeft + kHeadingsWidth + kColumnGap + filter * (kColumnGap + kColumnWidth);
     QWidget* c = column(filter);
     c->setParent(box);
-    c->setGeometry(static_cast<int>(std::lround(left)), 0, kColumnWidth, kTableHeight);
+    // The column reaches into the gaps beside it by the room its sliders'
+    // thumbs need at their ends.
+    const int room = EQSliderWidget::kThumbRoom;
+    c->setGeometry(static_cast<int>(std::lround(left)) - room, 0, kColumnWidth + 2 * room, kTableHeight);
   }
   return box;
 }
 
 QWidget* ZrEQSettingBody::column(int filter) {
   auto* c = new QWidget;
+  const int room = EQSliderWidget::kThumbRoom;
   auto* title = new QLabel(c);
   title->setAlignment(Qt::AlignCenter);
-  title->setGeometry(0, kTitleTop, kColumnWidth, kTitleHeight);
+  title->setGeometry(room, kTitleTop, kColumnWidth, kTitleHeight);
   texts_.emplace_back(title, kColumnTitles[static_cast<std::size_t>(filter)]);
   // The cuts show their frequency only: their Q and gain take no room.
   const int rows = isEqCut(filter) ? 1 : 3;
   for (int row = 0; row < rows; ++row) {
     EQSliderWidget* slider = tableSlider(filter, static_cast<Control>(row), c);
-    placeCentred(*slider, 0, kSliderTops[static_cast<std::size_t>(row)], kColumnWidth, kSliderHeight);
+    placeCentred(*slider, 0, kSliderTops[static_cast<std::size_t>(row)], kColumnWidth + 2 * room, kSliderHeight);
   }
   return c;
 }

@@ -114,7 +114,8 @@ QWidget* ZrGlobalSettingsBody::box(const QString& title, int height, const std::
                                    bool spaced) {
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // The labels keep clear of the frame.
+  layout->setContentsMargins(kBoxPadding, 0, kBoxPadding, 0);
   layout->setSpacing(0);
   layout->addSpacing(kTopSpacer);
   for (std::size_t i = 0; i < lines.size(); ++i) {

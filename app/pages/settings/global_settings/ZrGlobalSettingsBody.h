@@ -33,6 +33,8 @@ class ZrGlobalSettingsBody final : public QWidget {
   static constexpr int kBoxGap = 15;
   static constexpr int kTopSpacer = 16;
   static constexpr int kRowGap = 10;
+  // Between a box's frame and its rows on the left and right.
+  static constexpr int kBoxPadding = 10;
   static constexpr int kInputOutputHeight = 165;
   static constexpr int kUsbAudioHeight = 160;
   static constexpr int kFunctionHeight = 210;

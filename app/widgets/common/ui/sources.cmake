@@ -3,6 +3,8 @@
 zr_app_sources(ui
   CheckBoxPainter.cpp
   CheckBoxPainter.h
+  CurrentRowMark.cpp
+  CurrentRowMark.h
   DialogPanel.cpp
   DialogPanel.h
   ImageButton.cpp

@@ -10,6 +10,7 @@
 
 #include "runtime/ui/AssetPixmap.h"
 #include "runtime/Instance.h"
+#include "runtime/ui/Navigator.h"
 #include "widgets/common/ui/InkColours.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
@@ -180,9 +181,14 @@ void DropdownSearchField::openMenu() {
   const double maxHeight = options_.maxHeight.value_or(kDefaultMaxHeight);
   auto* list = new SelectionWidget(instance_, texts_, itemStyle_, maxHeight, [this](int index) { onRowClicked(index); },
                                    selectedIndex());
+  // Below the field where its rows fit, else above it; never over it.
+  const QWidget& overlay = zr::Navigator::of(instance_);
+  const MenuAnchor anchor = menuAnchorBelow(*this, overlay);
+  const MenuSide side = menuSideFor(overlay.height(), anchor, std::max(kMenuMinHeight, list->preferredHeight()));
+  list->setRoom(static_cast<int>(menuRoom(overlay.height(), anchor, side)));
   const int menuWidth = static_cast<int>(std::lround(options_.popupMenuWidth.value_or(width())));
   const QSize size(menuWidth, std::max(kMenuMinHeight, list->preferredHeight()));
-  menu_ = customShowMenu(instance_, *this, list, size);
+  menu_ = customShowMenu(instance_, *this, list, size, side);
   connect(menu_, &RoutePopup::closed, this, [this] {
     focused_ = false;
     update();

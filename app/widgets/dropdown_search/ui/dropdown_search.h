@@ -2,11 +2,12 @@
 // DropdownSearch: the application's pick-list control. A compact,
 // borderless field shows the current choice on one line (ending in an
 // ellipsis when it is longer) with a small arrow button at its right end;
-// a click on the field or the button opens a dark popup menu under it
-// listing every item; a click on an item closes the menu, shows the item
-// and reports it (also when it is the item already shown). A click outside
-// the menu, Escape or closeDropDownSearch() close the menu without a
-// choice.
+// a click on the field or the button opens a dark popup menu listing every
+// item; a click on an item closes the menu, shows the item and reports it
+// (also when it is the item already shown). The menu marks the item the
+// field shows and opens below the field, or above it where it has no room
+// below, never over it. A click outside the menu, Escape or
+// closeDropDownSearch() close the menu without a choice.
 //
 // DropdownSearchField is the control over the items' shown texts;
 // DropdownSearch<T> is the typed front that turns texts back into items.

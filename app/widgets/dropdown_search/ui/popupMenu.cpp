@@ -21,7 +21,19 @@ const QColor kShadowColour = QColor::fromRgba(0x80000000);
 
 }  // namespace
 
-QRectF popupMenuRect(QSizeF overlay, MenuAnchor anchor, QSizeF menu, Qt::LayoutDirection direction) {
+double menuRoom(double overlayHeight, MenuAnchor anchor, MenuSide side) {
+  return std::max(0.0, side == MenuSide::Below ? overlayHeight - anchor.top : anchor.fieldTop);
+}
+
+MenuSide menuSideFor(double overlayHeight, MenuAnchor anchor, double height) {
+  const double below = menuRoom(overlayHeight, anchor, MenuSide::Below);
+  const double above = menuRoom(overlayHeight, anchor, MenuSide::Above);
+  if (height <= below) return MenuSide::Below;
+  if (height <= above) return MenuSide::Above;
+  return above > below ? MenuSide::Above : MenuSide::Below;
+}
+
+QRectF popupMenuRect(QSizeF overlay, MenuAnchor anchor, QSizeF menu, Qt::LayoutDirection direction, MenuSide side) {
   const QSizeF size = menu.boundedTo(overlay);
   const double w = size.width();
   const double h = size.height();
@@ -29,7 +41,7 @@ QRectF popupMenuRect(QSizeF overlay, MenuAnchor anchor, QSizeF menu, Qt::LayoutD
   if (anchor.left > anchor.right || (anchor.left == anchor.right && direction == Qt::RightToLeft)) {
     x = overlay.width() - anchor.right - w;
   }
-  double y = anchor.top;
+  double y = side == MenuSide::Above ? anchor.fieldTop - h : anchor.top;
   if (x < 0) {
     x = 0;
   } else if (x + w > overlay.width()) {
@@ -44,9 +56,10 @@ QRectF popupMenuRect(QSizeF overlay, MenuAnchor anchor, QSizeF menu, Qt::LayoutD
 }
 
 MenuAnchor menuAnchorBelow(const QWidget& field, const QWidget& overlay) {
+  const QPointF topLeft = field.mapTo(&overlay, QPointF(0, 0));
   const QPointF bottomLeft = field.mapTo(&overlay, QPointF(0, field.height()));
   const QPointF bottomRight = field.mapTo(&overlay, QPointF(field.width(), field.height()));
-  return {bottomLeft.x(), bottomLeft.y(), overlay.width() - bottomRight.x()};
+  return {bottomLeft.x(), bottomLeft.y(), overlay.width() - bottomRight.x(), topLeft.y()};
 }
 
 // The card's shadow, drawn with the card at an opacity of its own.
@@ -78,8 +91,14 @@ class PopupMenuPanel::Shadow final : public QGraphicsDropShadowEffect {
   double opacity_ = 1.0;
 };
 
-PopupMenuPanel::PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, Qt::LayoutDirection direction)
-    : shadow_(new Shadow(this)), content_(content), menuSize_(size), anchor_(anchor), direction_(direction) {
+PopupMenuPanel::PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, Qt::LayoutDirection direction,
+                               MenuSide side)
+    : shadow_(new Shadow(this)),
+      content_(content),
+      menuSize_(size),
+      anchor_(anchor),
+      direction_(direction),
+      side_(side) {
   content_->setParent(this);
   setGraphicsEffect(shadow_);
 }
@@ -101,11 +120,11 @@ QSizeF grown(QSize full, double t) { return QSizeF(full) * menuSizeFactor(t); }
 }  // namespace
 
 QRect PopupMenuPanel::placementIn(QSize overlay) const {
-  return pixelRect(popupMenuRect(overlay, anchor_, menuSize_, direction_));
+  return pixelRect(popupMenuRect(overlay, anchor_, menuSize_, direction_, side_));
 }
 
 RoutePopup::Frame PopupMenuPanel::openingFrame(double t, QRect, QSize overlay) const {
-  return {pixelRect(popupMenuRect(overlay, anchor_, grown(menuSize_, t), direction_)), menuOpacity(t)};
+  return {pixelRect(popupMenuRect(overlay, anchor_, grown(menuSize_, t), direction_, side_)), menuOpacity(t)};
 }
 
 RoutePopup::ClosingFrames PopupMenuPanel::closingFrames(QRect) const {
@@ -113,9 +132,10 @@ RoutePopup::ClosingFrames PopupMenuPanel::closingFrames(QRect) const {
   // thirds, so the menu stays whole for the first third of its closing.
   if (parentWidget() == nullptr) return {};
   const QSizeF overlay = parentWidget()->size();
-  return [overlay, anchor = anchor_, full = menuSize_, direction = direction_](double t) {
+  return [overlay, anchor = anchor_, full = menuSize_, direction = direction_, side = side_](double t) {
     const double opening = std::min(1.0, t * 1.5);
-    return Frame{pixelRect(popupMenuRect(overlay, anchor, grown(full, opening), direction)), menuOpacity(opening)};
+    return Frame{pixelRect(popupMenuRect(overlay, anchor, grown(full, opening), direction, side)),
+                 menuOpacity(opening)};
   };
 }
 
@@ -132,14 +152,16 @@ void PopupMenuPanel::paintEvent(QPaintEvent*) {
 }
 
 void PopupMenuPanel::resizeEvent(QResizeEvent*) {
-  // While the menu grows, the part of the list at its top end shows.
+  // While the menu grows, the part of the list nearest the field shows.
   const int x = direction_ == Qt::RightToLeft ? 0 : width() - menuSize_.width();
-  content_->setGeometry(QRect(QPoint(x, 0), menuSize_));
+  const int y = side_ == MenuSide::Above ? height() - menuSize_.height() : 0;
+  content_->setGeometry(QRect(QPoint(x, y), menuSize_));
 }
 
-PopupMenuPanel* customShowMenu(zr::Instance& instance, const QWidget& field, QWidget* content, QSize size) {
+PopupMenuPanel* customShowMenu(zr::Instance& instance, const QWidget& field, QWidget* content, QSize size,
+                               MenuSide side) {
   auto* panel = new PopupMenuPanel(content, size, menuAnchorBelow(field, zr::Navigator::of(instance)),
-                                   field.layoutDirection());
+                                   field.layoutDirection(), side);
   RoutePopup::pushOn(instance, panel);
   return panel;
 }

@@ -7,8 +7,10 @@
 // left edge lines up with the field's left edge, or its right edge with the
 // field's right edge when the field lies nearer the window's right edge (for
 // a field in the exact middle, by the text direction). It is then kept
-// inside the window without margin, moving up over the field when there is
-// no room below.
+// inside the window without margin. A pick list that has no room below its
+// field opens above it instead (its bottom on the field's top edge), so it
+// never covers the value it belongs to; a menu opened below with no room
+// moves up until it ends at the window's bottom.
 //
 // Threads: GUI thread only (the placement function: any).
 
@@ -27,9 +29,21 @@ struct MenuAnchor {
   double left = 0;
   double top = 0;
   double right = 0;
+  // The field's top edge, from the overlay's top: where a menu opened
+  // above the field ends.
+  double fieldTop = 0;
 };
 
-QRectF popupMenuRect(QSizeF overlay, MenuAnchor anchor, QSizeF menu, Qt::LayoutDirection direction);
+enum class MenuSide { Below, Above };
+
+// The side of the field a menu `height` high opens on: below when it fits
+// there, else above when it fits there, else the side with more room.
+MenuSide menuSideFor(double overlayHeight, MenuAnchor anchor, double height);
+// The height the window has for a menu on `side` of the field.
+double menuRoom(double overlayHeight, MenuAnchor anchor, MenuSide side);
+
+QRectF popupMenuRect(QSizeF overlay, MenuAnchor anchor, QSizeF menu, Qt::LayoutDirection direction,
+                     MenuSide side = MenuSide::Below);
 
 // The anchor under `field`, in the coordinates of `overlay` (the navigator).
 MenuAnchor menuAnchorBelow(const QWidget& field, const QWidget& overlay);
@@ -45,9 +59,11 @@ class PopupMenuPanel final : public RoutePopup {
  public:
   static constexpr qint64 kTransitionMs = 300;
 
-  PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, Qt::LayoutDirection direction);
+  PopupMenuPanel(QWidget* content, QSize size, MenuAnchor anchor, Qt::LayoutDirection direction,
+                 MenuSide side = MenuSide::Below);
 
   QWidget* content() const { return content_; }
+  MenuSide side() const { return side_; }
   // The opacity it is drawn at (1 once opened).
   double opacity() const;
 
@@ -70,8 +86,10 @@ class PopupMenuPanel final : public RoutePopup {
   QSize menuSize_;
   MenuAnchor anchor_;
   Qt::LayoutDirection direction_;
+  MenuSide side_;
 };
 
-// Shows `content` at `size` in a popup menu under `field` on the instance's
-// navigator.
-PopupMenuPanel* customShowMenu(zr::Instance& instance, const QWidget& field, QWidget* content, QSize size);
+// Shows `content` at `size` in a popup menu on `side` of `field` on the
+// instance's navigator.
+PopupMenuPanel* customShowMenu(zr::Instance& instance, const QWidget& field, QWidget* content, QSize size,
+                               MenuSide side = MenuSide::Below);

@@ -11,12 +11,13 @@
 #include "common/l10n/localizations.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/WheelDelta.h"
+#include "widgets/common/ui/CurrentRowMark.h"
 #include "widgets/common/ui/ScrollBarLook.h"
 
 namespace {
 
 const QColor kHoverColour = QColor::fromRgba(0xFF333333);
-const QColor kThumbColour = QColor::fromRgba(0xFF404040);
+const QColor kScrollThumbColour = QColor::fromRgba(0xFF404040);
 const ZrTextStyle kEmptyStyle{QColor::fromRgba(0xFFCCCCCC), 14.0};
 constexpr int kEmptyInset = 8;
 
@@ -30,11 +31,12 @@ SelectionWidget::SelectionWidget(zr::Instance& instance, QStringList texts, ZrTe
       itemStyle_(std::move(itemStyle)),
       maxHeight_(maxHeight),
       onChosen_(std::move(onChosen)),
-      rowToShow_(currentRow >= 0 && currentRow < texts_.size() ? currentRow : -1) {
+      currentRow_(currentRow >= 0 && currentRow < texts_.size() ? currentRow : -1),
+      rowToShow_(currentRow_) {
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  applyScrollBarLook(*verticalScrollBar(), kThumbColour);
+  applyScrollBarLook(*verticalScrollBar(), kScrollThumbColour);
   viewport()->setAutoFillBackground(false);
   viewport()->setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -42,10 +44,21 @@ SelectionWidget::SelectionWidget(zr::Instance& instance, QStringList texts, ZrTe
   connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { rowToShow_ = -1; });
 }
 
+void SelectionWidget::setRoom(int height) {
+  room_ = height;
+  updateGeometry();
+}
+
+int SelectionWidget::shownRows() const {
+  const int limit = std::max(kLeastRows, static_cast<int>(std::floor(maxHeight_ / kRowHeight)));
+  int rows = std::min(static_cast<int>(texts_.size()), limit);
+  if (room_ >= 0) rows = std::min(rows, std::max(1, room_ / kRowHeight));
+  return rows;
+}
+
 int SelectionWidget::preferredHeight() const {
   if (texts_.isEmpty()) return kEmptyHeight;
-  const double rows = static_cast<double>(texts_.size()) * kRowHeight;
-  return static_cast<int>(std::lround(std::min(rows, maxHeight_)));
+  return shownRows() * kRowHeight;
 }
 
 QRect SelectionWidget::rowRect(int index) const {
@@ -69,7 +82,8 @@ void SelectionWidget::updateScrollRange() {
 
 int SelectionWidget::offsetCentring(int row, int rowCount, int viewHeight) {
   const int end = std::max(0, rowCount * kRowHeight - viewHeight);
-  return std::clamp(row * kRowHeight - (viewHeight - kRowHeight) / 2, 0, end);
+  const int inView = std::max(1, viewHeight / kRowHeight);
+  return std::clamp((row - (inView - 1) / 2) * kRowHeight, 0, end);
 }
 
 void SelectionWidget::resizeEvent(QResizeEvent* event) {
@@ -95,13 +109,20 @@ void SelectionWidget::paintEvent(QPaintEvent*) {
   const QFont font = itemStyle_.font(instance_);
   const QFontMetrics metrics(font);
   painter.setFont(font);
-  painter.setPen(itemStyle_.colour);
   const int first = verticalScrollBar()->value() / kRowHeight;
   for (int row = first; row < texts_.size(); ++row) {
     const QRect area = rowRect(row);
     if (area.top() >= viewport()->height()) break;
+    QRect text = area.adjusted(kRowPadding, 0, -kRowPadding, 0);
+    const bool current = row == currentRow_;
     if (row == hovered_) painter.fillRect(area, kHoverColour);
-    const QRect text = area.adjusted(kRowPadding, 0, -kRowPadding, 0);
+    if (current) {
+      paintCurrentRowMark(painter, area, layoutDirection(), row != hovered_);
+      // The text keeps clear of the check mark.
+      text = isRightToLeft() ? area.adjusted(kCurrentMarkWidth, 0, -kRowPadding, 0)
+                             : area.adjusted(kRowPadding, 0, -kCurrentMarkWidth, 0);
+    }
+    painter.setPen(current ? QColor::fromRgba(kCurrentRowText) : itemStyle_.colour);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(texts_[row], Qt::ElideRight, text.width()));
   }
 }

@@ -307,7 +307,16 @@ void ZrDrumWidget::togglePatternMenu() {
   look.submenuMinSize = kSubmenuMinSize;
   look.submenuMaxSize = kSubmenuMaxSize;
   look.submenuDrop = kSubmenuDrop;
-  categoryMenu_ = ZrCascadeMenu::open(instance_, *pattern_, categoryItems_, look);
+  // The pattern the device plays is marked.
+  std::vector<CascadeMenuItem> items = categoryItems_;
+  const GlobalDataDrum& drum = globals(instance_).globalDataDrum;
+  if (drum.drumGenre >= 0 && drum.drumGenre < static_cast<int>(items.size())) {
+    auto& patterns = items[static_cast<std::size_t>(drum.drumGenre)].children;
+    if (drum.drumstyle >= 0 && drum.drumstyle < static_cast<int>(patterns.size())) {
+      patterns[static_cast<std::size_t>(drum.drumstyle)].checked = true;
+    }
+  }
+  categoryMenu_ = ZrCascadeMenu::open(instance_, *pattern_, std::move(items), look);
 }
 
 void ZrDrumWidget::choosePattern(const QString& name) {

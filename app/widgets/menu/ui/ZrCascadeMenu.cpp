@@ -12,6 +12,7 @@
 
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
+#include "widgets/common/ui/CurrentRowMark.h"
 #include "widgets/common/ui/InkColours.h"
 #include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/common/ui/TapGesture.h"
@@ -24,10 +25,20 @@ const QColor kScrollBarColour = QColor::fromRgba(0xFF404040);
 
 // One entry: its label, an arrow when it opens a submenu, the pointer's
 // light.
+// Whether `item` is the checked leaf or leads to it.
+bool holdsCurrent(const CascadeMenuItem& item) {
+  if (item.checked) return true;
+  return std::any_of(item.children.begin(), item.children.end(), holdsCurrent);
+}
+
 class CascadeEntry final : public QWidget {
  public:
-  CascadeEntry(QString label, bool hasSubmenu, QFont font, QColor colour, std::function<void()> onTap)
-      : label_(std::move(label)), hasSubmenu_(hasSubmenu), colour_(colour), onTap_(std::move(onTap)) {
+  CascadeEntry(QString label, bool hasSubmenu, bool current, QFont font, QColor colour, std::function<void()> onTap)
+      : label_(std::move(label)),
+        hasSubmenu_(hasSubmenu),
+        current_(current),
+        colour_(current ? QColor::fromRgba(kCurrentRowText) : colour),
+        onTap_(std::move(onTap)) {
     setFont(font);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -38,8 +49,14 @@ class CascadeEntry final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (current_ && !hasSubmenu_) {
+      paintCurrentRowMark(painter, rect(), layoutDirection());
+    } else if (current_) {
+      painter.fillRect(rect(), QColor::fromRgba(kCurrentRowFill));
+    }
     painter.fillRect(rect(), inkColour(tap_.isPressed(), underMouse()));
-    const int arrow = hasSubmenu_ ? ZrCascadeMenu::kArrowWidth : 0;
+    // A marked leaf keeps its text clear of the check mark.
+    const int arrow = hasSubmenu_ || current_ ? ZrCascadeMenu::kArrowWidth : 0;
     const QRect text =
         rect().adjusted(ZrCascadeMenu::kHorizontalPadding, 0, -ZrCascadeMenu::kHorizontalPadding - arrow, 0);
     painter.setPen(colour_);
@@ -75,6 +92,7 @@ class CascadeEntry final : public QWidget {
  private:
   QString label_;
   bool hasSubmenu_;
+  bool current_;
   QColor colour_;
   std::function<void()> onTap_;
   TapGesture tap_;
@@ -100,7 +118,7 @@ ZrCascadeMenu::ZrCascadeMenu(zr::Instance& instance, std::vector<CascadeMenuItem
   const QFont font = look_.text.font(instance_);
   for (std::size_t i = 0; i < items_.size(); ++i) {
     const CascadeMenuItem& item = items_[i];
-    auto* entry = new CascadeEntry(item.label, !item.children.empty(), font, look_.text.colour,
+    auto* entry = new CascadeEntry(item.label, !item.children.empty(), holdsCurrent(item), font, look_.text.colour,
                                    [this, i] { activate(static_cast<int>(i)); });
     entry->setFixedHeight(look_.entryHeight);
     rows->addWidget(entry);
@@ -128,11 +146,13 @@ ZrCascadeMenu* ZrCascadeMenu::open(zr::Instance& instance, const QWidget& anchor
 
 QSize ZrCascadeMenu::naturalSize() const {
   const QFontMetrics metrics(look_.text.font(instance_));
+  // Where a leaf of this level is checked, every leaf has room for the mark.
+  const bool marks = std::any_of(items_.begin(), items_.end(), [](const CascadeMenuItem& item) { return item.checked; });
   int width = 0;
   for (const CascadeMenuItem& item : items_) {
     // A fixed width is the least the label gets: a longer text is not cut.
     const int label = std::max(item.labelWidth.value_or(0), metrics.horizontalAdvance(item.label) + 1);
-    width = std::max(width, 2 * kHorizontalPadding + label + (item.children.empty() ? 0 : kArrowWidth));
+    width = std::max(width, 2 * kHorizontalPadding + label + (item.children.empty() && !marks ? 0 : kArrowWidth));
   }
   QSize size(width, 2 * kVerticalPadding + look_.entryHeight * static_cast<int>(items_.size()));
   if (parentMenu_) {
@@ -142,6 +162,11 @@ QSize ZrCascadeMenu::naturalSize() const {
     size = size.expandedTo(look_.submenuMinSize).boundedTo(look_.submenuMaxSize);
   }
   return size;
+}
+
+bool ZrCascadeMenu::isMarked(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < items_.size() &&
+         holdsCurrent(items_[static_cast<std::size_t>(index)]);
 }
 
 ZrCascadeMenu* ZrCascadeMenu::openSubmenu() const { return submenu_ && submenu_->isOpen() ? submenu_.data() : nullptr; }
@@ -172,7 +197,7 @@ void ZrCascadeMenu::showSubmenu(int index) {
   // submenu opens right of it, or left of it nearer the window's right edge.
   const MenuAnchor anchor{static_cast<double>(menuTopLeft.x() + width()),
                           static_cast<double>(entryTop + look_.submenuDrop),
-                          static_cast<double>(navigator.width() - menuTopLeft.x())};
+                          static_cast<double>(navigator.width() - menuTopLeft.x()), static_cast<double>(entryTop)};
   auto* submenu = new ZrCascadeMenu(instance_, items_[static_cast<std::size_t>(index)].children, look_, this);
   submenu->panel_ = new PopupMenuPanel(submenu, submenu->naturalSize(), anchor, layoutDirection());
   RoutePopup::pushOn(instance_, submenu->panel_);

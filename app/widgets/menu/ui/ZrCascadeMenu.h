@@ -9,7 +9,8 @@
 // submenu. A tap on a leaf closes every level and then runs its action.
 // A click outside every level closes them all; a click on a level below an
 // open submenu closes the submenu and acts on what it hit there. Escape
-// closes the top level.
+// closes the top level. The leaf holding the current value is marked, and
+// so is the way to it through the levels above.
 //
 // Threads: GUI thread only.
 
@@ -36,6 +37,9 @@ struct CascadeMenuItem {
   std::optional<int> labelWidth;
   std::function<void()> action;           // a leaf's
   std::vector<CascadeMenuItem> children;  // a submenu's entries
+  // A leaf that holds the current value: marked as every pick list marks
+  // it; the entries leading to it show the accent colour.
+  bool checked = false;
 };
 
 struct CascadeMenuLook {
@@ -64,6 +68,8 @@ class ZrCascadeMenu final : public QWidget {
   const std::vector<CascadeMenuItem>& items() const { return items_; }
   // The entry widgets, in order.
   const std::vector<QWidget*>& entries() const { return entries_; }
+  // Whether entry `index` is marked: the checked leaf, or the way to it.
+  bool isMarked(int index) const;
   // The open submenu of this level, or null.
   ZrCascadeMenu* openSubmenu() const;
   PopupMenuPanel* panel() const { return panel_; }

@@ -58,11 +58,17 @@ std::vector<CascadeMenuItem> ZrMenuButton::menuItems() {
   const auto page = [instance](const char* key) {
     return [instance, key] { menu_actions::openWebPage(*instance, QString::fromLatin1(key)); };
   };
+  // The language the window reads: a locale without a table of its own
+  // (the system's, before any choice) reads English.
+  const QStringView shown = ZrLocalizations::tableFor(locale) != nullptr
+                                ? zrLocaleLanguage(locale)
+                                : zrLocaleLanguage(ZrLocalizations::kFallbackLocale);
   std::vector<CascadeMenuItem> languages;
   for (const MenuLanguage& language : menu_actions::languages()) {
     languages.push_back({language.label, languages.empty() ? std::optional<int>(kLanguageLabelWidth) : std::nullopt,
                          [instance, language] { menu_actions::saveLocale(*instance, language); },
-                         {}});
+                         {},
+                         shown == language.language});
   }
   return {
       {zrTr(locale, u"Global Settings"), kFirstLabelWidth, window(WindowKey::globalSettings), {}},

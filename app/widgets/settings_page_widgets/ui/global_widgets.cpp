@@ -263,6 +263,8 @@ QWidget* GlobalWidgets::getParameSlider(zr::Instance& instance, const QString& n
   settings.value = value;
   settings.onChanged = std::move(onChanged);
   settings.codeing = codeing;
+  // The rows of a page end their tracks at one x, whatever their values.
+  settings.valueSlot = ZrSlider::kFieldWidth;
   return new SliderRow(instance, name, std::move(settings));
 }
 
