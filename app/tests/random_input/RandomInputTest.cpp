@@ -115,6 +115,9 @@ const std::vector<Seed> kFixedSeeds{
     // the device before the last load, where a divergence still shows.
     {1002, DeviceFaults::Late},
     {1005, DeviceFaults::Late},
+    // Style pushes held behind a late answer came after the user had moved
+    // rows, and landed on the presets that took their places.
+    {1149, DeviceFaults::Late},
 };
 
 // What the device does in the extra seeds, in turn from 1000 on.
