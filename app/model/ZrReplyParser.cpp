@@ -144,9 +144,11 @@ void ZrReplyParser::analysisData(uint32_t address, const std::vector<uint8_t>& b
     case Control::kFactoryResetAddress:
       factoryResetProgress(int32At(data, 0));
       return;
-    case Control::kPresetDataAddress:
-      ZrModelPreset::read(instance_, data.subspan(4), instance_.singletons().get<Control>().rowNow(int32At(data, 0)), true);
+    case Control::kPresetDataAddress: {
+      const int row = instance_.singletons().get<Control>().rowNow(int32At(data, 0));
+      ZrModelPreset::read(instance_, data.subspan(4), row, true);
       return;
+    }
     case Control::kMoveAddress:
       if (data.size() >= 8) instance_.singletons().get<Control>().moveAnswered(int32At(data, 0), int32At(data, 4));
       return;
