@@ -211,6 +211,9 @@ TEST_F(SettingsWindows, ItsCloseCrossAndEscapeCloseTheWindow) {
     const int id = create(WindowKey::globalFW);
     showAndWait(id);
     zr::Instance* instance = service->instance(id);
+    // The input's own event processing may already run the frame's deferred
+    // deletion, which closes the instance and frees it with the frame.
+    const QPointer<QWidget> frame = service->window(id);
     if (escape) {
       pressEscape(id);
     } else {
@@ -218,8 +221,9 @@ TEST_F(SettingsWindows, ItsCloseCrossAndEscapeCloseTheWindow) {
       QTest::mouseClick(&cross, Qt::LeftButton, {}, cross.rect().center());
     }
     EXPECT_TRUE(service->subWindowIds().isEmpty());
-    EXPECT_TRUE(instance->isClosed());
+    EXPECT_TRUE(frame.isNull() || instance->isClosed());
     settle();
+    EXPECT_TRUE(frame.isNull());
   }
 }
 
