@@ -36,6 +36,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -140,8 +141,16 @@ class ZrModelPresetControl {
   bool savePreset(int pos, const QString& presetName);
   // Before sending: the row moves, and the current index and the copied one
   // stay on their presets. Rows that are not there: nothing happens, nothing
-  // is sent.
+  // is sent. After sending: the move waits for its echo (rowNow).
   bool movePreset(int newIndex, int oldIndex);
+  // Where the preset is now that the device named at `deviceIndex` before
+  // the moves sent since: the device answers in order, so whatever it says
+  // before a move's echo it said of its list as it was before that move.
+  int rowNow(int deviceIndex) const;
+  // The device's echo of a move: the oldest move still waiting ends.
+  void moveAnswered(int oldIndex, int newIndex);
+  // A whole list read: the list is the device's own, no move waits.
+  void forgetUnansweredMoves() { unansweredMoves_.clear(); }
   // After sending: nothing is copied any more when `index` was the copied
   // preset.
   bool deletePreset(int index);
@@ -269,4 +278,10 @@ class ZrModelPresetControl {
 
   zr::Instance& instance_;
   ZrPresetDimensions presetDimensions_;
+  struct Move {
+    int from;
+    int to;
+  };
+  // Moves sent whose echo has not come, oldest first.
+  std::deque<Move> unansweredMoves_;
 };

@@ -90,9 +90,29 @@ bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
                                  [&](const ZrPresetListModel& model) { return model.number == *currentNumber; });
     if (it != presetList.end()) currentPresetIndex = static_cast<int>(it - presetList.begin());
   }
-  return zrSendWrite(instance_, kMoveAddress,
-                     {{QStringLiteral("oldIndex"), zrInt32Field(oldIndex)},
-                      {QStringLiteral("newIndex"), zrInt32Field(newIndex)}});
+  const bool sent = zrSendWrite(instance_, kMoveAddress,
+                                {{QStringLiteral("oldIndex"), zrInt32Field(oldIndex)},
+                                 {QStringLiteral("newIndex"), zrInt32Field(newIndex)}});
+  if (sent) unansweredMoves_.push_back({oldIndex, newIndex});
+  return sent;
+}
+
+int ZrModelPresetControl::rowNow(int deviceIndex) const {
+  if (!hasRow(deviceIndex)) return deviceIndex;
+  int row = deviceIndex;
+  for (const Move& move : unansweredMoves_) row = positionAfterMove(row, move.from, move.to);
+  return row;
+}
+
+void ZrModelPresetControl::moveAnswered(int oldIndex, int newIndex) {
+  const auto it = std::find_if(unansweredMoves_.begin(), unansweredMoves_.end(),
+                               [&](const Move& move) { return move.from == oldIndex && move.to == newIndex; });
+  // An echo of no move sent here (another copy of the program moved): the
+  // waiting ones stay, their echoes still to come.
+  if (it == unansweredMoves_.end()) return;
+  // Echoes come in order: moves before this one whose echo went missing
+  // have been made all the same.
+  unansweredMoves_.erase(unansweredMoves_.begin(), it + 1);
 }
 
 bool ZrModelPresetControl::deletePreset(int index) {

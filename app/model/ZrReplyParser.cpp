@@ -144,8 +144,13 @@ void ZrReplyParser::analysisData(uint32_t address, const std::vector<uint8_t>& b
     case Control::kFactoryResetAddress:
       factoryResetProgress(int32At(data, 0));
       return;
-    case Control::kPresetDataAddress:
-      ZrModelPreset::read(instance_, data.subspan(4), int32At(data, 0), true);
+    case Control::kPresetDataAddress: {
+      const int row = instance_.singletons().get<Control>().rowNow(int32At(data, 0));
+      ZrModelPreset::read(instance_, data.subspan(4), row, true);
+      return;
+    }
+    case Control::kMoveAddress:
+      if (data.size() >= 8) instance_.singletons().get<Control>().moveAnswered(int32At(data, 0), int32At(data, 4));
       return;
     case Control::kPresetValueAddress:
       analysisPersetSingleData(data);
@@ -362,7 +367,7 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
     case Control::kPresetRename:
     case Control::kPresetStyle: {
       if (!needs(4)) return false;
-      ZrPresetListModel* row = rowAt(int32At(r, 0));
+      ZrPresetListModel* row = rowAt(control.rowNow(int32At(r, 0)));
       if (!row) return false;
       (subCommand == Control::kPresetRename ? row->name : row->style) = getDataString(r.subspan(4));
       return true;
@@ -494,11 +499,12 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
         list[i].style = style.isEmpty() ? QStringLiteral("-") : style;
       }
       control.presetList = std::move(list);
+      control.forgetUnansweredMoves();
       return true;
     }
     case Control::kCurrentPreset:
       if (!needs(4)) return false;
-      control.requestPresetWithIndex(int32At(r, 0));
+      control.requestPresetWithIndex(control.rowNow(int32At(r, 0)));
       return true;
     default:
       qInfo().noquote() << QStringLiteral("预设数据单参数子命令为处理");

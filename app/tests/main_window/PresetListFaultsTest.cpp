@@ -6,8 +6,10 @@
 
 #include "LibrarianFixture.h"
 #include "common/usb_tools/ZrDeviceManager.h"
+#include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "virtual/VirtualDeviceState.h"
 #include "widgets/ui/ZrReorderableListView.h"
 
 namespace zr::test {
@@ -75,6 +77,58 @@ TEST_F(LibrarianFaults, ADamagedPresetAnswerKeepsTheOldPresetAndTheListUsable) {
   EXPECT_EQ(switchesSent(), (std::vector<int>{3, 5}));
   EXPECT_NE(model().currentPreset, before);
   EXPECT_EQ(model().currentPresetIndex, 5);
+}
+
+// What the device answers late, and the user's step that leads to it.
+struct LateAnswer {
+  const char* name;
+  zr::virt::MessageMatch request;
+  std::function<void(ZrModelPresetControl&, int row)> ask;
+};
+
+// The device answers one request late and holds every later answer behind
+// it, as over its one cable; meanwhile the user moves the row the request
+// named. The push that comes then names the row where it was: it must land
+// on that preset, not on the one that took its place.
+TEST_F(LibrarianFaults, ALateAnswerLandsOnThePresetItNamesAfterAMove) {
+  constexpr int kRow = 2;
+  constexpr int kMovedTo = 6;
+  const std::vector<LateAnswer> cases{
+      {"rename",
+       {ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kPresetRename},
+       [](ZrModelPresetControl& m, int row) { m.presetRename(row, QStringLiteral("Lead")); }},
+      {"style",
+       {ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kPresetStyle},
+       [](ZrModelPresetControl& m, int row) { m.editPresetStyle(row, QStringLiteral("Funk")); }},
+      {"save",
+       {ZrModelPresetControl::kSaveAddress, std::nullopt},
+       [](ZrModelPresetControl& m, int row) { m.savePreset(row, QStringLiteral("Saved")); }},
+      {"switch",
+       {ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kCurrentPreset},
+       [](ZrModelPresetControl& m, int row) { m.changeCurretIndex(row); }},
+      {"preset data",
+       {ZrModelPresetControl::kPresetDataAddress, std::nullopt},
+       [](ZrModelPresetControl& m, int row) { m.changeCurretIndex(row); }},
+  };
+  device().setLateAnswersKeepOrder(true);
+  for (const LateAnswer& c : cases) {
+    SCOPED_TRACE(c.name);
+    device().addFault(ScriptedFault::late(c.request, 1000));
+    c.ask(model(), kRow);
+    advance(kLibraryFlushMs);
+    ASSERT_TRUE(model().movePreset(kMovedTo, kRow));
+    advance(3000);
+
+    const zr::virt::VirtualDeviceState state = device().snapshot();
+    for (int i = 0; i < zr::virt::VirtualDeviceState::kPresetCount; ++i) {
+      SCOPED_TRACE(i);
+      const ZrPresetListModel& row = model().presetList[static_cast<std::size_t>(i)];
+      EXPECT_EQ(row.name, getDataString(ZrBytes(state.storedPreset(i).nameField())));
+      const QString style = getDataString(ZrBytes(state.storedPreset(i).styleField()));
+      EXPECT_EQ(row.style == QStringLiteral("-") ? QString() : row.style, style);
+    }
+    EXPECT_EQ(model().currentPresetIndex, state.currentIndex());
+  }
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ const std::vector<Seed> kFixedSeeds{
     // the device before the last load, where a divergence still shows.
     {1002, DeviceFaults::Late},
     {1005, DeviceFaults::Late},
+    // Style pushes held behind a late answer came after the user had moved
+    // rows, and landed on the presets that took their places.
+    {1149, DeviceFaults::Late},
 };
 
 // What the device does in the extra seeds, in turn from 1000 on.
@@ -162,10 +165,45 @@ const std::vector<Key> kKeys{
     {Qt::Key_C, Qt::ControlModifier},     {Qt::Key_V, Qt::ControlModifier},     {Qt::Key_Z, Qt::ControlModifier},
 };
 
+// The windows in the order they were first shown. Qt lists its top-level
+// widgets in the order of a set of pointers, which changes from run to run
+// with where the heap put them: a seed picking from that list would not
+// pick the same widget twice.
+class ShownWindows final : public QObject {
+ public:
+  ShownWindows() { QCoreApplication::instance()->installEventFilter(this); }
+
+  std::vector<QWidget*> windows() {
+    std::erase_if(shown_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible()) note(top);
+    std::vector<QWidget*> out;
+    for (const QPointer<QWidget>& w : shown_) out.push_back(w.data());
+    return out;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow()) note(widget);
+    }
+    return false;
+  }
+
+ private:
+  void note(QWidget* top) {
+    if (std::none_of(shown_.begin(), shown_.end(), [top](const QPointer<QWidget>& w) { return w == top; }))
+      shown_.emplace_back(top);
+  }
+
+  std::vector<QPointer<QWidget>> shown_;
+};
+
 // Every widget a user could reach now, in every shown window.
-std::vector<QPointer<QWidget>> reachableWidgets() {
+std::vector<QPointer<QWidget>> reachableWidgets(ShownWindows& shown) {
   std::vector<QPointer<QWidget>> out;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
+  for (QWidget* top : shown.windows()) {
     if (!top->isVisible() || !top->isEnabled() || top->windowHandle() == nullptr) continue;
     out.emplace_back(top);
     for (QWidget* w : top->findChildren<QWidget*>()) {
@@ -196,9 +234,9 @@ bool opensQtsOwnMenu(QWidget& target, QPoint at) {
 }
 
 // Every dialog or popup open over a window's page, topmost last.
-std::vector<QPointer<zr::Route>> openRoutes() {
+std::vector<QPointer<zr::Route>> openRoutes(ShownWindows& shown) {
   std::vector<QPointer<zr::Route>> out;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
+  for (QWidget* top : shown.windows()) {
     for (zr::Navigator* navigator : top->findChildren<zr::Navigator*>()) {
       for (int i = 1; i < navigator->routeCount(); ++i) out.emplace_back(navigator->routeAt(i));
     }
@@ -347,7 +385,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   // One user action on a random reachable widget.
   void randomEvent() {
-    const auto widgets = reachableWidgets();
+    const auto widgets = reachableWidgets(shownWindows);
     if (widgets.empty()) return;
     QPointer<QWidget> target = widgets[std::uniform_int_distribution<std::size_t>(0, widgets.size() - 1)(rng)];
     if (!target) return;
@@ -359,12 +397,17 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     const int kind = chance();
     QWidget* focus = QApplication::focusWidget();
     QWidget* receiver = kind < 75 ? widgetAt(*target, at) : (focus != nullptr && focus->isVisible() ? focus : target.data());
+    // A click stays where the pointer is, in its window: a press that moves
+    // the widget (a field that grows, a row that opens) does not move the
+    // release with it.
+    QWidget* window = target->window();
+    const QPoint inWindow = target->mapTo(window, at);
     if (kind < 40) {
-      QTest::mouseClick(target, Qt::LeftButton, {}, at);
+      QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
     } else if (kind < 45) {
-      QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+      QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
     } else if (kind < 48) {
-      if (!opensQtsOwnMenu(*target, at)) QTest::mouseClick(target, Qt::RightButton, {}, at);
+      if (!opensQtsOwnMenu(*target, at)) QTest::mouseClick(window, Qt::RightButton, {}, inWindow);
     } else if (kind < 63) {
       drag(target, at);
     } else if (kind < 75) {
@@ -392,9 +435,13 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       QTest::mouseMove(window, QPoint(std::clamp(step.x(), 0, window->width() - 1),
                                       std::clamp(step.y(), 0, window->height() - 1)));
     }
-    // A release goes where the pointer is, whatever the press did to its widget.
+    // A release goes where the pointer is, whatever the press did to its
+    // widget, inside the window as it is now (the drag may have resized it).
     QWidget* releaseOn = window ? window.data() : &mainWindow;
-    QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, window ? end : QPoint(1, 1));
+    const QPoint releaseAt = window ? QPoint(std::clamp(end.x(), 0, window->width() - 1),
+                                             std::clamp(end.y(), 0, window->height() - 1))
+                                    : QPoint(1, 1);
+    QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, releaseAt);
   }
 
   void wheel(QWidget& target, QPoint at) {
@@ -425,7 +472,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // Escape. Dialogs that show progress close themselves.
   void closeOpenDialogs() {
     for (int round = 0; round < 20; ++round) {
-      const auto routes = openRoutes();
+      const auto routes = openRoutes(shownWindows);
       if (routes.empty()) return;
       zr::Route* top = routes.back();
       if (top == nullptr) continue;
@@ -544,6 +591,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   }
 
   QApplication& app = qtTestApp();
+  ShownWindows shownWindows;
   std::mt19937 rng{GetParam().value};
   std::shared_ptr<zr::test::ScriptedPicker> picker = std::make_shared<zr::test::ScriptedPicker>();  // cancels
   zr::test::RealLibraryHarness h{{}, picker};
@@ -600,7 +648,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   server->clearFaults();
   advance(15'000);
   closeOpenDialogs();
-  for (const auto& route : openRoutes())
+  for (const auto& route : openRoutes(shownWindows))
     if (route) ADD_FAILURE() << "left open: " << describe(*route);
   EXPECT_EQ(openSpinners, 0);
 
@@ -620,7 +668,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   ASSERT_TRUE(finalLoad());
   expectPresetsMatchDevice();
   expectSameModels(shown, models(), unknown);
-  for (const auto& route : openRoutes())
+  for (const auto& route : openRoutes(shownWindows))
     if (route) ADD_FAILURE() << "opened by the load: " << describe(*route);
 }
 
