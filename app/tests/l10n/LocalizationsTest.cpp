@@ -97,6 +97,14 @@ const QHash<QString, QString> kMendedEnglish{
     {u"Version:"_s, u"Version: "_s},
     {u"Reset footswitch settings.Are you sure to continue?"_s,
      u"Reset footswitch settings. Are you sure to continue?"_s},
+    {u"The selected locations are already more than the preset files your selected."_s,
+     u"The selected locations are already more than the preset files you selected."_s},
+    {u"The selected locations are already more than the IR files your selected."_s,
+     u"The selected locations are already more than the IR files you selected."_s},
+    {u"The audio file name you selected contains unsupported characters. please try again."_s,
+     u"The audio file name you selected contains unsupported characters. Please try again."_s},
+    // A full-width question mark in the key.
+    {u"Cannot update the firmware\uFF1F"_s, u"Cannot update the firmware?"_s},
     {kRecoveryHelp, QString(kRecoveryHelp)
                         .replace(u"button.Browse"_s, u"button. Browse"_s)
                         .replace(u"file.Wait"_s, u"file. Wait"_s)},

@@ -4,10 +4,19 @@
 // that gets the focus unasked turns the next key into a parameter write,
 // and its commit on leaving marks the preset edited on the device.
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
+#include "../multi_window/SettingsWindowsOnLibrary.h"
 #include "LibrarianFixture.h"
+#include "multi_window/ZrMultiWindowManager.h"
+#include "pages/main_window/effect_chain/Effect.h"
+#include "pages/main_window/effect_chain/EffectMenuWidget.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/menu/ZrMenuActions.h"
+#include "zr_components_package/ui/zr_slider.h"
 #include "widgets/common/ui/ZrTextField.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/ui/ZrReorderableListView.h"
@@ -145,6 +154,124 @@ TEST_F(KeyboardFocus, LeavingTheIrTabAndComingBackMarksNothing) {
   EXPECT_EQ(top(), nullptr);
   EXPECT_EQ(model().currentPresetIndex, 4);
 }
+
+// A pick list opened and closed with Escape; then the window loses the
+// activation and gets it back (another window in front, a click on the
+// palette), as a desktop session does. Where the keyboard was in the list,
+// it is there again; no value field gets it unasked.
+class PickListsLeaveTheKeyboard;
+struct PickListCase {
+  const char* name;
+  // Opens a pick list somewhere and closes it again.
+  void (PickListsLeaveTheKeyboard::*openAndClose)();
+  bool fromTheList;
+};
+void PrintTo(const PickListCase& c, std::ostream* out) { *out << c.name; }
+
+class PickListsLeaveTheKeyboard : public KeyboardFocus, public ::testing::WithParamInterface<PickListCase> {
+ public:
+  ~PickListsLeaveTheKeyboard() override {
+    if (service) service->closeAll();
+  }
+  static void activate(QWidget& window) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  void clickAndEscape(DropdownSearchField& field) {
+    QTest::mouseClick(&field, Qt::LeftButton, {}, field.rect().center());
+    advance(static_cast<int>(PopupMenuPanel::kTransitionMs));
+    ASSERT_TRUE(field.isMenuOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    advance(static_cast<int>(PopupMenuPanel::kTransitionMs));
+    ASSERT_FALSE(field.isMenuOpen());
+  }
+  void footswitchModeInTheTopBar() {
+    auto* field = page->findChild<DropdownSearchField*>(QStringLiteral("footswitchMode"));
+    ASSERT_NE(field, nullptr);
+    clickAndEscape(*field);
+  }
+  // A parameter's value typed in (the pick list's opening commits it).
+  void footswitchModeAfterTyping() {
+    ZrTextField* value = nullptr;
+    for (auto* candidate : page->modelEditor()->findChildren<ZrTextField*>()) {
+      if (value == nullptr && candidate->isVisible()) value = candidate;
+    }
+    ASSERT_NE(value, nullptr);
+    QTest::mouseClick(value, Qt::LeftButton, {}, value->rect().center());
+    ASSERT_TRUE(value->hasFocus());
+    QTest::keyClick(value, Qt::Key_1);
+    footswitchModeInTheTopBar();
+    EXPECT_FALSE(value->hasFocus());
+  }
+  // Global Settings' first pick list, clicked before the window system has
+  // made the new window the active one: the main window still has the
+  // application's focus.
+  void pickListInGlobalSettings() {
+    service = serveSettingsWindows(harness, *shown.navigator, picker);
+    menu_actions::showSettingsWindow(instance(), WindowKey::globalSettings);
+    advance(1000);
+    const int id = ZrMultiWindowManager::of(instance()).windowInfos().at(WindowKey::globalSettings).windowId;
+    QWidget* window = service->window(id);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    activate(*shown.navigator);
+    ASSERT_TRUE(focusInList()) << "the keyboard is at " << focusName();
+    DropdownSearchField* field = nullptr;
+    for (auto* candidate : window->findChildren<DropdownSearchField*>()) {
+      if (field == nullptr && candidate->isVisible()) field = candidate;
+    }
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    advance(static_cast<int>(PopupMenuPanel::kTransitionMs));
+    ASSERT_TRUE(field->isMenuOpen());
+    activate(*window);
+    ASSERT_TRUE(field->isMenuOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    advance(static_cast<int>(PopupMenuPanel::kTransitionMs));
+    service->close(id);
+    advance(20);
+  }
+
+  std::shared_ptr<QtMultiWindowService> service;
+};
+
+TEST_P(PickListsLeaveTheKeyboard, WhereItWasWhenTheWindowComesBackAndAModuleIsAdded) {
+  ASSERT_TRUE(focusInList()) << "the keyboard is at " << focusName();
+  (this->*GetParam().openAndClose)();
+  // Another window in front, then this one again.
+  QWidget other;
+  other.resize(200, 100);
+  other.show();
+  activate(other);
+  activate(*shown.navigator);
+  // A module from the palette, its toast and the chain's rebuild.
+  EffectMenuButton* clone = nullptr;
+  for (EffectMenuButton* button : page->findChildren<EffectMenuButton*>()) {
+    if (effectTypeName(button->typeId()) == QLatin1String("CLONE")) clone = button;
+  }
+  ASSERT_NE(clone, nullptr);
+  QTest::mouseClick(clone, Qt::LeftButton, {}, clone->rect().center());
+  for (int i = 0; i < 10; ++i) advance(500);
+  if (GetParam().fromTheList) {
+    EXPECT_TRUE(focusInList()) << "the keyboard is at " << focusName();
+  }
+  EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the keyboard is at " << focusName();
+  // A key meant for the list changes no value of the top bar.
+  auto* volume = page->findChild<ZrSlider*>(QStringLiteral("drumVolume"));
+  ASSERT_NE(volume, nullptr);
+  const double before = volume->value();
+  type(Qt::Key_4);
+  type(Qt::Key_Return);
+  EXPECT_EQ(volume->value(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PickListsLeaveTheKeyboard,
+    ::testing::Values(
+        PickListCase{"FootswitchModeInTheTopBar", &PickListsLeaveTheKeyboard::footswitchModeInTheTopBar, true},
+        PickListCase{"GlobalSettingsBeforeItsActivation", &PickListsLeaveTheKeyboard::pickListInGlobalSettings, true},
+        PickListCase{"FootswitchModeAfterTypingAValue", &PickListsLeaveTheKeyboard::footswitchModeAfterTyping, false}),
+    [](const ::testing::TestParamInfo<PickListCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zr::test

@@ -217,7 +217,7 @@ TEST_F(AlertFixture, EachFaultyChoiceEndsWithItsWarningAndNoAlert) {
       {"wrong type", {"a.wav", "b.txt"}, "Wrong file type"},
       {"too many", many, "The number of files imported into IR cannot exceed 20"},
       {"bad name", {"a.wav", "caf\u00e9.wav"},
-       "The audio file name you selected contains unsupported characters. please try again."},
+       "The audio file name you selected contains unsupported characters. Please try again."},
       {"unreadable", {"a.wav", "missing:b.wav"}, "The file cannot be read. Please try again."},
   };
   for (const PickCase& c : cases) {
@@ -291,7 +291,7 @@ TEST_F(AlertFixture, RowsTickUntilEveryFileHasASlotThenRefuseWithAToast) {
   EXPECT_FALSE(sheet->slotRow(10).isSelected());
   ASSERT_NE(Toast::current(instance), nullptr);
   EXPECT_EQ(Toast::current(instance)->message(),
-            "The selected locations are already more than the IR files your selected.");
+            "The selected locations are already more than the IR files you selected.");
   EXPECT_EQ(Toast::typeOf(*Toast::current(instance)), ToastMessageType::warning);
 
   // All Select off clears every slot, the preselected one too.
@@ -384,13 +384,13 @@ TEST_F(PresetFixture, MorePreselectedRowsThanFilesWarnInsteadOfImporting) {
   click(sheet->slotRow(6));
   EXPECT_FALSE(sheet->slotRow(6).isSelected());
   EXPECT_EQ(Toast::current(instance)->message(),
-            "The selected locations are already more than the preset files your selected.");
+            "The selected locations are already more than the preset files you selected.");
   click(button("import"));
   settle();
   EXPECT_TRUE(imports.empty());
   EXPECT_TRUE(topTexts().contains(QStringLiteral("Warning")));
   EXPECT_TRUE(
-      topTexts().contains(QStringLiteral("The selected locations are already more than the preset files your selected.")));
+      topTexts().contains(QStringLiteral("The selected locations are already more than the preset files you selected.")));
 }
 
 // ---- the imports they start, on the virtual device

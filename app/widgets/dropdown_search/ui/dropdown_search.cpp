@@ -173,9 +173,16 @@ void DropdownSearchField::leaveEvent(QEvent*) {
 void DropdownSearchField::openMenu() {
   if (isMenuOpen()) return;
   if (!focused_) {
-    // The menu takes the keyboard: a field that was being typed in loses
-    // the focus and commits its text.
-    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    // The menu takes the keyboard and gives it back when it closes. A field
+    // of this window that was being typed in commits its text and does not
+    // get it back: the keyboard stays with this field. Whatever else holds
+    // it keeps it, and so does another window's widget: a window left
+    // without a focus widget would hand the keyboard, when it is activated
+    // again, to the first value field of its tab chain.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && focus->window() == window() && focus->testAttribute(Qt::WA_InputMethodEnabled)) {
+      setFocus(Qt::OtherFocusReason);
+    }
     focused_ = true;
   }
   const double maxHeight = options_.maxHeight.value_or(kDefaultMaxHeight);
