@@ -132,4 +132,15 @@ void ConnectedLibrarian::clickRow(int i, Qt::KeyboardModifiers modifiers) {
   QTest::mouseClick(row, Qt::LeftButton, modifiers, row->nameRect().center());
 }
 
+void ConnectedLibrarian::dragRow(int from, int to) {
+  QWidget* handle = panel().listView()->dragHandle(from);
+  ASSERT_NE(handle, nullptr) << "row " << from << " has no handle";
+  QWidget* window = handle->window();
+  const QPoint start = handle->mapTo(window, handle->rect().center());
+  const QPoint end = start + QPoint(0, (to - from) * PresetListSourceController::kRowHeight);
+  QTest::mousePress(window, Qt::LeftButton, {}, start);
+  QTest::mouseMove(window, end);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+}
+
 }  // namespace zr::test

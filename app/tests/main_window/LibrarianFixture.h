@@ -112,6 +112,8 @@ class ConnectedLibrarian : public Librarian {
   void releaseKey(int key);
   // Clicks the row at filtered position `i` (built rows only).
   void clickRow(int i, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+  // Drags the row at filtered position `from` by its handle to `to`.
+  void dragRow(int from, int to);
 
   QSize size_;
   zr::virt::VirtualDeviceServer* server = nullptr;

@@ -1,14 +1,17 @@
 // The librarian when the device misbehaves or goes away in the middle of a
-// flow: an unplug with a switch pending and timers armed, a re-plug, and a
-// damaged answer to the preset read.
+// flow: an unplug with a switch pending and timers armed, a re-plug, a
+// damaged answer to the preset read, and late answers around a move.
 
 #include <QPointer>
+#include <QTest>
 
+#include "../support/CaseName.h"
 #include "LibrarianFixture.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceState.h"
 #include "widgets/ui/ZrReorderableListView.h"
 
@@ -130,6 +133,68 @@ TEST_F(LibrarianFaults, ALateAnswerLandsOnThePresetItNamesAfterAMove) {
     EXPECT_EQ(model().currentPresetIndex, state.currentIndex());
   }
 }
+
+// The current preset is edited; the user drags a row from below it to the
+// top, so that it moves down one place, and clicks another row while the
+// device still holds back the move's echo. The echo comes while the save
+// question is open, or after Continue and before the switch that follows
+// it. Whatever the answer, the window ends on the preset the device plays,
+// and Continue saves the preset left where it now stands.
+struct EchoDuringQuestion {
+  const char* what;
+  const char* button;  // the question's button the user clicks
+  int waitBeforeAnswerMs;
+  bool echoBeforeAnswer;
+  int deviceEndsOn;
+  std::vector<int32_t> saved;
+};
+
+class LateMoveEcho : public LibrarianFaults, public ::testing::WithParamInterface<EchoDuringQuestion> {
+ protected:
+  void SetUp() override {
+    LibrarianFaults::SetUp();
+    modifyOnDevice();
+    clearSent();
+  }
+};
+
+TEST_P(LateMoveEcho, LeavesTheWindowOnTheDevicesPreset) {
+  const EchoDuringQuestion& c = GetParam();
+  constexpr int kMovedRow = 5;
+  constexpr int kClicked = 3;
+  ASSERT_EQ(model().currentPresetIndex, 0);
+  device().setLateAnswersKeepOrder(true);
+  device().addFault(ScriptedFault::late({ZrModelPresetControl::kMoveAddress, std::nullopt}, 1000));
+  dragRow(kMovedRow, 0);
+  ASSERT_EQ(model().currentPresetIndex, 1);
+  ASSERT_EQ(controller().selectedIndex.value(), 1);
+  advance(kLibraryFlushMs);
+  clickRow(kClicked);
+  zr::Route* question = topDialog(*shown.navigator);
+  ASSERT_NE(question, nullptr);
+  advance(c.waitBeforeAnswerMs);
+  // Until its echo comes, the device names the moved row by its old place.
+  ASSERT_EQ(model().rowNow(kMovedRow) == kMovedRow, c.echoBeforeAnswer);
+  QTest::mouseClick(dialogButton(question, c.button), Qt::LeftButton);
+  advance(3000);
+  ASSERT_EQ(model().rowNow(kMovedRow), kMovedRow);
+
+  const int playing = device().snapshot().currentIndex();
+  EXPECT_EQ(playing, c.deviceEndsOn);
+  EXPECT_EQ(model().currentPresetIndex, playing);
+  EXPECT_EQ(controller().selectedIndex.value(), playing);
+  std::vector<int32_t> saved;
+  for (const auto& body : messagesTo(ZrModelPresetControl::kSaveAddress)) saved.push_back(zr::virt::readLe32(body, 0));
+  EXPECT_EQ(saved, c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateMoveEcho,
+    ::testing::Values(EchoDuringQuestion{"ClosedWithoutAnAnswer", "close", 1500, true, 1, {}},
+                      EchoDuringQuestion{"Cancel", "cancel", 1500, true, 3, {}},
+                      EchoDuringQuestion{"Continue", "confirm", 1500, true, 3, {1}},
+                      EchoDuringQuestion{"EchoBetweenContinueAndTheSwitch", "confirm", 600, false, 3, {1}}),
+    CaseName{});
 
 }  // namespace
 }  // namespace zr::test

@@ -118,6 +118,9 @@ const std::vector<Seed> kFixedSeeds{
     // Style pushes held behind a late answer came after the user had moved
     // rows, and landed on the presets that took their places.
     {1149, DeviceFaults::Late},
+    // A move's late echo came while the save question of a click was open,
+    // and the list followed the clicked preset without the device switching.
+    {1035, DeviceFaults::Late},
 };
 
 // What the device does in the extra seeds, in turn from 1000 on.

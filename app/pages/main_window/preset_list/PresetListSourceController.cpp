@@ -156,6 +156,10 @@ void PresetListSourceController::updateDeviceCurretIndex(int index) {
 
 zr::Route* PresetListSourceController::promptRoute() const { return prompt_.data(); }
 
+bool PresetListSourceController::switchPending() const {
+  return (prompt_ && prompt_->isActive()) || switchAfterSave_.isActive() || promptCloseCheck_.isActive();
+}
+
 void PresetListSourceController::changePresetAlert(int index) {
   const QString locale = instance_.locale().value();
   auto answered = std::make_shared<bool>(false);

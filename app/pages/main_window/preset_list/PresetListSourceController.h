@@ -101,6 +101,10 @@ class PresetListSourceController {
   void changePresetAlert(int index);
   // The prompt on show, or null.
   zr::Route* promptRoute() const;
+  // From the prompt's opening until the switch it asked for is sent or
+  // given up: the data model's current index may name the clicked preset
+  // while the device still plays the selected one.
+  bool switchPending() const;
   // Runs when the user closed the prompt with its close button (neither
   // Cancel nor Continue): the panel gives its pending switch up.
   void setOnPromptClosed(std::function<void()> onClosed) { onPromptClosed_ = std::move(onClosed); }

@@ -584,7 +584,10 @@ void ZrPresetListWidget::onNotice(int64_t cmd) {
       c->listModels.refresh();
       break;
     case ZrModelPresetControl::kMoveAddress:
-      c->updateSelectedIndex(m->currentPresetIndex, false);
+      // A click behind the save question has already pointed the data model
+      // at the clicked preset: following it would select that preset without
+      // the device switching, and the question's answer would act on it.
+      if (!c->switchPending()) c->updateSelectedIndex(m->currentPresetIndex, false);
       rebuild();
       break;
     case ZrModelPresetControl::kPresetDataAddress: {
