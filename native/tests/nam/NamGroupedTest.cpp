@@ -21,11 +21,11 @@ namespace nam {
 namespace {
 
 using test::FilmSpec;
-using test::LayerArraySpec;
+using test::LayerArrayShape;
 
 struct GroupedCase {
   const char* name;
-  std::vector<LayerArraySpec> arrays;
+  std::vector<LayerArrayShape> arrays;
   bool twoChannelCondition = false;
 };
 void PrintTo(const GroupedCase& c, std::ostream* os) { *os << c.name; }
@@ -96,12 +96,12 @@ std::vector<float> render(const Json& document, zr::cpu::KernelPath path, const 
 
 TEST_P(GroupedConvolution, RendersAsItsDenseForm) {
   const GroupedCase& c = GetParam();
-  test::WaveNetSpec spec{.arrays = c.arrays, .seed = 5};
+  test::WaveNetShape shape{.arrays = c.arrays, .seed = 5};
   if (c.twoChannelCondition)
-    spec.condition = test::waveNetModel({.arrays = {{.channels = 3, .dilations = {1, 2}, .headSize = 2}}, .seed = 9});
-  const Json grouped = test::waveNetModel(spec);
-  spec.denseGroups = true;
-  const Json dense = test::waveNetModel(spec);
+    shape.condition = test::waveNetModel({.arrays = {{.channels = 3, .dilations = {1, 2}, .headSize = 2}}, .seed = 9});
+  const Json grouped = test::waveNetModel(shape);
+  shape.denseGroups = true;
+  const Json dense = test::waveNetModel(shape);
   std::vector<float> probe = test::readFloats(test::fixture("probe_in.f32"));
   probe.resize(3000);
   for (zr::cpu::KernelPath path : zr::cpu::kAllKernelPaths) {

@@ -53,13 +53,13 @@ private:
   bool dense_;
 };
 
-int zRows(const LayerArraySpec& a, std::size_t layer) {
+int zRows(const LayerArrayShape& a, std::size_t layer) {
   const int bottleneck = a.bottleneck > 0 ? a.bottleneck : a.channels;
   const bool doubled = layer < a.gating.size() && a.gating[layer] != "none";
   return doubled ? 2 * bottleneck : bottleneck;
 }
 
-Json arrayConfig(const LayerArraySpec& a, const Weights& w) {
+Json arrayConfig(const LayerArrayShape& a, const Weights& w) {
   const int bottleneck = a.bottleneck > 0 ? a.bottleneck : a.channels;
   Json gating = Json::array();
   for (std::size_t i = 0; i < a.dilations.size(); ++i) gating.push_back(i < a.gating.size() ? a.gating[i] : "none");
@@ -84,7 +84,7 @@ Json arrayConfig(const LayerArraySpec& a, const Weights& w) {
   return config;
 }
 
-void arrayWeights(const LayerArraySpec& a, Weights& w) {
+void arrayWeights(const LayerArrayShape& a, Weights& w) {
   const int c = a.channels;
   const int bottleneck = a.bottleneck > 0 ? a.bottleneck : c;
   w.conv(c, a.inputSize, 1, 1);
@@ -123,17 +123,17 @@ std::vector<int> powersOfTwo(int count) {
 
 }  // namespace
 
-Json waveNetModel(const WaveNetSpec& spec) {
-  Weights weights(spec.seed, spec.denseGroups);
+Json waveNetModel(const WaveNetShape& shape) {
+  Weights weights(shape.seed, shape.denseGroups);
   Json layers = Json::array();
-  for (const LayerArraySpec& array : spec.arrays) {
+  for (const LayerArrayShape& array : shape.arrays) {
     layers.push_back(arrayConfig(array, weights));
     arrayWeights(array, weights);
   }
   const float headScale = 0.5f;
   weights.values.push_back(headScale);
   Json config = {{"layers", layers}, {"head_scale", headScale}};
-  if (spec.condition) config["condition_dsp"] = *spec.condition;
+  if (shape.condition) config["condition_dsp"] = *shape.condition;
   return {{"version", "0.7.0"},
           {"architecture", "WaveNet"},
           {"config", config},
@@ -142,18 +142,18 @@ Json waveNetModel(const WaveNetSpec& spec) {
 }
 
 Json depthwiseModel() {
-  LayerArraySpec array{.channels = 256, .kernel = 64, .dilations = powersOfTwo(7), .groupsInput = 256};
+  LayerArrayShape array{.channels = 256, .kernel = 64, .dilations = powersOfTwo(7), .groupsInput = 256};
   return waveNetModel({.arrays = {array}, .seed = 7});
 }
 
 Json everyOptionModel() {
   // A condition of four channels from a small WaveNet.
-  LayerArraySpec conditionArray{.channels = 4, .dilations = powersOfTwo(4), .headSize = 4};
+  LayerArrayShape conditionArray{.channels = 4, .dilations = powersOfTwo(4), .headSize = 4};
   const Json condition = waveNetModel({.arrays = {conditionArray}, .seed = 11});
   const std::vector<std::string> gating = {"none", "gated", "blended", "gated", "blended", "none", "gated", "blended"};
   std::array<FilmSpec, 8> films;
   for (FilmSpec& film : films) film = {.active = true, .shift = true, .groups = 2};
-  LayerArraySpec first{.conditionSize = 4,
+  LayerArrayShape first{.conditionSize = 4,
                        .channels = 16,
                        .bottleneck = 8,
                        .dilations = powersOfTwo(8),
@@ -166,7 +166,7 @@ Json everyOptionModel() {
                        .head1x1Groups = 4,
                        .films = films,
                        .headSize = 8};
-  LayerArraySpec second = first;
+  LayerArrayShape second = first;
   second.inputSize = 16;
   second.channels = 8;
   second.groupsInput = 2;

@@ -19,7 +19,7 @@ struct FilmSpec {
   int groups = 1;
 };
 
-struct LayerArraySpec {
+struct LayerArrayShape {
   int inputSize = 1;
   int conditionSize = 1;
   int channels = 1;
@@ -41,8 +41,8 @@ struct LayerArraySpec {
   bool headBias = true;
 };
 
-struct WaveNetSpec {
-  std::vector<LayerArraySpec> arrays = {};
+struct WaveNetShape {
+  std::vector<LayerArrayShape> arrays = {};
   std::optional<Json> condition = {};  // a "condition_dsp" model
   unsigned seed = 1;
   // Every grouped convolution written as one group, its zero blocks filled
@@ -50,7 +50,7 @@ struct WaveNetSpec {
   bool denseGroups = false;
 };
 
-Json waveNetModel(const WaveNetSpec& spec);
+Json waveNetModel(const WaveNetShape& shape);
 
 // The benchmark's models: depthwise layers of 256 channels and kernel 64,
 // and one with every layer option at once.
