@@ -28,6 +28,7 @@ ZrModelPresetControl::~ZrModelPresetControl() = default;
 void ZrModelPresetControl::setCurrentPreset(std::shared_ptr<ZrModelPreset> preset, int index) {
   if (currentPreset) preset->edited = currentPreset->edited;
   currentPresetIndex = index;
+  playingIndex_ = index;
   presetDimensions_ = preset->dimensions;
   currentPreset = std::move(preset);
   reapplyTempoSync();

@@ -43,6 +43,7 @@
 
 #include "common/EventBus/ZrEvents.h"
 #include "common/usb_tools/ZrMapDataEle.h"
+#include "model/ZrDeviceWaits.h"
 #include "model/ZrModelPreset.h"
 #include "model/ZrPresetDimensions.h"
 #include "model/ZrPresetListModel.h"
@@ -137,20 +138,21 @@ class ZrModelPresetControl {
   const ZrPresetDimensions& presetDimensions() const { return presetDimensions_; }
 
   // ---- writes (kind 0x12) --------------------------------------------------------
-  // After sending: the current preset's name when pos is the current index.
+  // Saves the device's working copy into slot `pos`. After sending: the
+  // current preset's name when pos is the current index. While the list is
+  // not in step (listInStep) the save waits, and then goes to the row its
+  // preset has by then; true once it is sent or waiting.
   bool savePreset(int pos, const QString& presetName);
+  // Saves the edited preset into its own slot, under that row's name: the
+  // row the device plays (playingIndex), which is where the edit is, whatever
+  // the window selected meanwhile. Waits as savePreset does, and then takes
+  // the row the device plays by then. False, sending nothing, without a row
+  // or a device.
+  bool saveEditedPreset();
   // Before sending: the row moves, and the current index and the copied one
   // stay on their presets. Rows that are not there: nothing happens, nothing
   // is sent. After sending: the move waits for its echo (rowNow).
   bool movePreset(int newIndex, int oldIndex);
-  // Where the preset is now that the device named at `deviceIndex` before
-  // the moves sent since: the device answers in order, so whatever it says
-  // before a move's echo it said of its list as it was before that move.
-  int rowNow(int deviceIndex) const;
-  // The device's echo of a move: the oldest move still waiting ends.
-  void moveAnswered(int oldIndex, int newIndex);
-  // A whole list read: the list is the device's own, no move waits.
-  void forgetUnansweredMoves() { unansweredMoves_.clear(); }
   // After sending: nothing is copied any more when `index` was the copied
   // preset.
   bool deletePreset(int index);
@@ -185,7 +187,8 @@ class ZrModelPresetControl {
   bool setExpMinValue(int index, int ctrlIndex, double value);
   bool setExpMaxValue(int index, int ctrlIndex, double value);
   bool setCtrlOnOff(int index, int ctrlIndex, int value);
-  // Below 0 wraps to 239, 240 and above to 0.
+  // Below 0 wraps to 239, 240 and above to 0. While the list is not in step
+  // the switch waits, and then goes to the row its preset has by then.
   bool changeCurretIndex(int index);
   // After sending: the rename's notice, then the list is read again.
   bool renameUserIr(int id, const QString& name);
@@ -195,6 +198,32 @@ class ZrModelPresetControl {
   // block list that reads, or there is no device. After sending the row
   // takes the file's name and style.
   bool importPreset(const QString& path, int index);
+
+  // ---- the list in step with the device's (ZrPresetListStep.cpp) -------------------
+  // The device answers in order, so whatever it says before a move's echo
+  // it said of its list as it was before that move: until the echo comes,
+  // what it names by place is carried through the move. An echo that does
+  // not come within kMoveEchoTimeoutMs may be lost or may never have been
+  // sent: the device's places are unknown, so the list and the current
+  // preset are read again, and what the device names by place meanwhile is
+  // dropped (the reads bring it anew). Switches and saves wait until the
+  // list is in step, so that they never name a row by a place the device
+  // does not share.
+  static constexpr qint64 kMoveEchoTimeoutMs = ZrDeviceWaits::kReplyTimeoutMs;
+  // Where the preset is now that the device named at `deviceIndex`; nothing
+  // while the list is being read again after a lost echo.
+  std::optional<int> rowNow(int deviceIndex) const;
+  // The device's echo of a move: that move and any older one end.
+  void moveAnswered(int oldIndex, int newIndex);
+  // A whole list came (already stored in presetList): the moves the device
+  // had made before it answered end; those sent after the request are made
+  // again on the new rows and keep waiting.
+  void presetListRead();
+  // No move waits for its echo and no read after a lost echo is under way.
+  bool listInStep() const { return unansweredMoves_.empty() && !rereading_; }
+  // The row of the preset the device plays, as its answers last said (the
+  // current index already names a preset clicked but not yet switched to).
+  int playingIndex() const { return playingIndex_; }
 
   // ---- requests (kind 0x11) --------------------------------------------------------
   // Sent from a zero-delay timer: several calls in one turn send one
@@ -276,12 +305,56 @@ class ZrModelPresetControl {
   std::optional<int> selectedSlotId() const;
   void reapplyTempoSync();
 
+  // Where the row at `position` is after the row at `from` moved to `to`.
+  static int positionAfterMove(int position, int from, int to);
+  // The list read behind startLoadPresetList; `reread`: the one after a
+  // lost echo.
+  zr::Future<zr::Done> requestPresetList(bool reread);
+  // Moves row `from` to `to` in presetList only.
+  void moveRow(int from, int to);
+  void checkEchoes();
+  void armEchoCheck();
+  void reread();
+  void rereadEnded(const zr::Future<zr::Done>::Outcome& outcome);
+  bool rereadPending() const;
+  // A switch or save that waits for the list to be in step.
+  struct Held {
+    enum class Kind { Switch, Save, SaveEdited } kind;
+    std::optional<int> number;  // the preset named, by its number
+    int index = 0;              // its row when it has no number
+    QString name;
+  };
+  void hold(Held held);
+  void sendHeld();
+  // The row of the preset numbered as `held` names it, or its index.
+  std::optional<int> heldRow(const Held& held) const;
+  std::optional<int> numberAt(int index) const;
+
   zr::Instance& instance_;
   ZrPresetDimensions presetDimensions_;
+  int playingIndex_ = 0;
   struct Move {
     int from;
     int to;
+    qint64 serial;
+    qint64 sentAtMs;
   };
-  // Moves sent whose echo has not come, oldest first.
+  // Moves sent whose echo has not come, oldest first, numbered from 1.
   std::deque<Move> unansweredMoves_;
+  qint64 movesSent_ = 0;
+  // List reads not yet answered, oldest first: how many moves had been sent
+  // before each, until when it may come, and whether it is a re-read.
+  struct ListRead {
+    qint64 movesBefore;
+    qint64 dueMs;
+    bool reread;
+  };
+  std::deque<ListRead> listReads_;
+  zr::Timer echoCheck_;
+  // The moves a re-read already covers (their echoes are not checked again).
+  qint64 rereadCovers_ = 0;
+  // From a lost echo until the list and the current preset have been read.
+  bool rereading_ = false;
+  zr::Future<zr::Done> reread_;
+  std::deque<Held> held_;
 };

@@ -46,14 +46,6 @@ ZrFieldMap presetValue(int subCommand, std::initializer_list<ZrFieldMap::Entry> 
   return map;
 }
 
-// Where the row at `position` is after the row at `from` moved to `to`.
-int positionAfterMove(int position, int from, int to) {
-  if (position == from) return to;
-  if (from < position && position <= to) return position - 1;
-  if (to <= position && position < from) return position + 1;
-  return position;
-}
-
 // The minimum or maximum of one expression target.
 ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
   return presetValue(subCommand, {{QStringLiteral("index"), zrInt32Field(index)},
@@ -64,6 +56,10 @@ ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
 }  // namespace
 
 bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
+  if (!listInStep()) {
+    hold({Held::Kind::Save, numberAt(pos), pos, presetName});
+    return true;
+  }
   const bool sent = zrSendWrite(instance_, kSaveAddress,
                                 {{QStringLiteral("pos"), zrInt32Field(pos)},
                                  {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}});
@@ -71,20 +67,28 @@ bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
   return sent;
 }
 
+bool ZrModelPresetControl::saveEditedPreset() {
+  if (!listInStep()) {
+    hold({Held::Kind::SaveEdited, std::nullopt, 0, {}});
+    return true;
+  }
+  if (!hasRow(playingIndex_)) {
+    qCWarning(zrLog) << "saveEditedPreset: no row" << playingIndex_;
+    return false;
+  }
+  return savePreset(playingIndex_, presetList[static_cast<std::size_t>(playingIndex_)].name);
+}
+
 bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
   if (!hasRow(oldIndex) || !hasRow(newIndex)) {
     qCWarning(zrLog) << "movePreset: no row" << oldIndex << "or" << newIndex;
     return false;
   }
-  const std::optional<int> currentNumber =
-      hasRow(currentPresetIndex) ? std::optional<int>(presetList[static_cast<std::size_t>(currentPresetIndex)].number)
-                                 : std::nullopt;
-  const auto from = presetList.begin() + oldIndex;
-  const ZrPresetListModel row = *from;
-  presetList.erase(from);
-  presetList.insert(presetList.begin() + newIndex, row);
+  const std::optional<int> currentNumber = numberAt(currentPresetIndex);
+  moveRow(oldIndex, newIndex);
   if (currentPresetIndex == oldIndex) currentPresetIndex = newIndex;
   if (copyPresetIndex >= 0) copyPresetIndex = positionAfterMove(copyPresetIndex, oldIndex, newIndex);
+  playingIndex_ = positionAfterMove(playingIndex_, oldIndex, newIndex);
   if (currentNumber) {
     const auto it = std::find_if(presetList.begin(), presetList.end(),
                                  [&](const ZrPresetListModel& model) { return model.number == *currentNumber; });
@@ -93,26 +97,11 @@ bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
   const bool sent = zrSendWrite(instance_, kMoveAddress,
                                 {{QStringLiteral("oldIndex"), zrInt32Field(oldIndex)},
                                  {QStringLiteral("newIndex"), zrInt32Field(newIndex)}});
-  if (sent) unansweredMoves_.push_back({oldIndex, newIndex});
+  if (sent) {
+    unansweredMoves_.push_back({oldIndex, newIndex, ++movesSent_, instance_.clock().nowMs()});
+    armEchoCheck();
+  }
   return sent;
-}
-
-int ZrModelPresetControl::rowNow(int deviceIndex) const {
-  if (!hasRow(deviceIndex)) return deviceIndex;
-  int row = deviceIndex;
-  for (const Move& move : unansweredMoves_) row = positionAfterMove(row, move.from, move.to);
-  return row;
-}
-
-void ZrModelPresetControl::moveAnswered(int oldIndex, int newIndex) {
-  const auto it = std::find_if(unansweredMoves_.begin(), unansweredMoves_.end(),
-                               [&](const Move& move) { return move.from == oldIndex && move.to == newIndex; });
-  // An echo of no move sent here (another copy of the program moved): the
-  // waiting ones stay, their echoes still to come.
-  if (it == unansweredMoves_.end()) return;
-  // Echoes come in order: moves before this one whose echo went missing
-  // have been made all the same.
-  unansweredMoves_.erase(unansweredMoves_.begin(), it + 1);
 }
 
 bool ZrModelPresetControl::deletePreset(int index) {
@@ -255,6 +244,10 @@ bool ZrModelPresetControl::setCtrlOnOff(int index, int ctrlIndex, int value) {
 
 bool ZrModelPresetControl::changeCurretIndex(int index) {
   const int wrapped = index < 0 ? kPresetCount - 1 : (index >= kPresetCount ? 0 : index);
+  if (!listInStep()) {
+    hold({Held::Kind::Switch, numberAt(wrapped), wrapped, {}});
+    return true;
+  }
   return zrSendWrite(instance_, kPresetValueAddress,
                      presetValue(kCurrentPreset, {{QStringLiteral("index"), zrInt32Field(wrapped)}}));
 }

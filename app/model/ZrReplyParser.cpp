@@ -145,8 +145,12 @@ void ZrReplyParser::analysisData(uint32_t address, const std::vector<uint8_t>& b
       factoryResetProgress(int32At(data, 0));
       return;
     case Control::kPresetDataAddress: {
-      const int row = instance_.singletons().get<Control>().rowNow(int32At(data, 0));
-      ZrModelPreset::read(instance_, data.subspan(4), row, true);
+      const std::optional<int> row = instance_.singletons().get<Control>().rowNow(int32At(data, 0));
+      if (!row) {
+        qInfo() << "Preset data while the list is read again: left for the read";
+        return;
+      }
+      ZrModelPreset::read(instance_, data.subspan(4), *row, true);
       return;
     }
     case Control::kMoveAddress:
@@ -367,7 +371,8 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
     case Control::kPresetRename:
     case Control::kPresetStyle: {
       if (!needs(4)) return false;
-      ZrPresetListModel* row = rowAt(control.rowNow(int32At(r, 0)));
+      const std::optional<int> index = control.rowNow(int32At(r, 0));
+      ZrPresetListModel* row = index ? rowAt(*index) : nullptr;
       if (!row) return false;
       (subCommand == Control::kPresetRename ? row->name : row->style) = getDataString(r.subspan(4));
       return true;
@@ -499,13 +504,16 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
         list[i].style = style.isEmpty() ? QStringLiteral("-") : style;
       }
       control.presetList = std::move(list);
-      control.forgetUnansweredMoves();
+      control.presetListRead();
       return true;
     }
-    case Control::kCurrentPreset:
+    case Control::kCurrentPreset: {
       if (!needs(4)) return false;
-      control.requestPresetWithIndex(control.rowNow(int32At(r, 0)));
+      const std::optional<int> row = control.rowNow(int32At(r, 0));
+      if (!row) return false;
+      control.requestPresetWithIndex(*row);
       return true;
+    }
     default:
       qInfo().noquote() << QStringLiteral("预设数据单参数子命令为处理");
       qInfo().noquote() << QStringLiteral("未处理的地址2:0x%1").arg(hex(subCommand));

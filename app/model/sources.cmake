@@ -41,6 +41,7 @@ zr_app_sources(core
   alg_data.qrc
   ZrPresetCommands.cpp
   ZrPresetRequests.cpp
+  ZrPresetListStep.cpp
   ZrChainSelection.h
   ZrDeviceWaits.h
   ZrDeviceWaits.cpp

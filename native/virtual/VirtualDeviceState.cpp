@@ -305,6 +305,7 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
     case Change::Save: {
       if (f.rest().empty() || !working_.setNameField(f.rest())) return false;
       at(first).preset = working_;
+      saves_.push_back({first, current_});
       if (first != current_) context.currentReplaced = true;
       current_ = first;
       edited_ = false;

@@ -77,6 +77,13 @@ public:
   // The block of the last record accepted for a user slot (empty: none).
   const Bytes& irBlock(int slot) const { return irBlocks_.at(static_cast<std::size_t>(slot)); }
   const Bytes& cloneBlock(int slot) const { return cloneBlocks_.at(static_cast<std::size_t>(slot)); }
+  // Every save taken, in order: the slot written and the preset played
+  // then (the working copy saved is that preset's, edits included).
+  struct SaveTaken {
+    int position;
+    int playing;
+  };
+  const std::vector<SaveTaken>& savesTaken() const { return saves_; }
   // Upload records refused so far, each with the reason.
   const std::vector<std::string>& refusedUploads() const { return refusedUploads_; }
   // Update mode: the boot code answers instead of the device (0x0500000E
@@ -135,6 +142,7 @@ private:
   std::vector<Bytes> irBlocks_ = std::vector<Bytes>(kIrSlots);
   std::vector<Bytes> cloneBlocks_ = std::vector<Bytes>(kCloneSlots);
   std::vector<std::string> refusedUploads_;
+  std::vector<SaveTaken> saves_;
   bool updateMode_ = false;
   NewModuleValues newModuleValues_;
 };

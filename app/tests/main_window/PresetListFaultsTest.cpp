@@ -1,6 +1,6 @@
 // The librarian when the device misbehaves or goes away in the middle of a
 // flow: an unplug with a switch pending and timers armed, a re-plug, a
-// damaged answer to the preset read, and late answers around a move.
+// damaged answer to the preset read, and late or lost answers around a move.
 
 #include <QPointer>
 #include <QTest>
@@ -11,6 +11,7 @@
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceState.h"
 #include "widgets/ui/ZrReorderableListView.h"
@@ -194,6 +195,164 @@ INSTANTIATE_TEST_SUITE_P(
                       EchoDuringQuestion{"Cancel", "cancel", 1500, true, 3, {}},
                       EchoDuringQuestion{"Continue", "confirm", 1500, true, 3, {1}},
                       EchoDuringQuestion{"EchoBetweenContinueAndTheSwitch", "confirm", 600, false, 3, {1}}),
+    CaseName{});
+
+// The device makes a move but its echo never comes. Until the echo is
+// overdue the window cannot tell it from a late one; after that, the list
+// is read again before anything the device names by its place is believed.
+// Whenever the user saves, the edited preset goes into its own slot, no
+// other preset is touched, and the window ends on the preset the device
+// plays.
+enum class SaveBy { ClickQuestion, ArrowQuestion, SaveAs };
+
+struct LostEcho {
+  const char* what;
+  SaveBy by;
+  // Edited before the drag and saved before the echo is overdue, or a
+  // minute after the drag: clicked to row 3, edited, then saved.
+  bool beforeOverdue;
+  int saved;
+  int deviceEndsOn;
+};
+
+class LostMoveEcho : public LibrarianFaults, public ::testing::WithParamInterface<LostEcho> {
+ protected:
+  static constexpr int kMovedRow = 5;
+
+  // The device's presets as they stood, with the drag made.
+  std::vector<zr::virt::VirtualPreset> storedAfterTheMove(const zr::virt::VirtualDeviceState& state) {
+    std::vector<zr::virt::VirtualPreset> out;
+    for (int i = 0; i < zr::virt::VirtualDeviceState::kPresetCount; ++i) out.push_back(state.storedPreset(i));
+    const zr::virt::VirtualPreset moved = out[kMovedRow];
+    out.erase(out.begin() + kMovedRow);
+    out.insert(out.begin(), moved);
+    return out;
+  }
+
+  void edit() {
+    device().turn(0, 0, 1.0f);
+    advance(100);
+    ASSERT_TRUE(model().currentPreset);
+    ASSERT_EQ(model().currentPreset->edited, 1);
+  }
+
+  void save(SaveBy by) {
+    switch (by) {
+      case SaveBy::ClickQuestion:
+        clickRow(7);
+        break;
+      case SaveBy::ArrowQuestion:
+        pressKey(Qt::Key_Down);
+        break;
+      case SaveBy::SaveAs: {
+        auto* strip = static_cast<ZrPresetSettingWidget*>(page->presetStrip());
+        QTest::mouseClick(&strip->saveAsButton(), Qt::LeftButton);
+        advance(300);
+        QAbstractButton* button = dialogButton(strip->saveDialog(), "save");
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
+    }
+    QAbstractButton* button = dialogButton(topDialog(*shown.navigator), "confirm");
+    ASSERT_NE(button, nullptr) << "no save question";
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+};
+
+TEST_P(LostMoveEcho, TheSaveLandsInTheEditedPresetsSlotAndTheWindowFollowsTheDevice) {
+  const LostEcho& c = GetParam();
+  const std::vector<zr::virt::VirtualPreset> expected = storedAfterTheMove(device().snapshot());
+  device().setLateAnswersKeepOrder(true);
+  device().addFault(ScriptedFault::silent({ZrModelPresetControl::kMoveAddress, std::nullopt}));
+  if (c.beforeOverdue) edit();
+  dragRow(kMovedRow, 0);
+  advance(kLibraryFlushMs);
+  if (c.beforeOverdue) {
+    if (c.by == SaveBy::ClickQuestion) clickRow(3);
+  } else {
+    advance(60'000);
+    clickRow(3);
+    advance(1000);
+    edit();
+  }
+  ASSERT_NO_FATAL_FAILURE(save(c.by));
+  advance(20'000);
+
+  const zr::virt::VirtualDeviceState state = device().snapshot();
+  std::vector<int32_t> saved;
+  for (const auto& body : messagesTo(ZrModelPresetControl::kSaveAddress)) saved.push_back(zr::virt::readLe32(body, 0));
+  EXPECT_EQ(saved, std::vector<int32_t>{c.saved});
+  for (int i = 0; i < zr::virt::VirtualDeviceState::kPresetCount; ++i) {
+    SCOPED_TRACE(i);
+    if (i == c.saved) {
+      EXPECT_EQ(state.storedPreset(i).nameField(), expected[static_cast<std::size_t>(i)].nameField());
+    } else {
+      EXPECT_EQ(state.storedPreset(i).bytes(), expected[static_cast<std::size_t>(i)].bytes());
+    }
+    EXPECT_EQ(model().presetList[static_cast<std::size_t>(i)].number, state.presetNumber(i));
+  }
+  EXPECT_EQ(state.currentIndex(), c.deviceEndsOn);
+  EXPECT_EQ(model().currentPresetIndex, state.currentIndex());
+  EXPECT_EQ(controller().selectedIndex.value(), state.currentIndex());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostMoveEcho,
+    ::testing::Values(LostEcho{"AMinuteLaterTheClicksQuestion", SaveBy::ClickQuestion, false, 3, 7},
+                      LostEcho{"AMinuteLaterTheArrowsQuestion", SaveBy::ArrowQuestion, false, 3, 4},
+                      LostEcho{"AMinuteLaterSaveAs", SaveBy::SaveAs, false, 3, 3},
+                      LostEcho{"BeforeOverdueTheClicksQuestion", SaveBy::ClickQuestion, true, 1, 3},
+                      LostEcho{"BeforeOverdueTheArrowsQuestion", SaveBy::ArrowQuestion, true, 1, 2},
+                      LostEcho{"BeforeOverdueSaveAs", SaveBy::SaveAs, true, 1, 1}),
+    CaseName{});
+
+// What the device answers slowly while the user drags a row: the list read
+// that was already asked for (it tells of the list before the drag), or the
+// move's own echo, so late that the list is read again. Either way the
+// rows end as the device holds them and nothing waits any more.
+struct SlowAnswer {
+  const char* what;
+  zr::virt::MessageMatch request;
+  int lateMs;
+  bool askForTheList;
+};
+
+class DragWhileTheDeviceIsSlow : public LibrarianFaults, public ::testing::WithParamInterface<SlowAnswer> {};
+
+TEST_P(DragWhileTheDeviceIsSlow, LeavesTheRowsAsTheDeviceHoldsThem) {
+  const SlowAnswer& c = GetParam();
+  device().setLateAnswersKeepOrder(true);
+  device().addFault(ScriptedFault::late(c.request, c.lateMs));
+  zr::Future<zr::Done> list;
+  if (c.askForTheList) list = model().startLoadPresetList();
+  advance(kLibraryFlushMs);
+  dragRow(5, 0);
+  advance(kLibraryFlushMs);
+  dragRow(2, 8);
+  advance(20'000);
+
+  const zr::virt::VirtualDeviceState state = device().snapshot();
+  for (int i = 0; i < zr::virt::VirtualDeviceState::kPresetCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(model().presetList[static_cast<std::size_t>(i)].number, state.presetNumber(i));
+  }
+  EXPECT_TRUE(model().listInStep());
+  EXPECT_EQ(model().currentPresetIndex, state.currentIndex());
+  EXPECT_EQ(controller().selectedIndex.value(), state.currentIndex());
+  clickRow(4);
+  advance(1000);
+  EXPECT_EQ(device().snapshot().currentIndex(), 4);
+  EXPECT_EQ(model().currentPresetIndex, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DragWhileTheDeviceIsSlow,
+    ::testing::Values(SlowAnswer{"TheListAskedForBefore",
+                                 {ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kPresetList},
+                                 1500,
+                                 true},
+                      SlowAnswer{"TheEchoPastItsTime", {ZrModelPresetControl::kMoveAddress, std::nullopt}, 7000, false}),
     CaseName{});
 
 }  // namespace

@@ -4,11 +4,13 @@
 // steps and key presses on whatever is visible and enabled, in virtual time
 // so that timers and the device's answers run between them. Some seeds let
 // the device answer late (in order, as over its one cable), some also not
-// at all or cut short.
+// at all or cut short, some lose every move's echo.
 //
 // Each seed must end with nothing crashed, no Qt warning and no uncaught
 // error in a task (both fail the test where they happen), no dialog the run
-// cannot close and no spinner left open. Once every answer still due has
+// cannot close, no spinner left open, and no save that wrote the preset the
+// device played into another slot unless Save As chose that slot, whatever
+// answers went missing. Once every answer still due has
 // come, before anything is read again, the main window's models must equal
 // the device's state and each settings window's models the main window's,
 // wherever no answer went missing or came cut short: the window could not
@@ -48,6 +50,7 @@
 #include "../support/RealLibraryHarness.h"
 #include "../support/ScriptedPicker.h"
 #include "common/usb_tools/ZrDeviceManager.h"
+#include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrGlobalEQModel.h"
 #include "model/ZrGlobalModel.h"
@@ -56,11 +59,14 @@
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
+#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "runtime/DialogSeam.h"
+#include "runtime/Subscription.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
 #include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceServer.h"
+#include "widgets/common/zr_AlertWidget/ui/AlertSheets.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/menu/ZrMenuActions.h"
 
@@ -79,6 +85,9 @@ enum class DeviceFaults {
   // Now and then the next few answers to one kind of request come late,
   // go missing or arrive cut short.
   Some,
+  // The device makes every move but its echo never comes: the window must
+  // find its way back to the device's list by itself.
+  LostEchoes,
 };
 
 struct Seed {
@@ -94,6 +103,8 @@ const char* faultsName(DeviceFaults faults) {
       return "WithLateAnswers";
     case DeviceFaults::Some:
       return "WithFaults";
+    case DeviceFaults::LostEchoes:
+      return "WithLostMoveEchoes";
   }
   return "";
 }
@@ -121,10 +132,17 @@ const std::vector<Seed> kFixedSeeds{
     // A move's late echo came while the save question of a click was open,
     // and the list followed the clicked preset without the device switching.
     {1035, DeviceFaults::Late},
+    // Every move's echo went missing, and later answers were carried
+    // through moves the device had already made: a save question's answer
+    // wrote the edited preset into another preset's slot (1047), the window
+    // ended on another preset than the device (1003).
+    {1047, DeviceFaults::LostEchoes},
+    {1003, DeviceFaults::LostEchoes},
 };
 
 // What the device does in the extra seeds, in turn from 1000 on.
-const std::vector<DeviceFaults> kExtraSeedFaults{DeviceFaults::None, DeviceFaults::Some, DeviceFaults::Late};
+const std::vector<DeviceFaults> kExtraSeedFaults{DeviceFaults::None, DeviceFaults::Some, DeviceFaults::Late,
+                                                 DeviceFaults::LostEchoes};
 
 int environmentNumber(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -148,7 +166,7 @@ const std::vector<MessageMatch> kFaultableRequests{
     {Control::kPresetValueAddress, std::nullopt}, {Control::kPresetDataAddress, std::nullopt},
     {Control::kGlobalValueAddress, std::nullopt}, {Control::kGlobalDataAddress, std::nullopt},
     {ZrGlobalEQModel::kValueAddress, std::nullopt}, {ZrGlobalEQModel::kSwitchAddress, std::nullopt},
-    {Control::kSaveAddress, std::nullopt},
+    {Control::kSaveAddress, std::nullopt},     {Control::kMoveAddress, std::nullopt},
 };
 
 // Keys a user presses in these windows; none of them leaves the program.
@@ -275,6 +293,9 @@ struct Unknown {
 Unknown unknownAfter(const std::vector<zr::virt::Reply>& lost) {
   Unknown out;
   for (const zr::virt::Reply& answer : lost) {
+    // A move's echo only confirms what the window did itself: without it
+    // the window reads the list again, and must then know it all.
+    if (answer.address == Control::kMoveAddress) continue;
     switch (partOf(answer)) {
       case Part::Presets:
         out.presets = true;
@@ -456,7 +477,8 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   }
 
   void maybeSpoilAnswers() {
-    if (GetParam().faults == DeviceFaults::None || chance() >= 2) return;
+    if (GetParam().faults == DeviceFaults::None || GetParam().faults == DeviceFaults::LostEchoes || chance() >= 2)
+      return;
     const MessageMatch request =
         kFaultableRequests[std::uniform_int_distribution<std::size_t>(0, kFaultableRequests.size() - 1)(rng)];
     const int times = std::uniform_int_distribution<int>(1, 3)(rng);
@@ -587,6 +609,35 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     EXPECT_EQ(control().currentPreset->edited, onDevice.edited);
   }
 
+  // The slot a Save As sheet on show would save into, as its field shows it.
+  std::optional<int> saveAsSlotShown() {
+    for (QWidget* top : shownWindows.windows()) {
+      for (PresetSaveSheet* sheet : top->findChildren<PresetSaveSheet*>()) {
+        auto* field = sheet->findChild<DropdownSearchField*>(QStringLiteral("slot"));
+        if (field == nullptr || !sheet->isVisible()) continue;
+        for (int slot = 0; slot < VirtualDeviceState::kPresetCount; ++slot)
+          if (getPresetNumberWithIndex(slot) == field->shownText()) return slot;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Every save the device took wrote the preset it played into that
+  // preset's own slot, unless the user chose another slot in Save As.
+  void expectEverySaveInTheEditedPresetsSlot(std::vector<int> saveAsSlots) {
+    const VirtualDeviceState state = server->snapshot();
+    for (const VirtualDeviceState::SaveTaken& save : state.savesTaken()) {
+      if (save.position == save.playing) continue;
+      const auto chosen = std::find(saveAsSlots.begin(), saveAsSlots.end(), save.position);
+      if (chosen != saveAsSlots.end()) {
+        saveAsSlots.erase(chosen);
+        continue;
+      }
+      ADD_FAILURE() << "the preset at " << save.playing << " was saved into slot " << save.position
+                    << ", which no Save As chose";
+    }
+  }
+
   bool finalLoad() {
     const auto run = zrRunLoadSequence(zrDeviceStateSteps(h.instance()));
     for (int t = 0; t < 20'000 && !run.isDone(); t += 100) advance(100);
@@ -622,13 +673,23 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
     dismiss(id);
   };
 
+  // The slots Save As was confirmed with: a save elsewhere needs one.
+  std::vector<int> saveAsSlots;
+  std::optional<int> saveAsSlot;
+  const zr::Subscription saveAsConfirmed = h.instance().eventBus().on<QString>([&](const QString& text) {
+    if (text == QLatin1String(ZrPresetSettingWidget::kRefreshText) && saveAsSlot) saveAsSlots.push_back(*saveAsSlot);
+  });
+
   ASSERT_TRUE(connectAndLoad());
+  if (GetParam().faults == DeviceFaults::LostEchoes)
+    server->addFault(ScriptedFault::silent({Control::kMoveAddress, std::nullopt}).repeated(events));
   openSettingsWindows();
   advance(1000);
 
   for (int i = 0; i < events; ++i) {
     SCOPED_TRACE("event " + std::to_string(i));
     maybeSpoilAnswers();
+    saveAsSlot = saveAsSlotShown();
     {
       // A modal loop would wait for ever in virtual time; real time ends it.
       QTimer watchdog;
@@ -656,6 +717,8 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   EXPECT_EQ(openSpinners, 0);
 
   ASSERT_NE(ZrDeviceManager::of(h.instance()).getCurrentDevice(), nullptr);
+  // Whatever answers went missing, no save may land in another preset's slot.
+  expectEverySaveInTheEditedPresetsSlot(saveAsSlots);
   // Late answers have all come: only a lost or cut one leaves the window
   // unable to know. Everything else must equal the device before any read.
   const Unknown unknown = unknownAfter(server->lost());

@@ -167,9 +167,7 @@ void PresetListSourceController::changePresetAlert(int index) {
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
       [this, index, answered] {
         *answered = true;
-        ZrModelPresetControl* model = dataModel();
-        const int leaving = selectedIndex.value();
-        if (model) model->savePreset(leaving, rowName(leaving));
+        if (ZrModelPresetControl* model = dataModel()) model->saveEditedPreset();
         switchAfterSave_ =
             instance_.timers().oneShot(kSaveThenSwitchMs, [this, index] { selectedIndex.set(index); });
       },

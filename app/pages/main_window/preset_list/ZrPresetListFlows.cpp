@@ -104,9 +104,7 @@ void ZrPresetListWidget::startExport(const std::vector<int>& positions) {
   QPointer<ZrPresetListWidget> self = this;
   confirm(instance_, u"Save", u"Previous preset has been changed, do you want to save the preset?", [self, positions] {
     if (!self) return;
-    if (ZrModelPresetControl* model = self->model(); model && model->currentPreset) {
-      model->savePreset(model->currentPresetIndex, model->currentPreset->info.name);
-    }
+    if (ZrModelPresetControl* model = self->model(); model && model->currentPreset) model->saveEditedPreset();
     self->startExportSon(positions);
   });
 }

@@ -86,13 +86,7 @@ void ZrPresetListWidget::stepWithPrompt(bool down) {
   navPrompt_ = DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
       [this, down] {
-        if (ZrModelPresetControl* m = model()) {
-          const int index = m->currentPresetIndex;
-          const QString name = index >= 0 && index < static_cast<int>(m->presetList.size())
-                                   ? m->presetList[static_cast<std::size_t>(index)].name
-                                   : QString();
-          m->savePreset(index, name);
-        }
+        if (ZrModelPresetControl* m = model()) m->saveEditedPreset();
         saveThenStep_ = instance_.timers().oneShot(kSaveThenStepMs, [this, down] { commitStep(down); });
       },
       zrTr(locale, u"Save"), {.onCancel = [this, down] { commitStep(down); }});
