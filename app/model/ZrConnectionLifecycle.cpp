@@ -6,6 +6,7 @@
 #include "model/ZrDeviceWaits.h"
 #include "model/ZrGlobalEQModel.h"
 #include "model/ZrGlobalModel.h"
+#include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "model/ZrReplyParser.h"
 #include "runtime/Instance.h"
@@ -36,6 +37,10 @@ void cleanCache(zr::Instance& instance) {
   singletons.drop<ZrModelPresetControl>();
   singletons.drop<ZrGlobalEQModel>();
   singletons.drop<GlobalDataStruct>();
+  if (ZrModelManagerCenter* catalogue = singletons.find<ZrModelManagerCenter>()) {
+    catalogue->userIRNamesKnown = false;
+    catalogue->userCloneNamesKnown = false;
+  }
   for (const ZrPageControllerEntry* entry : inOrder(singletons.get<ZrPageControllers>())) {
     if (*entry) entry->remove(instance);
   }

@@ -56,8 +56,9 @@ void lazyPutGetxController(zr::Instance& instance);
 
 // Drops the reply parser (its factory-reset dialog closes, its reload ends),
 // cancels every pending wait, drops ZrModelPresetControl, ZrGlobalEQModel
-// and GlobalDataStruct, in this order, then removes the page controllers'
-// registrations (a built one is closed: its close hook runs).
+// and GlobalDataStruct, in this order, makes the catalogue's user slot
+// names unknown, then removes the page controllers' registrations (a built
+// one is closed: its close hook runs).
 void cleanCache(zr::Instance& instance);
 
 // Installs the data model's entry points in the instance's device link

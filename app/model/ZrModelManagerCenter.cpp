@@ -272,3 +272,9 @@ void ZrModelManagerCenter::MODELMNAGE_StartCLONEImport(std::vector<int> slotList
 QString ZrModelManagerCenter::userIRName(int slot) const { return slotName(userIRList, slot); }
 
 QString ZrModelManagerCenter::userCloneName(int slot) const { return slotName(userCloneList, slot); }
+
+bool ZrModelManagerCenter::userIRSlotEmpty(int slot) const { return userIRNamesKnown && userIRName(slot).isEmpty(); }
+
+bool ZrModelManagerCenter::userCloneSlotEmpty(int slot) const {
+  return userCloneNamesKnown && userCloneName(slot).isEmpty();
+}

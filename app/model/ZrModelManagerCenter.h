@@ -10,7 +10,8 @@
 // Building it starts the first load (onInit). Each load reads the asset
 // aside and swaps the new catalogue in whole; a load that fails keeps the
 // catalogue in use and names its fault (lastError). cleanCache leaves the
-// catalogue, the user slot lists and the progress values alone.
+// catalogue, the user slot lists and the progress values alone; it only
+// makes the slot names unknown.
 //
 // Readiness: isCatalogueReady() is the one test every user of the
 // catalogue's shape makes (the after-connect load's completion, the Preset
@@ -127,10 +128,21 @@ class ZrModelManagerCenter {
 
   std::vector<ZrUserIR> userIRList;
   std::vector<ZrUserClone> userCloneList;
+  // Whether the lists are what the device holds: only a names answer that
+  // reads whole makes them known; a names request makes them unknown until
+  // its answer reads whole (the answer may come cut or not at all), and so
+  // does a disconnect (the next device may hold other slots). The lists
+  // themselves stay as they were read last.
+  bool userIRNamesKnown = false;
+  bool userCloneNamesKnown = false;
   // A user slot's name; empty for an empty slot and a slot the device has
   // not listed.
   QString userIRName(int slot) const;
   QString userCloneName(int slot) const;
+  // A slot the device said is empty: false while the names are unknown, so
+  // that an import asks before it overwrites what may be there.
+  bool userIRSlotEmpty(int slot) const;
+  bool userCloneSlotEmpty(int slot) const;
   zr::Observable<double> irImportProgress{0.0};
   zr::Observable<QString> irImportText;
   zr::Observable<double> cloneImportProgress{0.0};

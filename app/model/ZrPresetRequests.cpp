@@ -3,6 +3,7 @@
 
 #include "common/usb_tools/ZrMapDataEle.h"
 #include "model/ZrDeviceWaits.h"
+#include "model/ZrModelManagerCenter.h"
 #include "model/ZrModelPresetControl.h"
 #include "model/ZrModelSender.h"
 #include "runtime/Instance.h"
@@ -52,11 +53,17 @@ zr::Future<zr::Done> ZrModelPresetControl::checkPresetIfModified() {
   return requestAndWait(kGlobalValueAddress, subCommand(kEditedType), kEditedType, ZrDeviceWaits::kReplyTimeoutMs);
 }
 
+// The names are asked for because they may have changed: until the answer
+// reads whole, the lists held are not the device's.
 zr::Future<zr::Done> ZrModelPresetControl::requestUserIrList(bool toWait) {
+  if (ZrModelManagerCenter* catalogue = instance_.singletons().find<ZrModelManagerCenter>())
+    catalogue->userIRNamesKnown = false;
   return requestAndWait(kUserIRListAddress, std::nullopt, kUserIRListAddress, ZrDeviceWaits::kReplyTimeoutMs, toWait);
 }
 
 zr::Future<zr::Done> ZrModelPresetControl::requestUserCloneList(bool toWait) {
+  if (ZrModelManagerCenter* catalogue = instance_.singletons().find<ZrModelManagerCenter>())
+    catalogue->userCloneNamesKnown = false;
   return requestAndWait(kUserCloneListAddress, std::nullopt, kUserCloneListAddress, ZrDeviceWaits::kReplyTimeoutMs,
                         toWait);
 }

@@ -311,12 +311,14 @@ std::optional<QStringList> slotNames(ZrBytes data, std::size_t at, int count) {
 }  // namespace
 
 void ZrReplyParser::readUserIRNames(ZrBytes data) {
+  ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   const auto names = slotNames(data, kUserIRNamesAt, ZrModelManagerCenter::kUserIRSlots);
+  // A cut list says nothing of what the slots hold now.
+  catalogue.userIRNamesKnown = names.has_value();
   if (!names) {
     qCWarning(zrLog) << "User IR list of" << data.size() << "bytes not read";
     return;
   }
-  ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   catalogue.overrideIRAlgorithmNames(*names);
   catalogue.userIRList.clear();
   for (const QString& name : *names) catalogue.userIRList.push_back({name});
@@ -324,12 +326,13 @@ void ZrReplyParser::readUserIRNames(ZrBytes data) {
 }
 
 void ZrReplyParser::readUserCloneNames(ZrBytes data) {
+  ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   const auto names = slotNames(data, kUserCloneNamesAt, ZrModelManagerCenter::kUserCloneSlots);
+  catalogue.userCloneNamesKnown = names.has_value();
   if (!names) {
     qCWarning(zrLog) << "User clone list of" << data.size() << "bytes not read";
     return;
   }
-  ZrModelManagerCenter& catalogue = instance_.singletons().get<ZrModelManagerCenter>();
   catalogue.overrideCloneAlgorithmNames(*names);
   catalogue.userCloneList.clear();
   for (const QString& name : *names) catalogue.userCloneList.push_back({name});

@@ -123,9 +123,11 @@ ZR_EXPORT int toolStartCompress(const uint8_t* in, int length, uint8_t* out);
 // `out` unchanged when the input is not valid LZO1X data or does not fit.
 ZR_EXPORT int toolStartDecompress(const uint8_t* in, int length, uint8_t* out);
 
-// Converts a WAV file into a mono 44,100 Hz 24-bit WAV ("Temporary.wav" in
-// the cache folder, replaced by every call). Returns its UTF-8 path (valid
-// for the rest of the process) or null when the file is unusable.
+// Converts a WAV file into a mono 44,100 Hz 24-bit WAV in the cache folder,
+// a file of this process ("work-<process id>-Temporary.wav", replaced by its
+// every call; the caller removes it once read, and a later start of the
+// library removes it when its process has ended). Returns its UTF-8 path
+// (valid for the rest of the process) or null when the file is unusable.
 ZR_EXPORT const char* getNormalWav(const char* path);
 
 // ---- drum player -----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "audio/SampleRateConversion.h"
 #include "audio/WavFileWriter.h"
 #include "link/UserPath.h"
+#include "link/WorkFiles.h"
 #include "link/ZrFileLog.h"
 
 namespace zr {
@@ -27,10 +28,15 @@ std::optional<juce::File> normalizeWav(const juce::String& path, const juce::Fil
     return std::nullopt;
   }
 
-  const juce::File target = targetFolder.getChildFile("Temporary.wav");
+  // Each copy of the program converts into its own file: a shared one would
+  // hand a copy the other's IR, written between its conversion and its
+  // reading back.
+  const juce::File target = targetFolder.getChildFile(workFileName(kNormalWavName));
   if (!writeWavFile(target, resampled->getArrayOfReadPointers(), 1, resampled->getNumSamples(), kNormalSampleRate,
-                    kNormalBitsPerSample))
+                    kNormalBitsPerSample)) {
+    if (!target.isDirectory()) target.deleteFile();  // nothing half written is left
     return std::nullopt;
+  }
   return target;
 }
 

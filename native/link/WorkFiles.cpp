@@ -25,9 +25,10 @@ std::int64_t ownerOf(const juce::String& name) {
   return rest.substring(0, dash).getLargeIntValue();
 }
 
-// The capture's files before they carried a process id: a rate (digits,
-// perhaps a fraction) and ".wav".
-bool isUnownedCaptureFile(const juce::String& name) {
+// The working files from before they carried a process id: the capture's
+// (a rate, digits perhaps with a fraction, and ".wav") and the converted IR.
+bool isUnownedWorkFile(const juce::String& name) {
+  if (name == "Temporary.wav") return true;
   if (!name.endsWithIgnoreCase(".wav")) return false;
   const juce::String rate = name.dropLastCharacters(4);
   return rate.isNotEmpty() && rate.containsOnly("0123456789.") && juce::CharacterFunctions::isDigit(rate[0]);
@@ -81,7 +82,7 @@ void removeLeftWorkFiles(const juce::File& folder) {
     const juce::String name = file.getFileName();
     const std::int64_t owner = ownerOf(name);
     const bool left = owner >= 0 ? !processRuns(owner) || olderThanLeftAge(file)
-                                 : isUnownedCaptureFile(name) && olderThanLeftAge(file);
+                                 : isUnownedWorkFile(name) && olderThanLeftAge(file);
     // Deleting a name never follows a symlink put there since.
     if (left) file.deleteFile();
   }

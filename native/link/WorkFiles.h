@@ -31,9 +31,10 @@ juce::String workFileName(const juce::String& name);
 // "work-<id>-", starts with `namePrefix`.
 void removeOwnWorkFiles(const juce::File& folder, const juce::String& namePrefix);
 
-// Removes the working files left in `folder` (above), and the capture's
-// files from before they were named per process ("<rate>.wav", such as
-// "48000.wav") once they are older than kLeftWorkFileAge. Only plain files
+// Removes the working files left in `folder` (above), and the working files
+// from before they were named per process (the capture's "<rate>.wav", such
+// as "48000.wav", and the converted IR's "Temporary.wav") once they are older
+// than kLeftWorkFileAge. Only plain files
 // with those names: never a symlink or what it names, nothing else.
 void removeLeftWorkFiles(const juce::File& folder);
 

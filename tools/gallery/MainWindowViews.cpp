@@ -149,6 +149,18 @@ std::vector<GalleryView> mainWindowViews() {
                       zrTr(locale, u"The presets you selected contain 3rd party IR files, which won't be exported."), {}, {});
                   stage.run(400);
                 }),
+      connected("preset-export-not-written",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  list.warnUnwrittenExport(1);
+                  stage.run(400);
+                }),
+      connected("preset-export-not-written-ja",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  stage.instance().locale().set(QStringLiteral("ja_JP"));
+                  stage.run(100);
+                  list.warnUnwrittenExport(2);
+                  stage.run(400);
+                }),
       connected("preset-list-ir-tab", [](GalleryStage& stage, ZrPresetListWidget&) { showIrTab(stage); }),
       connected("ir-tab-context-menu",
                 [](GalleryStage& stage, ZrPresetListWidget& list) {

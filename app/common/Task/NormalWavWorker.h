@@ -1,9 +1,11 @@
 #pragma once
 // Brings a user's WAV file to the device's IR format off the GUI thread:
 // the library's getNormalWav converts it (one conversion at a time, since
-// the library writes every conversion to the same file), the converted file
-// is read and deleted, and its bytes, cut to start with the "fmt " chunk
-// after the RIFF header, are posted back to the instance's loop.
+// the library writes every conversion of this process to the same working
+// file, "work-<process id>-Temporary.wav" in its cache folder), the
+// converted file is read and deleted at once, whatever becomes of the
+// import, and its bytes, cut to start with the "fmt " chunk after the RIFF
+// header, are posted back to the instance's loop.
 //
 // Threads: convert() on the GUI thread (it resolves the library's function
 // there); the answer runs on the GUI thread. The worker is one of the

@@ -2,11 +2,15 @@
 // again at once: after it, no text on show in the main window or in any
 // settings window is still the old language's text of a key (or a model
 // description) that the new language words otherwise, and no text is cut by
-// the box that draws it.
+// the box that draws it; a warning opened after the switch (an export that
+// could not write its file) reads in the new language, uncut.
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QLabel>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -159,6 +163,26 @@ TEST_P(LanguageSwitch, LeavesNoTextOfTheOldLanguageAndCutsNoTextInAnyWindow) {
   }
   advance(100);
   expectOnlyTheNewLanguageUncut("the IR list");
+
+  // The warning of an export that could not write its file, opened in the
+  // new language.
+  const QTemporaryDir files;
+  const QString unwritable = files.filePath(QStringLiteral("a file, not a folder"));
+  QFile blocker(unwritable);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  picker->folder = unwritable;
+  page->presetList()->startExport({1});
+  // The IR module placed above changed the current preset: it is saved first.
+  ASSERT_NE(topDialog(*shown.navigator), nullptr);
+  dialogButton(topDialog(*shown.navigator), "confirm")->click();
+  advance(1000);
+  zr::Route* warning = topDialog(*shown.navigator);
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->content()->findChild<QLabel*>(QStringLiteral("content"))->text(),
+            zrTr(to(), u"1 preset file could not be written."));
+  expectOnlyTheNewLanguageUncut("the export's warning", QStringLiteral("the main window"));
+  dialogButton(warning, "confirm")->click();
+  advance(100);
 
   // The Preset Settings window's pages, each built anew when shown.
   QTabBar& tabs = presetSettings().tabBar();

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "../main_window/LibrarianFixture.h"
+#include "../support/CaseName.h"
 #include "model/ZrModelManagerCenter.h"
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmController.h"
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
@@ -48,6 +49,35 @@ class ModelEditor : public ConnectedLibrarian {
     advance(500);
     chain().setCurrentIndex(0);
     ASSERT_EQ(algorithms().moduleId, ZrModelManagerCenter::kUserCloneCategory);
+  }
+  // "Import Clone" from the menu of the clone list's row `row`: whether it
+  // asked before overwriting (Cancel then leaves it) rather than opening
+  // the file choice at once.
+  bool cloneImportAsks(int row) {
+    const int routes = shown.navigator->routeCount();
+    picker->asked.clear();
+    ContextMenu* menu = editor().openCloneMenu(row, editor().modelList()->mapToGlobal(QPoint(10, 40)));
+    EXPECT_NE(menu, nullptr) << row;
+    auto* import = menu ? menu->findChild<ChainMenuEntry*>(QStringLiteral("Import Clone")) : nullptr;
+    EXPECT_NE(import, nullptr) << row;
+    if (import == nullptr) return false;
+    QTest::mouseClick(import, Qt::LeftButton);
+    advance(400);
+    if (!picker->asked.empty()) {
+      EXPECT_EQ(shown.navigator->routeCount(), routes) << row;
+      return false;
+    }
+    zr::Route* warning = topDialog(*shown.navigator);
+    EXPECT_NE(warning, nullptr) << row << ": neither a question nor the file choice";
+    if (warning == nullptr) return false;
+    EXPECT_EQ(warning->content()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Import Clone"));
+    QAbstractButton* cancel = warning->content()->findChild<QAbstractButton*>(QStringLiteral("cancel"));
+    EXPECT_NE(cancel, nullptr);
+    if (cancel != nullptr) cancel->click();
+    advance(400);
+    EXPECT_EQ(shown.navigator->routeCount(), routes) << "cancel opens no import";
+    EXPECT_TRUE(picker->asked.empty()) << row;
+    return true;
   }
 };
 
@@ -252,35 +282,43 @@ TEST_F(ModelEditor, AFilteredCloneRowsMenuRenamesItsOwnSlot) {
 // The device ships clones in slots 1 to 3 only.
 TEST_F(ModelEditor, ACloneRowsImportAsksBeforeOverwritingAFilledSlotOnlyAndCancelLeavesIt) {
   selectClone();
-  const int routes = shown.navigator->routeCount();
-  struct Case {
-    int row;
-    bool asks;
-  };
-  for (const Case& c : {Case{1, true}, Case{5, false}}) {
-    picker->asked.clear();
-    ContextMenu* menu = editor().openCloneMenu(c.row, editor().modelList()->mapToGlobal(QPoint(10, 40)));
-    ASSERT_NE(menu, nullptr) << c.row;
-    auto* import = menu->findChild<ChainMenuEntry*>(QStringLiteral("Import Clone"));
-    ASSERT_NE(import, nullptr) << c.row;
-    QTest::mouseClick(import, Qt::LeftButton);
-    advance(400);
-    if (!c.asks) {
-      EXPECT_EQ(picker->asked.size(), 1u) << c.row << ": the file choice at once";
-      EXPECT_EQ(shown.navigator->routeCount(), routes) << c.row;
-      continue;
-    }
-    EXPECT_TRUE(picker->asked.empty()) << c.row;
-    zr::Route* warning = topDialog(*shown.navigator);
-    ASSERT_NE(warning, nullptr) << c.row;
-    EXPECT_EQ(warning->content()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Import Clone"));
-    QAbstractButton* cancel = warning->content()->findChild<QAbstractButton*>(QStringLiteral("cancel"));
-    ASSERT_NE(cancel, nullptr);
-    cancel->click();
-    advance(400);
-    EXPECT_EQ(shown.navigator->routeCount(), routes) << "cancel opens no import";
-  }
+  EXPECT_TRUE(cloneImportAsks(1));
+  EXPECT_FALSE(cloneImportAsks(5)) << "the file choice at once";
 }
+
+// The clone names answer at the connection comes cut short or not at all,
+// and slot 7 holds a clone: no row can be told empty.
+struct CloneNamesFault {
+  const char* what;
+  bool cut;  // else lost
+};
+
+class CloneNamesUnread : public ModelEditor, public ::testing::WithParamInterface<CloneNamesFault> {
+ protected:
+  void arrangeDevice(zr::virt::VirtualDeviceServer& device) override {
+    ModelEditor::arrangeDevice(device);
+    device.edit([](zr::virt::VirtualDeviceState& state) { state.setCloneName(7, "Amp 8"); });
+    // The 250-byte list cut within its names, or never answered.
+    const zr::virt::MessageMatch names{C::kUserCloneListAddress, {}};
+    device.addFault(GetParam().cut ? zr::virt::ScriptedFault::truncated(names, 120)
+                                   : zr::virt::ScriptedFault::silent(names));
+  }
+};
+
+TEST_P(CloneNamesUnread, ImportAsksBeforeAnyRowUntilTheNamesReadWhole) {
+  selectClone();
+  EXPECT_TRUE(cloneImportAsks(7)) << "it holds a clone";
+  EXPECT_TRUE(cloneImportAsks(5)) << "nothing says it is empty";
+  model().requestUserCloneList();
+  advance(300);
+  EXPECT_EQ(instance().singletons().get<ZrModelManagerCenter>().userCloneName(7), QStringLiteral("Amp 8"));
+  EXPECT_TRUE(cloneImportAsks(7));
+  EXPECT_FALSE(cloneImportAsks(5)) << "the device said it is empty";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CloneNamesUnread,
+                         ::testing::Values(CloneNamesFault{"Cut", true}, CloneNamesFault{"Lost", false}),
+                         zr::test::CaseName());
 
 TEST_F(ModelEditor, OnlyUserCloneRowsOpenAMenu) {
   EXPECT_EQ(editor().openCloneMenu(0, QPoint(10, 10)), nullptr);

@@ -34,7 +34,8 @@ QSet<QString> keySet(const Map& t) {
 const QSet<QString> kAddedKeys{u"No data found"_s, u"Factory Reset"_s, u"Firmware update failed. Please try again."_s,
                                 u"The effect list could not be loaded. Please reinstall the software."_s,
                                 u"The file cannot be read. Please try again."_s,
-                                u"%1 preset files could not be written."_s, u"Volume"_s};
+                                u"%1 preset files could not be written."_s, u"Volume"_s,
+                                u"1 preset file could not be written."_s};
 
 QSet<QString> webAddressKeys() {
   QSet<QString> out;

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "../support/CaseName.h"
 #include "LibrarianFixture.h"
+#include "model/ZrConnectionLifecycle.h"
 #include "model/ZrModelManagerCenter.h"
 #include "virtual/VirtualBytes.h"
 #include "widgets/common/toasat/ui/Toast.h"
@@ -17,13 +19,14 @@ namespace {
 
 using Control = ZrModelPresetControl;
 
-class IrTab : public ConnectedLibrarian {
+// The librarian with its IR tab shown.
+class IrTabShown : public ConnectedLibrarian {
  protected:
   void SetUp() override {
     ConnectedLibrarian::SetUp();
-    server->edit([](zr::virt::VirtualDeviceState& state) { state.setIrName(2, "Room Mic"); });
-    model().requestUserIrList();
-    advance(300);
+    showIrTab();
+  }
+  void showIrTab() {
     instance().controllers().find<ListSelectedController>().selectedIndex().set(1);
     advance(20);
   }
@@ -34,17 +37,36 @@ class IrTab : public ConnectedLibrarian {
     return out;
   }
   // Right-clicks the row of `slot` and chooses `entry` of its menu.
-  void choose(int slot, const char* entry) {
-    QTest::mouseClick(row(slot), Qt::RightButton, {}, row(slot)->rect().center());
-    advance(static_cast<int>(ContextMenu::kOpeningMs));
-    auto* menu = qobject_cast<ContextMenu*>(shown.navigator->currentRoute()->content());
-    ASSERT_NE(menu, nullptr);
-    QWidget* item = menu->findChild<QWidget*>(QLatin1String(entry));
-    ASSERT_NE(item, nullptr) << entry;
-    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
-    advance(200);
-  }
+  void choose(int slot, const char* entry) { chooseFromContextMenu(row(slot), row(slot)->rect().center(), entry, 200); }
   int dialogs() { return shown.navigator->routeCount() - 1; }
+  // "Import IR" on `slot`: whether it asked before overwriting (the
+  // question is cancelled) rather than opening the file choice at once.
+  bool importAsks(int slot) {
+    picker->asked.clear();
+    choose(slot, "Import IR");
+    zr::Route* warning = topDialog(*shown.navigator);
+    if (warning == nullptr) {
+      EXPECT_EQ(picker->asked.size(), 1u) << slot << ": neither a question nor the file choice";
+      return false;
+    }
+    EXPECT_TRUE(picker->asked.empty()) << slot;
+    EXPECT_EQ(warning->content()->findChild<QLabel*>(QStringLiteral("title"))->text(), "Import IR");
+    dialogButton(warning, "cancel")->click();
+    advance(10);
+    EXPECT_EQ(dialogs(), 0) << slot;
+    return true;
+  }
+};
+
+class IrTab : public IrTabShown {
+ protected:
+  void SetUp() override {
+    ConnectedLibrarian::SetUp();
+    server->edit([](zr::virt::VirtualDeviceState& state) { state.setIrName(2, "Room Mic"); });
+    model().requestUserIrList();
+    advance(300);
+    showIrTab();
+  }
 };
 
 TEST_F(IrTab, ShowsTwentySlotsNumberedFrom01WithTheDevicesNames) {
@@ -91,24 +113,77 @@ TEST_F(IrTab, CancelOrCloseOfTheImportWarningOpensNothing) {
 }
 
 TEST_F(IrTab, ImportAsksToOverwriteOnlyASlotThatHoldsAnIr) {
-  struct Case {
-    int slot;
-    bool asks;
-  };
-  for (const Case& c : {Case{2, true}, Case{10, false}}) {
-    picker->asked.clear();
-    choose(c.slot, "Import IR");
-    if (c.asks) {
-      zr::Route* warning = topDialog(*shown.navigator);
-      ASSERT_NE(warning, nullptr) << c.slot;
-      EXPECT_TRUE(picker->asked.empty()) << c.slot;
-      dialogButton(warning, "cancel")->click();
-      advance(10);
-    } else {
-      EXPECT_EQ(picker->asked.size(), 1u) << c.slot << ": the file choice at once";
-    }
-    EXPECT_EQ(dialogs(), 0) << c.slot;
+  EXPECT_TRUE(importAsks(2));
+  EXPECT_FALSE(importAsks(10)) << "the file choice at once";
+}
+
+// The device's names answer comes cut short or not at all, at the
+// connection or at a reconnection to a device whose slot 12 has since been
+// filled: the window cannot tell an empty slot from a filled one.
+struct NamesFault {
+  const char* what;
+  bool cut;  // else lost
+  bool atReconnection;
+};
+
+class IrNamesUnread : public IrTabShown, public ::testing::WithParamInterface<NamesFault> {
+ protected:
+  void arrangeDevice(zr::virt::VirtualDeviceServer& device) override {
+    if (GetParam().atReconnection && !reconnecting_) return;
+    device.edit([](zr::virt::VirtualDeviceState& state) { state.setIrName(12, "Cab 13"); });
+    // The 500-byte list cut within its names, or never answered.
+    const zr::virt::MessageMatch names{Control::kUserIRListAddress, {}};
+    device.addFault(GetParam().cut ? zr::virt::ScriptedFault::truncated(names, 200)
+                                   : zr::virt::ScriptedFault::silent(names));
   }
+  void SetUp() override {
+    IrTabShown::SetUp();
+    if (!GetParam().atReconnection) return;
+    ASSERT_FALSE(importAsks(12)) << "read whole at the first connection: empty";
+    harness.midi.unplugDevice();
+    advance(2000);
+    delete page;  // as the connection page does when the status leaves
+    page = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    harness.midi.plugDevice();
+    lazyPutGetxController(instance());
+    reconnecting_ = true;
+    connectAndLoad();
+    showPage();
+    showIrTab();
+  }
+
+ private:
+  bool reconnecting_ = false;
+};
+
+TEST_P(IrNamesUnread, ImportAsksBeforeAnySlotUntilTheNamesReadWhole) {
+  EXPECT_TRUE(importAsks(12)) << "it holds an IR";
+  EXPECT_TRUE(importAsks(10)) << "nothing says it is empty";
+  model().requestUserIrList();
+  advance(300);
+  EXPECT_EQ(texts(12).back(), "Cab 13");
+  EXPECT_TRUE(importAsks(12));
+  EXPECT_FALSE(importAsks(10)) << "the device said it is empty";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IrNamesUnread,
+                         ::testing::Values(NamesFault{"CutAtTheConnection", true, false},
+                                           NamesFault{"LostAtTheConnection", false, false},
+                                           NamesFault{"CutAtAReconnection", true, true},
+                                           NamesFault{"LostAtAReconnection", false, true}),
+                         zr::test::CaseName());
+
+TEST_F(IrTab, ANamesRequestWhoseAnswerIsLostLeavesEverySlotUnknown) {
+  EXPECT_FALSE(importAsks(10));
+  // Asked again (as after a rename or an import), the answer goes missing.
+  server->addFault(zr::virt::ScriptedFault::silent({Control::kUserIRListAddress, {}}));
+  model().requestUserIrList();
+  advance(6000);
+  EXPECT_TRUE(importAsks(10));
+  model().requestUserIrList();
+  advance(300);
+  EXPECT_FALSE(importAsks(10));
 }
 
 TEST_F(IrTab, ACloneListFromTheDeviceRebuildsTheTab) {

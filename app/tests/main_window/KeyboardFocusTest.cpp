@@ -43,14 +43,7 @@ class KeyboardFocus : public ConnectedLibrarian {
   void chooseFromRowMenu(int i, const char* entry) {
     ZrPresetItem* row = panel().rowAt(i);
     ASSERT_NE(row, nullptr);
-    QTest::mouseClick(row, Qt::RightButton, {}, row->nameRect().center());
-    advance(static_cast<int>(ContextMenu::kOpeningMs));
-    auto* menu = top() ? qobject_cast<ContextMenu*>(top()->content()) : nullptr;
-    ASSERT_NE(menu, nullptr);
-    QWidget* item = menu->findChild<QWidget*>(QLatin1String(entry));
-    ASSERT_NE(item, nullptr) << entry;
-    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
-    advance(500);
+    chooseFromContextMenu(row, row->nameRect().center(), entry, 500);
   }
   void clickTab(const QString& label) {
     for (auto* tab : panel().findChildren<ZrToggleButton*>()) {

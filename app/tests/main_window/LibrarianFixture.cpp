@@ -10,6 +10,7 @@
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "virtual/VirtualBytes.h"
 #include "widgets/common/dialog_helper/ui/DialogSeamUi.h"
+#include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/ui/ZrReorderableListView.h"
 
 namespace zr::test {
@@ -124,6 +125,19 @@ void ConnectedLibrarian::pressKey(int key, bool release, Qt::KeyboardModifiers m
 void ConnectedLibrarian::releaseKey(int key) {
   QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
   QCoreApplication::sendEvent(panel().listView(), &up);
+}
+
+void ConnectedLibrarian::chooseFromContextMenu(QWidget* area, QPoint at, const char* entry, int settleMs) {
+  ASSERT_NE(area, nullptr) << entry;
+  QTest::mouseClick(area, Qt::RightButton, {}, at);
+  advance(static_cast<int>(ContextMenu::kOpeningMs));
+  zr::Route* top = topDialog(*shown.navigator);
+  auto* menu = top ? qobject_cast<ContextMenu*>(top->content()) : nullptr;
+  ASSERT_NE(menu, nullptr) << entry;
+  QWidget* item = menu->findChild<QWidget*>(QLatin1String(entry));
+  ASSERT_NE(item, nullptr) << entry;
+  QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+  advance(settleMs);
 }
 
 void ConnectedLibrarian::clickRow(int i, Qt::KeyboardModifiers modifiers) {

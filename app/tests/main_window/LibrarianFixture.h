@@ -110,6 +110,9 @@ class ConnectedLibrarian : public Librarian {
   // Sends `key` to the list (press, then release unless `release` is false).
   void pressKey(int key, bool release = true, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   void releaseKey(int key);
+  // Right-clicks `area` at `at` and clicks the entry named `entry` of the
+  // context menu that opens; then lets `settleMs` pass.
+  void chooseFromContextMenu(QWidget* area, QPoint at, const char* entry, int settleMs);
   // Clicks the row at filtered position `i` (built rows only).
   void clickRow(int i, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   // Drags the row at filtered position `from` by its handle to `to`.

@@ -45,6 +45,18 @@ class PresetFlows : public ConnectedLibrarian {
     QLabel* title = route ? route->content()->findChild<QLabel*>(QStringLiteral("title")) : nullptr;
     return title ? title->text() : QString();
   }
+  // A warning dialog's text.
+  static QString contentOf(zr::Route* route) {
+    QLabel* content = route ? route->content()->findChild<QLabel*>(QStringLiteral("content")) : nullptr;
+    return content ? content->text() : QString();
+  }
+  // A "folder" that no file can be written into, whoever runs the test: a file.
+  QString unwritableFolder() {
+    const QString blocked = files.filePath(QStringLiteral("not a folder"));
+    QFile file(blocked);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return blocked;
+  }
   // Presses the button `name` of the top dialog.
   void press(const char* name) {
     QAbstractButton* button = dialogButton(top(), name);
@@ -292,14 +304,30 @@ TEST_F(PresetFlows, ClosingTheExportQuestionSkipsThePresetLikeCancel) {
   EXPECT_EQ(QDir(files.path()).entryList(QDir::Files).size(), 1);
 }
 
+// Through the row's menu and the folder choice, as the user exports.
+TEST_F(PresetFlows, AnExportThatCannotWriteItsFileWarnsUntilTheWarningIsClosed) {
+  picker->folder = unwritableFolder();
+  ZrPresetItem* row = panel().rowAt(0);
+  ASSERT_NE(row, nullptr);
+  chooseFromContextMenu(row, row->nameRect().center(), "Export", 10);
+  EXPECT_EQ(picker->foldersAsked, 1);
+  advance(1'000);
+  ASSERT_EQ(dialogs(), 1);
+  EXPECT_EQ(titleOf(top()), "Export Preset");
+  EXPECT_EQ(contentOf(top()), "1 preset file could not be written.");
+  advance(10'000);
+  EXPECT_EQ(contentOf(top()), "1 preset file could not be written.") << "still there to be read";
+  EXPECT_EQ(toast(), "") << "no toast tells anything else";
+  press("confirm");
+  EXPECT_EQ(dialogs(), 0);
+  EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{"not a folder"});
+}
+
 TEST_F(PresetFlows, AnExportThatCannotWriteItsFilesWarnsWithTheCount) {
-  const QString blocked = files.filePath(QStringLiteral("not a folder"));
-  QFile file(blocked);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  picker->folder = blocked;  // nothing can be written under a file, whoever runs the test
+  picker->folder = unwritableFolder();
   panel().startExport({0, 1});
   advance(2'000);
-  EXPECT_EQ(toast(), "2 preset files could not be written.");
+  EXPECT_EQ(contentOf(top()), "2 preset files could not be written.");
 }
 
 TEST_F(PresetFlows, AnExportWithoutAReplyWarnsAfterFifteenSeconds) {
@@ -318,7 +346,7 @@ TEST_F(PresetFlows, ATruncatedExportReplyIsCountedAsNotWritten) {
   picker->folder = files.path();
   panel().startExport({0});
   advance(1'000);
-  EXPECT_EQ(toast(), "1 preset files could not be written.");
+  EXPECT_EQ(contentOf(top()), "1 preset file could not be written.");
   EXPECT_TRUE(QDir(files.path()).entryList(QDir::Files).isEmpty());
 }
 

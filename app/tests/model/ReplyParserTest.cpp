@@ -401,6 +401,28 @@ TEST_F(ReplyParser, UserSlotListsNameTheCatalogueAndAreKept) {
   EXPECT_EQ(catalogue.getAlgorithm(11, ZrModelManagerCenter::kUserCloneFirstFxid + 9)->name, "Amp 9");
 }
 
+TEST_F(ReplyParser, OnlyAWholeNamesListMakesTheSlotsKnownAndACutOneKeepsTheNamesUnknown) {
+  const ZrModelManagerCenter& catalogue = instance->singletons().get<ZrModelManagerCenter>();
+  Bytes ir(160, 0);
+  for (int i = 0; i < 20; ++i) ir = concat({ir, textField(i == 4 ? "" : "IR " + std::to_string(i), 17)});
+  EXPECT_FALSE(catalogue.userIRSlotEmpty(4)) << "nothing read yet";
+  receive(Control::kUserIRListAddress, ir);
+  EXPECT_TRUE(catalogue.userIRNamesKnown);
+  EXPECT_TRUE(catalogue.userIRSlotEmpty(4));
+  EXPECT_FALSE(catalogue.userIRSlotEmpty(5));
+  receive(Control::kUserIRListAddress, Bytes(ir.begin(), ir.end() - 1));
+  EXPECT_FALSE(catalogue.userIRNamesKnown);
+  EXPECT_FALSE(catalogue.userIRSlotEmpty(4));
+  EXPECT_EQ(catalogue.userIRName(5), "IR 5") << "the names read last stay shown";
+
+  Bytes clone(80, 0);
+  for (int i = 0; i < 10; ++i) clone = concat({clone, textField(i == 2 ? "" : "Amp", 17)});
+  receive(Control::kUserCloneListAddress, clone);
+  EXPECT_TRUE(catalogue.userCloneSlotEmpty(2));
+  receive(Control::kUserCloneListAddress, Bytes(clone.begin(), clone.begin() + 100));
+  EXPECT_FALSE(catalogue.userCloneSlotEmpty(2));
+}
+
 TEST_F(ReplyParser, GlobalEQValuesAreStoredByIndex) {
   Bytes eq;
   for (int i = 0; i < 31; ++i) eq = concat({eq, float32le(static_cast<float>(i))});

@@ -1,15 +1,24 @@
 // The IR import end to end: the real library, its virtual device checking
 // and storing the records, virtual time; silence, late, lost and doubled
-// confirmations, file errors and an unplug.
+// confirmations, file errors and an unplug; the converted file beside
+// another copy of the program, and at every ending.
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <semaphore>
 
 #include "../support/CaseName.h"
 #include "ImportHarness.h"
 #include "WavBuilder.h"
+#include "ZrUSBTools.h"
 #include "common/EventBus/ZrEvents.h"
 #include "common/Task/IR_ImportTask.h"
 #include "common/Task/ImportRecords.h"
@@ -28,6 +37,7 @@ Bytes irFile(std::size_t samples, uint8_t seed) {
 }
 
 struct IrImport : ::testing::Test, zr::test::ImportHarness {
+  explicit IrImport(std::map<std::string, void*> overrides = {}) : ImportHarness(std::move(overrides)) {}
   void SetUp() override { ASSERT_NE(connect(), nullptr); }
 
   void start(std::vector<int> slotList, std::vector<Bytes> files, QStringList names, QStringList paths = {}) {
@@ -294,5 +304,142 @@ TEST_F(IrImport, AFileTheLibraryCannotNormaliseIsAFileError) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0].content, QStringLiteral("file.wav file error, will it continue?"));
 }
+
+// ---- the converted file ---------------------------------------------------------------------
+
+Bytes readAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const Bytes& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+// A mono 16-bit file of `samples` ramp samples at `rate`: the import
+// converts it first.
+Bytes fileToConvert(int rate, std::size_t samples) {
+  zr::test::WavFormat format;
+  format.rate = rate;
+  format.bits = 16;
+  return zr::test::wavFile(format, zr::test::dataChunk(zr::test::ramp(samples * 2)));
+}
+
+// The WAV files in the library's cache folder.
+QStringList convertedFilesLeft() {
+  return QDir(zr::test::privateCacheFolder().filePath(QStringLiteral("ZrCache")))
+      .entryList({QStringLiteral("*.wav")}, QDir::Files);
+}
+
+// Another copy of the program, a process of its own, converts its IR file
+// between this copy's conversion and this copy's reading back.
+QString otherCopysFile;
+QString otherCopysConversion;
+const char* convertWhileAnotherCopyConverts(const char* path) {
+  const char* converted = getNormalWav(path);
+  QProcess other;
+  other.start(QStringLiteral(ZR_OTHER_COPY_CONVERTS), {otherCopysFile});
+  if (other.waitForFinished(60'000) && other.exitCode() == 0)
+    otherCopysConversion = QString::fromUtf8(other.readAllStandardOutput()).trimmed();
+  return converted;
+}
+
+struct IrImportBesideAnotherCopy : IrImport {
+  IrImportBesideAnotherCopy()
+      : IrImport({{"getNormalWav", reinterpret_cast<void*>(&convertWhileAnotherCopyConverts)}}) {}
+};
+
+TEST_F(IrImportBesideAnotherCopy, SendsItsOwnConvertedFileAndLeavesTheOthersAlone) {
+  QTemporaryDir dir;
+  const QString mine = writeFile(dir, QStringLiteral("mine.wav"), fileToConvert(48000, 48000));
+  otherCopysFile = writeFile(dir, QStringLiteral("other.wav"), fileToConvert(44100, 441));
+  // What the library makes of this copy's file alone: 44,100 samples.
+  const QString alone = QString::fromUtf8(getNormalWav(mine.toUtf8().constData()));
+  const Bytes expected = imp::stripToFmtChunk(readAll(alone));
+  QFile::remove(alone);
+  ASSERT_GT(expected.size(), 44100u * 3);
+
+  auto task = IR_ImportTask::create(instance(), {4}, {mine}, {readAll(mine)}, {QStringLiteral("mine.wav")});
+  task->importIR();
+  advance(10);
+  instance().singletons().get<NormalWavWorker>().waitForIdle();
+  advance(1000);
+
+  ASSERT_FALSE(otherCopysConversion.isEmpty()) << "the other copy converted its file";
+  EXPECT_EQ(task->fileDataList().at(0).size(), expected.size());
+  EXPECT_EQ(task->fileDataList().at(0), expected);
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(uploads()[0], ZrMessageManager::sharedInstance().makeDataList(
+                              imp::irRecord(4, QStringLiteral("mine"), imp::getWavData(expected))));
+  EXPECT_EQ(convertedFilesLeft(), QStringList{QFileInfo(otherCopysConversion).fileName()})
+      << "the other copy's file is still there for it to read";
+  QFile::remove(otherCopysConversion);
+}
+
+// The conversion held at its end, so that the import can end while it runs.
+std::binary_semaphore conversionDone{0};
+std::binary_semaphore conversionMayReturn{0};
+const char* convertAndHold(const char* path) {
+  const char* converted = getNormalWav(path);
+  conversionDone.release();
+  conversionMayReturn.acquire();
+  return converted;
+}
+
+// However the import ends, the converted file is gone: the user's file
+// taken whole, refused by the library, the import cancelled or unplugged
+// while the conversion runs.
+struct IrEnding {
+  const char* name;
+  bool convertible;  // else the library refuses the file
+  std::function<void(IrImport&)> whileConverting;
+  std::size_t uploads;
+};
+void PrintTo(const IrEnding& e, std::ostream* os) { *os << e.name; }
+
+class IrImportEnding : public IrImport, public ::testing::WithParamInterface<IrEnding> {
+ protected:
+  IrImportEnding() : IrImport({{"getNormalWav", reinterpret_cast<void*>(&convertAndHold)}}) {}
+};
+
+TEST_P(IrImportEnding, LeavesNoConvertedFile) {
+  QTemporaryDir dir;
+  const Bytes bytes = fileToConvert(48000, 4800);
+  // A file the library refuses: it changed on the disk since the dialog read it.
+  const QString path = writeFile(dir, QStringLiteral("cab.wav"), GetParam().convertible ? bytes : Bytes{'n', 'o'});
+  start({4}, {bytes}, {QStringLiteral("cab.wav")}, {path});
+  advance(500);
+  ASSERT_TRUE(conversionDone.try_acquire_for(std::chrono::seconds(60))) << "the conversion began";
+  if (GetParam().whileConverting) GetParam().whileConverting(*this);
+  conversionMayReturn.release();
+  instance().singletons().get<NormalWavWorker>().waitForIdle();
+  advance(3000);
+  // The refused file's question, answered as the user ends the import.
+  for (auto& warning : warnings) {
+    if (warning.onCancel) warning.onCancel();
+  }
+  advance(1000);
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(uploads().size(), GetParam().uploads);
+  EXPECT_EQ(convertedFilesLeft(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(, IrImportEnding,
+                         ::testing::Values(IrEnding{"Uploaded", true, {}, 1u}, IrEnding{"RefusedFile", false, {}, 0u},
+                                           IrEnding{"Cancelled", true,
+                                                    [](IrImport& t) { t.tasks().cancelalltask(); }, 0u},
+                                           IrEnding{"Unplugged", true,
+                                                    [](IrImport& t) {
+                                                      t.midi.unplugDevice();
+                                                      t.advance(1000);
+                                                    },
+                                                    0u}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,7 +27,13 @@ if(TARGET task_import_tests)
     VERBATIM)
   add_custom_target(task_import_tests_signal DEPENDS "${_signal}")
   add_dependencies(task_import_tests task_import_tests_signal)
+  # Another copy of the program converting an IR file of its own.
+  add_executable(zr_other_copy_converts ${CMAKE_CURRENT_LIST_DIR}/OtherCopyConverts.cpp)
+  target_link_libraries(zr_other_copy_converts PRIVATE zr_native)
+  zr_set_warnings(zr_other_copy_converts)
+  add_dependencies(task_import_tests zr_other_copy_converts)
   target_compile_definitions(task_import_tests PRIVATE
-    ZR_CAPTURE_SIGNAL_FILE="${_signal}" ZR_NAM_FIXTURES="${ZR_NAM_FIXTURES}")
+    ZR_CAPTURE_SIGNAL_FILE="${_signal}" ZR_NAM_FIXTURES="${ZR_NAM_FIXTURES}"
+    ZR_OTHER_COPY_CONVERTS="$<TARGET_FILE:zr_other_copy_converts>")
   target_include_directories(task_import_tests PRIVATE ${PROJECT_SOURCE_DIR}/native/tests/support)
 endif()

@@ -12,6 +12,7 @@
 #include "audio/WavTestFiles.h"
 #include "ZrUSBTools.h"
 #include "link/CacheFolder.h"
+#include "link/WorkFiles.h"
 
 namespace zr {
 namespace {
@@ -46,8 +47,7 @@ protected:
   void SetUp() override {
     folder = folderName.getFile();
     ASSERT_TRUE(folder.createDirectory().wasOk());
-    // The converted file has one fixed name: tests running side by side
-    // each need their own cache folder.
+    // A cache folder of the test's own: nothing left by another run counts.
     ::setenv("XDG_CACHE_HOME", folder.getChildFile("cache").getFullPathName().toRawUTF8(), 1);
   }
   void TearDown() override { folder.deleteRecursively(); }
@@ -75,7 +75,7 @@ TEST_P(NormalWavFormats, GivesMono44100TwentyFourBitOfTheFirstChannelAtTheSameLe
   const char* converted = getNormalWav(input.getFullPathName().toRawUTF8());
   ASSERT_NE(converted, nullptr);
   const juce::File output(juce::String::fromUTF8(converted));
-  EXPECT_EQ(output, juce::File(getCacheDicPath()).getChildFile("Temporary.wav"));
+  EXPECT_EQ(output, juce::File(getCacheDicPath()).getChildFile(workFileName("Temporary.wav")));
 
   const auto info = test::readWav(output);
   ASSERT_TRUE(info);

@@ -56,7 +56,8 @@ TEST_F(WorkFiles, TheStartRemovesWhatEndedProcessesLeftAndNothingElse) {
       {"48000.wav", old, true},                  // from before the ids
       {"44100.5.wav", old, true},
       {"96000.wav", 0.0, false},                 // an older copy may be capturing
-      {"Temporary.wav", old, false},             // not a working file
+      {"Temporary.wav", old, true},              // the converted IR's, from before the ids
+      {"Temporary.txt", old, false},             // not a working file
       {"logfile.txt", old, false},
       {"work-12x-capture-48000.wav", old, false},
       {"work--capture-48000.wav", old, false},

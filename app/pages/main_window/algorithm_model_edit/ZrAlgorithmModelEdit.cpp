@@ -115,9 +115,10 @@ class ImportButton final : public QLabel {
 };
 
 // A user clone row's "Import Clone": the clone import dialog with that slot
-// ticked, after the overwrite warning when the slot holds a clone.
+// ticked, after the overwrite warning unless the device said the slot is
+// empty.
 void importCloneAt(zr::Instance& instance, int slot) {
-  if (instance.singletons().get<ZrModelManagerCenter>().userCloneName(slot).isEmpty()) {
+  if (instance.singletons().get<ZrModelManagerCenter>().userCloneSlotEmpty(slot)) {
     ZrAlertWidget::getCloneManageView(instance, slot);
     return;
   }

@@ -139,13 +139,22 @@ void ZrPresetListWidget::onExportPublished(const ZrModelExport& published) {
     progress_.set(0.0);
     closeRoute(progressRoute_);
     if (job.failedWrites > 0) {
-      ExToast{zrTr(locale, kWritesFailed).arg(job.failedWrites)}.showWarningToast(instance_);
+      warnUnwrittenExport(job.failedWrites);
     } else if (!job.noFileWritten) {
       ExToast{zrTr(locale, u"Export Finished.")}.showToast(instance_);
     }
   } else {
     progress_.set(job.progressPercent());
   }
+}
+
+void ZrPresetListWidget::warnUnwrittenExport(int count) {
+  const QString locale = instance_.locale().value();
+  const QString text =
+      count == 1 ? zrTr(locale, u"1 preset file could not be written.") : zrTr(locale, kWritesFailed).arg(count);
+  WarningDialogOptions options;
+  options.confirmTitle = zrTr(locale, u"OK");
+  DialogHelper::showWarningDialog(instance_, text, {}, zrTr(locale, u"Export Preset"), std::move(options));
 }
 
 // ---- import -------------------------------------------------------------------------------------

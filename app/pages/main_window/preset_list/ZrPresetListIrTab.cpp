@@ -120,8 +120,8 @@ QWidget* ZrPresetListWidget::getIRListWidget() {
 }
 
 void ZrPresetListWidget::importIrAt(int slot) {
-  // An empty slot has nothing to overwrite.
-  if (instance_.singletons().get<ZrModelManagerCenter>().userIRName(slot).isEmpty()) {
+  // A slot the device said is empty has nothing to overwrite.
+  if (instance_.singletons().get<ZrModelManagerCenter>().userIRSlotEmpty(slot)) {
     ZrAlertWidget::getIrManageView(instance_, slot);
     return;
   }

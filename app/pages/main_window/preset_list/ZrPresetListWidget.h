@@ -109,6 +109,10 @@ class ZrPresetListWidget final : public QWidget {
   void importPreset();
   void startExport(const std::vector<int>& positions);
   void startExportSon(const std::vector<int>& positions);
+  // The warning of an export that could not write `count` of its files: a
+  // dialog the user closes, since a toast would go by (or give way to the
+  // next one) before the loss is read.
+  void warnUnwrittenExport(int count);
   // `index` -1: the ticked rows only.
   void deletePreset(int index);
   void pastePerset(int position);
