@@ -104,17 +104,28 @@ class KeyboardFocus : public ConnectedLibrarian {
   }
 
  public:
-  // Renames row 5 through its menu and the sheet's OK.
-  void renameRow5() {
+  // Renames row 5 through its menu and the sheet's OK, or Return typed
+  // right after the name, and sees the row take the name.
+  void renameRow5(bool byReturn) {
     chooseFromRowMenu(5, "Rename");
     ASSERT_NE(top(), nullptr);
     auto* name = top()->content()->findChild<ZrTextField*>(QStringLiteral("name"));
     ASSERT_NE(name, nullptr);
-    name->selectAll();
+    QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+    ASSERT_TRUE(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(name, QStringLiteral("Night Drive"));
-    QTest::mouseClick(dialogButton(top(), "ok"), Qt::LeftButton);
+    if (byReturn) {
+      QTest::keyClick(name, Qt::Key_Return);
+    } else {
+      QTest::mouseClick(dialogButton(top(), "ok"), Qt::LeftButton);
+    }
     advance(500);
+    ASSERT_EQ(top(), nullptr);
+    EXPECT_EQ(model().presetList.at(5).name, QStringLiteral("Night Drive"));
   }
+  void renameRow5() { renameRow5(false); }
+  void renameRow5ByReturn() { renameRow5(true); }
   // Copies row 1 and pastes it over row 6 through their menus and the question.
   void pasteRow1OnRow6() {
     chooseFromRowMenu(1, "Copy");
@@ -151,6 +162,7 @@ TEST_P(DialogsGiveTheKeyboardBack, ToTheListAndAKeyThenChangesNoParameter) {
 
 INSTANTIATE_TEST_SUITE_P(Flows, DialogsGiveTheKeyboardBack,
                          ::testing::Values(DialogCase{"Rename", &KeyboardFocus::renameRow5},
+                                           DialogCase{"RenameByReturn", &KeyboardFocus::renameRow5ByReturn},
                                            DialogCase{"Paste", &KeyboardFocus::pasteRow1OnRow6}),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
@@ -165,6 +177,26 @@ TEST_F(KeyboardFocus, LeavingTheIrTabAndComingBackMarksNothing) {
   advance(500);
   EXPECT_EQ(top(), nullptr);
   EXPECT_EQ(model().currentPresetIndex, 4);
+}
+
+// The save question is answered with the mouse only: Return and Escape,
+// where the keyboard is, pick neither answer and switch nothing.
+TEST_F(KeyboardFocus, TheSaveQuestionTakesNoAnswerFromTheKeyboard) {
+  modifyOnDevice();
+  clearSent();
+  clickRow(4);
+  advance(500);
+  zr::Route* question = top();
+  ASSERT_NE(question, nullptr);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) type(key);
+  EXPECT_EQ(top(), question);
+  EXPECT_EQ(controller().selectedIndex.value(), 3);
+  EXPECT_TRUE(switchesSent().empty());
+  EXPECT_TRUE(messagesTo(Control::kSaveAddress).empty());
+  QTest::mouseClick(dialogButton(question, "cancel"), Qt::LeftButton);
+  advance(500);
+  EXPECT_EQ(controller().selectedIndex.value(), 4);
+  EXPECT_EQ(switchesSent(), std::vector<int>{4});
 }
 
 // A pick list opened and closed with Escape; then the window loses the

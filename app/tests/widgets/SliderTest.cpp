@@ -432,9 +432,8 @@ TEST_F(SliderTest, AFieldLeftWithTheValueItShowsReportsNothing) {
 // the next number typed replaces it instead of going on after it.
 TEST_F(SliderTest, ReturnAndEnterCommitKeepTheFocusAndTheNextNumberReplacesTheText) {
   for (const TypedControl& control : kTypedControls) {
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
-                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
-      SCOPED_TRACE(std::string(control.name) + (key == Qt::Key_Enter ? ", Enter" : ", Return"));
+    for (const auto& [keyName, key, modifiers] : kSubmitKeys) {
+      SCOPED_TRACE(std::string(control.name) + ", " + keyName);
       reports.clear();
       SliderControl* s = control(*this);
       clickInto(s->field());
