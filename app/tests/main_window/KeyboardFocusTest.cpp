@@ -1,10 +1,13 @@
 // Where the keyboard goes when the librarian's dialogs close and its tabs
-// change, driven by the mouse and the keyboard on the main window's page
-// against the real library and its stateful virtual device. A value field
-// that gets the focus unasked turns the next key into a parameter write,
-// and its commit on leaving marks the preset edited on the device.
+// change, and what Return and Tab do in each kind of value field, driven by
+// the mouse and the keyboard on the main window's page (and its settings
+// windows) against the real library and its stateful virtual device. A
+// value field that gets the focus unasked turns the next key into a
+// parameter write, and a commit of an unchanged value marks the preset
+// edited on the device.
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 
 #include "../multi_window/SettingsWindowsOnLibrary.h"
@@ -12,11 +15,15 @@
 #include "multi_window/ZrMultiWindowManager.h"
 #include "pages/main_window/effect_chain/Effect.h"
 #include "pages/main_window/effect_chain/EffectMenuWidget.h"
+#include "pages/main_window/preset_settings/PresetSettingsbody.h"
+#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/menu/ZrMenuActions.h"
 #include "zr_components_package/ui/zr_slider.h"
+#include "widgets/common/ui/SliderControl.h"
+#include "widgets/common/ui/SliderTrack.h"
 #include "widgets/common/ui/ZrTextField.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/ui/ZrReorderableListView.h"
@@ -76,6 +83,11 @@ class KeyboardFocus : public ConnectedLibrarian {
     ZrPresetItem* row = panel().rowAt(f);
     return row != nullptr && row->shownName().endsWith(QStringLiteral(" *"));
   }
+  // Whether the device received anything since clearSent.
+  bool anythingSent() {
+    harness.scheduler.advance(kLibraryFlushMs);
+    return !harness.midi.deviceMessages().empty();
+  }
   void expectNothingEdited() {
     EXPECT_TRUE(messagesTo(Control::kPresetValueAddress, Control::kParameterValue).empty());
     EXPECT_FALSE(server->snapshot().edited());
@@ -85,17 +97,28 @@ class KeyboardFocus : public ConnectedLibrarian {
   }
 
  public:
-  // Renames row 5 through its menu and the sheet's OK.
-  void renameRow5() {
+  // Renames row 5 through its menu and the sheet's OK, or Return typed
+  // right after the name, and sees the row take the name.
+  void renameRow5(bool byReturn) {
     chooseFromRowMenu(5, "Rename");
     ASSERT_NE(top(), nullptr);
     auto* name = top()->content()->findChild<ZrTextField*>(QStringLiteral("name"));
     ASSERT_NE(name, nullptr);
-    name->selectAll();
+    QTest::mouseClick(name, Qt::LeftButton, {}, name->rect().center());
+    ASSERT_TRUE(name->hasFocus());
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(name, QStringLiteral("Night Drive"));
-    QTest::mouseClick(dialogButton(top(), "ok"), Qt::LeftButton);
+    if (byReturn) {
+      QTest::keyClick(name, Qt::Key_Return);
+    } else {
+      QTest::mouseClick(dialogButton(top(), "ok"), Qt::LeftButton);
+    }
     advance(500);
+    ASSERT_EQ(top(), nullptr);
+    EXPECT_EQ(model().presetList.at(5).name, QStringLiteral("Night Drive"));
   }
+  void renameRow5() { renameRow5(false); }
+  void renameRow5ByReturn() { renameRow5(true); }
   // Copies row 1 and pastes it over row 6 through their menus and the question.
   void pasteRow1OnRow6() {
     chooseFromRowMenu(1, "Copy");
@@ -132,6 +155,7 @@ TEST_P(DialogsGiveTheKeyboardBack, ToTheListAndAKeyThenChangesNoParameter) {
 
 INSTANTIATE_TEST_SUITE_P(Flows, DialogsGiveTheKeyboardBack,
                          ::testing::Values(DialogCase{"Rename", &KeyboardFocus::renameRow5},
+                                           DialogCase{"RenameByReturn", &KeyboardFocus::renameRow5ByReturn},
                                            DialogCase{"Paste", &KeyboardFocus::pasteRow1OnRow6}),
                          [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
@@ -146,6 +170,26 @@ TEST_F(KeyboardFocus, LeavingTheIrTabAndComingBackMarksNothing) {
   advance(500);
   EXPECT_EQ(top(), nullptr);
   EXPECT_EQ(model().currentPresetIndex, 4);
+}
+
+// The save question is answered with the mouse only: Return and Escape,
+// where the keyboard is, pick neither answer and switch nothing.
+TEST_F(KeyboardFocus, TheSaveQuestionTakesNoAnswerFromTheKeyboard) {
+  modifyOnDevice();
+  clearSent();
+  clickRow(4);
+  advance(500);
+  zr::Route* question = top();
+  ASSERT_NE(question, nullptr);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) type(key);
+  EXPECT_EQ(top(), question);
+  EXPECT_EQ(controller().selectedIndex.value(), 3);
+  EXPECT_TRUE(switchesSent().empty());
+  EXPECT_TRUE(messagesTo(Control::kSaveAddress).empty());
+  QTest::mouseClick(dialogButton(question, "cancel"), Qt::LeftButton);
+  advance(500);
+  EXPECT_EQ(controller().selectedIndex.value(), 4);
+  EXPECT_EQ(switchesSent(), std::vector<int>{4});
 }
 
 // A pick list opened and closed with Escape; then the window loses the
@@ -265,6 +309,157 @@ INSTANTIATE_TEST_SUITE_P(
         PickListCase{"GlobalSettingsBeforeItsActivation", &PickListsLeaveTheKeyboard::pickListInGlobalSettings, true},
         PickListCase{"FootswitchModeAfterTypingAValue", &PickListsLeaveTheKeyboard::footswitchModeAfterTyping, false}),
     [](const ::testing::TestParamInfo<PickListCase>& info) { return info.param.name; });
+
+// Each kind of value field, in the main window or a settings window: the
+// mouse clicks into it and the keyboard leaves it without typing, then types
+// a number and Return, and another one and Return, as a user does.
+class ValueFieldKeys;
+struct FieldKind {
+  const char* name;
+  // Opens the field's window; the field is looked for under `root`.
+  void (ValueFieldKeys::*reach)();
+  // The control's object name; null: the first value field under `root`
+  // that takes typing.
+  const char* objectName;
+};
+void PrintTo(const FieldKind& c, std::ostream* out) { *out << c.name; }
+
+class ValueFieldKeys : public KeyboardFocus, public ::testing::WithParamInterface<FieldKind> {
+ public:
+  ~ValueFieldKeys() override {
+    if (service) service->closeAll();
+  }
+
+  void mainWindow() { root = page; }
+  void modelEditor() { root = page->modelEditor(); }
+  void globalSettings() { ASSERT_NO_FATAL_FAILURE(settingsWindow(WindowKey::globalSettings)); }
+  void globalEq() { ASSERT_NO_FATAL_FAILURE(settingsWindow(WindowKey::globalEQ)); }
+  // The expression pedal's limits: a target on EXP 2, saved, then its tab.
+  void pedalLimits() {
+    ASSERT_TRUE(model().setExpTarget(2, 0, 0));
+    const int played = model().currentPresetIndex;
+    model().savePreset(played, model().presetList.at(static_cast<std::size_t>(played)).name);
+    advance(500);
+    ASSERT_EQ(model().currentPreset->edited, 0);
+    auto* strip = qobject_cast<ZrPresetSettingWidget*>(page->presetStrip());
+    ASSERT_NE(strip, nullptr);
+    QAbstractButton& open = strip->settingsButton();
+    ASSERT_NO_FATAL_FAILURE(settingsWindow(WindowKey::patchSettings, [&] {
+      QTest::mouseClick(&open, Qt::LeftButton, {}, open.rect().center());
+    }));
+    auto* tabs = root->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(PresetSettingsbody::kExp2).center());
+    advance(500);
+  }
+  void settingsWindow(WindowKey key, const std::function<void()>& open = {}) {
+    service = serveSettingsWindows(harness, *shown.navigator, picker);
+    if (open) {
+      open();
+    } else {
+      menu_actions::showSettingsWindow(instance(), key);
+    }
+    advance(1000);
+    const int id = ZrMultiWindowManager::of(instance()).windowInfos().at(key).windowId;
+    root = service->window(id);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root));
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+    advance(500);
+  }
+  // Opens the field's window and finds the field.
+  void open() {
+    ASSERT_NO_FATAL_FAILURE((this->*GetParam().reach)());
+    ASSERT_NE(root, nullptr);
+    for (auto* candidate : root->findChildren<SliderControl*>()) {
+      const char* name = GetParam().objectName;
+      if (name != nullptr && candidate->objectName() != QLatin1String(name)) continue;
+      if (control == nullptr && candidate->isVisible() && candidate->isEnabled() && !candidate->field().isReadOnly())
+        control = candidate;
+    }
+    ASSERT_NE(control, nullptr);
+  }
+  ZrTextField& field() { return control->field(); }
+  void clickIntoField() {
+    QTest::mouseClick(&field(), Qt::LeftButton, {}, field().rect().center());
+    ASSERT_TRUE(field().hasFocus());
+  }
+  // A whole number inside the control's range other than `other` and than
+  // the value shown, `fromTop` of the range's width below its top.
+  double anotherValue(double fromTop, double other) {
+    const double low = std::ceil(control->track().minimum());
+    const double high = std::floor(control->track().maximum());
+    double value = std::round(high - fromTop * (high - low));
+    while (value == other || value == control->track().value()) value = value > low ? value - 1 : value + 1;
+    return value;
+  }
+  // The control's field: the one found, or the one a rebuild of its page
+  // put in its place, which has the keyboard then.
+  void followRebuild() {
+    if (control != nullptr) return;
+    control = qobject_cast<SliderControl*>(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget()
+                                                                       : nullptr);
+  }
+
+  std::shared_ptr<QtMultiWindowService> service;
+  QPointer<QWidget> root;
+  QPointer<SliderControl> control;
+};
+
+TEST_P(ValueFieldKeys, LeftWithoutTypingSendNothingAndTheNextNumberReplacesTheLast) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  clearSent();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } leaves[] = {{"Return", Qt::Key_Return, {}}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier}, {"Tab", Qt::Key_Tab, {}}};
+  for (const auto& leave : leaves) {
+    SCOPED_TRACE(leave.name);
+    ASSERT_NO_FATAL_FAILURE(clickIntoField());
+    QTest::keyClick(&field(), leave.key, leave.modifiers);
+    advance(500);
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(anythingSent());
+    expectNothingEdited();
+    EXPECT_EQ(field().text(), control->displayText());
+  }
+
+  // A number, Return, another number, Return: the second replaces the
+  // first, also where the device's answer rebuilt the page between them.
+  const double first = anotherValue(0.4, std::nan(""));
+  const double second = anotherValue(0.9, first);
+  ASSERT_NO_FATAL_FAILURE(clickIntoField());
+  QTest::keyClick(&field(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&field(), QString::number(first));
+  QTest::keyClick(&field(), Qt::Key_Return);
+  advance(500);
+  EXPECT_TRUE(anythingSent());
+  followRebuild();
+  ASSERT_NE(control, nullptr) << "the keyboard is at " << focusName();
+  EXPECT_EQ(control->track().value(), first);
+  QTest::keyClicks(&field(), QString::number(second));
+  QTest::keyClick(&field(), Qt::Key_Return);
+  advance(500);
+  followRebuild();
+  ASSERT_NE(control, nullptr) << "the keyboard is at " << focusName();
+  EXPECT_EQ(control->track().value(), second);
+  EXPECT_EQ(field().text(), control->displayText());
+  EXPECT_TRUE(field().hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ValueFieldKeys,
+    ::testing::Values(FieldKind{"EffectParameter", &ValueFieldKeys::modelEditor, nullptr},
+                      FieldKind{"PresetVolume", &ValueFieldKeys::mainWindow, "volumeSlider"},
+                      FieldKind{"PresetTempo", &ValueFieldKeys::mainWindow, "tempoSlider"},
+                      FieldKind{"DrumVolume", &ValueFieldKeys::mainWindow, "drumVolume"},
+                      FieldKind{"DrumTempo", &ValueFieldKeys::mainWindow, "drumTempo"},
+                      FieldKind{"GlobalSettings", &ValueFieldKeys::globalSettings, nullptr},
+                      FieldKind{"GlobalEQ", &ValueFieldKeys::globalEq, nullptr},
+                      FieldKind{"PedalLimits", &ValueFieldKeys::pedalLimits, nullptr}),
+    [](const ::testing::TestParamInfo<FieldKind>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zr::test

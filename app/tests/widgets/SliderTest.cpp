@@ -4,6 +4,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,14 +178,6 @@ TEST_F(SliderTest, TabCommitsTheTypedValueClampedToTheRange) {
   EXPECT_EQ(s->field().text(), "100");
 }
 
-TEST_F(SliderTest, LeavingTheFieldUneditedReportsTheValueAgain) {
-  ZrSlider* s = slider(range(0, 100, 42));
-  neighbour();
-  s->field().setFocus(Qt::MouseFocusReason);
-  tabAway(s->field());
-  EXPECT_EQ(reports, std::vector<double>{42});
-}
-
 TEST_F(SliderTest, ATextThatIsNoWholeNumberIsNotCommitted) {
   ZrSlider* s = slider(range(0, 100, 42));
   neighbour();
@@ -312,14 +305,16 @@ TEST_F(SliderTest, AnEffectSliderCommitsTheTypedTextByItsKeyRoundedToTheStep) {
 }
 
 // "120Hz" of the low cut reads back as 0: leaving the field as it was shown
-// must not throw the value to the minimum ("Off").
+// (typed over with its own text, too) must not throw the value to the
+// minimum ("Off").
 TEST_F(SliderTest, LeavingAUnitTextAsShownKeepsTheValue) {
   ZrAlgorithmSlider* s = algorithm(parameter(19, 500, 120, 1, QStringLiteral("ValToStr_022")));
   neighbour();
   EXPECT_EQ(s->field().text(), "120Hz");
-  s->field().setFocus(Qt::MouseFocusReason);
+  type(s->field(), QStringLiteral("120Hz"));
   tabAway(s->field());
-  EXPECT_EQ(reports, std::vector<double>{120});
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(s->value(), 120);
   EXPECT_EQ(s->field().text(), "120Hz");
 }
 
@@ -334,46 +329,133 @@ TEST_F(SliderTest, AnEffectSliderOutOfRangeBecomesTheMinimum) {
   EXPECT_EQ(algorithm(parameter(-12, 12, 30, 1))->value(), -12);
 }
 
-// The three controls with a value field, each at 60 over 0 to 100 in
-// whole steps, as the user meets them: a settings row, an effect
-// parameter, an EQ band.
+// The three controls with a value field, each over 0 to 100 in whole steps
+// (at 60 unless told), as the user meets them: a settings row, an effect
+// parameter, an EQ band; and the owner's rebuild of each.
 struct TypedControl {
   const char* name;
-  std::function<SliderControl*(SliderTest&)> make;
+  std::function<SliderControl*(SliderTest&, double)> make;
+  std::function<void(SliderControl&, double)> setValue;
+  SliderControl* operator()(SliderTest& t, double value = 60) const { return make(t, value); }
 };
 
+template <class Slider>
+void rebuild(SliderControl& control, double value) {
+  static_cast<Slider&>(control).setValue(value);
+}
+
 const std::vector<TypedControl> kTypedControls{
-    {"settings row", [](SliderTest& t) -> SliderControl* { return t.slider(range(0, 100, 60)); }},
-    {"effect parameter", [](SliderTest& t) -> SliderControl* { return t.algorithm(parameter(0, 100, 60, 1)); }},
+    {"settings row", [](SliderTest& t, double value) -> SliderControl* { return t.slider(range(0, 100, value)); },
+     rebuild<ZrSlider>},
+    {"effect parameter",
+     [](SliderTest& t, double value) -> SliderControl* { return t.algorithm(parameter(0, 100, value, 1)); },
+     rebuild<ZrAlgorithmSlider>},
     {"EQ band",
-     [](SliderTest& t) -> SliderControl* {
+     [](SliderTest& t, double value) -> SliderControl* {
        EQSliderSettings band;
        band.min = 0;
        band.max = 100;
        band.step = 1;
-       band.value = 60;
+       band.value = value;
        band.width = 80;
        band.height = 30;
        band.alignment = EQSliderAlignment::UpAndDown;
        return t.place<EQSliderWidget>(std::move(band), 20);
-     }},
+     },
+     rebuild<EQSliderWidget>},
 };
 
-// Return and the keypad's Enter apply what was typed at once, as Tab does,
-// and leave the field focused.
-TEST_F(SliderTest, ReturnAndEnterCommitTheTypedValueAndKeepTheFocus) {
+void clickInto(ZrTextField& field) {
+  QTest::mouseClick(&field, Qt::LeftButton, {}, field.rect().center());
+  ASSERT_TRUE(field.hasFocus());
+}
+
+// A value that the field would show as it shows the value now is no new
+// value: clicked into and left again, or given the shown value once more
+// (or one the range clamps or the step rounds to it), the field reports
+// nothing and shows the value, however it is left. An owner's rebuild under
+// a field clicked into but not typed in is no typing either.
+TEST_F(SliderTest, AFieldLeftWithTheValueItShowsReportsNothing) {
+  enum class Leave { byReturn, byEnter, byTab, byClickElsewhere };
+  const char* const leaveNames[] = {"Return", "Enter", "Tab", "a click elsewhere"};
+  const struct {
+    const char* name;
+    double value;
+    const char* typed;  // null: nothing typed
+    std::optional<double> rebuiltTo;
+  } cases[] = {
+      {"nothing typed", 60, nullptr, std::nullopt},
+      {"the shown value typed", 60, "60", std::nullopt},
+      {"a value rounding to it", 60, "60.4", std::nullopt},
+      {"a value clamped to it", 100, "150", std::nullopt},
+      {"nothing typed over a rebuild", 60, nullptr, 70},
+  };
   for (const TypedControl& control : kTypedControls) {
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers()},
-                                         std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
-      SCOPED_TRACE(std::string(control.name) + (key == Qt::Key_Enter ? ", Enter" : ", Return"));
+    for (const auto& c : cases) {
+      for (const Leave leave : {Leave::byReturn, Leave::byEnter, Leave::byTab, Leave::byClickElsewhere}) {
+        SCOPED_TRACE(std::string(control.name) + ", " + c.name + ", left by " + leaveNames[static_cast<int>(leave)]);
+        reports.clear();
+        SliderControl* s = control(*this, c.value);
+        QLineEdit* other = neighbour();
+        clickInto(s->field());
+        if (c.typed != nullptr) {
+          s->field().selectAll();
+          QTest::keyClicks(&s->field(), QString::fromLatin1(c.typed));
+        }
+        if (c.rebuiltTo) control.setValue(*s, *c.rebuiltTo);
+        switch (leave) {
+          case Leave::byReturn:
+            QTest::keyClick(&s->field(), Qt::Key_Return);
+            break;
+          case Leave::byEnter:
+            QTest::keyClick(&s->field(), Qt::Key_Enter, Qt::KeypadModifier);
+            break;
+          case Leave::byTab:
+            tabAway(s->field());
+            break;
+          case Leave::byClickElsewhere:
+            QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+            break;
+        }
+        EXPECT_TRUE(reports.empty());
+        EXPECT_EQ(s->track().value(), c.rebuiltTo.value_or(c.value));
+        EXPECT_EQ(s->field().text(), s->displayText());
+        delete s;
+        delete other;
+      }
+    }
+  }
+}
+
+// Return and the keypad's Enter apply what was typed at once, as Tab does,
+// and leave the field focused with its text selected, as a spin box does:
+// the next number typed replaces it instead of going on after it.
+TEST_F(SliderTest, ReturnAndEnterCommitKeepTheFocusAndTheNextNumberReplacesTheText) {
+  for (const TypedControl& control : kTypedControls) {
+    for (const auto& [keyName, key, modifiers] : kSubmitKeys) {
+      SCOPED_TRACE(std::string(control.name) + ", " + keyName);
       reports.clear();
-      SliderControl* s = control.make(*this);
-      type(s->field(), QStringLiteral("45"));
+      SliderControl* s = control(*this);
+      clickInto(s->field());
+      s->field().selectAll();
+      QTest::keyClicks(&s->field(), QStringLiteral("45"));
       QTest::keyClick(&s->field(), key, modifiers);
       EXPECT_EQ(reports, std::vector<double>{45});
       EXPECT_EQ(s->track().value(), 45);
       EXPECT_EQ(s->field().text(), s->displayText());
       EXPECT_TRUE(s->field().hasFocus());
+      EXPECT_EQ(s->field().selectedText(), s->displayText());
+      // The owner's rebuild with the value it was given keeps the selection.
+      control.setValue(*s, 45);
+      QTest::keyClicks(&s->field(), QStringLiteral("3"));
+      QTest::keyClick(&s->field(), key, modifiers);
+      EXPECT_EQ(reports, (std::vector<double>{45, 3}));
+      EXPECT_EQ(s->track().value(), 3);
+      EXPECT_EQ(s->field().text(), s->displayText());
+      // Return over the value shown selects it again and reports nothing.
+      QTest::keyClick(&s->field(), key, modifiers);
+      EXPECT_EQ(s->field().selectedText(), s->displayText());
+      EXPECT_EQ(reports.size(), 2u);
       delete s;
     }
   }
@@ -392,7 +474,7 @@ TEST_F(SliderTest, EscapeShowsTheValueAgainAndThenGoesOnToTheWindow) {
   for (const TypedControl& control : kTypedControls) {
     SCOPED_TRACE(control.name);
     reports.clear();
-    SliderControl* s = control.make(*this);
+    SliderControl* s = control(*this);
     EscapeWatch window;
     home->installEventFilter(&window);
     const QString shown = s->field().text();

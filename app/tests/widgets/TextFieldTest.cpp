@@ -35,6 +35,32 @@ TEST_F(TextFieldTest, TheProgramsTextIsNotFilteredUntilTheUserEdits) {
   EXPECT_EQ(f->text(), "AB  cabinet name");
 }
 
+// Whether the user edited the text since the program's last one, also where
+// the rule changed or refused the edit (a value field commits only then).
+TEST_F(TextFieldTest, KnowsAnEditOfTheUserAlsoOneTheRuleChanged) {
+  const struct {
+    const char* name;
+    const char* shown;
+    const char* typed;
+  } cases[] = {
+      {"kept", "12", "7"},
+      {"filtered", "12", "7x"},
+      {"refused in a full field", "123", "9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZrTextField* f = field({isNumberCharacter, 3});
+    f->showText(QString::fromLatin1(c.shown));
+    f->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(f->isModified());
+    QTest::keyClicks(f, QString::fromLatin1(c.typed));
+    EXPECT_TRUE(f->isModified());
+    f->showText(QString::fromLatin1(c.shown));
+    EXPECT_FALSE(f->isModified());
+    delete f;
+  }
+}
+
 TEST_F(TextFieldTest, DrawsItsCursorInTheThemesCursorColour) {
   ZrTextField* f = field({});
   f->showText(QStringLiteral("Lead"));

@@ -9,6 +9,14 @@
 
 #include "WindowFixture.h"
 
+// Return and the keypad's Enter, as the keyboard sends them.
+struct SubmitKey {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+inline const SubmitKey kSubmitKeys[] = {{"Return", Qt::Key_Return, {}}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+
 struct ToolkitWindow : ::testing::Test {
   static constexpr int kWidth = 800;
   static constexpr int kHeight = 600;

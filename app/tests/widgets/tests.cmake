@@ -3,6 +3,7 @@ zr_add_app_test(widgets_tests
     ${CMAKE_CURRENT_LIST_DIR}/AlertSheetsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextMenuTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogHelperTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DialogKeysTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DragMoveBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropdownSearchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EqSliderTest.cpp

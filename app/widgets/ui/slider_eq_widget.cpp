@@ -60,11 +60,10 @@ void EQSliderWidget::applyTextSettings() {
   refresh();
 }
 
-QString EQSliderWidget::numberText() const {
-  return getControlsConversionValue(settings_.codeing, settings_.value, precision_, instance_.locale().value());
+QString EQSliderWidget::displayTextOf(double value) const {
+  return getControlsConversionValue(settings_.codeing, value, precision_, instance_.locale().value()) +
+         settings_.symbol.value_or(QString());
 }
-
-QString EQSliderWidget::displayText() const { return numberText() + settings_.symbol.value_or(QString()); }
 
 void EQSliderWidget::setOperable(bool operation, bool enabled) {
   settings_.operation = operation;
@@ -133,10 +132,12 @@ void EQSliderWidget::dragged(double v) {
   if (settings_.onChanged) settings_.onChanged(settings_.value);
 }
 
-void EQSliderWidget::commit() {
-  const QString locale = instance_.locale().value();
-  const double typed = readCommittedValue(settings_.codeing, field_->text(), displayText(), settings_.value, locale);
-  settings_.value = committedValue(typed, settings_.min, settings_.max, precision_);
+std::optional<double> EQSliderWidget::typedValue() const {
+  return readField(settings_.codeing, settings_.min, settings_.max, precision_);
+}
+
+void EQSliderWidget::commitValue(double value) {
+  settings_.value = value;
   refresh();
   if (settings_.onChanged) settings_.onChanged(settings_.value);
 }

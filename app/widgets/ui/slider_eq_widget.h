@@ -6,8 +6,9 @@
 //
 // The value lives in the control. A drag (only while `operation` and
 // `enabled`) keeps the slider's value rounded to the step and reports every
-// move; leaving the field commits the typed value read by the display key,
-// held to the range and rounded, and reports it (the field takes typing
+// move; leaving the field (or Return) commits the typed value read by the
+// display key, held to the range and rounded, and reports it when it shows
+// otherwise than the value (see SliderControl) (the field takes typing
 // while `operation` or `enabled`). Pressing and releasing on the slider
 // always reach onTouch, with the value before the press and at the release.
 // The field shows the owner's value at every update, also while it has the
@@ -86,7 +87,6 @@ class EQSliderWidget final : public SliderControl {
   // The owner's update: the new value, shown at once (also in a focused
   // field).
   void setValue(double value);
-  QString displayText() const override;
   int precision() const { return precision_; }
   bool isDraggable() const { return settings_.operation && settings_.enabled; }
   // The owner's update of `operation` and `enabled`, as if the control had
@@ -104,13 +104,15 @@ class EQSliderWidget final : public SliderControl {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QString numberText() const;
   void refresh();
   void applyTextSettings() override;
   void placeChildren();
   int fieldHeight() const;
   void dragged(double v) override;
-  void commit() override;
+  double shownValue() const override { return settings_.value; }
+  QString displayTextOf(double value) const override;
+  std::optional<double> typedValue() const override;
+  void commitValue(double value) override;
   void paintTrack(QPainter& painter, const SliderTrack& track) const override;
   void paintShapes(QPainter& painter, const SliderTrack& track) const;
 

@@ -62,8 +62,8 @@ void ZrAlgorithmSlider::applyTextSettings() {
   redraw();
 }
 
-QString ZrAlgorithmSlider::displayText() const {
-  return getControlsConversionValue(settings_.codeing, settings_.value, precision_, instance_.locale().value());
+QString ZrAlgorithmSlider::displayTextOf(double value) const {
+  return getControlsConversionValue(settings_.codeing, value, precision_, instance_.locale().value());
 }
 
 void ZrAlgorithmSlider::setValue(double value) {
@@ -100,10 +100,12 @@ void ZrAlgorithmSlider::wheelEvent(QWheelEvent* event) {
   redraw();
 }
 
-void ZrAlgorithmSlider::commit() {
-  const QString locale = instance_.locale().value();
-  const double typed = readCommittedValue(settings_.codeing, field_->text(), displayText(), settings_.value, locale);
-  settings_.value = committedValue(typed, settings_.min, settings_.max, precision_);
+std::optional<double> ZrAlgorithmSlider::typedValue() const {
+  return readField(settings_.codeing, settings_.min, settings_.max, precision_);
+}
+
+void ZrAlgorithmSlider::commitValue(double value) {
+  settings_.value = value;
   showValue(settings_.value, true);
   if (settings_.onChanged) settings_.onChanged(settings_.value);
 }

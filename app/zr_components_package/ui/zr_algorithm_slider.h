@@ -11,8 +11,9 @@
 //    reported last;
 //  - the wheel moves 1 % of the range per unit for ranges above 300, else
 //    one step (or the held delta for steps no larger than 0.1), unrounded;
-//  - leaving the field commits the typed text read by the display key,
-//    clamped and rounded to the step, and reports it.
+//  - leaving the field (or Return) commits the typed text read by the
+//    display key, clamped and rounded to the step, and reports it when it
+//    shows otherwise than the value (see SliderControl).
 // A value out of range (from the owner) becomes min.
 //
 // Threads: GUI thread only.
@@ -58,7 +59,6 @@ class ZrAlgorithmSlider final : public SliderControl {
   double value() const { return settings_.value; }
   // The owner's rebuild: a new value, shown unless the field has the focus.
   void setValue(double value);
-  QString displayText() const override;
   int precision() const { return precision_; }
 
  protected:
@@ -68,7 +68,10 @@ class ZrAlgorithmSlider final : public SliderControl {
   void redraw();
   void applyTextSettings() override;
   void dragged(double v) override;
-  void commit() override;
+  double shownValue() const override { return settings_.value; }
+  QString displayTextOf(double value) const override;
+  std::optional<double> typedValue() const override;
+  void commitValue(double value) override;
   void paintTrack(QPainter& painter, const SliderTrack& track) const override;
 
   ZrAlgorithmSliderSettings settings_;

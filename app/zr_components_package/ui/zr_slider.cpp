@@ -70,9 +70,9 @@ void ZrSlider::applyTextSettings() {
   redraw();
 }
 
-QString ZrSlider::displayText() const {
-  if (settings_.codeing.isEmpty()) return QString::number(static_cast<qint64>(std::round(settings_.value)));
-  return getControlsConversionValue(settings_.codeing, settings_.value, -1, instance_.locale().value());
+QString ZrSlider::displayTextOf(double value) const {
+  if (settings_.codeing.isEmpty()) return QString::number(static_cast<qint64>(std::round(value)));
+  return getControlsConversionValue(settings_.codeing, value, -1, instance_.locale().value());
 }
 
 void ZrSlider::setValue(double value) {
@@ -115,16 +115,18 @@ void ZrSlider::wheelEvent(QWheelEvent* event) {
   redraw();
 }
 
-void ZrSlider::commit() {
+std::optional<double> ZrSlider::typedValue() const {
   const QString text = field_->text();
+  // Not a whole number ("7.5", "-"): nothing is committed; an empty field
+  // stands for 0.
   const std::optional<int64_t> typed = text.isEmpty() ? std::optional<int64_t>(0) : parseWholeNumber(text);
-  if (!typed) {
-    // Not a whole number ("7.5", "-"): nothing is committed.
-    field_->showText(displayText());
-    return;
-  }
-  settings_.value = std::clamp(static_cast<double>(*typed), settings_.min, settings_.max);
-  field_->showText(getControlsConversionValue(settings_.codeing, settings_.value, -1, instance_.locale().value()));
+  if (!typed) return std::nullopt;
+  return std::clamp(static_cast<double>(*typed), settings_.min, settings_.max);
+}
+
+void ZrSlider::commitValue(double value) {
+  settings_.value = value;
+  field_->showText(displayText());
   track_->setValue(settings_.value);
   if (settings_.onChanged) settings_.onChanged(settings_.value);
 }

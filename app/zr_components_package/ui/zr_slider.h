@@ -8,9 +8,10 @@
 //    rounded to a whole number;
 //  - a wheel step up adds 1 (below max), down takes 1 (above min) and
 //    reports the result rounded;
-//  - leaving the field commits a typed whole number, clamped to the range,
-//    and reports it (also unchanged); a text that is not a whole number is
-//    dropped without a report and the field shows the value again.
+//  - leaving the field (or Return) commits a typed whole number, clamped to
+//    the range, and reports it when it shows otherwise than the value (see
+//    SliderControl); a text that is not a whole number is dropped without a
+//    report and the field shows the value again.
 // The field takes digits, "." and "-" only, at most as many as max's text
 // form as a double has (plus one for a negative min). A value out of range
 // (from the owner) shows and becomes min.
@@ -71,7 +72,6 @@ class ZrSlider final : public SliderControl {
   void setValue(double value);
   // A new title text (a slider made with a title only).
   void setTitle(const QString& title);
-  QString displayText() const override;
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
@@ -80,7 +80,10 @@ class ZrSlider final : public SliderControl {
   void redraw();
   void applyTextSettings() override;
   void dragged(double raw) override;
-  void commit() override;
+  double shownValue() const override { return settings_.value; }
+  QString displayTextOf(double value) const override;
+  std::optional<double> typedValue() const override;
+  void commitValue(double value) override;
   void paintTrack(QPainter& painter, const SliderTrack& track) const override;
 
   ZrSliderSettings settings_;

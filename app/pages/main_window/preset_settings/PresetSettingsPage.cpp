@@ -9,6 +9,7 @@
 #include "runtime/Instance.h"
 #include "runtime/ui/ReleaseWidget.h"
 #include "widgets/common/dialog_helper/ui/FadingCircleSpinner.h"
+#include "widgets/common/ui/ValueFieldFocus.h"
 
 PresetSettingsPage::PresetSettingsPage(zr::Instance& instance, QWidget* parent) : QWidget(parent), instance_(instance) {
   layout_ = new QVBoxLayout(this);
@@ -18,10 +19,12 @@ PresetSettingsPage::PresetSettingsPage(zr::Instance& instance, QWidget* parent) 
 void PresetSettingsPage::showPreset(const ZrModelPreset& preset) {
   preset_ = preset;
   boxes_.clear();
+  const ValueFieldFocus keyboard = ValueFieldFocus::of(content_);
   QWidget* content = build(*preset_);
   zr::releaseWidget(content_);
   content_ = content;
   layout_->addWidget(content_);
+  keyboard.restore(*content_);
   closePopups_ = instance_.timers().zeroDelay([this] {
     for (const QPointer<ChoiceBox>& box : boxes_) {
       if (box) box->closeDropDownSearch();

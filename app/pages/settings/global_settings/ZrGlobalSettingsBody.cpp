@@ -15,6 +15,7 @@
 #include "runtime/Instance.h"
 #include "runtime/ui/ReleaseWidget.h"
 #include "widgets/common/ui/ScrollBarLook.h"
+#include "widgets/common/ui/ValueFieldFocus.h"
 #include "widgets/settings_page_widgets/ui/border_text_container.h"
 #include "widgets/settings_page_widgets/ui/global_widgets.h"
 
@@ -138,6 +139,7 @@ void ZrGlobalSettingsBody::rebuild() {
   // The page is built anew from the snapshot; the boxes keep their heights,
   // so the scroll position stays where the user left it.
   const int scrolled = scroll_->verticalScrollBar()->value();
+  const ValueFieldFocus keyboard = ValueFieldFocus::of(content_);
   zr::releaseLayoutItems(*boxes_);
   const QString& locale = instance_.locale().value();
   zr::Instance& in = instance_;
@@ -252,4 +254,5 @@ void ZrGlobalSettingsBody::rebuild() {
   content_->resize(scroll_->viewport()->width(),
                    std::max(scroll_->viewport()->height(), content_->sizeHint().height()));
   scroll_->verticalScrollBar()->setValue(scrolled);
+  keyboard.restore(*content_);
 }

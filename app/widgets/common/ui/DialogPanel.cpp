@@ -1,5 +1,7 @@
 #include "widgets/common/ui/DialogPanel.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +29,29 @@ bool DialogPanel::isOpen() const {
 
 void DialogPanel::closeRoute() {
   if (auto* route = qobject_cast<zr::Route*>(parentWidget())) route->remove();
+}
+
+void DialogPanel::setConfirmButton(QAbstractButton* button) { confirm_ = button; }
+
+bool DialogPanel::event(QEvent* event) {
+  // Keys that no child takes go from the panel to its route, and a route
+  // that holds the focus itself gets them first: the route's keys are
+  // watched.
+  if (event->type() == QEvent::ParentChange) {
+    if (auto* route = qobject_cast<zr::Route*>(parentWidget())) route->installEventFilter(this);
+  }
+  return QWidget::event(event);
+}
+
+bool DialogPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != parentWidget() || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool submits = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                       (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (!submits) return QWidget::eventFilter(watched, event);
+  key->accept();
+  if (!key->isAutoRepeat() && confirm_ && confirm_->isEnabled() && confirm_->isVisible()) confirm_->click();
+  return true;
 }
 
 void DialogPanel::paintEvent(QPaintEvent*) {

@@ -4,10 +4,20 @@
 // layout needs at that width. A route centres it at that size and places it
 // again when the layout grows (a message that wraps).
 //
+// Return and the keypad's Enter that reach the panel's route (from the
+// route itself or a child that leaves them, such as a name field) press the
+// dialog's confirming button when it has one and it is enabled, once per
+// press (a held key's repeats press nothing); they go no further either way,
+// so the page under a dialog never acts on them. A child that takes them
+// itself (a value field committing) keeps them.
+//
 // Threads: GUI thread only.
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
+
+class QAbstractButton;
 
 class DialogPanel : public QWidget {
   Q_OBJECT
@@ -32,11 +42,17 @@ class DialogPanel : public QWidget {
   // stands, so a dialog opened meanwhile stays.
   void closeRoute();
 
+  // The button Return and Enter press (null: none, the default).
+  void setConfirmButton(QAbstractButton* button);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Look look_;
+  QPointer<QAbstractButton> confirm_;
 };
 
 // A horizontal rule one pixel high across the panel (between a dialog's

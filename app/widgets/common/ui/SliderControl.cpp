@@ -1,12 +1,15 @@
 #include "widgets/common/ui/SliderControl.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include "common/style/ui/TextStyle.h"
+#include "runtime/Instance.h"
 #include "widgets/common/input/TextInputRule.h"
 #include "widgets/common/ui/SliderTrack.h"
 #include "widgets/common/ui/StyledLabel.h"
 #include "widgets/common/ui/ZrTextField.h"
+#include "zr_components_package/SliderValues.h"
 
 SliderControl::SliderControl(zr::Instance& instance, QWidget* parent) : QWidget(parent), instance_(instance) {}
 
@@ -30,8 +33,8 @@ void SliderControl::makeTrack(double min, double max) {
 void SliderControl::makeField(double max, bool signedValues) {
   field_ = new ZrTextField(this);
   field_->setInputRule({isNumberCharacter, numberFieldLength(max, signedValues)});
-  field_->setOnFocusLost([this] { commit(); });
-  field_->setOnSubmitted([this] { commit(); });
+  field_->setOnFocusLost([this] { commitField(); });
+  field_->setOnSubmitted([this] { submitField(); });
   // Escape takes back what was typed; over a field showing the value it is
   // left to the window.
   field_->setOnEscape([this] {
@@ -40,6 +43,29 @@ void SliderControl::makeField(double max, bool signedValues) {
     field_->showText(shown);
     return true;
   });
+}
+
+void SliderControl::commitField() {
+  // A field the user has not edited since it showed a value holds nothing
+  // new, even when the value changed meanwhile under it.
+  const std::optional<double> typed = field_->isModified() ? typedValue() : std::nullopt;
+  if (!typed || displayTextOf(*typed) == displayText()) {
+    field_->showText(displayText());
+    return;
+  }
+  commitValue(*typed);
+}
+
+void SliderControl::submitField() {
+  // The report may make the owner rebuild its controls, this one too.
+  const QPointer<ZrTextField> field = field_;
+  commitField();
+  if (field) field->selectAll();
+}
+
+double SliderControl::readField(QStringView key, double min, double max, int precision) const {
+  const double typed = readCommittedValue(key, field_->text(), displayText(), shownValue(), instance_.locale().value());
+  return committedValue(typed, min, max, precision);
 }
 
 void SliderControl::followTextSettings() {

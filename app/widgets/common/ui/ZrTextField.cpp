@@ -62,6 +62,9 @@ ZrTextField::ZrTextField(QWidget* parent) : QLineEdit(parent), validator_(new Ru
   // A window with a style sheet of its own (the main window's, for its
   // menus) would otherwise paint the field's base in the style's white.
   setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+  // A line edit whose validator changes an edit sets the text anew, which
+  // clears the modified flag: every edit of the user sets it again.
+  connect(this, &QLineEdit::textEdited, this, [this] { setModified(true); });
   connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
     lastText_ = text;
     restartBlink();
@@ -74,11 +77,16 @@ ZrTextField::~ZrTextField() = default;
 void ZrTextField::setInputRule(TextInputRule rule) { rule_ = std::move(rule); }
 
 void ZrTextField::showText(const QString& text) {
+  const bool wholeSelected = hasSelectedText() && selectedText().size() == this->text().size();
   programText_ = true;
   setText(text);
   programText_ = false;
   lastText_ = text;
-  setCursorPosition(static_cast<int>(text.size()));
+  if (wholeSelected) {
+    selectAll();
+  } else {
+    setCursorPosition(static_cast<int>(text.size()));
+  }
 }
 
 void ZrTextField::setTextAlignment(Qt::Alignment alignment) {

@@ -4,7 +4,9 @@
 //    colour of its own), blinking while the field has the focus: Qt draws a
 //    line edit's cursor in its text colour and has no setting for it;
 //  - keeps what the user types within a TextInputRule (typing and pasting
-//    alike), while showText() puts a text in as it is;
+//    alike), while showText() puts a text in as it is; isModified() tells
+//    whether the user edited the text since (Qt's own flag is lost when the
+//    rule changes an edit);
 //  - tells its owner when it loses the keyboard focus, but not when only
 //    its window stops being the active one (the user switched to another
 //    program) or a popup of its own (the edit menu) takes the keyboard for
@@ -35,7 +37,9 @@ class ZrTextField : public QLineEdit {
   void setInputRule(TextInputRule rule);
   const TextInputRule& inputRule() const { return rule_; }
 
-  // The program's text, not filtered, with the cursor at its end.
+  // The program's text, not filtered, with the cursor at its end; a field
+  // whose whole text was selected has the new text selected, so that what
+  // is typed next still replaces it.
   void showText(const QString& text);
 
   // Start and end follow the field's layout direction, not the text's (a

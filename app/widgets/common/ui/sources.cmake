@@ -30,6 +30,8 @@ zr_app_sources(ui
   RoundedBox.h
   TapBox.cpp
   TapBox.h
+  ValueFieldFocus.cpp
+  ValueFieldFocus.h
   WheelScrollArea.cpp
   WheelScrollArea.h
   ZrTextField.cpp

@@ -234,6 +234,8 @@ class SliderRow final : public QWidget {
     row->addWidget(label_);
     row->addSpacing(GlobalWidgets::kGap);
     auto* slider = new ZrSlider(instance, std::move(settings), this);
+    // Its field keeps the keyboard through the page's rebuilds by this name.
+    slider->setObjectName(name);
     slider->setFixedSize(GlobalWidgets::kSliderWidth, GlobalWidgets::kFieldHeight);
     row->addWidget(slider);
     row->addStretch(1);

@@ -45,7 +45,8 @@ class DialogHelper {
   static void dismiss(zr::Instance& instance);
 
   // Returns at once; the choice arrives only through the callbacks. A tap
-  // outside does not close it.
+  // outside does not close it. Return and Enter confirm a dialog without
+  // Cancel and do nothing in one with it.
   static zr::Route* showWarningDialog(zr::Instance& instance, const QString& content, std::function<void()> onConfirm,
                                      const QString& title, WarningDialogOptions options = {});
 
@@ -55,7 +56,8 @@ class DialogHelper {
                                          zr::Observable<QString>& message, const QString& title,
                                          std::function<void()> onFinish = {});
 
-  // A tap outside, the close cross and Escape close it without onOk.
+  // A tap outside, the close cross and Escape close it without onOk; Return
+  // and Enter press OK.
   static zr::Route* textPromptDialog(zr::Instance& instance, std::function<void()> onOk, const QString& message,
                                      const QString& title);
 };

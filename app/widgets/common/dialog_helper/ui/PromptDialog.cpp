@@ -59,6 +59,7 @@ PromptDialog::PromptDialog(zr::Instance& instance, const QString& title, const Q
     if (onOk) onOk();
     closeRoute();
   });
+  setConfirmButton(ok);
 
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(0);

@@ -1,8 +1,8 @@
 #pragma once
 // The one-button information dialog: a title with a close cross, a rule, the
-// message and "OK". OK calls onOk and then closes the dialog; the cross and
-// a tap anywhere else on the panel (or on the dimmed layer, which the route
-// handles) close it without calling onOk.
+// message and "OK". OK (also by Return or Enter) calls onOk and then closes
+// the dialog; the cross and a tap anywhere else on the panel (or on the
+// dimmed layer, which the route handles) close it without calling onOk.
 //
 // Threads: GUI thread only.
 

@@ -108,6 +108,8 @@ QWidget* WarningDialog::buildBody(zr::Instance& instance, const QString& content
                                "confirm", body);
   connect(confirm, &QAbstractButton::clicked, this, [this] { closeThen(onConfirm_); });
   buttons->addWidget(confirm);
+  // Return answers only a dialog that offers no choice.
+  if (!onCancel_) setConfirmButton(confirm);
 
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);

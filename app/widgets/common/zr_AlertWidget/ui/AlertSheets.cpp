@@ -118,6 +118,7 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
     onSave(slot_, name_);
     closeRoute();
   });
+  setConfirmButton(save);
 }
 
 RenameSheet::RenameSheet(zr::Instance& instance) : AlertSheet(instance) {}
@@ -194,6 +195,7 @@ PresetRenameSheet::PresetRenameSheet(zr::Instance& instance, const QString& numb
     const QString newStyle = styleField->text();
     confirm(newName, [&] { onOk(newName, newStyle); });
   });
+  setConfirmButton(ok);
 }
 
 IrRenameSheet::IrRenameSheet(zr::Instance& instance, const QString& nameLabel, const QString& title,
@@ -235,4 +237,5 @@ IrRenameSheet::IrRenameSheet(zr::Instance& instance, const QString& nameLabel, c
     const QString newName = nameField->text();
     confirm(newName, [&] { onOk(newName); });
   });
+  setConfirmButton(ok);
 }

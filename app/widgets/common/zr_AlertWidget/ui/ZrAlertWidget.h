@@ -16,8 +16,8 @@
 //  - getImprtAlert: one preset slot per chosen preset file; Import hands
 //    the chosen slots, ascending, to the caller.
 // The name sheets close on Cancel, a tap on the layer or Escape, without a
-// report; OK with an empty name shows a warning toast and keeps the sheet
-// open. Names take printable ASCII (slot names: the file-name set), at most
+// report; Return and Enter press OK (Save); OK with an empty name shows a
+// warning toast and keeps the sheet open. Names take printable ASCII (slot names: the file-name set), at most
 // 16 characters (a style 9); a starting text is kept as it is.
 //
 // Texts handed in are shown as given (callers translate them); the sheets'
