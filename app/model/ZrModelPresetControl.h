@@ -221,8 +221,9 @@ class ZrModelPresetControl {
   void presetListRead();
   // No move waits for its echo and no read after a lost echo is under way.
   bool listInStep() const { return unansweredMoves_.empty() && !rereading_; }
-  // The row of the preset the device plays, as its answers last said (the
-  // current index already names a preset clicked but not yet switched to).
+  // The row of the preset the device plays: the last switch or save sent,
+  // or what the device's answers said since (the current index already
+  // names a preset clicked but not yet switched to, behind its question).
   int playingIndex() const { return playingIndex_; }
 
   // ---- requests (kind 0x11) --------------------------------------------------------

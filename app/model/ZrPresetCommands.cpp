@@ -64,6 +64,8 @@ bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
                                 {{QStringLiteral("pos"), zrInt32Field(pos)},
                                  {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}});
   if (sent && pos == currentPresetIndex && currentPreset) currentPreset->info.name = presetName;
+  // The device plays the slot it saved into.
+  if (sent) playingIndex_ = pos;
   return sent;
 }
 
@@ -248,8 +250,12 @@ bool ZrModelPresetControl::changeCurretIndex(int index) {
     hold({Held::Kind::Switch, numberAt(wrapped), wrapped, {}});
     return true;
   }
-  return zrSendWrite(instance_, kPresetValueAddress,
-                     presetValue(kCurrentPreset, {{QStringLiteral("index"), zrInt32Field(wrapped)}}));
+  const bool sent = zrSendWrite(instance_, kPresetValueAddress,
+                                presetValue(kCurrentPreset, {{QStringLiteral("index"), zrInt32Field(wrapped)}}));
+  // The device takes messages in order: whatever is saved after this
+  // switch is the preset switched to, whether or not its answers come.
+  if (sent) playingIndex_ = wrapped;
+  return sent;
 }
 
 bool ZrModelPresetControl::renameUserIr(int id, const QString& name) {

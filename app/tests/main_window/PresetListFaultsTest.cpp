@@ -307,6 +307,42 @@ INSTANTIATE_TEST_SUITE_P(
                       LostEcho{"BeforeOverdueSaveAs", SaveBy::SaveAs, true, 1, 1}),
     CaseName{});
 
+// The device switches to the clicked preset but what it answers goes
+// missing; the user edits and then answers the next click's save question
+// with Continue. The device takes messages in order, so the edit is the
+// clicked preset's: it is saved into that preset's slot.
+class SwitchAnswerLost : public LibrarianFaults, public ::testing::WithParamInterface<zr::virt::MessageMatch> {};
+
+TEST_P(SwitchAnswerLost, TheSaveQuestionSavesTheClickedPreset) {
+  device().addFault(ScriptedFault::silent(GetParam()));
+  clickRow(3);
+  advance(6000);
+  ASSERT_EQ(device().snapshot().currentIndex(), 3);
+  device().turn(0, 0, 1.0f);
+  advance(100);
+  // Without an answer the list takes a click again only after a while.
+  clickRow(7);
+  advance(static_cast<int>(ZrPresetListWidget::kClickRetryMs));
+  clickRow(7);
+  QAbstractButton* button = dialogButton(topDialog(*shown.navigator), "confirm");
+  ASSERT_NE(button, nullptr) << "no save question";
+  QTest::mouseClick(button, Qt::LeftButton);
+  advance(3000);
+  std::vector<int32_t> saved;
+  for (const auto& body : messagesTo(ZrModelPresetControl::kSaveAddress)) saved.push_back(zr::virt::readLe32(body, 0));
+  EXPECT_EQ(saved, std::vector<int32_t>{3});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SwitchAnswerLost,
+                         ::testing::Values(zr::virt::MessageMatch{ZrModelPresetControl::kPresetValueAddress,
+                                                                  ZrModelPresetControl::kCurrentPreset},
+                                           zr::virt::MessageMatch{ZrModelPresetControl::kPresetDataAddress,
+                                                                  std::nullopt}),
+                         [](const ::testing::TestParamInfo<zr::virt::MessageMatch>& info) {
+                           return info.param.address == ZrModelPresetControl::kPresetDataAddress ? "ThePresetsData"
+                                                                                                 : "TheSwitchsPush";
+                         });
+
 // What the device answers slowly while the user drags a row: the list read
 // that was already asked for (it tells of the list before the drag), or the
 // move's own echo, so late that the list is read again. Either way the
