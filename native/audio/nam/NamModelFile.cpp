@@ -1,6 +1,7 @@
 #include "audio/nam/NamModelFile.h"
 
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -59,7 +60,25 @@ ModelVersion parseVersion(const std::string& text) {
   return version;
 }
 
-SubmodelChoice chooseSubmodel(const Json& container, double slim) {
+bool isContainer(const Json& document) {
+  return document.is_object() && document.contains("architecture") &&
+         document.at("architecture") == "SlimmableContainer";
+}
+
+namespace {
+
+// A submodel without a version, metadata or sample rate of its own has the
+// container's.
+void fillContainerKeys(const Json& container, Json& model) {
+  if (!model.is_object()) return;
+  for (const char* key : {"version", "metadata", "sample_rate"}) {
+    if (container.contains(key) && !model.contains(key)) model[key] = container.at(key);
+  }
+}
+
+}  // namespace
+
+std::size_t submodelIndex(const Json& container, double slim) {
   if (!container.contains("config")) throw std::runtime_error("SlimmableContainer: missing 'config'");
   const Json& config = container.at("config");
   if (!config.is_object() || !config.contains("submodels") || !config.at("submodels").is_array() ||
@@ -73,23 +92,35 @@ SubmodelChoice chooseSubmodel(const Json& container, double slim) {
     return submodel.at(key);
   };
 
-  std::size_t chosen = submodels.size() - 1;
+  // Every submodel is checked, whichever is chosen.
+  std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < submodels.size(); ++i) {
-    if (member(submodels[i], i, "max_value").get<double>() > slim) {
-      chosen = i;
-      break;
-    }
+    const double maxValue = member(submodels[i], i, "max_value").get<double>();
+    member(submodels[i], i, "model");
+    if (maxValue > slim && !chosen) chosen = i;
   }
+  return chosen.value_or(submodels.size() - 1);
+}
+
+SubmodelChoice chooseSubmodel(const Json& container, double slim) {
   SubmodelChoice choice;
-  choice.index = chosen;
-  choice.maxValue = member(submodels[chosen], chosen, "max_value").get<double>();
-  choice.model = member(submodels[chosen], chosen, "model");
-  if (choice.model.is_object()) {
-    for (const char* key : {"version", "metadata", "sample_rate"}) {
-      if (container.contains(key) && !choice.model.contains(key)) choice.model[key] = container.at(key);
-    }
-  }
+  choice.index = submodelIndex(container, slim);
+  const Json& submodel = container.at("config").at("submodels").at(choice.index);
+  choice.maxValue = submodel.at("max_value").get<double>();
+  choice.model = submodel.at("model");
+  fillContainerKeys(container, choice.model);
   return choice;
+}
+
+Json submodelWithoutWeights(const Json& container, std::size_t index) {
+  const Json& model = container.at("config").at("submodels").at(index).at("model");
+  if (!model.is_object()) return model;
+  Json keys = Json::object();
+  for (const auto& [key, value] : model.items()) {
+    if (key != "weights") keys[key] = value;
+  }
+  fillContainerKeys(container, keys);
+  return keys;
 }
 
 void appendWeights(const Json& model, std::vector<float>& out) {

@@ -137,7 +137,7 @@ void checkReceptiveField(std::int64_t frames, const std::string& where) {
 // the cap on held weights holds for the file, however its models nest.
 struct FileReading {
   struct Weights {
-    const Json* model;
+    const Json* weightList;  // the model whose "weights" these are
     std::string where;
     ModelLayout* layout;
     std::int64_t expected;
@@ -518,7 +518,7 @@ void readWeights(const FileReading::Weights& model) {
   const std::string& where = model.where;
   std::vector<float>& weights = model.layout->weights;
   try {
-    appendWeights(*model.model, weights);
+    appendWeights(*model.weightList, weights);
   } catch (const Json::exception& e) {
     refuse(where + "weights: " + e.what());
   }
@@ -528,24 +528,33 @@ void readWeights(const FileReading::Weights& model) {
     if (!std::isfinite(weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
 }
 
-ModelLayout readTopModel(const Json& model) {
+// A top-level model whose own weights are `weightList`'s (the model itself,
+// or the submodel a container's keys were filled into).
+ModelLayout readTopModel(const Json& model, const Json& weightList, const std::string& where) {
   FileReading reading;
   std::int64_t expected = 0;
-  ModelLayout layout = readModel(model, "", 0, reading, expected);
-  reading.weights.push_back({&model, "", &layout, expected});
+  ModelLayout layout = readModel(model, where, 0, reading, expected);
+  reading.weights.push_back({&weightList, where, &layout, expected});
   for (const FileReading::Weights& weights : reading.weights) readWeights(weights);
   return layout;
 }
 
 }  // namespace
 
-ModelLayout readModelLayout(const Json& document) {
-  if (document.is_object() && document.contains("architecture") && document.at("architecture") == "SlimmableContainer") {
-    checkVersion(document, "", false);
-    // Rendered at full size: the last submodel, whatever slim value.
-    return readTopModel(chooseSubmodel(document, std::numeric_limits<double>::infinity()).model);
+ModelLayout readModelLayout(const Json& document, double slim) {
+  if (!isContainer(document)) return readTopModel(document, document, "");
+  checkVersion(document, "", false);
+  const std::size_t chosen = submodelIndex(document, slim);
+  // The renderer and the converter hold one submodel, but a container with
+  // any submodel they would refuse is refused whole, whichever is chosen.
+  const Json& submodels = document.at("config").at("submodels");
+  ModelLayout layout;
+  for (std::size_t i = 0; i < submodels.size(); ++i) {
+    ModelLayout submodel = readTopModel(submodelWithoutWeights(document, i), submodels[i].at("model"),
+                                        "config.submodels[" + std::to_string(i) + "].model.");
+    if (i == chosen) layout = std::move(submodel);
   }
-  return readTopModel(document);
+  return layout;
 }
 
 int LayerArrayLayout::filmRows(FilmSlot slot, const WaveNetLayerLayout& layer) const {

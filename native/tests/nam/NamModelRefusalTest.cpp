@@ -1,6 +1,7 @@
 // Models the renderer refuses, each with an error that names the cause, and
-// nothing allocated for sizes beyond the limits. The ".namb" converter
-// refuses each of them too, and writes nothing.
+// nothing allocated for sizes beyond the limits, whether it reads the file or
+// is handed the document. The ".namb" converter refuses each of them too, and
+// writes nothing.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,14 @@ Json withExtraWeight() {
   Json model = base();
   model["weights"].push_back(0.5);
   return model;
+}
+
+// A SlimmableContainer of two submodels: the renderer's default is the
+// last, the converter's (slim 0) the first.
+Json container(const Json& first, const Json& last) {
+  return {{"version", "0.7.0"},
+          {"architecture", "SlimmableContainer"},
+          {"config", {{"submodels", {{{"max_value", 0.5}, {"model", first}}, {{"max_value", 1.0}, {"model", last}}}}}}};
 }
 
 // One layer of one channel, conditioned on `conditionSize` channels.
@@ -138,12 +147,19 @@ void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class NamRefusal : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(NamRefusal, NamesTheCause) {
-  try {
-    NamModel::fromDocument(GetParam().model);
-    FAIL() << "loaded";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+TEST_P(NamRefusal, NamesTheCauseReadFromTheFileOrHandedTheDocument) {
+  test::ScratchFolder folder;
+  test::writeText(folder / "amp.nam", GetParam().model.dump());
+  for (const bool fromFile : {true, false}) {
+    try {
+      if (fromFile)
+        NamModel::load((folder / "amp.nam").string());
+      else
+        NamModel::fromDocument(GetParam().model);
+      ADD_FAILURE() << "loaded " << (fromFile ? "from the file" : "from the document");
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
   }
 }
 
@@ -168,6 +184,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "[json.exception.type_error.302] type must be number, but is string"},
         Refusal{"OneWeightShort", withoutLastWeight(), "expected 131 weights, found 130"},
         Refusal{"OneWeightExtra", withExtraWeight(), "expected 131 weights, found 132"},
+        // Every submodel of a container is read and checked, whichever one
+        // the renderer (the last) or the converter (the first) takes.
+        Refusal{"FirstSubmodelOneWeightShort", container(withoutLastWeight(), base()),
+                "config.submodels[0].model.expected 131 weights, found 130"},
+        Refusal{"LastSubmodelOneWeightShort", container(base(), withoutLastWeight()),
+                "config.submodels[1].model.expected 131 weights, found 130"},
+        Refusal{"FirstSubmodelOneWeightExtra", container(withExtraWeight(), base()),
+                "config.submodels[0].model.expected 131 weights, found 132"},
+        Refusal{"LastSubmodelOneWeightExtra", container(base(), withExtraWeight()),
+                "config.submodels[1].model.expected 131 weights, found 132"},
+        Refusal{"FirstSubmodelKernelZero", container(with(base(), "/config/layers/0/kernel_size", 0), base()),
+                "config.submodels[0].model.config.layers[0].kernel_size = 0 is outside 1..64"},
+        Refusal{"LastSubmodelKernelZero", container(base(), with(base(), "/config/layers/0/kernel_size", 0)),
+                "config.submodels[1].model.config.layers[0].kernel_size = 0 is outside 1..64"},
+        Refusal{"FirstSubmodelBillionKernel", container(with(base(), "/config/layers/0/kernel_size", 1000000000), base()),
+                "config.submodels[0].model.config.layers[0].kernel_size = 1000000000 is outside 1..64",
+                "kernel_size = 1000000000 does not fit the format's uint16 field"},
+        Refusal{"LastSubmodelBillionKernel", container(base(), with(base(), "/config/layers/0/kernel_size", 1000000000)),
+                "config.submodels[1].model.config.layers[0].kernel_size = 1000000000 is outside 1..64"},
+        Refusal{"FirstSubmodelKernelSizesOfOtherLength", container(with(base(), "/config/layers/0/kernel_sizes", {3}), base()),
+                "config.submodels[0].model.config.layers[0].kernel_sizes: kernel_sizes length does not match dilations length",
+                "kernel_sizes length does not match dilations length"},
+        Refusal{"LastSubmodelKernelSizesOfOtherLength", container(base(), with(base(), "/config/layers/0/kernel_sizes", {3})),
+                "config.submodels[1].model.config.layers[0].kernel_sizes: kernel_sizes length does not match dilations length"},
         Refusal{"InfiniteWeight", with(base(), "/weights/5", 1e39), "weights[5] is not finite"},
         Refusal{"MillionChannels", with(base(), "/config/layers/0/channels", 1000000),
                 "config.layers[0].channels = 1000000 is outside 1..256",
