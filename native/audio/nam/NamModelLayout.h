@@ -139,6 +139,11 @@ struct ModelLayout {
 // the renderer). Throws std::runtime_error naming the cause.
 ModelLayout readModelLayout(const Json& document, double slim = std::numeric_limits<double>::infinity());
 
+// The length of a model's own "weights" list by its "architecture" and
+// "config" alone (`depth` 0 for a top-level model, more for a condition
+// model), or nothing when they do not give one (absent, or refused).
+std::optional<std::int64_t> ownWeightCount(const Json& model, int depth);
+
 // Channels a model gives as a condition model.
 int outputChannels(const ModelLayout& layout);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <span>
 #include <stdexcept>
@@ -83,6 +84,17 @@ std::string convertNamFileToNambFile(const std::string& input, const std::string
   const std::string target = output.empty() ? nambPathFor(input) : output;
 
   const Json document = readModelDocument(input);
+  // The device runs what the renderer runs: a model the renderer refuses
+  // (sizes that do not match the weights, a cap crossed, in any submodel of
+  // a container) is refused here with the renderer's reason, on the same
+  // reading. The format writer's own failures come first, in its words; the
+  // reading's held weights are let go before the writer copies them.
+  std::optional<std::string> refusal;
+  try {
+    readModelLayout(document, slim);
+  } catch (const std::exception& e) {
+    refusal = e.what();
+  }
   // A missing key reads as null and fails as a text of the wrong type.
   static_cast<void>((document.contains("architecture") ? document.at("architecture") : Json()).get<std::string>());
   std::vector<std::uint8_t> bytes;
@@ -94,11 +106,7 @@ std::string convertNamFileToNambFile(const std::string& input, const std::string
   } else {
     bytes = namb::build_namb(document);
   }
-  // The device runs what the renderer runs: a model the renderer refuses
-  // (sizes that do not match the weights, a cap crossed, in any submodel of
-  // a container) is refused here with the renderer's reason, on the same
-  // reading. The format writer's own failures come first, in its words.
-  readModelLayout(document, slim);
+  if (refusal) throw std::runtime_error(*refusal);
   replaceFile(target, bytes);
   return target;
 }

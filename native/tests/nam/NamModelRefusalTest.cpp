@@ -7,9 +7,13 @@
 
 #include <fstream>
 
+#include "AllocationCounter.h"
+#include "LargeModelFiles.h"
 #include "NamTestSupport.h"
 #include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
+#include "audio/nam/NamToNamb.h"
+#include "audio/nam/NambWriter.h"
 
 namespace nam {
 namespace {
@@ -183,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TextWeights", with(base(), "/weights/3", "0.5"), "weights: [json.exception.type_error.302] type must be number, but is string",
                 "[json.exception.type_error.302] type must be number, but is string"},
         Refusal{"OneWeightShort", withoutLastWeight(), "expected 131 weights, found 130"},
-        Refusal{"OneWeightExtra", withExtraWeight(), "expected 131 weights, found 132"},
+        Refusal{"OneWeightExtra", withExtraWeight(), "expected 131 weights, found more"},
         // Every submodel of a container is read and checked, whichever one
         // the renderer (the last) or the converter (the first) takes.
         Refusal{"FirstSubmodelOneWeightShort", container(withoutLastWeight(), base()),
@@ -191,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LastSubmodelOneWeightShort", container(base(), withoutLastWeight()),
                 "config.submodels[1].model.expected 131 weights, found 130"},
         Refusal{"FirstSubmodelOneWeightExtra", container(withExtraWeight(), base()),
-                "config.submodels[0].model.expected 131 weights, found 132"},
+                "config.submodels[0].model.expected 131 weights, found more"},
         Refusal{"LastSubmodelOneWeightExtra", container(base(), withExtraWeight()),
-                "config.submodels[1].model.expected 131 weights, found 132"},
+                "config.submodels[1].model.expected 131 weights, found more"},
         Refusal{"FirstSubmodelKernelZero", container(with(base(), "/config/layers/0/kernel_size", 0), base()),
                 "config.submodels[0].model.config.layers[0].kernel_size = 0 is outside 1..64"},
         Refusal{"LastSubmodelKernelZero", container(base(), with(base(), "/config/layers/0/kernel_size", 0)),
@@ -242,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LayerHeadWithoutBias", with(base(), "/config/layers/0/head", Json{{"out_channels", 2}, {"kernel_size", 1}}),
                 "config.layers[0].head: missing key 'bias'",
                 "[json.exception.out_of_range.403] key 'bias' not found"},
-        Refusal{"BottleneckCountsInTheWeights", with(base(), "/config/layers/0/bottleneck", 2), "expected 101 weights, found 131"},
+        Refusal{"BottleneckCountsInTheWeights", with(base(), "/config/layers/0/bottleneck", 2), "expected 101 weights, found more"},
         Refusal{"BottleneckWithoutLayer1x1",
                 with(with(base(), "/config/layers/0/bottleneck", 2), "/config/layers/0/layer1x1", Json{{"active", false}, {"groups", 1}}),
                 "an inactive layer1x1 needs the bottleneck (2) to equal the channels (3)"},
@@ -379,6 +383,48 @@ TEST_F(NamFileRefusal, EightyMegabyteFileIsRefusedUnread) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), big.string() + " is larger than 64 MiB");
   }
+}
+
+// The renderer's load and the converter, each giving what it refused with.
+std::string refusalOf(const std::filesystem::path& file, bool convert) {
+  try {
+    if (convert)
+      convertNamFileToNambFile(file.string(), (file.parent_path() / "out.namb").string(), 0.0);
+    else
+      NamModel::load(file.string());
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Refused at the list's first extra weight: reading takes a small part of
+// the file's size, never the list.
+TEST_F(NamFileRefusal, WeightListFarLongerThanItsModelIsRefusedWithoutBeingHeld) {
+  const auto file = folder / "overlong.nam";
+  const std::uint64_t size = test::writeOverlongWeightList(file, 4 << 20);
+  for (const bool convert : {false, true}) {
+    test::AllocationCounter allocations;
+    EXPECT_EQ(refusalOf(file, convert), "expected 131 weights, found more") << (convert ? "converter" : "renderer");
+    EXPECT_LT(allocations.bytes(), size / 8) << (convert ? "converter" : "renderer");
+  }
+}
+
+// A trainer writes "weights" after "config", but a file may not: the list is
+// then held as it comes and checked once the config is read.
+TEST_F(NamFileRefusal, WeightListBeforeItsConfigIsCheckedOnceTheConfigIsRead) {
+  const auto weightsFirst = [](const Json& model) {
+    Json keys = model;
+    keys.erase("weights");
+    return "{\"weights\":" + model["weights"].dump() + "," + keys.dump().substr(1);
+  };
+  test::writeText(folder / "extra.nam", weightsFirst(withExtraWeight()));
+  test::writeText(folder / "exact.nam", weightsFirst(base()));
+  for (const bool convert : {false, true}) {
+    EXPECT_EQ(refusalOf(folder / "extra.nam", convert), "expected 131 weights, found more");
+    EXPECT_EQ(refusalOf(folder / "exact.nam", convert), "");
+  }
+  EXPECT_EQ(test::readBytes(folder / "out.namb"), namb::build_namb(base()));
 }
 
 TEST_F(NamFileRefusal, MissingFileCannotBeOpened) {
