@@ -7,10 +7,21 @@
 //
 // `NamModelBenchmark --write_models=DIR` writes the generated models to
 // DIR (depthwise.nam, every_option.nam), to render them elsewhere.
+//
+// Reading files near the 64 MiB cap: the reading alone (`Reading/...`: the
+// document and its checked layout), the renderer's load (`Load/...`) and
+// the ".namb" converter (`Convert/...`), each file written into a temporary
+// folder when first used: `overlong_weights`, the small WaveNet followed by
+// 33.5 million one-digit weights (refused); `large_wavenet`, a valid WaveNet
+// of 256 channels whose 2.1 million weights are written as a trainer writes
+// them; `large_wavenet_short`, one of 29.8 million one-digit weights
+// (kernel 64), about the most a file under the cap holds.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -19,8 +30,11 @@
 #include <vector>
 
 #include "KernelPathBenchmark.h"
+#include "LargeModelFiles.h"
 #include "WaveNetBuilder.h"
 #include "audio/nam/NamModel.h"
+#include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamToNamb.h"
 
 namespace {
 
@@ -88,6 +102,64 @@ const struct {
   int seconds;
 } kGenerated[] = {{"depthwise", nam::test::depthwiseModel, 1}, {"every_option", nam::test::everyOptionModel, kSeconds}};
 
+// Just under the reader's cap of 64 MiB.
+constexpr std::uint64_t kLargeFileBytes = nam::kMaxModelFileBytes - 4096;
+
+class LargeFiles {
+public:
+  LargeFiles() : folder_(std::filesystem::temp_directory_path() / ("zr-nam-large-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()))) {
+    std::filesystem::create_directories(folder_);
+  }
+  ~LargeFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  LargeFiles(const LargeFiles&) = delete;
+  LargeFiles& operator=(const LargeFiles&) = delete;
+
+  // The file of this name, written on first use.
+  std::string path(const std::string& name) {
+    const std::filesystem::path file = folder_ / (name + ".nam");
+    if (std::filesystem::exists(file)) return file.string();
+    if (name == "overlong_weights") nam::test::writeOverlongWeightList(file, kLargeFileBytes);
+    if (name == "large_wavenet") nam::test::writeLargeWaveNet(file, kLargeFileBytes, 3, false);
+    if (name == "large_wavenet_short") nam::test::writeLargeWaveNet(file, kLargeFileBytes, 64, true);
+    return file.string();
+  }
+
+private:
+  std::filesystem::path folder_;
+};
+
+LargeFiles& largeFiles() {
+  static LargeFiles files;
+  return files;
+}
+
+// What reads a large file: the reading alone (the document and its
+// layout), the renderer's load, the converter.
+enum class LargeRead { Reading, Load, Convert };
+
+// Times one read of the file; the label says whether it was refused.
+void readLarge(benchmark::State& state, const std::string& name, LargeRead read) {
+  const std::string file = largeFiles().path(name);
+  state.counters["MiB"] = static_cast<double>(std::filesystem::file_size(file)) / (1 << 20);
+  std::string outcome;
+  for (auto _ : state) {
+    try {
+      switch (read) {
+        case LargeRead::Reading: benchmark::DoNotOptimize(nam::readModelLayout(nam::readModelDocument(file))); break;
+        case LargeRead::Load: benchmark::DoNotOptimize(nam::NamModel::load(file)); break;
+        case LargeRead::Convert: nam::convertNamFileToNambFile(file, file + "b", 1.0); break;
+      }
+      outcome = "read";
+    } catch (const std::exception& e) {
+      outcome = std::string("refused: ") + e.what();
+    }
+  }
+  state.SetLabel(outcome.substr(0, 100));
+}
+
 bool writeModels(int argc, char** argv) {
   const std::string flag = "--write_models=";
   for (int i = 1; i < argc; ++i) {
@@ -108,6 +180,12 @@ int main(int argc, char** argv) {
     registerModel(std::string("RenderFastTanh/") + model, fixture(model), kSeconds, true);
   for (const auto& model : kGenerated)
     registerModel(std::string("Render/") + model.name, generated(model.make), model.seconds, false);
+  for (const char* name : {"overlong_weights", "large_wavenet", "large_wavenet_short"})
+    for (const auto& [read, prefix] : {std::pair{LargeRead::Reading, "Reading/"}, std::pair{LargeRead::Load, "Load/"},
+                                       std::pair{LargeRead::Convert, "Convert/"}})
+      benchmark::RegisterBenchmark((prefix + std::string(name)).c_str(),
+                                   [name, read = read](benchmark::State& state) { readLarge(state, name, read); })
+          ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -18,7 +18,12 @@ NamModel::NamModel(const ModelLayout& layout, const Options& options)
 NamModel::~NamModel() = default;
 
 std::unique_ptr<NamModel> NamModel::load(const std::string& path, Options options) {
-  return fromDocument(readModelDocument(path), options);
+  Json document = readModelDocument(path);
+  const ModelLayout layout = readModelLayout(document);
+  // The layout holds the weights now: the document's copy goes before the
+  // model makes its own.
+  document = Json();
+  return std::unique_ptr<NamModel>(new NamModel(layout, options));
 }
 
 std::unique_ptr<NamModel> NamModel::fromDocument(const Json& document, Options options) {

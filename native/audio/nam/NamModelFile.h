@@ -4,10 +4,21 @@
 // nesting), its version, a slimmable container's choice of submodel and the
 // weights as 32-bit floats.
 //
+// The reader streams the file through the JSON parser's SAX interface and
+// builds the document itself, except for the weight lists of the models it
+// reads: each is held as float32 (a JSON binary value of subtype
+// kWeightsSubtype, 4 bytes a weight instead of a JSON value's 16 and its
+// text) and, where its model's "architecture" and "config" came before it
+// (the order trainers write), is checked against the count they give while
+// it is read (NamModelLayout's ownWeightCount): a list longer than its
+// model is refused at its first extra weight, a value that is not a number
+// where it stands.
+//
 // Thread safety: free functions without shared state; any thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,18 +29,22 @@ namespace nam {
 
 using Json = nlohmann::json;
 
-// A ".nam" file is read whole into memory; anything larger is refused before
-// it is read.
+// A ".nam" file larger than this is refused, before it is read where its
+// size is known, else once that much has been read.
 inline constexpr std::uint64_t kMaxModelFileBytes = 64ull << 20;
+// The subtype of a weight list read as float32 (native byte order).
+inline constexpr std::uint8_t kWeightsSubtype = 0x46;
 // Nesting of JSON values. The document's own structure is a few levels deep;
 // the bound keeps the parser's and the copies' recursion off the stack's end.
 inline constexpr int kMaxJsonDepth = 256;
 // "condition_dsp" models inside "condition_dsp" models.
 inline constexpr int kMaxConditionDepth = 4;
 
-// Reads and parses a ".nam" file (UTF-8 path). Throws std::runtime_error:
-// "cannot open <path>", "<path> is larger than 64 MiB", "Error parsing JSON:
-// <parser text>", "JSON nested deeper than 256 levels".
+// Reads and parses a ".nam" file (UTF-8 path), its models' weight lists
+// held as float32. Throws std::runtime_error: "cannot open <path>", "<path>
+// is larger than 64 MiB", "Error parsing JSON: <parser text>", "JSON nested
+// deeper than 256 levels", and a weight list's refusals ("<where>expected N
+// weights, found more", "<where>weights: <the JSON library's type error>").
 Json readModelDocument(const std::string& path);
 
 // Parses a document held in memory, with the same errors.
@@ -50,15 +65,35 @@ struct SubmodelChoice {
   Json model;  // the submodel with the container's version, metadata and sample rate where it lacks them
 };
 
-// The submodel a "SlimmableContainer" gives for `slim`: the first whose
-// "max_value" is greater than slim, else the last. Throws when "config",
-// "submodels" (a non-empty array), "max_value" or "model" is missing.
+// Whether the document is a "SlimmableContainer".
+bool isContainer(const Json& document);
+
+// The index of the submodel a "SlimmableContainer" gives for `slim`: the
+// first whose "max_value" is greater than slim, else the last. Throws when
+// "config", "submodels" (a non-empty array), or any submodel's "max_value"
+// (a number) or "model" is missing.
+std::size_t submodelIndex(const Json& container, double slim);
+
+// That submodel, with the container's version, metadata and sample rate
+// where it lacks them.
 SubmodelChoice chooseSubmodel(const Json& container, double slim);
 
+// Submodel `index`'s "model" (of a container chooseSubmodel accepts) with
+// the container's keys filled in as there, without its own "weights".
+Json submodelWithoutWeights(const Json& container, std::size_t index);
+
 // Appends the model's own "weights" (none when the key is absent), each
-// converted to float32; a value that is not a number fails with the JSON
-// library's type error.
-void appendWeights(const Json& model, std::vector<float>& out);
+// converted to float32, at most `most` of them; a value that is not a
+// number fails with the JSON library's type error.
+void appendWeights(const Json& model, std::vector<float>& out, std::size_t most = SIZE_MAX);
+
+// The model's own weights as the reader holds them (float32 in the
+// machine's byte order), or null when they are JSON values (a document
+// built in memory) or absent.
+const std::vector<std::uint8_t>* heldWeightBytes(const Json& model);
+
+// "<where>expected N weights, found M", M "more" when the list is longer.
+[[noreturn]] void refuseWeightCount(const std::string& where, std::int64_t expected, std::optional<std::int64_t> found);
 
 // Throws unless `depth` (0 for the top-level model) is within
 // kMaxConditionDepth.

@@ -137,7 +137,7 @@ void checkReceptiveField(std::int64_t frames, const std::string& where) {
 // the cap on held weights holds for the file, however its models nest.
 struct FileReading {
   struct Weights {
-    const Json* model;
+    const Json* weightList;  // the model whose "weights" these are
     std::string where;
     ModelLayout* layout;
     std::int64_t expected;
@@ -483,11 +483,10 @@ void checkConditionRate(const ModelLayout& layout, const std::string& where) {
          ") differs from the sample_rate of the model it conditions (" + rateText(layout.sampleRate) + ")");
 }
 
-// The model's layout without its weights, which `expected` counts.
-ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
-                      std::int64_t& expected) {
-  if (!model.is_object()) refuse(where + "model must be a JSON object");
-  checkVersion(model, where, depth == 0);
+// The architecture and its sizes, from "architecture" and "config" alone;
+// `expected` counts the model's own weights.
+ModelLayout readArchitecture(const Json& model, const std::string& where, int depth, FileReading& reading,
+                             std::int64_t& expected) {
   if (!model.contains("architecture") || !model.at("architecture").is_string())
     refuse(where + "architecture must be a text");
   const std::string architecture = model.at("architecture").get<std::string>();
@@ -509,43 +508,76 @@ ModelLayout readModel(const Json& model, const std::string& where, int depth, Fi
   // The other architectures hold their weights as the file gives them.
   if (architecture != "WaveNet") reading.hold(expected, config.where());
   layout.weightsHeld = reading.held - heldBefore;
+  return layout;
+}
+
+// The model's layout without its weights, which `expected` counts.
+ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
+                      std::int64_t& expected) {
+  if (!model.is_object()) refuse(where + "model must be a JSON object");
+  checkVersion(model, where, depth == 0);
+  ModelLayout layout = readArchitecture(model, where, depth, reading, expected);
   layout.sampleRate = readSampleRate(model, where);
   checkConditionRate(layout, where);
   return layout;
 }
 
+// Reads at most one weight past the count: a list far longer than its
+// model is refused as the streaming reader refuses it, in the same words.
 void readWeights(const FileReading::Weights& model) {
   const std::string& where = model.where;
   std::vector<float>& weights = model.layout->weights;
   try {
-    appendWeights(*model.model, weights);
+    appendWeights(*model.weightList, weights, static_cast<std::size_t>(model.expected) + 1);
   } catch (const Json::exception& e) {
     refuse(where + "weights: " + e.what());
   }
-  if (static_cast<std::int64_t>(weights.size()) != model.expected)
-    refuse(where + "expected " + std::to_string(model.expected) + " weights, found " + std::to_string(weights.size()));
+  const auto found = static_cast<std::int64_t>(weights.size());
+  if (found > model.expected) refuseWeightCount(where, model.expected, std::nullopt);
+  if (found < model.expected) refuseWeightCount(where, model.expected, found);
   for (std::size_t i = 0; i < weights.size(); ++i)
     if (!std::isfinite(weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
 }
 
-ModelLayout readTopModel(const Json& model) {
+// A top-level model whose own weights are `weightList`'s (the model itself,
+// or the submodel a container's keys were filled into).
+ModelLayout readTopModel(const Json& model, const Json& weightList, const std::string& where) {
   FileReading reading;
   std::int64_t expected = 0;
-  ModelLayout layout = readModel(model, "", 0, reading, expected);
-  reading.weights.push_back({&model, "", &layout, expected});
+  ModelLayout layout = readModel(model, where, 0, reading, expected);
+  reading.weights.push_back({&weightList, where, &layout, expected});
   for (const FileReading::Weights& weights : reading.weights) readWeights(weights);
   return layout;
 }
 
 }  // namespace
 
-ModelLayout readModelLayout(const Json& document) {
-  if (document.is_object() && document.contains("architecture") && document.at("architecture") == "SlimmableContainer") {
-    checkVersion(document, "", false);
-    // Rendered at full size: the last submodel, whatever slim value.
-    return readTopModel(chooseSubmodel(document, std::numeric_limits<double>::infinity()).model);
+ModelLayout readModelLayout(const Json& document, double slim) {
+  if (!isContainer(document)) return readTopModel(document, document, "");
+  checkVersion(document, "", false);
+  const std::size_t chosen = submodelIndex(document, slim);
+  // The renderer and the converter hold one submodel, but a container with
+  // any submodel they would refuse is refused whole, whichever is chosen.
+  const Json& submodels = document.at("config").at("submodels");
+  ModelLayout layout;
+  for (std::size_t i = 0; i < submodels.size(); ++i) {
+    ModelLayout submodel = readTopModel(submodelWithoutWeights(document, i), submodels[i].at("model"),
+                                        "config.submodels[" + std::to_string(i) + "].model.");
+    if (i == chosen) layout = std::move(submodel);
   }
-  return readTopModel(document);
+  return layout;
+}
+
+std::optional<std::int64_t> ownWeightCount(const Json& model, int depth) {
+  try {
+    FileReading reading;
+    std::int64_t expected = 0;
+    readArchitecture(model, "", depth, reading, expected);
+    return expected;
+  } catch (const std::exception&) {
+    // The whole reading names the fault once the file is read.
+    return std::nullopt;
+  }
 }
 
 int LayerArrayLayout::filmRows(FilmSlot slot, const WaveNetLayerLayout& layer) const {

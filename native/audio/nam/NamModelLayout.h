@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -132,9 +133,16 @@ struct ModelLayout {
   std::int64_t weightsHeld = 0;
 };
 
-// Reads and checks a model document (a "SlimmableContainer" gives its last
-// submodel). Throws std::runtime_error naming the cause.
-ModelLayout readModelLayout(const Json& document);
+// Reads and checks a model document. A "SlimmableContainer" has every
+// submodel read and checked (named "config.submodels[i].model." in the
+// errors) and gives the one chosen for `slim` (at full size, its last, for
+// the renderer). Throws std::runtime_error naming the cause.
+ModelLayout readModelLayout(const Json& document, double slim = std::numeric_limits<double>::infinity());
+
+// The length of a model's own "weights" list by its "architecture" and
+// "config" alone (`depth` 0 for a top-level model, more for a condition
+// model), or nothing when they do not give one (absent, or refused).
+std::optional<std::int64_t> ownWeightCount(const Json& model, int depth);
 
 // Channels a model gives as a condition model.
 int outputChannels(const ModelLayout& layout);

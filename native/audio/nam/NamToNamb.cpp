@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <span>
 #include <stdexcept>
@@ -82,22 +83,30 @@ std::string convertNamFileToNambFile(const std::string& input, const std::string
   if (input.empty()) throw std::runtime_error("input path is empty");
   const std::string target = output.empty() ? nambPathFor(input) : output;
 
-  Json document = readModelDocument(input);
+  const Json document = readModelDocument(input);
+  // The device runs what the renderer runs: a model the renderer refuses
+  // (sizes that do not match the weights, a cap crossed, in any submodel of
+  // a container) is refused here with the renderer's reason, on the same
+  // reading. The format writer's own failures come first, in its words; the
+  // reading's held weights are let go before the writer copies them.
+  std::optional<std::string> refusal;
+  try {
+    readModelLayout(document, slim);
+  } catch (const std::exception& e) {
+    refusal = e.what();
+  }
   // A missing key reads as null and fails as a text of the wrong type.
-  const std::string architecture =
-      (document.contains("architecture") ? document.at("architecture") : Json()).get<std::string>();
-  if (architecture == "SlimmableContainer") {
-    SubmodelChoice choice = chooseSubmodel(document, slim);
+  static_cast<void>((document.contains("architecture") ? document.at("architecture") : Json()).get<std::string>());
+  std::vector<std::uint8_t> bytes;
+  if (isContainer(document)) {
+    const SubmodelChoice choice = chooseSubmodel(document, slim);
     std::cerr << "SlimmableContainer: slim=" << slim << " -> submodel[" << choice.index << "]"
               << " (max_value=" << choice.maxValue << ")\n";
-    document = std::move(choice.model);
+    bytes = namb::build_namb(choice.model);
+  } else {
+    bytes = namb::build_namb(document);
   }
-  const std::vector<std::uint8_t> bytes = namb::build_namb(document);
-  // The device runs what the renderer runs: a model the renderer refuses
-  // (sizes that do not match the weights, a cap crossed) is refused here with
-  // the renderer's reason. The format writer's own failures come first, in
-  // its words.
-  readModelLayout(document);
+  if (refusal) throw std::runtime_error(*refusal);
   replaceFile(target, bytes);
   return target;
 }

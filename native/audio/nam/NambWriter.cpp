@@ -1,6 +1,7 @@
 #include "audio/nam/NambWriter.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -244,11 +245,29 @@ void writeModelBlock(BinaryWriter& writer, const Json& model, int depth) {
   writer.patch_u16(lengthAt, static_cast<std::uint16_t>(length));
 }
 
-void collectWeights(const Json& model, std::vector<float>& weights, int depth) {
+// Visits the model's condition models, innermost first, then the model: the
+// order of the file's weights.
+template <class Visit>
+void conditionsFirst(const Json& model, int depth, const Visit& visit) {
   checkConditionDepth(depth);
   if (model.contains("config") && model.at("config").contains("condition_dsp"))
-    collectWeights(model.at("config").at("condition_dsp"), weights, depth + 1);
+    conditionsFirst(model.at("config").at("condition_dsp"), depth + 1, visit);
+  visit(model);
+}
+
+// Writes the model's own weights; those the reader holds as float32 go
+// straight from the document into the file, without a copy between.
+std::size_t writeOwnWeights(BinaryWriter& writer, const Json& model) {
+  if (const std::vector<std::uint8_t>* held = heldWeightBytes(model)) {
+    writer.reserve(writer.size() + held->size());
+    writer.write_f32_bytes(*held);
+    return held->size() / sizeof(float);
+  }
+  std::vector<float> weights;
   appendWeights(model, weights);
+  writer.reserve(writer.size() + weights.size() * sizeof(float));
+  for (float weight : weights) writer.write_f32(weight);
+  return weights.size();
 }
 
 std::uint8_t versionPart(int value, const std::string& text) {
@@ -280,6 +299,18 @@ void BinaryWriter::write_f64(double value) {
 }
 
 void BinaryWriter::write_zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, 0); }
+
+void BinaryWriter::write_f32_bytes(std::span<const std::uint8_t> bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  } else {
+    for (std::size_t at = 0; at + sizeof(float) <= bytes.size(); at += sizeof(float)) {
+      float value = 0.0f;
+      std::memcpy(&value, bytes.data() + at, sizeof value);
+      write_f32(value);
+    }
+  }
+}
 
 void BinaryWriter::patch_u16(std::size_t offset, std::uint16_t value) {
   bytes_.at(offset + 1);
@@ -340,7 +371,9 @@ void write_film_params(BinaryWriter& writer, const Json& layerArray, const std::
   writer.write_u16(fieldOr<std::uint16_t>(film, "groups", 1));
 }
 
-void collect_weights(const Json& model, std::vector<float>& weights) { collectWeights(model, weights, 0); }
+void collect_weights(const Json& model, std::vector<float>& weights) {
+  conditionsFirst(model, 0, [&weights](const Json& each) { appendWeights(each, weights); });
+}
 
 std::vector<std::uint8_t> build_namb(const Json& model) {
   BinaryWriter writer;
@@ -356,15 +389,14 @@ std::vector<std::uint8_t> build_namb(const Json& model) {
   writer.write_zeros((4 - writer.size() % 4) % 4);
   const std::size_t weightsOffset = writer.size();
 
-  std::vector<float> weights;
-  collect_weights(model, weights);
-  for (float weight : weights) writer.write_f32(weight);
+  std::size_t weightCount = 0;
+  conditionsFirst(model, 0, [&](const Json& each) { weightCount += writeOwnWeights(writer, each); });
   if (writer.size() > std::numeric_limits<std::uint32_t>::max())
     throw std::runtime_error("model too large for the format's 32-bit sizes");
 
   writer.patch_u32(kFileSizeOffset, static_cast<std::uint32_t>(writer.size()));
   writer.patch_u32(kWeightsOffsetOffset, static_cast<std::uint32_t>(weightsOffset));
-  writer.patch_u32(kWeightCountOffset, static_cast<std::uint32_t>(weights.size()));
+  writer.patch_u32(kWeightCountOffset, static_cast<std::uint32_t>(weightCount));
   writer.patch_u32(kModelBlockSizeOffset, static_cast<std::uint32_t>(modelSize));
   const std::span<const std::uint8_t> bytes(writer.bytes());
   std::uint32_t crc = crc32(bytes.first(kCrcOffset));

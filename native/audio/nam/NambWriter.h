@@ -53,6 +53,9 @@ public:
   void write_f32(float value);
   void write_f64(double value);
   void write_zeros(std::size_t count);
+  // Float32 values kept in the machine's byte order, as they are written.
+  void write_f32_bytes(std::span<const std::uint8_t> bytes);
+  void reserve(std::size_t size) { bytes_.reserve(size); }
 
   // Overwrite a field written earlier (lengths known only later).
   void patch_u16(std::size_t offset, std::uint16_t value);

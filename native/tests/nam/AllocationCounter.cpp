@@ -14,17 +14,19 @@
 
 namespace nam::test {
 namespace {
-thread_local long* activeCount = nullptr;
+thread_local AllocationCounter* active = nullptr;
 }  // namespace
 
-AllocationCounter::AllocationCounter() : previous_(activeCount) { activeCount = &count_; }
+AllocationCounter::AllocationCounter() : previous_(active) { active = this; }
 
-AllocationCounter::~AllocationCounter() { activeCount = previous_; }
+AllocationCounter::~AllocationCounter() { active = previous_; }
 
 bool AllocationCounter::countsMalloc() { return ZR_COUNT_MALLOC != 0; }
 
-void noteAllocation() {
-  if (activeCount != nullptr) ++*activeCount;
+void noteAllocation(std::size_t size) {
+  if (active == nullptr) return;
+  ++active->count_;
+  active->bytes_ += size;
 }
 
 }  // namespace nam::test
@@ -37,24 +39,24 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 
 void* malloc(std::size_t size) {
-  nam::test::noteAllocation();
+  nam::test::noteAllocation(size);
   return __libc_malloc(size);
 }
 void* calloc(std::size_t count, std::size_t size) {
-  nam::test::noteAllocation();
+  nam::test::noteAllocation(count * size);
   return __libc_calloc(count, size);
 }
 void* realloc(void* pointer, std::size_t size) {
-  nam::test::noteAllocation();
+  nam::test::noteAllocation(size);
   return __libc_realloc(pointer, size);
 }
 int posix_memalign(void** pointer, std::size_t alignment, std::size_t size) {
-  nam::test::noteAllocation();
+  nam::test::noteAllocation(size);
   *pointer = __libc_memalign(alignment, size);
   return *pointer != nullptr ? 0 : ENOMEM;
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  nam::test::noteAllocation();
+  nam::test::noteAllocation(size);
   return __libc_memalign(alignment, size);
 }
 }
@@ -63,12 +65,12 @@ void* aligned_alloc(std::size_t alignment, std::size_t size) {
 namespace {
 // Where malloc is counted, operator new is counted through it.
 void* allocate(std::size_t size) {
-  if (!ZR_COUNT_MALLOC) nam::test::noteAllocation();
+  if (!ZR_COUNT_MALLOC) nam::test::noteAllocation(size);
   if (void* pointer = std::malloc(size == 0 ? 1 : size)) return pointer;
   throw std::bad_alloc();
 }
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-  if (!ZR_COUNT_MALLOC) nam::test::noteAllocation();
+  if (!ZR_COUNT_MALLOC) nam::test::noteAllocation(size);
   const auto align = static_cast<std::size_t>(alignment);
   if (void* pointer = std::aligned_alloc(align, (size + align - 1) / align * align)) return pointer;
   throw std::bad_alloc();

@@ -1,6 +1,9 @@
 #pragma once
 // Counts the heap allocations made on the calling thread while a counter is
-// alive: operator new in every build, malloc too where no sanitizer owns it.
+// alive, and the bytes they asked for: operator new in every build, malloc
+// too where no sanitizer owns it.
+
+#include <cstddef>
 
 namespace nam::test {
 
@@ -12,12 +15,15 @@ public:
   AllocationCounter& operator=(const AllocationCounter&) = delete;
 
   long count() const { return count_; }
+  std::size_t bytes() const { return bytes_; }
   // Whether malloc itself is counted in this build.
   static bool countsMalloc();
 
 private:
+  friend void noteAllocation(std::size_t size);
   long count_ = 0;
-  long* previous_ = nullptr;
+  std::size_t bytes_ = 0;
+  AllocationCounter* previous_ = nullptr;
 };
 
 }  // namespace nam::test

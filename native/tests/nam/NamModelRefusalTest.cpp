@@ -1,14 +1,19 @@
 // Models the renderer refuses, each with an error that names the cause, and
-// nothing allocated for sizes beyond the limits. The ".namb" converter
-// refuses each of them too, and writes nothing.
+// nothing allocated for sizes beyond the limits, whether it reads the file or
+// is handed the document. The ".namb" converter refuses each of them too, and
+// writes nothing.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "AllocationCounter.h"
+#include "LargeModelFiles.h"
 #include "NamTestSupport.h"
 #include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
+#include "audio/nam/NamToNamb.h"
+#include "audio/nam/NambWriter.h"
 
 namespace nam {
 namespace {
@@ -30,6 +35,14 @@ Json withExtraWeight() {
   Json model = base();
   model["weights"].push_back(0.5);
   return model;
+}
+
+// A SlimmableContainer of two submodels: the renderer's default is the
+// last, the converter's (slim 0) the first.
+Json container(const Json& first, const Json& last) {
+  return {{"version", "0.7.0"},
+          {"architecture", "SlimmableContainer"},
+          {"config", {{"submodels", {{{"max_value", 0.5}, {"model", first}}, {{"max_value", 1.0}, {"model", last}}}}}}};
 }
 
 // One layer of one channel, conditioned on `conditionSize` channels.
@@ -138,12 +151,19 @@ void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class NamRefusal : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(NamRefusal, NamesTheCause) {
-  try {
-    NamModel::fromDocument(GetParam().model);
-    FAIL() << "loaded";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+TEST_P(NamRefusal, NamesTheCauseReadFromTheFileOrHandedTheDocument) {
+  test::ScratchFolder folder;
+  test::writeText(folder / "amp.nam", GetParam().model.dump());
+  for (const bool fromFile : {true, false}) {
+    try {
+      if (fromFile)
+        NamModel::load((folder / "amp.nam").string());
+      else
+        NamModel::fromDocument(GetParam().model);
+      ADD_FAILURE() << "loaded " << (fromFile ? "from the file" : "from the document");
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
   }
 }
 
@@ -167,7 +187,31 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TextWeights", with(base(), "/weights/3", "0.5"), "weights: [json.exception.type_error.302] type must be number, but is string",
                 "[json.exception.type_error.302] type must be number, but is string"},
         Refusal{"OneWeightShort", withoutLastWeight(), "expected 131 weights, found 130"},
-        Refusal{"OneWeightExtra", withExtraWeight(), "expected 131 weights, found 132"},
+        Refusal{"OneWeightExtra", withExtraWeight(), "expected 131 weights, found more"},
+        // Every submodel of a container is read and checked, whichever one
+        // the renderer (the last) or the converter (the first) takes.
+        Refusal{"FirstSubmodelOneWeightShort", container(withoutLastWeight(), base()),
+                "config.submodels[0].model.expected 131 weights, found 130"},
+        Refusal{"LastSubmodelOneWeightShort", container(base(), withoutLastWeight()),
+                "config.submodels[1].model.expected 131 weights, found 130"},
+        Refusal{"FirstSubmodelOneWeightExtra", container(withExtraWeight(), base()),
+                "config.submodels[0].model.expected 131 weights, found more"},
+        Refusal{"LastSubmodelOneWeightExtra", container(base(), withExtraWeight()),
+                "config.submodels[1].model.expected 131 weights, found more"},
+        Refusal{"FirstSubmodelKernelZero", container(with(base(), "/config/layers/0/kernel_size", 0), base()),
+                "config.submodels[0].model.config.layers[0].kernel_size = 0 is outside 1..64"},
+        Refusal{"LastSubmodelKernelZero", container(base(), with(base(), "/config/layers/0/kernel_size", 0)),
+                "config.submodels[1].model.config.layers[0].kernel_size = 0 is outside 1..64"},
+        Refusal{"FirstSubmodelBillionKernel", container(with(base(), "/config/layers/0/kernel_size", 1000000000), base()),
+                "config.submodels[0].model.config.layers[0].kernel_size = 1000000000 is outside 1..64",
+                "kernel_size = 1000000000 does not fit the format's uint16 field"},
+        Refusal{"LastSubmodelBillionKernel", container(base(), with(base(), "/config/layers/0/kernel_size", 1000000000)),
+                "config.submodels[1].model.config.layers[0].kernel_size = 1000000000 is outside 1..64"},
+        Refusal{"FirstSubmodelKernelSizesOfOtherLength", container(with(base(), "/config/layers/0/kernel_sizes", {3}), base()),
+                "config.submodels[0].model.config.layers[0].kernel_sizes: kernel_sizes length does not match dilations length",
+                "kernel_sizes length does not match dilations length"},
+        Refusal{"LastSubmodelKernelSizesOfOtherLength", container(base(), with(base(), "/config/layers/0/kernel_sizes", {3})),
+                "config.submodels[1].model.config.layers[0].kernel_sizes: kernel_sizes length does not match dilations length"},
         Refusal{"InfiniteWeight", with(base(), "/weights/5", 1e39), "weights[5] is not finite"},
         Refusal{"MillionChannels", with(base(), "/config/layers/0/channels", 1000000),
                 "config.layers[0].channels = 1000000 is outside 1..256",
@@ -202,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"LayerHeadWithoutBias", with(base(), "/config/layers/0/head", Json{{"out_channels", 2}, {"kernel_size", 1}}),
                 "config.layers[0].head: missing key 'bias'",
                 "[json.exception.out_of_range.403] key 'bias' not found"},
-        Refusal{"BottleneckCountsInTheWeights", with(base(), "/config/layers/0/bottleneck", 2), "expected 101 weights, found 131"},
+        Refusal{"BottleneckCountsInTheWeights", with(base(), "/config/layers/0/bottleneck", 2), "expected 101 weights, found more"},
         Refusal{"BottleneckWithoutLayer1x1",
                 with(with(base(), "/config/layers/0/bottleneck", 2), "/config/layers/0/layer1x1", Json{{"active", false}, {"groups", 1}}),
                 "an inactive layer1x1 needs the bottleneck (2) to equal the channels (3)"},
@@ -339,6 +383,48 @@ TEST_F(NamFileRefusal, EightyMegabyteFileIsRefusedUnread) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), big.string() + " is larger than 64 MiB");
   }
+}
+
+// The renderer's load and the converter, each giving what it refused with.
+std::string refusalOf(const std::filesystem::path& file, bool convert) {
+  try {
+    if (convert)
+      convertNamFileToNambFile(file.string(), (file.parent_path() / "out.namb").string(), 0.0);
+    else
+      NamModel::load(file.string());
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Refused at the list's first extra weight: reading takes a small part of
+// the file's size, never the list.
+TEST_F(NamFileRefusal, WeightListFarLongerThanItsModelIsRefusedWithoutBeingHeld) {
+  const auto file = folder / "overlong.nam";
+  const std::uint64_t size = test::writeOverlongWeightList(file, 4 << 20);
+  for (const bool convert : {false, true}) {
+    test::AllocationCounter allocations;
+    EXPECT_EQ(refusalOf(file, convert), "expected 131 weights, found more") << (convert ? "converter" : "renderer");
+    EXPECT_LT(allocations.bytes(), size / 8) << (convert ? "converter" : "renderer");
+  }
+}
+
+// A trainer writes "weights" after "config", but a file may not: the list is
+// then held as it comes and checked once the config is read.
+TEST_F(NamFileRefusal, WeightListBeforeItsConfigIsCheckedOnceTheConfigIsRead) {
+  const auto weightsFirst = [](const Json& model) {
+    Json keys = model;
+    keys.erase("weights");
+    return "{\"weights\":" + model["weights"].dump() + "," + keys.dump().substr(1);
+  };
+  test::writeText(folder / "extra.nam", weightsFirst(withExtraWeight()));
+  test::writeText(folder / "exact.nam", weightsFirst(base()));
+  for (const bool convert : {false, true}) {
+    EXPECT_EQ(refusalOf(folder / "extra.nam", convert), "expected 131 weights, found more");
+    EXPECT_EQ(refusalOf(folder / "exact.nam", convert), "");
+  }
+  EXPECT_EQ(test::readBytes(folder / "out.namb"), namb::build_namb(base()));
 }
 
 TEST_F(NamFileRefusal, MissingFileCannotBeOpened) {

@@ -28,7 +28,11 @@ std::filesystem::path fixtureDir() {
 
 std::filesystem::path fixture(const std::string& name) { return fixtureDir() / name; }
 
-nam::Json fixtureJson(const std::string& name) { return nam::readModelDocument(fixture(name).string()); }
+nam::Json fixtureJson(const std::string& name) {
+  std::ifstream file(fixture(name), std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + fixture(name).string());
+  return nam::Json::parse(file);
+}
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -12,6 +12,7 @@ namespace nam::test {
 // The shared folder of ".nam" fixtures and reference renders.
 std::filesystem::path fixtureDir();
 std::filesystem::path fixture(const std::string& name);
+// A fixture as plain JSON, its weights JSON arrays that a test may edit.
 nam::Json fixtureJson(const std::string& name);
 
 // Little-endian float32 samples of a file.

@@ -1,0 +1,30 @@
+#pragma once
+// ".nam" files of up to the reader's 64 MiB, for the bounds of reading them:
+// written a piece at a time (never held whole in memory) into a folder the
+// caller gives, never stored in the repository.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "audio/nam/NamModelFile.h"
+
+namespace nam::test {
+
+// Writes `model` with `count` weights as its last key, weight i's text
+// appended by `weight(i, text)`. Returns the file's size in bytes.
+std::uint64_t writeModelWithWeights(const std::filesystem::path& file, const Json& model, std::int64_t count,
+                                    const std::function<void(std::int64_t, std::string&)>& weight);
+
+// The small WaveNet fixture (131 weights) followed by as many one-digit
+// weights as fit in `bytes`: a weight list far longer than its model.
+std::uint64_t writeOverlongWeightList(const std::filesystem::path& file, std::uint64_t bytes);
+
+// A valid WaveNet of one array of 256 channels, kernel `kernel`, as many
+// layers as fit in `bytes`: with `shortWeights` one digit a weight (the
+// most weights a file of that size holds), else one weight a line with 17
+// digits, as a trainer writes them.
+std::uint64_t writeLargeWaveNet(const std::filesystem::path& file, std::uint64_t bytes, int kernel, bool shortWeights);
+
+}  // namespace nam::test
