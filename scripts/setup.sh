@@ -13,6 +13,9 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libxext-dev libcurl4-openssl-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own texts (its file dialog, a text field's menu) in the program's
+  # Chinese and Japanese, read at run time from Qt's translations folder.
+  qt6-translations-l10n
   nlohmann-json3-dev libeigen3-dev
   fonts-noto-cjk xvfb xauth
   # The Windows build of the native library: the mingw-w64 cross compiler,

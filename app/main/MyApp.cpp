@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "common/Task/ui/ImportDialogsUi.h"
+#include "common/l10n/QtTranslations.h"
 #include "common/style/ui/SourceFont.h"
 #include "pages/device_connection/ZrDeviceConnector.h"
 #include "runtime/Instance.h"
@@ -17,6 +18,9 @@ MyApp::MyApp(zr::Instance& instance, const QString& locale, QWidget* parent)
     : QWidget(parent), instance_(instance), locale_(locale) {
   // A language without a table reads English key by key (zrTr's fallback).
   instance_.locale().set(locale);
+  // Qt's own dialogs and menus follow the main window's language; the
+  // settings windows are told it.
+  zr::installQtTranslations(instance_);
   PlatformServices::of(instance_).windowManager().setTitle(QString::fromLatin1(kTitle));
   applyPaletteAndFont(*this, locale_);
   // Menus open on a click, after the first frame; their style sheet waits

@@ -1,6 +1,7 @@
 // The preset strip on the main window (connected to the virtual device),
 // its Save As dialog, and the Preset Settings window's tabs on a sample
-// preset, with the catalogue still loading and loaded.
+// preset, with the catalogue still loading and loaded, in English and
+// switched to Japanese and Chinese.
 
 #include <QAbstractButton>
 
@@ -46,8 +47,10 @@ std::string samplePreset() {
   return ZrModelPreset::decodefunc(knobs, fs, exp, ctrl, slot).toJson();
 }
 
-GalleryView presetSettings(const char* name, int tab, bool loaded) {
-  return {QString::fromLatin1(name), false, QString(), [tab, loaded](GalleryStage& stage) {
+// The window on tab `tab`, in English or switched to `language` while it
+// shows, as the main window's language menu does.
+GalleryView presetSettings(const char* name, int tab, bool loaded, const char* language = "en") {
+  return {QString::fromLatin1(name), false, QString(), [tab, loaded, language](GalleryStage& stage) {
             ZrGlobalSettingWindow* window =
                 settingsWindow(stage, WindowKey::patchSettings, nlohmann::ordered_json(samplePreset()),
                                QStringLiteral("en"), loaded);
@@ -56,6 +59,10 @@ GalleryView presetSettings(const char* name, int tab, bool loaded) {
             if (!loaded) window->instance().singletons().get<ZrModelManagerCenter>().loadFromText(R"({"Modules":[]})");
             static_cast<PresetSettingsbody*>(window->body())->setCurrentTab(tab);
             if (loaded) stage.run(200);
+            if (QLatin1String(language) != QLatin1String("en")) {
+              window->handleMethodCallback(QStringLiteral("updateLocale"), QString::fromLatin1(language));
+              stage.run(16);
+            }
           }};
 }
 
@@ -90,5 +97,13 @@ std::vector<GalleryView> presetSettingsViews() {
       presetSettings("preset-settings-knob", PresetSettingsbody::kKnob, true),
       presetSettings("preset-settings-footswitch", PresetSettingsbody::kFootswitch, true),
       presetSettings("preset-settings-catalogue-loading", PresetSettingsbody::kKnob, false),
+      presetSettings("preset-settings-ctrl-ja", PresetSettingsbody::kCtrl, true, "ja"),
+      presetSettings("preset-settings-ctrl-zh", PresetSettingsbody::kCtrl, true, "zh"),
+      presetSettings("preset-settings-exp-1a-ja", PresetSettingsbody::kExp1A, true, "ja"),
+      presetSettings("preset-settings-exp-1a-zh", PresetSettingsbody::kExp1A, true, "zh"),
+      presetSettings("preset-settings-knob-ja", PresetSettingsbody::kKnob, true, "ja"),
+      presetSettings("preset-settings-knob-zh", PresetSettingsbody::kKnob, true, "zh"),
+      presetSettings("preset-settings-footswitch-ja", PresetSettingsbody::kFootswitch, true, "ja"),
+      presetSettings("preset-settings-footswitch-zh", PresetSettingsbody::kFootswitch, true, "zh"),
   };
 }

@@ -92,6 +92,15 @@ const ZrLocalizations::Table* ZrLocalizations::tableFor(QStringView localeName) 
   return nullptr;
 }
 
+QString ZrLocalizations::tableNameFor(QStringView localeName) {
+  const Table* table = tableFor(localeName);
+  const QHash<QString, Table>& tables = keys();
+  for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+    if (&it.value() == table) return it.key();
+  }
+  return {};
+}
+
 QString zrTr(QStringView localeName, QStringView key) {
   const QString keyText = key.toString();
   if (const ZrLocalizations::Table* table = ZrLocalizations::tableFor(localeName)) {

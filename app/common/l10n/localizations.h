@@ -26,6 +26,9 @@ class ZrLocalizations {
   // of the same language ("zh_TW" and "zh" read "zh_CN"), else none.
   // Accepts "ll_CC", "ll-CC", "ll_Script_CC" and a bare "ll".
   static const Table* tableFor(QStringView localeName);
+  // The name of the table a locale reads from ("zh_CN" for "zh_TW"), or
+  // empty.
+  static QString tableNameFor(QStringView localeName);
 };
 
 // The language code of a locale name: "zh" of "zh_CN", "zh-CN" and "zh".

@@ -2,6 +2,8 @@ zr_app_sources(core
   localizations.h
   localizations.cpp
   localizations.qrc
+  QtTranslations.h
+  QtTranslations.cpp
   strings.h
   strings.cpp
 )

@@ -15,36 +15,24 @@
 
 #include <memory>
 
-#include "../main_window/LibrarianFixture.h"
 #include "../multi_window/SettingsWindowsOnLibrary.h"
+#include "MainWindowMenu.h"
 #include "ShownTexts.h"
 #include "common/l10n/localizations.h"
 #include "model/ZrModelManagerCenter.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "multi_window/ui/QtMultiWindowService.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
-#include "pages/main_window/ZrAppBar.h"
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
 #include "pages/main_window/effect_chain/EffectController.h"
 #include "pages/main_window/effect_chain/EffectItem.h"
 #include "pages/main_window/effect_chain/ZrEffectChainWidget.h"
 #include "pages/main_window/preset_settings/PresetSettingsbody.h"
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
-#include "widgets/dropdown_search/ui/popupMenu.h"
-#include "widgets/menu/ui/ZrCascadeMenu.h"
-#include "widgets/common/ui/TapBox.h"
-#include "widgets/menu/ui/ZrMenuButton.h"
 #include "widgets/ui/toggle_button.h"
 
 namespace zr::test {
 namespace {
-
-// The application menu's entries, and its languages in their order.
-enum MenuEntry { kGlobalSettings, kGlobalEQ, kFirmwareUpdate, kHelp, kAbout, kLanguage };
-int languageEntry(QStringView locale) {
-  const QStringView language = zrLocaleLanguage(locale);
-  return language == u"zh" ? 1 : language == u"ja" ? 2 : 0;
-}
 
 struct Switch {
   const char* from;
@@ -53,7 +41,7 @@ struct Switch {
 
 // The main window is built in the first language with every settings
 // window open and an IR module selected, then switched to the second one.
-class LanguageSwitch : public ConnectedLibrarian, public ::testing::WithParamInterface<Switch> {
+class LanguageSwitch : public MainWindowMenu, public ::testing::WithParamInterface<Switch> {
  protected:
   void SetUp() override {
     instance().locale().set(from());
@@ -66,27 +54,6 @@ class LanguageSwitch : public ConnectedLibrarian, public ::testing::WithParamInt
   QString from() const { return QString::fromLatin1(GetParam().from); }
   QString to() const { return QString::fromLatin1(GetParam().to); }
 
-  void click(QWidget* widget, QPoint at) {
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    advance(PopupMenuPanel::kTransitionMs);
-  }
-  void click(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    click(widget, widget->rect().center());
-  }
-  // Entry `entry` of the application menu, or entry `sub` of its submenu.
-  void chooseFromMenu(int entry, int sub = -1) {
-    ZrMenuButton& button = *page->appBar()->menuButton();
-    click(button.button());
-    ZrCascadeMenu* menu = button.menu();
-    ASSERT_NE(menu, nullptr);
-    click(menu->entries().at(static_cast<std::size_t>(entry)));
-    if (sub < 0) return;
-    ZrCascadeMenu* submenu = menu->openSubmenu();
-    ASSERT_NE(submenu, nullptr);
-    click(submenu->entries().at(static_cast<std::size_t>(sub)));
-  }
   void openEverySettingsWindow() {
     for (int entry : {kGlobalSettings, kGlobalEQ, kFirmwareUpdate, kAbout}) chooseFromMenu(entry);
     click(&page->findChild<ZrPresetSettingWidget*>()->settingsButton());
@@ -152,8 +119,7 @@ TEST_P(LanguageSwitch, LeavesNoTextOfTheOldLanguageAndCutsNoTextInAnyWindow) {
   for (const char16_t* seen : {u"Preset List", u"All", u"Manage", u"Preset Settings"})
     ASSERT_GE(before.count(zrTr(from(), seen)), 1u) << zrTr(from(), seen).toStdString() << ": the walk must see the window's texts";
 
-  chooseFromMenu(kLanguage, languageEntry(to()));
-  ASSERT_EQ(zrLocaleLanguage(instance().locale().value()), zrLocaleLanguage(to()));
+  switchLanguage(to());
   advance(100);
   expectOnlyTheNewLanguageUncut("the preset list");
 

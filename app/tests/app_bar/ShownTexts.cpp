@@ -1,9 +1,12 @@
 #include "ShownTexts.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTextDocument>
 
@@ -51,6 +54,30 @@ QList<QWidget*> onShow(const QWidget& root) {
     if (w->isVisible()) shown << w;
   }
   return shown;
+}
+
+// The part of `w` its holders leave on show, in `w`'s coordinates: each
+// holder up to the window cuts what lies outside it, except that a scroll
+// area's content is scrolled to, not cut.
+QRect onShowOf(const QWidget& w) {
+  QRect shown = w.rect();
+  for (const QWidget* at = &w; !at->isWindow() && at->parentWidget() != nullptr; at = at->parentWidget()) {
+    const QWidget* holder = at->parentWidget();
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(holder->parentWidget());
+        area != nullptr && area->viewport() == holder) {
+      break;
+    }
+    shown &= QRect(w.mapFrom(holder, QPoint(0, 0)), holder->size());
+  }
+  return shown;
+}
+
+// Where the glyphs of a line of text drawn in the line box `drawn` lie:
+// from their top to their bottom, across the line's advance.
+QRect inkOf(const QString& text, const QFont& font, const QRect& drawn) {
+  const QFontMetrics metrics(font);
+  const QRect ink = metrics.tightBoundingRect(text);
+  return {drawn.left(), drawn.top() + metrics.ascent() + ink.top(), drawn.width(), ink.height()};
 }
 
 // The model description a language reads.
@@ -101,6 +128,20 @@ QString cut(const QString& text, const QWidget& where, QSize needs, QSize has) {
       .arg(has.height());
 }
 
+// The part of tab `i` its text may take, as the bar's style (its style
+// sheet's padding included) lays the tab out.
+QRect tabTextRoom(const QTabBar& tabs, int i) {
+  QStyleOptionTab option;
+  option.initFrom(&tabs);
+  option.rect = tabs.tabRect(i);
+  option.text = tabs.tabText(i);
+  option.shape = tabs.shape();
+  option.iconSize = tabs.iconSize();
+  option.documentMode = tabs.documentMode();
+  if (i == tabs.currentIndex()) option.state |= QStyle::State_Selected;
+  return tabs.style()->subElementRect(QStyle::SE_TabBarTabText, &option, &tabs);
+}
+
 }  // namespace
 
 std::multimap<QString, QString> shownTexts(const QWidget& root) {
@@ -148,25 +189,52 @@ std::set<QString> oldLanguageTexts(QStringView from, QStringView to, const ZrMod
 
 QStringList cutTexts(const QWidget& root) {
   QStringList found;
+  // `text`, its lines drawn at `drawn` in `w`, is cut unless they lie
+  // inside the room `w` gives them and its glyphs inside what `w`'s holders
+  // leave on show (a title may hang over its frame by its empty leading).
+  const auto check = [&found](const QString& text, const QWidget& w, const QRect& room, const QRect& drawn,
+                              const QFont& font, bool oneLine = true) {
+    if (!room.contains(drawn)) {
+      found << cut(text, w, drawn.size(), room.size());
+      return;
+    }
+    const QRect shown = onShowOf(w);
+    if (!shown.contains(oneLine ? inkOf(text, font, drawn) : drawn)) found << cut(text, w, drawn.size(), (room & shown).size());
+  };
   for (QWidget* w : onShow(root)) {
     if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->text().isEmpty()) {
       const QRect room = textRoom(*label);
-      const QSize needs = textSize(*label, room);
-      if (needs.width() > room.width() || needs.height() > room.height()) {
-        found << cut(label->text(), *label, needs, room.size());
-      }
+      const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(), textSize(*label, room), room);
+      const bool oneLine = !label->wordWrap() && !label->text().contains(QLatin1Char('\n')) &&
+                           label->textFormat() != Qt::RichText &&
+                           !(label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+      check(label->text(), *label, room, drawn, label->font(), oneLine);
     }
     if (auto* dropdown = qobject_cast<DropdownSearchField*>(w); dropdown != nullptr && !dropdown->drawnText().isEmpty()) {
       const QRect room = dropdown->textRect();
       const QFontMetrics metrics(dropdown->font());
       const QSize needs(metrics.horizontalAdvance(dropdown->drawnText()), metrics.height());
-      if (needs.width() > room.width() || needs.height() > room.height()) {
-        found << cut(dropdown->drawnText(), *dropdown, needs, room.size());
+      check(dropdown->drawnText(), *dropdown, room,
+            QStyle::alignedRect(dropdown->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, needs, room),
+            dropdown->font());
+      // Its arrow too: the box is not pushed out of what holds it.
+      if (!onShowOf(*dropdown).contains(dropdown->rect())) {
+        found << cut(dropdown->drawnText(), *dropdown, dropdown->size(), onShowOf(*dropdown).size());
       }
     }
-    if (auto* module = qobject_cast<EffectItem*>(w); module != nullptr && !module->rect().contains(module->nameRect())) {
-      found << cut(module->effect()->name, *module, module->nameRect().size(),
-                   QSize(module->width(), module->height() - module->nameRect().top()));
+    if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+      const QFontMetrics metrics(tabs->font());
+      for (int i = 0; i < tabs->count(); ++i) {
+        const QRect room = tabTextRoom(*tabs, i);
+        // Drawn without its mnemonic marks ("&&" is a drawn "&").
+        const QString shown = QString(tabs->tabText(i)).replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        const QSize needs(metrics.horizontalAdvance(shown), metrics.height());
+        check(shown, *tabs, room, QStyle::alignedRect(tabs->layoutDirection(), Qt::AlignCenter, needs, room),
+              tabs->font());
+      }
+    }
+    if (auto* module = qobject_cast<EffectItem*>(w)) {
+      check(module->effect()->name, *module, module->rect(), module->nameRect(), module->font(), false);
     }
   }
   return found;

@@ -26,7 +26,9 @@ std::set<QString> oldLanguageTexts(QStringView from, QStringView to, const ZrMod
 
 // Every text on show that its box cuts: a label's text wider or taller
 // than the label leaves for it, a dropdown's shown text wider or taller
-// than its text area, a chain module's two name lines below its view.
+// than its text area, a tab's text wider than its tab, a chain module's two
+// name lines below its view; and any of them drawn in part outside a box
+// that holds its widget (a scroll area's content excepted).
 QStringList cutTexts(const QWidget& root);
 
 }  // namespace zr::test

@@ -6,6 +6,8 @@ zr_add_app_test(l10n_tests
     ${CMAKE_CURRENT_LIST_DIR}/KeyLiteralScanner.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeyLiteralScannerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TranslationKeysInCodeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QtTranslationsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
   LIBS app_core)
 if(TARGET l10n_tests)
   # The application's sources are scanned for translation keys written in code.

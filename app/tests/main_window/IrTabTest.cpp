@@ -69,6 +69,31 @@ class IrTab : public IrTabShown {
   }
 };
 
+// The menu is 140 wide, which the Japanese entries ("IRをインポート") need
+// more than: it grows to them instead of cutting them at its edge.
+TEST_F(IrTab, TheMenuShowsItsEntriesWholeInEveryLanguage) {
+  for (const char* locale : {"en_US", "zh_CN", "ja_JP"}) {
+    SCOPED_TRACE(locale);
+    instance().locale().set(QString::fromLatin1(locale));
+    advance(20);
+    QTest::mouseClick(row(3), Qt::RightButton, {}, row(3)->rect().center());
+    advance(static_cast<int>(ContextMenu::kOpeningMs));
+    auto* menu = qobject_cast<ContextMenu*>(shown.navigator->currentRoute()->content());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->entries().size(), 2);
+    for (QWidget* entry : menu->entries()) {
+      for (QLabel* text : entry->findChildren<QLabel*>()) {
+        if (text->text().isEmpty()) continue;
+        const QRect shown = QRect(text->mapTo(menu, QPoint(0, 0)), text->size()) & menu->rect();
+        EXPECT_GE(shown.width(), text->fontMetrics().horizontalAdvance(text->text())) << text->text().toStdString();
+      }
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
+    advance(200);
+    ASSERT_EQ(dialogs(), 0);
+  }
+}
+
 TEST_F(IrTab, ShowsTwentySlotsNumberedFrom01WithTheDevicesNames) {
   for (int slot = 0; slot < 20; ++slot) {
     ASSERT_NE(row(slot), nullptr) << slot;

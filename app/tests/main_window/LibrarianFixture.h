@@ -26,18 +26,22 @@
 namespace zr::test {
 
 // The window's pickers: each answers at once with what the test set (empty:
-// the user cancelled) and records what was asked.
+// the user cancelled) and records what was asked; or, with `dialogs` set,
+// those pickers ask (the program's own dialogs).
 struct ScriptedPicker : zr::FilePicker {
   QStringList files;
   QString folder;
   std::vector<Request> asked;
   int foldersAsked = 0;
+  std::shared_ptr<zr::FilePicker> dialogs;
   void pickFiles(const Request& request, FilesChosen done) override {
     asked.push_back(request);
+    if (dialogs) return dialogs->pickFiles(request, std::move(done));
     done(files);
   }
-  void pickFolder(const QString&, FolderChosen done) override {
+  void pickFolder(const QString& title, FolderChosen done) override {
     ++foldersAsked;
+    if (dialogs) return dialogs->pickFolder(title, std::move(done));
     done(folder);
   }
 };

@@ -165,15 +165,26 @@ TEST_F(SettingsRowsTest, ASliderRowFormatsItsValueAsAGainUnlessToldOtherwise) {
   EXPECT_EQ(plain->findChild<ZrSlider*>()->displayText(), "120");
 }
 
-TEST_F(SettingsRowsTest, AGroupBoxFramesItsChildBelowItsTitle) {
-  auto* child = new QLabel(QStringLiteral("rows"));
-  child->setFixedSize(300, 100);
-  auto* box = new ZrBorderTextWidget(instance, QStringLiteral("MIDI"), child, home);
-  box->resize(box->sizeHint());
-  box->show();
-  EXPECT_EQ(child->geometry().top(), ZrBorderTextWidget::kFrameTop + 1);
-  EXPECT_EQ(box->title().pos(), QPoint(ZrBorderTextWidget::kTitleLeft, ZrBorderTextWidget::kTitleTop));
-  EXPECT_EQ(box->title().text(), "MIDI");
+// The title hangs over the box's top, which clips it, by no more than the
+// empty space above its glyphs: an ascender stays whole.
+TEST_F(SettingsRowsTest, AGroupBoxFramesItsChildBelowItsTitleAndCutsNoGlyphOfIt) {
+  for (const QString& title : {QStringLiteral("MIDI"), QStringLiteral("Update"), QStringLiteral("EXP 2/Footswitch")}) {
+    SCOPED_TRACE(title.toStdString());
+    auto* child = new QLabel(QStringLiteral("rows"));
+    child->setFixedSize(300, 100);
+    auto* box = new ZrBorderTextWidget(instance, title, child, home);
+    box->resize(box->sizeHint());
+    box->show();
+    EXPECT_EQ(child->geometry().top(), ZrBorderTextWidget::kFrameTop + 1);
+    const QLabel& shown = box->title();
+    EXPECT_EQ(shown.text(), title);
+    EXPECT_EQ(shown.x(), ZrBorderTextWidget::kTitleLeft);
+    EXPECT_LE(shown.y(), 0);
+    EXPECT_GE(shown.y(), ZrBorderTextWidget::kTitleTop);
+    const QFontMetrics metrics(shown.font());
+    EXPECT_GE(shown.y() + metrics.ascent() + metrics.tightBoundingRect(title).top(), 0) << "glyphs above the box";
+    delete box;
+  }
 }
 
 }  // namespace

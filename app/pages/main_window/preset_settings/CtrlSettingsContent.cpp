@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -44,38 +45,43 @@ class TileFlow final : public QWidget {
   std::vector<QWidget*> tiles_;
 };
 
-// A switch's caption in the list.
-class Caption final : public QWidget {
+// A switch's caption in the list: a label, so that it is measured as every
+// label is, on the selected switch's fill.
+class Caption final : public QLabel {
  public:
-  Caption(const QString& text, bool selected, std::function<void()> onTap) : text_(text), selected_(selected),
-        onTap_(std::move(onTap)) {
+  Caption(const QString& text, bool selected, std::function<void()> onTap)
+      : QLabel(text), selected_(selected), onTap_(std::move(onTap)) {
     QFont small = font();
     small.setPixelSize(12);
     setFont(small);
+    setContentsMargins(kPadding, 0, kPadding, 0);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // White on the selected fill too: the theme's text colour reads at only
+    // 3.3:1 there.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    setPalette(palette);
     setFixedHeight(fontMetrics().height() + 10);
     setCursor(Qt::PointingHandCursor);
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+  void paintEvent(QPaintEvent* event) override {
     if (selected_) {
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
       painter.setPen(Qt::NoPen);
       painter.setBrush(QColor::fromRgba(CtrlSettingsContent::kSelectedFill));
       painter.drawRoundedRect(QRectF(rect()), 4, 4);
     }
-    // White on the selected fill too: the theme's text colour reads at only
-    // 3.3:1 there.
-    painter.setPen(QColor(Qt::white));
-    painter.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    QLabel::paintEvent(event);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (rect().contains(event->position().toPoint())) onTap_();
   }
 
  private:
-  QString text_;
+  static constexpr int kPadding = 4;
   bool selected_;
   std::function<void()> onTap_;
 };
@@ -142,7 +148,11 @@ QWidget* CtrlSettingsContent::build(const ZrModelPreset& preset) {
   row->setSpacing(8);
 
   auto* list = new BorderedBox(QMargins(10, 10, 10, 10), 0);
-  list->setFixedWidth(kListWidth);
+  // The designed width is the least: a longer caption (the Japanese
+  // "Preset CTRL") widens the list instead of being cut, in whatever font
+  // the window gives it.
+  list->setMinimumWidth(kListWidth);
+  list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* captions = new QVBoxLayout(list);
   captions->setContentsMargins(list->contentsMargins());
   captions->setSpacing(4);

@@ -17,6 +17,7 @@ class CtrlSettingsContent final : public PresetSettingsPage {
   Q_OBJECT
 
  public:
+  // The switches' list: its designed width, the least it takes.
   static constexpr int kListWidth = 120;
   static constexpr QRgb kSelectedFill = 0x80EFCA81;
   static constexpr int kTileWidth = 66;

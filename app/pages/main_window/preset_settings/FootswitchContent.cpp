@@ -90,17 +90,17 @@ QWidget* FootswitchContent::build(const ZrModelPreset& preset) {
     for (int i = 0; i < count; ++i) cells.push_back(functionBox(type, i, element(values, i).value_or(-1)));
     return cells;
   };
-  column->addWidget(gridRow(whiteLabel(QStringLiteral("FS")),
+  column->addWidget(gridRow(rowLabel(QStringLiteral("FS")),
                             {centredCell(QStringLiteral("A"), kBoxWidth), centredCell(QStringLiteral("B"), kBoxWidth),
                              centredCell(QStringLiteral("C"), kBoxWidth), centredCell(QStringLiteral("D"), kBoxWidth)}));
   column->addSpacing(20);
-  column->addWidget(gridRow(whiteLabel(text(u"Tap")), boxes(fs.stompFSClick, ZrModelPresetControl::kFSTap, 4)));
+  column->addWidget(gridRow(rowLabel(text(u"Tap")), boxes(fs.stompFSClick, ZrModelPresetControl::kFSTap, 4)));
   column->addSpacing(kGap);
-  column->addWidget(gridRow(whiteLabel(text(u"Hold")), boxes(fs.stompFSHold, ZrModelPresetControl::kFSHold, 4)));
+  column->addWidget(gridRow(rowLabel(text(u"Hold")), boxes(fs.stompFSHold, ZrModelPresetControl::kFSHold, 4)));
   column->addSpacing(18);
   column->addWidget(line(kColumnLine, 0, 1));
   column->addSpacing(18);
-  column->addWidget(gridRow(whiteLabel(text(u"Combo")), {centredCell(QStringLiteral("A+B"), kComboWidth),
+  column->addWidget(gridRow(rowLabel(text(u"Combo")), {centredCell(QStringLiteral("A+B"), kComboWidth),
                                                          centredCell(QStringLiteral("B+C"), kComboWidth),
                                                          centredCell(QStringLiteral("C+D"), kComboWidth)}));
   column->addSpacing(20);

@@ -119,8 +119,16 @@ QWidget* columnRow(const QString& label, QWidget* value) {
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  row->addWidget(whiteLabel(label));
+  QLabel* text = rowLabel(label);
+  text->setContentsMargins(0, 0, kLabelGap, 0);
+  row->addWidget(text);
   row->addStretch(1);
   row->addWidget(value);
   return holder;
+}
+
+QLabel* rowLabel(const QString& text) {
+  QLabel* label = whiteLabel(text);
+  label->setWordWrap(true);
+  return label;
 }

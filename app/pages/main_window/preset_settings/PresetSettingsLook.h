@@ -28,6 +28,7 @@ inline constexpr QRgb kItemText = 0xFFCECECE;
 inline constexpr int kValueBoxWidth = 120;
 inline constexpr int kValueBoxHeight = 30;
 inline constexpr int kRowGap = 20;
+inline constexpr int kLabelGap = 4;
 inline constexpr double kPopupMaxHeight = 140;
 
 // The pictures of the strip and the tabs are compiled into the library; a
@@ -63,7 +64,12 @@ QWidget* line(QRgb colour, int width, int height);
 QWidget* threeColumnFrame(const std::function<void(int column, QVBoxLayout& rows)>& fill);
 // A column's title row: the title, a gap of 20 and a line filling the rest.
 QWidget* columnTitle(const QString& title);
-// A column's row: the label, a flexible space, the value box.
+// A column's row: the label, a flexible space (at least kLabelGap), the
+// value box.
 QWidget* columnRow(const QString& label, QWidget* value);
 // White text.
 QLabel* whiteLabel(const QString& text, int pixels = 14);
+// A row's label beside its boxes: white, and on a second line where the
+// boxes leave it too little room (most Japanese labels) instead of pushing
+// them out of their frame.
+QLabel* rowLabel(const QString& text);

@@ -59,7 +59,11 @@ PresetSettingsbody::PresetSettingsbody(ZrGlobalSettingWindow& window, QWidget* p
   subscriptions_.push_back(instance.eventBus().on<ZrloadJsonFinishEvent>([this](const ZrloadJsonFinishEvent&) {
     rebuild();
   }));
-  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) { retranslate(); }));
+  // The shown page words its labels and boxes as it builds them.
+  subscriptions_.push_back(instance.locale().onChanged([this](const QString&) {
+    retranslate();
+    rebuild();
+  }));
   connect(&window_, &ZrGlobalSettingWindow::modelRefreshed, this, [this] { rebuild(); });
   connect(&window_, &ZrGlobalSettingWindow::namesOverridden, this, [this] { rebuild(); });
   retranslate();

@@ -45,6 +45,11 @@ ContextMenuInsets contextMenuInsets(QSizeF window, QPointF position, double widt
 ContextMenu::ContextMenu(QPointF position, ContextMenuBuilder builder, double verticalPadding, double width)
     : position_(position), verticalPadding_(verticalPadding), width_(width) {
   if (builder) entries_ = builder();
+  // The width asked for is the least: an entry that needs more (a longer
+  // translation) widens the panel instead of being cut at its edge.
+  for (QWidget* entry : entries_) {
+    width_ = std::max(width_, static_cast<double>(std::max(entry->minimumSizeHint().width(), entry->minimumWidth())));
+  }
   column_ = new QWidget;
   column_->setAttribute(Qt::WA_TranslucentBackground);
   auto* layout = new QVBoxLayout(column_);

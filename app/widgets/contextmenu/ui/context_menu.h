@@ -3,7 +3,8 @@
 // in the window with entries the caller builds. It places itself so that it
 // stays inside the window: a panel that would cross the right edge moves
 // left (keeping its width), one that would cross the bottom moves up, one
-// taller than the window is cut to the window's height and scrolls.
+// taller than the window is cut to the window's height and scrolls. The
+// width asked for is its least: entries that need more widen it.
 //
 // Choosing an entry is the caller's business; an entry closes the menu with
 // closeContextMenu(entry), which closes this menu's own route.

@@ -1,8 +1,11 @@
 #include "widgets/settings_page_widgets/ui/border_text_container.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+
+#include <algorithm>
 
 #include "common/style/ui/TextStyle.h"
 #include "widgets/common/ui/StyledLabel.h"
@@ -53,7 +56,11 @@ void ZrBorderTextWidget::resizeEvent(QResizeEvent*) {
 
 void ZrBorderTextWidget::placeTitle() {
   title_->adjustSize();
-  title_->move(kTitleLeft, kTitleTop);
+  // The box clips the title: it may hang above the box by the empty space
+  // over its glyphs, not into them (an ascender, a tall kana mark).
+  const QFontMetrics metrics(title_->font());
+  const int overGlyphs = std::max(0, metrics.ascent() + metrics.tightBoundingRect(title_->text()).top());
+  title_->move(kTitleLeft, std::max(kTitleTop, -overGlyphs));
 }
 
 void ZrBorderTextWidget::paintEvent(QPaintEvent*) {

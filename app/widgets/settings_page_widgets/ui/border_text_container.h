@@ -25,6 +25,8 @@ class ZrBorderTextWidget final : public QWidget {
  public:
   static constexpr int kFrameTop = 8;
   static constexpr int kTitleLeft = 12;
+  // How far the title rises above the box at most: less where its glyphs
+  // reach higher in their line, which the box would cut.
   static constexpr int kTitleTop = -3;
   static constexpr int kTitlePadding = 6;
 
