@@ -325,9 +325,9 @@ class ZrModelPresetControl {
     int index = 0;              // its row when it has no number
     QString name;
   };
-  void hold(Held held);
   void sendHeld();
-  // The row of the preset numbered as `held` names it, or its index.
+  // The row of the preset a held switch or save names by its number (its
+  // index when it has none); nothing when that preset is no longer listed.
   std::optional<int> heldRow(const Held& held) const;
   std::optional<int> numberAt(int index) const;
 

@@ -57,7 +57,7 @@ ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
 
 bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
   if (!listInStep()) {
-    hold({Held::Kind::Save, numberAt(pos), pos, presetName});
+    held_.push_back({Held::Kind::Save, numberAt(pos), pos, presetName});
     return true;
   }
   const bool sent = zrSendWrite(instance_, kSaveAddress,
@@ -71,7 +71,7 @@ bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
 
 bool ZrModelPresetControl::saveEditedPreset() {
   if (!listInStep()) {
-    hold({Held::Kind::SaveEdited, std::nullopt, 0, {}});
+    held_.push_back({Held::Kind::SaveEdited, std::nullopt, 0, {}});
     return true;
   }
   if (!hasRow(playingIndex_)) {
@@ -247,7 +247,7 @@ bool ZrModelPresetControl::setCtrlOnOff(int index, int ctrlIndex, int value) {
 bool ZrModelPresetControl::changeCurretIndex(int index) {
   const int wrapped = index < 0 ? kPresetCount - 1 : (index >= kPresetCount ? 0 : index);
   if (!listInStep()) {
-    hold({Held::Kind::Switch, numberAt(wrapped), wrapped, {}});
+    held_.push_back({Held::Kind::Switch, numberAt(wrapped), wrapped, {}});
     return true;
   }
   const bool sent = zrSendWrite(instance_, kPresetValueAddress,

@@ -131,10 +131,7 @@ void ZrModelPresetControl::rereadEnded(const zr::Future<zr::Done>::Outcome& outc
   sendHeld();
 }
 
-void ZrModelPresetControl::hold(Held held) { held_.push_back(std::move(held)); }
-
 std::optional<int> ZrModelPresetControl::heldRow(const Held& held) const {
-  if (held.kind == Held::Kind::SaveEdited) return playingIndex_;
   if (!held.number) return held.index;
   const auto it = std::find_if(presetList.begin(), presetList.end(),
                                [&](const ZrPresetListModel& row) { return row.number == *held.number; });
@@ -146,6 +143,11 @@ void ZrModelPresetControl::sendHeld() {
   while (listInStep() && !held_.empty()) {
     const Held held = held_.front();
     held_.pop_front();
+    if (held.kind == Held::Kind::SaveEdited) {
+      // Where the device plays now, not where the row was when asked.
+      saveEditedPreset();
+      continue;
+    }
     const std::optional<int> row = heldRow(held);
     if (!row) {
       qCWarning(zrLog) << "A waiting switch or save names a preset no longer listed:" << held.number.value_or(-1);
@@ -156,10 +158,8 @@ void ZrModelPresetControl::sendHeld() {
         changeCurretIndex(*row);
         break;
       case Held::Kind::Save:
-        savePreset(*row, held.name);
-        break;
       case Held::Kind::SaveEdited:
-        saveEditedPreset();
+        savePreset(*row, held.name);
         break;
     }
   }
