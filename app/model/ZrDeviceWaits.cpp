@@ -27,9 +27,13 @@ zr::Future<ZrMessageNoticeEvent> ZrDeviceWaits::waitForResult(int64_t cmd, qint6
     timer->cancel();
   });
 
-  std::erase_if(pending_, [](const auto& wait) { return wait.expired(); });
-  pending_.push_back(future.handle());
+  track(future.handle());
   return future;
+}
+
+void ZrDeviceWaits::track(std::weak_ptr<zr::detail::FutureStateBase> wait) {
+  std::erase_if(pending_, [](const auto& pending) { return pending.expired(); });
+  pending_.push_back(std::move(wait));
 }
 
 void ZrDeviceWaits::cancelAll(const QString& why) {

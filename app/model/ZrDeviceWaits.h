@@ -49,6 +49,10 @@ class ZrDeviceWaits {
   // after `timeoutMs` or a cancel.
   zr::Future<ZrMessageNoticeEvent> waitForResult(int64_t cmd, qint64 timeoutMs);
 
+  // A wait made elsewhere (a future completed by its own promise), ended
+  // with the others.
+  void track(std::weak_ptr<zr::detail::FutureStateBase> wait);
+
   // Ends every pending wait with "cancelled".
   void cancelAll(const QString& why);
   std::size_t pendingCount() const;

@@ -21,7 +21,8 @@ std::optional<T> elementOf(const std::optional<std::vector<T>>& list, int index)
 
 }  // namespace
 
-ZrModelPresetControl::ZrModelPresetControl(zr::Instance& instance) : instance_(instance) {}
+ZrModelPresetControl::ZrModelPresetControl(zr::Instance& instance)
+    : instance_(instance), sync_(std::make_unique<ZrPresetListSync>(instance, *this)) {}
 
 ZrModelPresetControl::~ZrModelPresetControl() = default;
 

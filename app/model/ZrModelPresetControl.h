@@ -36,7 +36,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +47,7 @@
 #include "model/ZrModelPreset.h"
 #include "model/ZrPresetDimensions.h"
 #include "model/ZrPresetListModel.h"
+#include "model/ZrPresetListSync.h"
 #include "runtime/Future.h"
 #include "runtime/TimerService.h"
 
@@ -138,27 +139,34 @@ class ZrModelPresetControl {
   const ZrPresetDimensions& presetDimensions() const { return presetDimensions_; }
 
   // ---- writes (kind 0x12) --------------------------------------------------------
+  // The commands that name a preset by its place in the list go through the
+  // list's gate (ZrPresetListSync): they go out at once while the list is
+  // in step with the device's, and wait otherwise, then go to the preset
+  // the user chose or are given up. They return true once sent or waiting;
+  // `done` runs when one went out (with its row) or, after waiting, was
+  // given up (with nothing).
+  using Done = std::function<void(std::optional<int> row)>;
+
   // Saves the device's working copy into slot `pos`. After sending: the
-  // current preset's name when pos is the current index. While the list is
-  // not in step (listInStep) the save waits, and then goes to the row its
-  // preset has by then; true once it is sent or waiting.
-  bool savePreset(int pos, const QString& presetName);
+  // current preset's name when pos is the current index; the device plays
+  // that slot, unedited.
+  bool savePreset(int pos, const QString& presetName, Done done = {});
   // Saves the edited preset into its own slot, under that row's name: the
   // row the device plays (playingIndex), which is where the edit is, whatever
-  // the window selected meanwhile. Waits as savePreset does, and then takes
-  // the row the device plays by then. False, sending nothing, without a row
+  // the window selected meanwhile. False, sending nothing, without a row
   // or a device.
   bool saveEditedPreset();
-  // Before sending: the row moves, and the current index and the copied one
-  // stay on their presets. Rows that are not there: nothing happens, nothing
-  // is sent. After sending: the move waits for its echo (rowNow).
+  // After sending: the row moves, and the current index and the copied one
+  // stay on their presets; the move waits for its echo. Rows that are not
+  // there: nothing happens, nothing is sent.
   bool movePreset(int newIndex, int oldIndex);
   // After sending: nothing is copied any more when `index` was the copied
   // preset.
-  bool deletePreset(int index);
+  bool deletePreset(int index, Done done = {});
   // Sends "des" = source, "src" = target. Before sending: row target takes
-  // the name and style of row source. Rows that are not there: nothing.
-  bool copyPreset(int target, int source);
+  // the name and style of row source (the preset shown there when asked
+  // for). Rows that are not there: nothing.
+  bool copyPreset(int target, int source, Done done = {});
   bool presetRename(int index, const QString& presetName);
   bool editPresetStyle(int index, const QString& style);
   bool setKnobModule(int index, int value);
@@ -187,8 +195,7 @@ class ZrModelPresetControl {
   bool setExpMinValue(int index, int ctrlIndex, double value);
   bool setExpMaxValue(int index, int ctrlIndex, double value);
   bool setCtrlOnOff(int index, int ctrlIndex, int value);
-  // Below 0 wraps to 239, 240 and above to 0. While the list is not in step
-  // the switch waits, and then goes to the row its preset has by then.
+  // Below 0 wraps to 239, 240 and above to 0.
   bool changeCurretIndex(int index);
   // After sending: the rename's notice, then the list is read again.
   bool renameUserIr(int id, const QString& name);
@@ -197,34 +204,27 @@ class ZrModelPresetControl {
   // sending nothing and changing no row, when the file does not decode to a
   // block list that reads, or there is no device. After sending the row
   // takes the file's name and style.
-  bool importPreset(const QString& path, int index);
+  bool importPreset(const QString& path, int index, Done done = {});
 
-  // ---- the list in step with the device's (ZrPresetListStep.cpp) -------------------
-  // The device answers in order, so whatever it says before a move's echo
-  // it said of its list as it was before that move: until the echo comes,
-  // what it names by place is carried through the move. An echo that does
-  // not come within kMoveEchoTimeoutMs may be lost or may never have been
-  // sent: the device's places are unknown, so the list and the current
-  // preset are read again, and what the device names by place meanwhile is
-  // dropped (the reads bring it anew). Switches and saves wait until the
-  // list is in step, so that they never name a row by a place the device
-  // does not share.
-  static constexpr qint64 kMoveEchoTimeoutMs = ZrDeviceWaits::kReplyTimeoutMs;
+  // ---- the list in step with the device's (ZrPresetListSync) ---------------------
+  ZrPresetListSync& listSync() { return *sync_; }
   // Where the preset is now that the device named at `deviceIndex`; nothing
-  // while the list is being read again after a lost echo.
+  // while the list is being read again.
   std::optional<int> rowNow(int deviceIndex) const;
-  // The device's echo of a move: that move and any older one end.
-  void moveAnswered(int oldIndex, int newIndex);
-  // A whole list came (already stored in presetList): the moves the device
-  // had made before it answered end; those sent after the request are made
-  // again on the new rows and keep waiting.
-  void presetListRead();
-  // No move waits for its echo and no read after a lost echo is under way.
-  bool listInStep() const { return unansweredMoves_.empty() && !rereading_; }
+  // The list is in step: commands naming rows go out at once.
+  bool listInStep() const;
   // The row of the preset the device plays: the last switch or save sent,
   // or what the device's answers said since (the current index already
   // names a preset clicked but not yet switched to, behind its question).
   int playingIndex() const { return playingIndex_; }
+  // Where the row at `position` is after the row at `from` moved to `to`.
+  static int positionAfterMove(int position, int from, int to);
+  // For the gate: the list read (false: no device), a list taken as the
+  // device's (the current, copied and played indices stay on their presets,
+  // told by number), and the save of the edited preset as a command.
+  bool sendListRequest();
+  void replaceList(std::vector<ZrPresetListModel> list);
+  ZrPlaceCommand saveEditedCommand();
 
   // ---- requests (kind 0x11) --------------------------------------------------------
   // Sent from a zero-delay timer: several calls in one turn send one
@@ -306,56 +306,16 @@ class ZrModelPresetControl {
   std::optional<int> selectedSlotId() const;
   void reapplyTempoSync();
 
-  // Where the row at `position` is after the row at `from` moved to `to`.
-  static int positionAfterMove(int position, int from, int to);
-  // The list read behind startLoadPresetList; `reread`: the one after a
-  // lost echo.
-  zr::Future<zr::Done> requestPresetList(bool reread);
   // Moves row `from` to `to` in presetList only.
   void moveRow(int from, int to);
-  void checkEchoes();
-  void armEchoCheck();
-  void reread();
-  void rereadEnded(const zr::Future<zr::Done>::Outcome& outcome);
-  bool rereadPending() const;
-  // A switch or save that waits for the list to be in step.
-  struct Held {
-    enum class Kind { Switch, Save, SaveEdited } kind;
-    std::optional<int> number;  // the preset named, by its number
-    int index = 0;              // its row when it has no number
-    QString name;
-  };
-  void sendHeld();
-  // The row of the preset a held switch or save names by its number (its
-  // index when it has none); nothing when that preset is no longer listed.
-  std::optional<int> heldRow(const Held& held) const;
   std::optional<int> numberAt(int index) const;
+  // The commands as the gate sends them, to the row it found.
+  bool sendSwitch(int row);
+  bool sendSave(int row, const QString& presetName);
+  bool sendMove(int from, int to);
 
   zr::Instance& instance_;
   ZrPresetDimensions presetDimensions_;
   int playingIndex_ = 0;
-  struct Move {
-    int from;
-    int to;
-    qint64 serial;
-    qint64 sentAtMs;
-  };
-  // Moves sent whose echo has not come, oldest first, numbered from 1.
-  std::deque<Move> unansweredMoves_;
-  qint64 movesSent_ = 0;
-  // List reads not yet answered, oldest first: how many moves had been sent
-  // before each, until when it may come, and whether it is a re-read.
-  struct ListRead {
-    qint64 movesBefore;
-    qint64 dueMs;
-    bool reread;
-  };
-  std::deque<ListRead> listReads_;
-  zr::Timer echoCheck_;
-  // The moves a re-read already covers (their echoes are not checked again).
-  qint64 rereadCovers_ = 0;
-  // From a lost echo until the list and the current preset have been read.
-  bool rereading_ = false;
-  zr::Future<zr::Done> reread_;
-  std::deque<Held> held_;
+  std::unique_ptr<ZrPresetListSync> sync_;
 };

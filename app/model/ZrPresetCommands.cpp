@@ -55,30 +55,29 @@ ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
 
 }  // namespace
 
-bool ZrModelPresetControl::savePreset(int pos, const QString& presetName) {
-  if (!listInStep()) {
-    held_.push_back({Held::Kind::Save, numberAt(pos), pos, presetName});
-    return true;
-  }
+bool ZrModelPresetControl::savePreset(int pos, const QString& presetName, Done done) {
+  return sync_->send({ZrPlaceCommand::Kind::Save, pos, -1, "save",
+                      [this, presetName](int row) { return sendSave(row, presetName); }, std::move(done)});
+}
+
+bool ZrModelPresetControl::sendSave(int row, const QString& presetName) {
   const bool sent = zrSendWrite(instance_, kSaveAddress,
-                                {{QStringLiteral("pos"), zrInt32Field(pos)},
+                                {{QStringLiteral("pos"), zrInt32Field(row)},
                                  {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}});
-  if (sent && pos == currentPresetIndex && currentPreset) currentPreset->info.name = presetName;
-  // The device plays the slot it saved into.
-  if (sent) playingIndex_ = pos;
-  return sent;
+  if (!sent) return false;
+  if (row == currentPresetIndex && currentPreset) currentPreset->info.name = presetName;
+  // The device plays the slot it saved into, and its edits are stored.
+  playingIndex_ = row;
+  if (currentPreset) currentPreset->edited = 0;
+  return true;
 }
 
 bool ZrModelPresetControl::saveEditedPreset() {
-  if (!listInStep()) {
-    held_.push_back({Held::Kind::SaveEdited, std::nullopt, 0, {}});
-    return true;
-  }
   if (!hasRow(playingIndex_)) {
     qCWarning(zrLog) << "saveEditedPreset: no row" << playingIndex_;
     return false;
   }
-  return savePreset(playingIndex_, presetList[static_cast<std::size_t>(playingIndex_)].name);
+  return sync_->send(saveEditedCommand());
 }
 
 bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
@@ -86,59 +85,84 @@ bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
     qCWarning(zrLog) << "movePreset: no row" << oldIndex << "or" << newIndex;
     return false;
   }
+  return sync_->send({ZrPlaceCommand::Kind::Move, oldIndex, newIndex, "move",
+                      [this, newIndex](int from) { return sendMove(from, newIndex); }, {}});
+}
+
+bool ZrModelPresetControl::sendMove(int from, int to) {
   const std::optional<int> currentNumber = numberAt(currentPresetIndex);
-  moveRow(oldIndex, newIndex);
-  if (currentPresetIndex == oldIndex) currentPresetIndex = newIndex;
-  if (copyPresetIndex >= 0) copyPresetIndex = positionAfterMove(copyPresetIndex, oldIndex, newIndex);
-  playingIndex_ = positionAfterMove(playingIndex_, oldIndex, newIndex);
+  moveRow(from, to);
+  if (currentPresetIndex == from) currentPresetIndex = to;
+  if (copyPresetIndex >= 0) copyPresetIndex = positionAfterMove(copyPresetIndex, from, to);
+  playingIndex_ = positionAfterMove(playingIndex_, from, to);
   if (currentNumber) {
     const auto it = std::find_if(presetList.begin(), presetList.end(),
                                  [&](const ZrPresetListModel& model) { return model.number == *currentNumber; });
     if (it != presetList.end()) currentPresetIndex = static_cast<int>(it - presetList.begin());
   }
-  const bool sent = zrSendWrite(instance_, kMoveAddress,
-                                {{QStringLiteral("oldIndex"), zrInt32Field(oldIndex)},
-                                 {QStringLiteral("newIndex"), zrInt32Field(newIndex)}});
-  if (sent) {
-    unansweredMoves_.push_back({oldIndex, newIndex, ++movesSent_, instance_.clock().nowMs()});
-    armEchoCheck();
-  }
-  return sent;
+  return zrSendWrite(instance_, kMoveAddress,
+                     {{QStringLiteral("oldIndex"), zrInt32Field(from)}, {QStringLiteral("newIndex"), zrInt32Field(to)}});
 }
 
-bool ZrModelPresetControl::deletePreset(int index) {
-  const bool sent = zrSendWrite(instance_, kDeleteAddress, {{QStringLiteral("index"), zrInt32Field(index)}});
-  // The copied preset is gone: a paste would copy the empty slot over the target.
-  if (sent && index == copyPresetIndex) copyPresetIndex = -1;
-  return sent;
+bool ZrModelPresetControl::deletePreset(int index, Done done) {
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, "delete",
+                      [this](int row) {
+                        const bool sent =
+                            zrSendWrite(instance_, kDeleteAddress, {{QStringLiteral("index"), zrInt32Field(row)}});
+                        // The copied preset is gone: a paste would copy the empty slot over the target.
+                        if (sent && row == copyPresetIndex) copyPresetIndex = -1;
+                        return sent;
+                      },
+                      std::move(done)});
 }
 
 // The device reads "des" as the preset copied and "src" as the one written
 // over, the reverse of what the names suggest; the field values follow the
 // device.
-bool ZrModelPresetControl::copyPreset(int target, int source) {
+bool ZrModelPresetControl::copyPreset(int target, int source, Done done) {
   if (!hasRow(target) || !hasRow(source)) {
     qCWarning(zrLog) << "copyPreset: no row" << target << "or" << source;
     return false;
   }
-  ZrPresetListModel& row = presetList[static_cast<std::size_t>(target)];
-  const ZrPresetListModel& from = presetList[static_cast<std::size_t>(source)];
-  row.name = from.name;
-  row.style = from.style;
-  return zrSendWrite(instance_, kCopyAddress,
-                     {{QStringLiteral("des"), zrInt32Field(source)}, {QStringLiteral("src"), zrInt32Field(target)}});
+  // The preset copied is the one shown at `source`, wherever it is when the
+  // paste goes.
+  const int sourceNumber = presetList[static_cast<std::size_t>(source)].number;
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, target, -1, "paste",
+                      [this, sourceNumber](int row) {
+                        const auto it = std::find_if(presetList.begin(), presetList.end(),
+                                                     [&](const ZrPresetListModel& r) { return r.number == sourceNumber; });
+                        if (it == presetList.end() || !hasRow(row)) return false;
+                        const int from = static_cast<int>(it - presetList.begin());
+                        ZrPresetListModel& written = presetList[static_cast<std::size_t>(row)];
+                        written.name = it->name;
+                        written.style = it->style;
+                        return zrSendWrite(instance_, kCopyAddress,
+                                           {{QStringLiteral("des"), zrInt32Field(from)},
+                                            {QStringLiteral("src"), zrInt32Field(row)}});
+                      },
+                      std::move(done)});
 }
 
 bool ZrModelPresetControl::presetRename(int index, const QString& presetName) {
-  return zrSendWrite(instance_, kPresetValueAddress,
-                     presetValue(kPresetRename, {{QStringLiteral("index"), zrInt32Field(index)},
-                                                 {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}}));
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, "rename",
+                      [this, presetName](int row) {
+                        return zrSendWrite(
+                            instance_, kPresetValueAddress,
+                            presetValue(kPresetRename, {{QStringLiteral("index"), zrInt32Field(row)},
+                                                        {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}}));
+                      },
+                      {}});
 }
 
 bool ZrModelPresetControl::editPresetStyle(int index, const QString& style) {
-  return zrSendWrite(instance_, kPresetValueAddress,
-                     presetValue(kPresetStyle, {{QStringLiteral("index"), zrInt32Field(index)},
-                                                {QStringLiteral("style"), textField(style, kPresetStyleSize)}}));
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, "style",
+                      [this, style](int row) {
+                        return zrSendWrite(
+                            instance_, kPresetValueAddress,
+                            presetValue(kPresetStyle, {{QStringLiteral("index"), zrInt32Field(row)},
+                                                       {QStringLiteral("style"), textField(style, kPresetStyleSize)}}));
+                      },
+                      {}});
 }
 
 bool ZrModelPresetControl::setKnobModule(int index, int value) { return setFSSettings(kKnobModule, index, value); }
@@ -246,15 +270,15 @@ bool ZrModelPresetControl::setCtrlOnOff(int index, int ctrlIndex, int value) {
 
 bool ZrModelPresetControl::changeCurretIndex(int index) {
   const int wrapped = index < 0 ? kPresetCount - 1 : (index >= kPresetCount ? 0 : index);
-  if (!listInStep()) {
-    held_.push_back({Held::Kind::Switch, numberAt(wrapped), wrapped, {}});
-    return true;
-  }
+  return sync_->send({ZrPlaceCommand::Kind::Switch, wrapped, -1, "switch", [this](int row) { return sendSwitch(row); }, {}});
+}
+
+bool ZrModelPresetControl::sendSwitch(int row) {
   const bool sent = zrSendWrite(instance_, kPresetValueAddress,
-                                presetValue(kCurrentPreset, {{QStringLiteral("index"), zrInt32Field(wrapped)}}));
+                                presetValue(kCurrentPreset, {{QStringLiteral("index"), zrInt32Field(row)}}));
   // The device takes messages in order: whatever is saved after this
   // switch is the preset switched to, whether or not its answers come.
-  if (sent) playingIndex_ = wrapped;
+  if (sent) playingIndex_ = row;
   return sent;
 }
 
@@ -280,7 +304,7 @@ bool ZrModelPresetControl::renameUserClone(int id, const QString& name) {
   return true;
 }
 
-bool ZrModelPresetControl::importPreset(const QString& path, int index) {
+bool ZrModelPresetControl::importPreset(const QString& path, int index, Done done) {
   const ZrPrstDecoder::Result decoded =
       ZrPrstDecoder::decodeFile(path, ZrPrstDecoder::instanceDecompressor(instance_));
   if (!decoded.ok()) {
@@ -294,17 +318,21 @@ bool ZrModelPresetControl::importPreset(const QString& path, int index) {
     qCWarning(zrLog).noquote() << QStringLiteral("importPreset: %1 holds no preset that reads").arg(path);
     return false;
   }
-  if (!zrSendWrite(instance_, kPresetExportAddress,
-                   {{QStringLiteral("index"), zrInt32Field(index)},
-                    {QStringLiteral("data"), byteListField(decoded.blockList)}})) {
-    return false;
-  }
-  if (hasRow(index)) {
-    ZrPresetListModel& row = presetList[static_cast<std::size_t>(index)];
-    row.name = preset.info.name;
-    row.style = preset.info.style;
-  }
-  return true;
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, "import",
+                      [this, blockList = decoded.blockList, name = preset.info.name, style = preset.info.style](int row) {
+                        if (!zrSendWrite(instance_, kPresetExportAddress,
+                                         {{QStringLiteral("index"), zrInt32Field(row)},
+                                          {QStringLiteral("data"), byteListField(blockList)}})) {
+                          return false;
+                        }
+                        if (hasRow(row)) {
+                          ZrPresetListModel& written = presetList[static_cast<std::size_t>(row)];
+                          written.name = name;
+                          written.style = style;
+                        }
+                        return true;
+                      },
+                      std::move(done)});
 }
 
 zr::Future<zr::Done> ZrModelPresetControl::notSent(int64_t awaited) {

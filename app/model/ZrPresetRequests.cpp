@@ -33,16 +33,7 @@ ZrFieldMap subCommand(int code) { return ZrFieldMap{{QStringLiteral("type"), zrI
 
 }  // namespace
 
-zr::Future<zr::Done> ZrModelPresetControl::startLoadPresetList() { return requestPresetList(false); }
-
-zr::Future<zr::Done> ZrModelPresetControl::requestPresetList(bool reread) {
-  zr::Future<zr::Done> answered = requestAndWait(kPresetValueAddress, subCommand(kPresetList), kPresetList,
-                                                 ZrDeviceWaits::kPresetListTimeoutMs);
-  // Whatever becomes of the wait, the answer tells which moves it has seen.
-  const bool sent = !answered.isDone() || answered.outcome()->ok();
-  if (sent) listReads_.push_back({movesSent_, instance_.clock().nowMs() + ZrDeviceWaits::kPresetListTimeoutMs, reread});
-  return answered;
-}
+zr::Future<zr::Done> ZrModelPresetControl::startLoadPresetList() { return sync_->readList(); }
 
 zr::Future<zr::Done> ZrModelPresetControl::requestCurretPerset(bool toWait) {
   return requestAndWait(kPresetValueAddress, subCommand(kCurrentPreset), kPresetDataAddress,

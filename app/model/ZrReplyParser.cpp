@@ -154,7 +154,7 @@ void ZrReplyParser::analysisData(uint32_t address, const std::vector<uint8_t>& b
       return;
     }
     case Control::kMoveAddress:
-      if (data.size() >= 8) instance_.singletons().get<Control>().moveAnswered(int32At(data, 0), int32At(data, 4));
+      if (data.size() >= 8) instance_.singletons().get<Control>().listSync().moveEchoed(int32At(data, 0), int32At(data, 4));
       return;
     case Control::kPresetValueAddress:
       analysisPersetSingleData(data);
@@ -498,7 +498,10 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
     }
     case Control::kPresetList: {
       constexpr auto rows = static_cast<std::size_t>(Control::kPresetCount);
-      if (!needs(kPresetListStylesAt + kPresetStyleSize * rows)) return false;
+      if (!needs(kPresetListStylesAt + kPresetStyleSize * rows)) {
+        control.listSync().listAnswerCut();
+        return false;
+      }
       std::vector<ZrPresetListModel> list(rows);
       for (std::size_t i = 0; i < rows; ++i) {
         list[i].number = int32At(r, 4 * i);
@@ -506,8 +509,8 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
         const QString style = textAt(r, kPresetListStylesAt + kPresetStyleSize * i, kPresetStyleSize);
         list[i].style = style.isEmpty() ? QStringLiteral("-") : style;
       }
-      control.presetList = std::move(list);
-      control.presetListRead();
+      // The list's gate decides whether this answer is the device's list now.
+      control.listSync().listAnswered(std::move(list));
       return true;
     }
     case Control::kCurrentPreset: {

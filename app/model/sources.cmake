@@ -42,6 +42,8 @@ zr_app_sources(core
   ZrPresetCommands.cpp
   ZrPresetRequests.cpp
   ZrPresetListStep.cpp
+  ZrPresetListSync.h
+  ZrPresetListSync.cpp
   ZrChainSelection.h
   ZrDeviceWaits.h
   ZrDeviceWaits.cpp

@@ -50,6 +50,7 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
   std::lock_guard lock(mutex_);
   std::vector<Reply> late;
   const bool wasUpdating = state_.inUpdateMode();
+  if (unheardLocked(message)) return {};
   std::vector<Reply> now = spoilLocked(message, state_.handle(message), late);
   if (!wasUpdating && state_.inUpdateMode()) enterUpdateModeLocked(true);
   sent_.insert(sent_.end(), now.begin(), now.end());
@@ -79,6 +80,16 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
     for (const Reply& reply : late) midi->push(reply);
   });
   return now;
+}
+
+bool VirtualDeviceServer::unheardLocked(const DeviceMessage& message) {
+  const auto fault = std::find_if(faults_.begin(), faults_.end(), [&](const ScriptedFault& f) {
+    return matches(f.request, message.address, message.body);
+  });
+  if (fault == faults_.end() || fault->kind != FaultKind::Unheard) return false;
+  if (--fault->times <= 0) faults_.erase(fault);
+  unheard_.push_back(message);
+  return true;
 }
 
 std::vector<Reply> VirtualDeviceServer::spoilLocked(const DeviceMessage& message, std::vector<Reply> replies,
@@ -112,6 +123,8 @@ std::vector<Reply> VirtualDeviceServer::spoilLocked(const DeviceMessage& message
       case FaultKind::Wire:
         reply.faults = spoiler.wire;
         now.push_back(std::move(reply));
+        break;
+      case FaultKind::Unheard:
         break;
     }
   }
@@ -229,6 +242,11 @@ std::vector<Reply> VirtualDeviceServer::sent() const {
 std::vector<Reply> VirtualDeviceServer::lost() const {
   std::lock_guard lock(mutex_);
   return lost_;
+}
+
+std::vector<DeviceMessage> VirtualDeviceServer::unheard() const {
+  std::lock_guard lock(mutex_);
+  return unheard_;
 }
 
 void VirtualDeviceServer::clearSent() {

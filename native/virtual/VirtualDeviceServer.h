@@ -48,6 +48,8 @@ enum class FaultKind {
   Late,       // the answers go out `delayMs` later in the scheduler's time
   Truncated,  // each answer's body is cut to `keepBytes` (a whole, short reply)
   Wire,       // each answer goes out with `wire` faults in its frames
+  Unheard,    // the message never reaches the device (a frame lost on its
+              // way in): not applied, not answered
 };
 
 struct ScriptedFault {
@@ -70,6 +72,7 @@ struct ScriptedFault {
     f.keepBytes = keepBytes;
     return f;
   }
+  static ScriptedFault unheard(MessageMatch request) { return make(request, FaultKind::Unheard); }
   static ScriptedFault onWire(MessageMatch request, ReplyFaults faults) {
     ScriptedFault f = make(request, FaultKind::Wire);
     f.wire = faults;
@@ -140,6 +143,8 @@ public:
   // Every answer a fault kept from the other side whole (silenced, or cut
   // short), as it would have gone out, in order. Late answers are not lost.
   std::vector<Reply> lost() const;
+  // Every message an Unheard fault kept from the device, in order.
+  std::vector<DeviceMessage> unheard() const;
 
   // The responder the device calls for each whole message.
   std::vector<Reply> respond(const DeviceMessage& message);
@@ -155,6 +160,8 @@ private:
   void enterUpdateModeLocked(bool replug);
   void leaveUpdateMode();
   std::vector<Reply> spoilLocked(const DeviceMessage& message, std::vector<Reply> replies, std::vector<Reply>& late);
+  // Whether an Unheard fault takes `message` (then kept in unheard_).
+  bool unheardLocked(const DeviceMessage& message);
 
   VirtualMidiDevice& midi_;
   mutable std::mutex mutex_;
@@ -166,6 +173,7 @@ private:
   std::deque<std::pair<std::int64_t, Reply>> held_;  // (due time, answer), due times not decreasing
   std::vector<Reply> sent_;
   std::vector<Reply> lost_;
+  std::vector<DeviceMessage> unheard_;
   std::shared_ptr<VirtualOldUpdateResponder> bootCode_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // late answers check it before sending
 };

@@ -297,6 +297,9 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
   const std::int32_t first = f.int32();
   if (!f.ok() || !inRange(first, kPresetCount)) return false;
   const auto at = [this](int index) -> StoredPreset& { return presets_[static_cast<std::size_t>(index)]; };
+  const auto wrote = [&](int position, std::int32_t source = -1) {
+    writes_.push_back({change, position, at(position).number, current_, workingCopy_, source});
+  };
   context.position = first;
   switch (change) {
     case Change::Select:
@@ -304,6 +307,7 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
       return true;
     case Change::Save: {
       if (f.rest().empty() || !working_.setNameField(f.rest())) return false;
+      wrote(first);
       at(first).preset = working_;
       saves_.push_back({first, current_});
       if (first != current_) context.currentReplaced = true;
@@ -327,6 +331,7 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
       return true;
     }
     case Change::Delete:
+      wrote(first);
       at(first).preset = VirtualPreset::factory(kDeletedName);
       if (first == current_) {
         replaceCurrent(first);
@@ -337,6 +342,7 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
       // The source comes first, the target second.
       const std::int32_t target = f.int32();
       if (!f.ok() || !inRange(target, kPresetCount)) return false;
+      wrote(target, at(first).number);
       at(target).preset = at(first).preset;
       context.position = target;
       if (target == current_) {
@@ -348,6 +354,7 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
     case Change::Import: {
       auto preset = VirtualPreset::fromBytes(f.rest());
       if (!preset) return false;
+      wrote(first);
       at(first).preset = std::move(*preset);
       if (first == current_) {
         replaceCurrent(first);
@@ -362,6 +369,7 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
         return change == Change::Rename ? p.setNameField(field) : p.setStyleField(field);
       };
       if (field.empty() || !set(at(first).preset)) return false;
+      wrote(first);
       if (first == current_) set(working_);
       return true;
     }
@@ -568,6 +576,7 @@ bool VirtualDeviceState::applySetting(std::uint32_t code, std::int32_t value) {
 }
 
 void VirtualDeviceState::replaceCurrent(int index) {
+  ++workingCopy_;
   current_ = index;
   working_ = presets_[static_cast<std::size_t>(index)].preset;
   edited_ = false;

@@ -84,6 +84,23 @@ public:
     int playing;
   };
   const std::vector<SaveTaken>& savesTaken() const { return saves_; }
+  // Every change the host made to a stored preset, in order: what changed
+  // it, the slot and the number of the preset there, the preset played
+  // then and its working copy (a save stores that copy; each preset made
+  // current starts a new one), and for a copy the number of the preset
+  // copied.
+  struct Write {
+    Change kind;
+    int position;
+    std::int32_t number;
+    int playing;
+    std::int64_t workingCopy;
+    std::int32_t source = -1;
+  };
+  const std::vector<Write>& writesTaken() const { return writes_; }
+  // The working copy of the current preset: a new number each time a
+  // preset is made current (a switch, or a delete, copy or import over it).
+  std::int64_t workingCopy() const { return workingCopy_; }
   // Upload records refused so far, each with the reason.
   const std::vector<std::string>& refusedUploads() const { return refusedUploads_; }
   // Update mode: the boot code answers instead of the device (0x0500000E
@@ -143,6 +160,8 @@ private:
   std::vector<Bytes> cloneBlocks_ = std::vector<Bytes>(kCloneSlots);
   std::vector<std::string> refusedUploads_;
   std::vector<SaveTaken> saves_;
+  std::vector<Write> writes_;
+  std::int64_t workingCopy_ = 0;
   bool updateMode_ = false;
   NewModuleValues newModuleValues_;
 };

@@ -25,24 +25,40 @@ void ZrModelOperate::startOperate() {
     publish();
     return;
   }
-  if (goNext()) startTimer();
+  goNext();
 }
 
 bool ZrModelOperate::goNext() {
   const auto step = static_cast<std::size_t>(position);
   ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
+  std::weak_ptr<ZrModelOperate> weak = weak_from_this();
+  auto sent = [weak](std::optional<int> row) {
+    if (const auto job = weak.lock()) job->stepSent(row);
+  };
   if (cmd == kImportCmd) {
     const QString path = step < presetFiles.size() ? presetFiles[step] : QString();
-    if (!model || !model->importPreset(path, presetIndexes[step])) {
+    if (!model || !model->importPreset(path, presetIndexes[step], sent)) {
       state = kRejected;
       timer.cancel();
       publish();
       return false;
     }
-  } else if (model) {
-    model->deletePreset(presetIndexes[step]);
+  } else if (!model || !model->deletePreset(presetIndexes[step], sent)) {
+    // Nothing went out: the step's time runs out as the device's silence would.
+    startTimer();
   }
   return true;
+}
+
+void ZrModelOperate::stepSent(std::optional<int> row) {
+  if (state != kRunning) return;
+  if (row) {
+    startTimer();
+    return;
+  }
+  state = kGivenUp;
+  timer.cancel();
+  publish();
 }
 
 void ZrModelOperate::startTimer() {
@@ -71,10 +87,7 @@ void ZrModelOperate::onOperate(const ZrOperateEvent& event) {
   results[position] = QStringLiteral("done");
   ++position;
   timer.cancel();
-  if (!checkAllDone()) {
-    if (!goNext()) return;
-    startTimer();
-  }
+  if (!checkAllDone() && !goNext()) return;
   publish();
 }
 

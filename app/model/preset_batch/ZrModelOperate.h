@@ -2,6 +2,10 @@
 // One import or delete batch: one preset at a time, each step sent, then
 // awaited under a 3 s step timer (no resend), the job published on the
 // instance's bus after every step, at a time-out and at a rejected file.
+// A step waits while the preset list is not in step with the device's (the
+// timer starts when it goes out); a step given up then, because its row
+// holds another preset by the time the list is known again, ends the job
+// (the list's gate has told the user).
 //
 // Only the device's operation acknowledgement (0x17000000 with at least the
 // 4-byte code of the acknowledged command) advances a step; the written
@@ -19,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/EventBus/BusEvent.h"
@@ -40,7 +45,7 @@ class ZrModelOperate final : public BusEvent, public std::enable_shared_from_thi
   static constexpr const char* kClearedName = "Korvane II PRO";
   static constexpr const char* kClearedStyle = "-";
 
-  enum State { kRunning = 0, kDone = 1, kTimedOut = -1, kRejected = -2 };
+  enum State { kRunning = 0, kDone = 1, kTimedOut = -1, kRejected = -2, kGivenUp = -3 };
 
   ZrModelOperate(zr::Instance& instance, std::vector<int> presetIndexes, int cmd);
 
@@ -63,9 +68,12 @@ class ZrModelOperate final : public BusEvent, public std::enable_shared_from_thi
   int state = kRunning;
 
  private:
-  // Sends step `position`; false when the import file was rejected (the
-  // job then ended with state -2 and was published).
+  // Sends step `position` (its timer starts when it has gone out); false
+  // when the import file was rejected (the job then ended with state -2 and
+  // was published).
   bool goNext();
+  // Step `position` went out (its row), or was given up (nothing).
+  void stepSent(std::optional<int> row);
   void startTimer();
   void onOperate(const ZrOperateEvent& event);
   void publish();

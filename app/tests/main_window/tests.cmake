@@ -10,6 +10,7 @@ zr_add_app_test(main_window_tests
     ${CMAKE_CURRENT_LIST_DIR}/PresetListControllerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListFaultsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetListLossesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../model/PresetBlockListBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFlowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IrTabTest.cpp

@@ -761,14 +761,20 @@ TEST_F(DeviceState, AChunkWithAWrongChecksumIsStillRead) {
   EXPECT_EQ(control().currentPreset->info.name, "Fresh");
 }
 
-TEST_F(DeviceState, ATruncatedPresetListKeepsTheListAndTheWaitStillEnds) {
+// Nothing is read from the cut answer; its wait ends at once, and the
+// list is read again until it comes whole.
+TEST_F(DeviceState, ATruncatedPresetListEndsItsWaitAndTheListIsReadAgain) {
   const AppModels loaded = models();
   device.edit([](VirtualDeviceState& s) { s.setStoredPreset(5, zr::virt::VirtualPreset::factory("Later")); });
   device.addFault(ScriptedFault::truncated(kListRequest, 100));
   const auto wait = control().startLoadPresetList();
-  advance(kSettleMs);
+  for (int t = 0; t < kSettleMs && !wait.isDone(); t += 10) advance(10);
   ASSERT_TRUE(wait.isDone());
+  EXPECT_FALSE(wait.outcome()->ok());
   EXPECT_EQ(control().presetList, loaded.presetList);
+  advance(kSettleMs);
+  EXPECT_EQ(control().presetList[5].name, "Later");
+  EXPECT_TRUE(control().listInStep());
 }
 
 // ---- unplugged in the middle -----------------------------------------------------------------

@@ -191,14 +191,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {request(Control::kDrumDataAddress),
                  presetValue(Control::kChainChange, concat({{0x01, 0xFF, 0x00}, int32le(0)})),
                  presetValue(Control::kChainChange, concat({{0x01, 0xFF, 0x00}, int32le(0)}))}},
-        Command{"TwoPresetMovesFromOneIndexBothGoOut",
+        // Until the first move's echo comes, the list is the window's guess.
+        Command{"ASecondPresetMoveWaitsForTheFirstsEcho",
                 [](Control& c) {
                   static_cast<void>(c.requestDrumData());
                   c.movePreset(5, 0);
                   c.movePreset(5, 0);
                 },
-                {request(Control::kDrumDataAddress), write(Control::kMoveAddress, concat({int32le(0), int32le(5)})),
-                 write(Control::kMoveAddress, concat({int32le(0), int32le(5)}))}},
+                {request(Control::kDrumDataAddress), write(Control::kMoveAddress, concat({int32le(0), int32le(5)}))}},
         Command{"ADragOfOneParameterGoesOutAsItsLastValue",
                 [](Control& c) {
                   static_cast<void>(c.requestDrumData());
@@ -242,6 +242,8 @@ TEST_F(PresetCommandEffects, MovingARowKeepsTheCurrentIndexOnTheSamePreset) {
   control().movePreset(0, 5);
   EXPECT_EQ(control().currentPresetIndex, 0);
   EXPECT_EQ(control().presetList[0].number, 1005);
+  // The device's echo lets the next move go.
+  control().listSync().moveEchoed(5, 0);
   control().currentPresetIndex = 2;
   control().movePreset(0, 5);
   EXPECT_EQ(control().currentPresetIndex, 3);

@@ -78,17 +78,21 @@ void ZrPresetListWidget::pastePerset(int position) {
     if (!self) return;
     ZrModelPresetControl* m = self->model();
     if (!m) return;
-    const bool sent = m->copyPreset(position, m->copyPresetIndex);
+    // Told only once the paste went out: nothing copied any more, nothing
+    // sent, or a paste given up has no success to tell.
+    m->copyPreset(position, m->copyPresetIndex, [self](std::optional<int> row) {
+      if (!self || !row) return;
+      if (PresetListSourceController* c = self->controller()) c->listModels.refresh();
+      ExToast{zrTr(self->instance_.locale().value(), u"Paste Success")}.showToast(self->instance_);
+      self->pasteRead_ = self->instance_.timers().oneShot(kPasteReadDelayMs, [self] {
+        if (ZrModelPresetControl* model = self ? self->model() : nullptr)
+          model->requestPresetWithIndex(model->currentPresetIndex);
+      });
+    });
     if (PresetListSourceController* c = self->controller()) {
       c->listModels.set(&m->presetList);
       c->listModels.refresh();
     }
-    // Nothing copied any more, or nothing went out: there is no success to tell.
-    if (!sent) return;
-    ExToast{zrTr(self->instance_.locale().value(), u"Paste Success")}.showToast(self->instance_);
-    self->pasteRead_ = self->instance_.timers().oneShot(kPasteReadDelayMs, [self] {
-      if (ZrModelPresetControl* model = self ? self->model() : nullptr) model->requestPresetWithIndex(model->currentPresetIndex);
-    });
   });
 }
 
@@ -295,7 +299,13 @@ void ZrPresetListWidget::onOperatePublished(const ZrModelOperate& published) {
   const QString locale = instance_.locale().value();
   // The engine renamed the confirmed rows.
   if (PresetListSourceController* c = controller()) c->listModels.refresh();
-  if (job.state == ZrModelOperate::kTimedOut || job.state == ZrModelOperate::kRejected) {
+  if (job.state == ZrModelOperate::kGivenUp) {
+    // Its row held another preset once the list was known again: the
+    // list's gate has told the user, and the rows are the device's.
+    progress_.set(0.0);
+    closeRoute(progressRoute_);
+    if (isImport) closeRoute(locationRoute_);
+  } else if (job.state == ZrModelOperate::kTimedOut || job.state == ZrModelOperate::kRejected) {
     progress_.set(0.0);
     closeRoute(progressRoute_);
     ExToast{zrTr(locale, job.state == ZrModelOperate::kTimedOut ? kTimeout : kWrongFile)}.showWarningToast(instance_);

@@ -200,16 +200,20 @@ void ZrPresetSettingWidget::saveAs() {
       instance_, zrTr(instance_.locale().value(), u"Save As"), control.currentPreset->info.name,
       control.currentPresetIndex, [self](int index, const QString& name) {
         if (!self) return;
-        zr::Instance& instance = self->instance_;
-        ZrModelPresetControl& presets = instance.singletons().get<ZrModelPresetControl>();
-        // Nothing is renamed or selected for a save that did not go out.
-        if (!presets.savePreset(index, name)) return;
-        if (index >= 0 && static_cast<std::size_t>(index) < presets.presetList.size()) {
-          presets.presetList[static_cast<std::size_t>(index)].name = name;
-        }
-        instance.eventBus().fire(QString::fromLatin1(kRefreshText));
-        self->selectTimer_ = instance.timers().oneShot(kSelectDelayMs, [&instance, index] {
-          instance.singletons().get<ZrModelPresetControl>().changeCurretIndex(index);
+        ZrModelPresetControl& presets = self->instance_.singletons().get<ZrModelPresetControl>();
+        // Nothing is renamed or selected for a save that did not go out (it
+        // may go later, once the list is in step, or be given up).
+        presets.savePreset(index, name, [self, name](std::optional<int> row) {
+          if (!self || !row) return;
+          zr::Instance& instance = self->instance_;
+          ZrModelPresetControl& saved = instance.singletons().get<ZrModelPresetControl>();
+          if (*row >= 0 && static_cast<std::size_t>(*row) < saved.presetList.size()) {
+            saved.presetList[static_cast<std::size_t>(*row)].name = name;
+          }
+          instance.eventBus().fire(QString::fromLatin1(kRefreshText));
+          self->selectTimer_ = instance.timers().oneShot(kSelectDelayMs, [&instance, slot = *row] {
+            instance.singletons().get<ZrModelPresetControl>().changeCurretIndex(slot);
+          });
         });
       });
 }
