@@ -78,9 +78,13 @@ std::vector<QString> ZrPresetListSync::waiting() const {
 
 // ---- the gate ---------------------------------------------------------------------------
 
-bool ZrPresetListSync::send(ZrPlaceCommand command) {
+void ZrPresetListSync::tellAsked(const ZrPlaceCommand& command) {
   const Asked asked{command.kind, command.what, command.row, numberAt(command.row)};
   askedListeners_.forEach([&asked](const auto& listener) { listener(asked); });
+}
+
+bool ZrPresetListSync::send(ZrPlaceCommand command) {
+  tellAsked(command);
   if (sure() && held_.empty()) {
     const int row = command.row;
     const bool sent = dispatch(command, row);
@@ -204,6 +208,7 @@ void ZrPresetListSync::sendHeld(Held& held) {
 }
 
 void ZrPresetListSync::askBeforeLeavingEdits() {
+  qInfo() << "[preset list] the preset was edited while a switch away from it waited: asking first";
   asking_ = true;
   std::weak_ptr<int> alive = alive_;
   const QString locale = instance_.locale().value();
@@ -214,6 +219,7 @@ void ZrPresetListSync::askBeforeLeavingEdits() {
     if (!held_.empty()) held_.front().leaveEdits = true;
     if (save) {
       ZrPlaceCommand command = control_.saveEditedCommand();
+      tellAsked(command);
       Held held{std::move(command), numberAt(control_.playingIndex())};
       held_.push_front(std::move(held));
     } else if (control_.currentPreset) {

@@ -160,6 +160,7 @@ class ZrPresetListSync {
   qint64 now() const;
   std::optional<int32_t> numberAt(int row) const;
   std::optional<int> rowOf(int32_t number) const;
+  void tellAsked(const ZrPlaceCommand& command);
   void hold(ZrPlaceCommand command);
   // Sends `command` to `row`; a move then waits for its echo.
   bool dispatch(ZrPlaceCommand& command, int row);

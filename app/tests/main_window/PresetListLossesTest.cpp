@@ -354,5 +354,41 @@ INSTANTIATE_TEST_SUITE_P(Edits, EditWhileASwitchWaits,
                            return info.param == EditBy::TheWindowsVolume ? "TheWindowsVolume" : "TheDevicesKnob";
                          });
 
+// The edited preset is saved while a switch waits for the list (a move's
+// echo is late): the save goes first, since the edits are in the preset
+// the device still plays; then the switch, which has nothing left to ask.
+TEST_F(ListLosses, ASaveAskedForWhileASwitchWaitsGoesAheadOfIt) {
+  int warnings = 0;
+  auto& dialogs = instance().singletons().get<zr::DialogSeam>();
+  dialogs.onWarn = [&warnings, warn = dialogs.onWarn](const QString& text) {
+    ++warnings;
+    warn(text);
+  };
+  device().addFault(ScriptedFault::late(kMove, 2000));
+  ASSERT_TRUE(model().movePreset(0, 5));
+  advance(kLibraryFlushMs);
+  const int32_t playing = device().snapshot().presetNumber(device().snapshot().currentIndex());
+  const int32_t clicked = model().presetList[3].number;
+  ASSERT_TRUE(model().changeCurretIndex(3));
+  device().turn(0, 0, 1.0F);
+  advance(kLibraryFlushMs);
+  const VirtualDeviceState edited = device().snapshot();
+  ASSERT_TRUE(edited.edited());
+  ASSERT_TRUE(model().saveEditedPreset());
+  EXPECT_EQ(model().listSync().waiting(), (std::vector<QString>{"save of the edited preset", "switch"}));
+  continueEveryQuestion(5000);
+
+  EXPECT_EQ(questionsAnswered, 0);
+  EXPECT_EQ(warnings, 0);
+  const VirtualDeviceState state = device().snapshot();
+  EXPECT_EQ(state.presetNumber(state.currentIndex()), clicked);
+  for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i) {
+    if (state.presetNumber(i) != playing) continue;
+    zr::virt::VirtualPreset expected = edited.currentPreset();
+    expected.setNameField(state.storedPreset(i).nameField());
+    EXPECT_EQ(state.storedPreset(i).bytes(), expected.bytes()) << "the edit was not stored";
+  }
+}
+
 }  // namespace
 }  // namespace zr::test

@@ -49,6 +49,7 @@
 #include "../runtime/QtTestApp.h"
 #include "../support/RealLibraryHarness.h"
 #include "../support/ScriptedPicker.h"
+#include "AskedLedger.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
@@ -59,7 +60,10 @@
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
-#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
+#include "pages/main_window/preset_list/PresetListSourceController.h"
+#include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "pages/main_window/preset_list/ZrPresetListWidget.h"
+#include "widgets/ui/ZrReorderableListView.h"
 #include "runtime/DialogSeam.h"
 #include "runtime/Subscription.h"
 #include "runtime/ui/Navigator.h"
@@ -88,6 +92,11 @@ enum class DeviceFaults {
   // The device makes every move but its echo never comes: the window must
   // find its way back to the device's list by itself.
   LostEchoes,
+  // Now and then two answers about the list go missing in a row (a list
+  // answer and a move's echo, in either order) or a move never reaches the
+  // device, around a drag, a click and a turn of the device's own knob
+  // while that click's switch may wait.
+  LostListAndEchoes,
 };
 
 struct Seed {
@@ -105,6 +114,8 @@ const char* faultsName(DeviceFaults faults) {
       return "WithFaults";
     case DeviceFaults::LostEchoes:
       return "WithLostMoveEchoes";
+    case DeviceFaults::LostListAndEchoes:
+      return "WithLostListAndEchoes";
   }
   return "";
 }
@@ -142,7 +153,7 @@ const std::vector<Seed> kFixedSeeds{
 
 // What the device does in the extra seeds, in turn from 1000 on.
 const std::vector<DeviceFaults> kExtraSeedFaults{DeviceFaults::None, DeviceFaults::Some, DeviceFaults::Late,
-                                                 DeviceFaults::LostEchoes};
+                                                 DeviceFaults::LostEchoes, DeviceFaults::LostListAndEchoes};
 
 int environmentNumber(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -293,9 +304,13 @@ struct Unknown {
 Unknown unknownAfter(const std::vector<zr::virt::Reply>& lost) {
   Unknown out;
   for (const zr::virt::Reply& answer : lost) {
-    // A move's echo only confirms what the window did itself: without it
-    // the window reads the list again, and must then know it all.
+    // A move's echo only confirms what the window did itself, and a list
+    // answer that goes missing is asked for again: without either the
+    // window reads the list again, and must then know it all.
     if (answer.address == Control::kMoveAddress) continue;
+    if (answer.address == Control::kPresetValueAddress && answer.body.size() >= 4 &&
+        zr::virt::readLe32(answer.body, 0) == Control::kPresetList)
+      continue;
     switch (partOf(answer)) {
       case Part::Presets:
         out.presets = true;
@@ -477,8 +492,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   }
 
   void maybeSpoilAnswers() {
-    if (GetParam().faults == DeviceFaults::None || GetParam().faults == DeviceFaults::LostEchoes || chance() >= 2)
-      return;
+    if ((GetParam().faults != DeviceFaults::Late && GetParam().faults != DeviceFaults::Some) || chance() >= 2) return;
     const MessageMatch request =
         kFaultableRequests[std::uniform_int_distribution<std::size_t>(0, kFaultableRequests.size() - 1)(rng)];
     const int times = std::uniform_int_distribution<int>(1, 3)(rng);
@@ -490,6 +504,84 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     } else {
       server->addFault(ScriptedFault::truncated(request, 4).repeated(times));
     }
+  }
+
+  // Now and then, with the list in step, in the seeds that lose answers
+  // about the list: two of them go missing in a row (a list answer and a
+  // move's echo, in either order) or a move never reaches the device; the
+  // user drags a row, clicks another (whose switch may then wait) and turns
+  // the device's own knob, as a guitarist would.
+  void maybeLoseAnswersAboutTheList() {
+    if (GetParam().faults != DeviceFaults::LostListAndEchoes || chance() >= 2) return;
+    auto* panel = content->findChild<ZrPresetListWidget*>();
+    if (panel == nullptr || !panel->isVisible() || !control().listInStep()) return;
+    // A fault of the last round whose message never came (no drag took).
+    server->clearFaults();
+    const MessageMatch list{Control::kPresetValueAddress, static_cast<uint32_t>(Control::kPresetList)};
+    const MessageMatch move{Control::kMoveAddress, std::nullopt};
+    switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+      case 0:
+        // The read a flow makes after a timed-out delete, then a drag.
+        server->addFault(ScriptedFault::silent(list));
+        server->addFault(ScriptedFault::silent(move));
+        static_cast<void>(control().startLoadPresetList());
+        break;
+      case 1:
+        // A drag, then the read that its lost echo brings.
+        server->addFault(ScriptedFault::silent(move));
+        server->addFault(ScriptedFault::silent(list));
+        break;
+      default:
+        server->addFault(ScriptedFault::unheard(move));
+        break;
+    }
+    advance(std::uniform_int_distribution<int>(10, 3000)(rng));
+    dragListRow(*panel);
+    advance(std::uniform_int_distribution<int>(10, 300)(rng));
+    clickListRow(*panel);
+    advance(std::uniform_int_distribution<int>(10, 300)(rng));
+    turnTheDevicesKnob();
+  }
+
+  // A built row of the list, by its filtered position; -1 when none is.
+  int someBuiltRow(ZrPresetListWidget& panel) {
+    for (int tries = 0; tries < 20; ++tries) {
+      const int i = std::uniform_int_distribution<int>(0, 239)(rng);
+      if (panel.rowAt(i) != nullptr && !panel.rowAt(i)->visibleRegion().isEmpty()) return i;
+    }
+    return -1;
+  }
+
+  void dragListRow(ZrPresetListWidget& panel) {
+    const int from = someBuiltRow(panel);
+    QWidget* handle = from < 0 ? nullptr : panel.listView()->dragHandle(from);
+    if (handle == nullptr || handle->visibleRegion().isEmpty()) return;
+    QWidget* window = handle->window();
+    const QPoint start = handle->mapTo(window, handle->rect().center());
+    const int by = std::uniform_int_distribution<int>(-4, 4)(rng) * PresetListSourceController::kRowHeight;
+    const QPoint end(start.x(), std::clamp(start.y() + by, 0, window->height() - 1));
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    QTest::mouseMove(window, end);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+  }
+
+  void clickListRow(ZrPresetListWidget& panel) {
+    const int i = someBuiltRow(panel);
+    ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
+    if (row == nullptr) return;
+    QWidget* window = row->window();
+    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapTo(window, row->nameRect().center()));
+  }
+
+  // On the preset the device plays, when the window knows which: a switch
+  // the window sent may still be on its way, and then the turn would race it.
+  void turnTheDevicesKnob() {
+    const VirtualDeviceState state = server->snapshot();
+    const int playing = control().playingIndex();
+    if (playing < 0 || playing >= static_cast<int>(control().presetList.size()) ||
+        control().presetList[static_cast<std::size_t>(playing)].number != state.presetNumber(state.currentIndex()))
+      return;
+    server->turn(0, std::uniform_int_distribution<int>(0, 3)(rng), std::uniform_real_distribution<float>(0, 1)(rng));
   }
 
   // Closes what the run opened and may leave open: each dialog by its own
@@ -609,35 +701,6 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     EXPECT_EQ(control().currentPreset->edited, onDevice.edited);
   }
 
-  // The slot a Save As sheet on show would save into, as its field shows it.
-  std::optional<int> saveAsSlotShown() {
-    for (QWidget* top : shownWindows.windows()) {
-      for (PresetSaveSheet* sheet : top->findChildren<PresetSaveSheet*>()) {
-        auto* field = sheet->findChild<DropdownSearchField*>(QStringLiteral("slot"));
-        if (field == nullptr || !sheet->isVisible()) continue;
-        for (int slot = 0; slot < VirtualDeviceState::kPresetCount; ++slot)
-          if (getPresetNumberWithIndex(slot) == field->shownText()) return slot;
-      }
-    }
-    return std::nullopt;
-  }
-
-  // Every save the device took wrote the preset it played into that
-  // preset's own slot, unless the user chose another slot in Save As.
-  void expectEverySaveInTheEditedPresetsSlot(std::vector<int> saveAsSlots) {
-    const VirtualDeviceState state = server->snapshot();
-    for (const VirtualDeviceState::SaveTaken& save : state.savesTaken()) {
-      if (save.position == save.playing) continue;
-      const auto chosen = std::find(saveAsSlots.begin(), saveAsSlots.end(), save.position);
-      if (chosen != saveAsSlots.end()) {
-        saveAsSlots.erase(chosen);
-        continue;
-      }
-      ADD_FAILURE() << "the preset at " << save.playing << " was saved into slot " << save.position
-                    << ", which no Save As chose";
-    }
-  }
-
   bool finalLoad() {
     const auto run = zrRunLoadSequence(zrDeviceStateSteps(h.instance()));
     for (int t = 0; t < 20'000 && !run.isDone(); t += 100) advance(100);
@@ -673,14 +736,13 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
     dismiss(id);
   };
 
-  // The slots Save As was confirmed with: a save elsewhere needs one.
-  std::vector<int> saveAsSlots;
-  std::optional<int> saveAsSlot;
-  const zr::Subscription saveAsConfirmed = h.instance().eventBus().on<QString>([&](const QString& text) {
-    if (text == QLatin1String(ZrPresetSettingWidget::kRefreshText) && saveAsSlot) saveAsSlots.push_back(*saveAsSlot);
-  });
-
   ASSERT_TRUE(connectAndLoad());
+  // What the window asks of the presets, held against what the device does.
+  zr::test::AskedLedger ledger(control(), *server);
+  dialogs.onWarn = [&ledger, warn = dialogs.onWarn](const QString& text) {
+    ledger.userWarned();
+    warn(text);
+  };
   if (GetParam().faults == DeviceFaults::LostEchoes)
     server->addFault(ScriptedFault::silent({Control::kMoveAddress, std::nullopt}).repeated(events));
   openSettingsWindows();
@@ -689,7 +751,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   for (int i = 0; i < events; ++i) {
     SCOPED_TRACE("event " + std::to_string(i));
     maybeSpoilAnswers();
-    saveAsSlot = saveAsSlotShown();
+    maybeLoseAnswersAboutTheList();
     {
       // A modal loop would wait for ever in virtual time; real time ends it.
       QTimer watchdog;
@@ -708,17 +770,20 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
     if (HasFatalFailure()) return;
   }
 
-  // Every answer still due arrives, every wait ends.
+  // Every answer still due arrives, every wait ends, and a list read again
+  // after a lost answer (twice, after two) has come.
   server->clearFaults();
-  advance(15'000);
+  advance(GetParam().faults == DeviceFaults::None || GetParam().faults == DeviceFaults::Late ? 15'000 : 60'000);
   closeOpenDialogs();
   for (const auto& route : openRoutes(shownWindows))
     if (route) ADD_FAILURE() << "left open: " << describe(*route);
   EXPECT_EQ(openSpinners, 0);
 
   ASSERT_NE(ZrDeviceManager::of(h.instance()).getCurrentDevice(), nullptr);
-  // Whatever answers went missing, no save may land in another preset's slot.
-  expectEverySaveInTheEditedPresetsSlot(saveAsSlots);
+  // Whatever answers went missing, the device changed no preset the window
+  // did not name, and every edit the user saved with Continue is stored.
+  for (const std::string& fault : ledger.writesNotAsked()) ADD_FAILURE() << fault;
+  for (const std::string& fault : ledger.editsNotStored()) ADD_FAILURE() << fault;
   // Late answers have all come: only a lost or cut one leaves the window
   // unable to know. Everything else must equal the device before any read.
   const Unknown unknown = unknownAfter(server->lost());
