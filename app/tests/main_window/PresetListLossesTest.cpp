@@ -390,5 +390,40 @@ TEST_F(ListLosses, ASaveAskedForWhileASwitchWaitsGoesAheadOfIt) {
   }
 }
 
+// A device whose late answers overtake later ones: a rename's answer comes
+// late, after a drag whose echo goes missing. Until no answer sent before
+// that move can come any more, what the device names by place is not
+// believed; the list read after that has the name on the right preset.
+TEST_F(ListLosses, AnAnswerThatOvertakesTheMovesLossIsNotBelieved) {
+  device().setLateAnswersKeepOrder(false);
+  device().addFault(ScriptedFault::late({Control::kPresetValueAddress, Control::kPresetRename}, 8000));
+  ASSERT_TRUE(model().presetRename(2, QStringLiteral("Renamed")));
+  advance(kLibraryFlushMs);
+  device().addFault(ScriptedFault::silent(kMove));
+  dragRow(5, 0);
+  advance(60'000);
+  const VirtualDeviceState state = device().snapshot();
+  for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(model().presetList[static_cast<std::size_t>(i)].name, getDataString(ZrBytes(state.storedPreset(i).nameField())));
+  }
+}
+
+// The list is read (as a flow does after a timed-out delete) right after a
+// drag whose echo goes missing: the device made the move before it
+// answered, so the answer ends the move and the rows are the device's.
+TEST_F(ListLosses, AListReadAfterADragWhoseEchoIsLostTakesTheMoveAsMade) {
+  device().addFault(ScriptedFault::silent(kMove));
+  dragRow(5, 0);
+  const zr::Future<zr::Done> read = model().startLoadPresetList();
+  advance(1000);
+  ASSERT_TRUE(read.isDone());
+  EXPECT_TRUE(read.outcome()->ok());
+  EXPECT_TRUE(model().listInStep());
+  EXPECT_EQ(windowNumbers(), deviceNumbers());
+  advance(60'000);
+  EXPECT_EQ(windowNumbers(), deviceNumbers());
+}
+
 }  // namespace
 }  // namespace zr::test

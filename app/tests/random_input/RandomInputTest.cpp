@@ -149,6 +149,12 @@ const std::vector<Seed> kFixedSeeds{
     // ended on another preset than the device (1003).
     {1047, DeviceFaults::LostEchoes},
     {1003, DeviceFaults::LostEchoes},
+    // Two answers about the list lost in a row, or a move that never
+    // reached the device: the window ended with another list than the
+    // device's when commands went out on a guessed list (1094), or when a
+    // move went out between a list read and its answer (1049).
+    {1094, DeviceFaults::LostListAndEchoes},
+    {1049, DeviceFaults::LostListAndEchoes},
 };
 
 // What the device does in the extra seeds, in turn from 1000 on.
