@@ -373,6 +373,7 @@ void ZrPresetListSync::lost(std::optional<qint64> sentAtMs, const char* why) {
   qCWarning(zrLog).noquote() << QLatin1String(why) << QStringLiteral("- the list is read again");
   if (sentAtMs) lostSentAtMs_ = std::max(lostSentAtMs_.value_or(*sentAtMs), *sentAtMs);
   if (!lossStartedAtMs_) lossStartedAtMs_ = sentAtMs.value_or(now());
+  ++lossesSinceInStep_;
   startResync();
 }
 
@@ -432,6 +433,7 @@ void ZrPresetListSync::readCurrent() {
 }
 
 void ZrPresetListSync::readFailed() {
+  ++lossesSinceInStep_;
   if (attempts_ >= kReadAttempts) {
     giveUp(true);
     return;
@@ -446,9 +448,12 @@ void ZrPresetListSync::resynced() {
   attempts_ = 0;
   if (lossStartedAtMs_) {
     lastRecoveryMs_ = now() - *lossStartedAtMs_;
-    qInfo().noquote() << QStringLiteral("[preset list] in step again %1 ms after the first lost answer").arg(lastRecoveryMs_);
+    qInfo().noquote() << QStringLiteral("[preset list] in step again %1 ms after the first of %2 lost answers")
+                             .arg(lastRecoveryMs_)
+                             .arg(lossesSinceInStep_);
     lossStartedAtMs_.reset();
   }
+  lossesSinceInStep_ = 0;
   flush();
 }
 
@@ -457,6 +462,7 @@ void ZrPresetListSync::giveUp(bool tellTheUser) {
   resync_ = Resync::GaveUp;
   quietTimer_.cancel();
   lossStartedAtMs_.reset();
+  lossesSinceInStep_ = 0;
   std::deque<Held> held = std::move(held_);
   held_.clear();
   for (Held& h : held)

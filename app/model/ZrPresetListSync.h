@@ -131,8 +131,8 @@ class ZrPresetListSync {
   // ---- for the benchmark, the tests and the log ----------------------------------------
   enum class Phase { InStep, Awaiting, Quiet, ReadingList, ReadingCurrent, GaveUp };
   Phase phase() const;
-  // How long the last recovery took, from the first lost answer to the list
-  // in step again (virtual time in tests); -1 before any.
+  // How long the last recovery took, from the request of the first lost
+  // answer to the list in step again (virtual time in tests); -1 before any.
   qint64 lastRecoveryMs() const { return lastRecoveryMs_; }
   // Every command asked for, with the number of the preset it named as the
   // window showed it, before it is sent or waits.
@@ -201,6 +201,7 @@ class ZrPresetListSync {
   std::optional<qint64> lostSentAtMs_;
   // When the first request whose answer was lost went, until in step again.
   std::optional<qint64> lossStartedAtMs_;
+  int lossesSinceInStep_ = 0;
   qint64 lastRecoveryMs_ = -1;
   Resync resync_ = Resync::None;
   int attempts_ = 0;

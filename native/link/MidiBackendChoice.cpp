@@ -2,9 +2,12 @@
 
 #include "link/JuceMidiBackend.h"
 #include "link/ZrFileLog.h"
+#include "virtual/VirtualDeviceServer.h"
 #include "virtual/VirtualMidiDevice.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 namespace zr {
@@ -28,6 +31,14 @@ std::unique_ptr<ZrMidiBackend> makeMidiBackendFromEnvironment() {
     ZrFileLog::instance().Log("MIDI ports: virtual device");
     auto device = std::make_unique<virt::VirtualMidiDevice>();
     device->serveDevice();
+    return device;
+  }
+  if (value != nullptr && std::string_view(value) == "virtual-lost-echoes") {
+    ZrFileLog::instance().Log("MIDI ports: virtual device that loses every move's echo");
+    auto device = std::make_unique<virt::VirtualMidiDevice>();
+    constexpr std::uint32_t kMoveAddress = 0x05000003;
+    device->serveDevice().addFault(
+        virt::ScriptedFault::silent({kMoveAddress, std::nullopt}).repeated(std::numeric_limits<int>::max()));
     return device;
   }
   if (value != nullptr && std::string_view(value) == "virtual-update") {

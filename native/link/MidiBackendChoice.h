@@ -5,7 +5,9 @@
 // answers every load and applies every write), so that a host can run end
 // to end without hardware. "virtual-update" starts that device in update
 // mode: it answers the handshake and takes a firmware update, after which it
-// comes back in normal mode.
+// comes back in normal mode. "virtual-lost-echoes" serves a device that
+// makes every preset move but never echoes it, to see by hand what the
+// program does when the answers about its list go missing.
 //
 // Thread safety: callable from any thread.
 

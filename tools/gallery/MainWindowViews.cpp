@@ -75,6 +75,22 @@ GalleryView connected(const char* name, std::function<void(GalleryStage&, ZrPres
           }};
 }
 
+// On a device that makes every move but never echoes it: a row dragged to
+// the top, another clicked at once; its switch waits while the list is read
+// again.
+GalleryView readAgain(const char* name, const char* locale) {
+  return {QString::fromLatin1(name), true, QStringLiteral("virtual-lost-echoes"), [locale](GalleryStage& stage) {
+            ZrPresetListWidget* list = showConnected(stage, {GalleryStage::kWidth, GalleryStage::kHeight});
+            if (!list) return;
+            stage.instance().locale().set(QString::fromLatin1(locale));
+            stage.run(100);
+            list->onReorder(5, 0);
+            stage.run(100);
+            list->onRowTap(3, Qt::NoModifier);
+            stage.run(7000);
+          }};
+}
+
 }  // namespace
 
 std::vector<GalleryView> mainWindowViews() {
@@ -161,6 +177,9 @@ std::vector<GalleryView> mainWindowViews() {
                   list.warnUnwrittenExport(2);
                   stage.run(400);
                 }),
+      readAgain("preset-list-read-again", "en_US"),
+      readAgain("preset-list-read-again-ja", "ja_JP"),
+      readAgain("preset-list-read-again-zh", "zh_CN"),
       connected("preset-list-ir-tab", [](GalleryStage& stage, ZrPresetListWidget&) { showIrTab(stage); }),
       connected("ir-tab-context-menu",
                 [](GalleryStage& stage, ZrPresetListWidget& list) {
