@@ -17,9 +17,6 @@ namespace {
 constexpr int kStarted = static_cast<int>(zr::kCloneBlockSize);
 constexpr int kRefused = -1;
 
-juce::String absolutePath(const char* path) {
-  return zr::fileFromUserPath(juce::String::fromUTF8(path)).getFullPathName();
-}
 
 void logRefusal(const char* name, const char* why) {
   zr::ZrFileLog::instance().Log(juce::String("[NAM] ") + name + " refused: " + why);
@@ -29,8 +26,11 @@ void logRefusal(const char* name, const char* why) {
 // with the reason logged, when the start must be refused.
 bool prepare(const char* name, ZrDeviceHandle device, const char* inputWavPath, const char* outputWavPath,
              const char* namPath, zr::CaptureRequest& request) {
-  if (inputWavPath == nullptr || outputWavPath == nullptr || namPath == nullptr) {
-    logRefusal(name, "a path is missing");
+  const juce::File inputWav = zr::fileFromHostPath(inputWavPath);
+  const juce::File outputWav = zr::fileFromHostPath(outputWavPath);
+  const juce::File model = zr::fileFromHostPath(namPath);
+  if (inputWav == juce::File() || outputWav == juce::File() || model == juce::File()) {
+    logRefusal(name, "a path is missing or not UTF-8");
     return false;
   }
   if (device != nullptr) {
@@ -43,9 +43,9 @@ bool prepare(const char* name, ZrDeviceHandle device, const char* inputWavPath, 
     request.context = live->processContext();
     request.device = zr::tokenOf(device);
   }
-  request.inputWavPath = absolutePath(inputWavPath);
-  request.outputWavPath = absolutePath(outputWavPath);
-  request.namPath = absolutePath(namPath);
+  request.inputWavPath = inputWav.getFullPathName();
+  request.outputWavPath = outputWav.getFullPathName();
+  request.namPath = model.getFullPathName();
   request.variant = zr::CaptureVariant::of(zr::ZrFlavour::current());
   return true;
 }
@@ -80,11 +80,11 @@ int namConvertClo(ZrDeviceHandle device, const char* inputWavPath, const char* o
     zr::ZrFileLog::instance().Log("namConvertClo");
     zr::CaptureRequest request;
     if (!prepare("namConvertClo", device, inputWavPath, outputWavPath, namPath, request)) return kRefused;
-    if (cloneFilePath == nullptr) {
-      logRefusal("namConvertClo", "a path is missing");
+    const juce::File cloneFile = zr::fileFromHostPath(cloneFilePath);
+    if (cloneFile == juce::File()) {
+      logRefusal("namConvertClo", "a path is missing or not UTF-8");
       return kRefused;
     }
-    const juce::File cloneFile = zr::fileFromUserPath(juce::String::fromUTF8(cloneFilePath));
     request.cloneFilePath = cloneFile.getFullPathName();
     request.convertType = 1;
     const bool started = zr::USBNamConvertThread::instance().start(std::move(request), [&] {

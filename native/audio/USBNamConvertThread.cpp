@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "link/Utf8Text.h"
 #include "link/LibraryMessageThread.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrLibraryRuntime.h"
@@ -145,7 +146,7 @@ void USBNamConvertThread::runCapture(const CaptureRequest& request) {
       namConverterCloData(request.inputWavPath, request.outputWavPath, request.namPath, request.resultBuffer,
                           control, variant);
   } catch (const std::exception& e) {
-    failure = "[NAM] FATAL NamConvertThread exception: " + juce::String(e.what());
+    failure = "[NAM] FATAL NamConvertThread exception: " + textFromOutside(e.what());
   } catch (...) {
     failure = "[NAM] FATAL NamConvertThread unknown exception";
   }

@@ -17,6 +17,7 @@ constexpr std::array kTargets{
     FuzzTarget{"boot_updater", &bootUpdater},
     FuzzTarget{"wav", &wavNormalisation},
     FuzzTarget{"nam", &namModels},
+    FuzzTarget{"nam_export", &namExport},
     FuzzTarget{"kit_description", &kitDescriptions},
     FuzzTarget{"kit_wav", &kitSamples},
     FuzzTarget{"drum_pattern", &drumPatterns},

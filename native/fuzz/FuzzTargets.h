@@ -38,6 +38,7 @@ void oldProtocolUpdater(Input bytes);
 void bootUpdater(Input bytes);
 void wavNormalisation(Input bytes);
 void namModels(Input bytes);
+void namExport(Input bytes);
 void kitDescriptions(Input bytes);
 void kitSamples(Input bytes);
 void drumPatterns(Input bytes);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "link/Utf8Text.h"
 #include "link/WorkFiles.h"
 
 namespace zr {
@@ -31,10 +32,11 @@ bool makeSafeFolder(const juce::String& path) {
 #else
 
 juce::String baseFolder() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
-    return juce::String::fromUTF8(xdg);
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-    return juce::String::fromUTF8(home) + "/.cache";
+  // A value that is not UTF-8 names no folder this library can write to
+  // safely: it counts as unset.
+  const auto usable = [](const char* value) { return value != nullptr && value[0] == '/' && isCheckedUtf8(value); };
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); usable(xdg)) return textFromOutside(xdg);
+  if (const char* home = std::getenv("HOME"); usable(home)) return textFromOutside(home) + "/.cache";
   return {};
 }
 

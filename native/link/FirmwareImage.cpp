@@ -1,5 +1,6 @@
 #include "link/FirmwareImage.h"
 
+#include "link/Utf8Text.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrLzo.h"
 #include "common/ByteOrder.h"
@@ -291,7 +292,7 @@ template <typename T>
 FirmwareResult<T> logged(const juce::File& file, FirmwareResult<T> result) {
   if (!result)
     ZrFileLog::instance().Log("firmware file " + file.getFullPathName() +
-                              " rejected: " + juce::String::fromUTF8(result.error().c_str()));
+                              " rejected: " + textFromOutside(result.error()));
   return result;
 }
 
@@ -347,7 +348,7 @@ FirmwareResult<FirmwareImage> loadFirmwareImage(const juce::File& file, Firmware
   if (image)
     for (const auto& skipped : image->skippedRecords)
       ZrFileLog::instance().Log("firmware file " + file.getFullPathName() +
-                                ": container " + juce::String::fromUTF8(skipped.c_str()) + ", ignored");
+                                ": container " + textFromOutside(skipped) + ", ignored");
   return image;
 }
 

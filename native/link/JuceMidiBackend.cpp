@@ -25,7 +25,7 @@ public:
   }
 
   bool open(const std::string& identifier) {
-    input_ = juce::MidiInput::openDevice(juce::String::fromUTF8(identifier.c_str()), this);
+    input_ = juce::MidiInput::openDevice(textFromOutside(identifier), this);
     if (input_ == nullptr) return false;
     identifier_ = identifier;
     name_ = input_->getName().toStdString();
@@ -110,7 +110,7 @@ std::unique_ptr<ZrMidiInputPort> JuceMidiBackend::openInput(const std::string& i
 
 std::unique_ptr<ZrMidiOutputPort> JuceMidiBackend::openOutput(const std::string& identifier) {
   if (identifier.empty()) return nullptr;
-  auto output = juce::MidiOutput::openDevice(juce::String::fromUTF8(identifier.c_str()));
+  auto output = juce::MidiOutput::openDevice(textFromOutside(identifier));
   if (output == nullptr) return nullptr;
   return std::make_unique<JuceOutputPort>(std::move(output));
 }

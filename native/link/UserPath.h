@@ -12,4 +12,9 @@ namespace zr {
 // working folder (JUCE's File wants absolute paths).
 juce::File fileFromUserPath(const juce::String& path);
 
+// The file a path of the C interface names, or none (juce::File()) when the
+// path is null, empty or not UTF-8: the interface's paths are UTF-8, and
+// bytes that are not are refused rather than guessed at.
+juce::File fileFromHostPath(const char* path);
+
 }  // namespace zr

@@ -1,5 +1,6 @@
 #include "link/WavNormalizer.h"
 
+#include "link/Utf8Text.h"
 #include "audio/CheckedWavReader.h"
 #include "audio/SampleRateConversion.h"
 #include "audio/WavFileWriter.h"
@@ -15,7 +16,7 @@ std::optional<juce::File> normalizeWav(const juce::String& path, const juce::Fil
   const auto read = readCheckedWavFile(input, 1);
   if (!read) {
     ZrFileLog::instance().Log("getNormalWav: " + input.getFullPathName() +
-                              " refused: " + juce::String::fromUTF8(read.error.c_str()));
+                              " refused: " + textFromOutside(read.error));
     return std::nullopt;
   }
   const juce::AudioBuffer<float>& firstChannel = read.audio->samples;

@@ -3,6 +3,7 @@
 // (guardExport).
 
 #include "ZrUSBTools.h"
+#include "link/Utf8Text.h"
 #include "link/ZrDeviceHandles.h"
 #include "link/ZrExportGuard.h"
 #include "link/ZrFileLog.h"
@@ -36,7 +37,7 @@ void answerScan(const std::vector<int>& indices, ZrScanCallback callback) {
 
 // -2 for what cannot be a firmware file, 0 otherwise.
 int checkUpdatePath(const char* path) {
-  if (path == nullptr || *path == '\0') return -2;
+  if (path == nullptr || *path == '\0' || !zr::isCheckedUtf8(path)) return -2;
   std::error_code error;
   return std::filesystem::is_regular_file(std::filesystem::u8path(path), error) ? 0 : -2;
 }
@@ -44,7 +45,7 @@ int checkUpdatePath(const char* path) {
 // A path of the C interface as a file; relative paths count from the
 // working folder.
 juce::File fileOf(const char* path) {
-  return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path));
+  return juce::File::getCurrentWorkingDirectory().getChildFile(zr::textFromOutside(path));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "link/ZrMIDIManager.h"
 
+#include "link/Utf8Text.h"
 #include "link/ZrFileLog.h"
 #include "link/ZrFlavour.h"
 #include "link/ZrMIDIDevice.h"
@@ -35,11 +36,13 @@ std::vector<int> ZrMIDIManager::scanInputs(std::string_view filter) { return sca
 std::vector<int> ZrMIDIManager::scanOutputs(std::string_view filter) { return scan(false, filter); }
 
 std::vector<int> ZrMIDIManager::scan(bool inputs, std::string_view filter) {
+  // A filter that is not UTF-8 names no port: it finds none.
+  if (!isCheckedUtf8(filter)) return {};
   const auto ports = inputs ? backend_().inputs() : backend_().outputs();
-  const auto wanted = juce::String::fromUTF8(filter.data(), static_cast<int>(filter.size()));
+  const auto wanted = textFromOutside(filter);
   std::vector<int> indices;
   for (std::size_t k = 0; k < ports.size(); ++k) {
-    if (juce::String::fromUTF8(ports[k].name.c_str()).containsIgnoreCase(wanted)) indices.push_back(static_cast<int>(k));
+    if (textFromOutside(ports[k].name).containsIgnoreCase(wanted)) indices.push_back(static_cast<int>(k));
   }
   return indices;
 }

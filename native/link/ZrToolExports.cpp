@@ -11,6 +11,7 @@
 #include "link/WavNormalizer.h"
 #include "link/ZrExportGuard.h"
 #include "link/ZrFileLog.h"
+#include "link/UserPath.h"
 #include "link/ZrLzo.h"
 
 namespace {
@@ -54,10 +55,11 @@ ZR_EXPORT int toolStartDecompress(const uint8_t* in, int length, uint8_t* out) {
 
 ZR_EXPORT const char* getNormalWav(const char* path) {
   return zr::guardExport("getNormalWav", static_cast<const char*>(nullptr), [&]() -> const char* {
-    if (path == nullptr) return nullptr;
+    const juce::File wav = zr::fileFromHostPath(path);
+    if (wav == juce::File()) return nullptr;
     const juce::String folder = zr::getCacheDicPath();
     if (folder.isEmpty()) return nullptr;
-    const auto converted = zr::normalizeWav(juce::String::fromUTF8(path), juce::File(folder));
+    const auto converted = zr::normalizeWav(wav.getFullPathName(), juce::File(folder));
     if (!converted) return nullptr;
     return keepForever(converted->getFullPathName().toStdString());
   });

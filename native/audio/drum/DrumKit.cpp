@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "link/Utf8Text.h"
 #include "audio/CheckedWavReader.h"
 #include "link/ZrFileLog.h"
 
@@ -119,7 +120,7 @@ std::vector<DrumKitEntry> parseKitDescription(const juce::String& jsonText) {
     const std::optional<int> value = noteOf(*note);
     if (!value) continue;
     const auto& utf8 = name->get_ref<const std::string&>();
-    entries.push_back({juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size())), *value});
+    entries.push_back({textFromOutside(utf8), *value});
   }
   return entries;
 }

@@ -8,10 +8,7 @@
 
 namespace {
 
-juce::File fileOrNone(const char* path) {
-  const juce::String text = path != nullptr ? juce::String::fromUTF8(path) : juce::String();
-  return text.isEmpty() ? juce::File() : zr::fileFromUserPath(text);
-}
+juce::File fileOrNone(const char* path) { return zr::fileFromHostPath(path); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "audio/nam/NamModelFile.h"
 #include "audio/nam/NamModelLayout.h"
 #include "audio/nam/NambWriter.h"
+#include "link/Utf8Text.h"
 #include "link/ZrFileLog.h"
 
 namespace nam {
@@ -65,8 +66,9 @@ void replaceFile(const std::string& output, std::span<const std::uint8_t> bytes)
   }
 }
 
+// The reason may quote the file's bytes (a JSON reader's error does).
 void logFailure(const std::string& reason) {
-  zr::ZrFileLog::instance().Log(juce::String::fromUTF8(("[NAMB] convertNamToNamb failed: " + reason).c_str()));
+  zr::ZrFileLog::instance().Log("[NAMB] convertNamToNamb failed: " + zr::textFromOutside(reason));
 }
 
 }  // namespace
@@ -115,6 +117,11 @@ const char* convertNamToNambInternal(const char* path, double slim) {
   static constexpr char kSuffix[] = ".namb";
   if (path == nullptr) {
     logFailure("null path");
+    return nullptr;
+  }
+  // The interface's paths are UTF-8: other bytes are refused, not guessed at.
+  if (!zr::isCheckedUtf8(path)) {
+    logFailure(std::string(path) + " is not UTF-8");
     return nullptr;
   }
   try {

@@ -21,6 +21,7 @@
 #include "audio/CloneBlockFields.h"
 #include "audio/USBNamConvertThread.h"
 #include "link/CacheFolder.h"
+#include "link/Utf8Text.h"
 #include "link/TestWavFiles.h"
 #include "link/ZrLibraryRuntime.h"
 #include "virtual/VirtualMidiDevice.h"
@@ -220,6 +221,48 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"RateOf200000", {1.0f}, 200000.0, FailureCase::signal},
                       FailureCase{"OutputNotFinite", {3e38f, 3e38f, 3e38f, 3e38f}, 44100.0, FailureCase::signal}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A model file whose bytes are not UTF-8 where the JSON reader stops: the
+// capture thread's failure line quotes the reader's message, and must
+// carry it as text.
+struct BrokenModel {
+  std::string bytes;
+  bool quotesIllFormedBytes;  // the reader's message quotes them (a NUL it writes as <U+0000>)
+};
+
+class BrokenUtf8Model : public CaptureExports, public ::testing::WithParamInterface<BrokenModel> {};
+
+TEST_P(BrokenUtf8Model, EndsWithKind4AndALogLineOfValidText) {
+  const juce::File model = folder.file("broken.nam");
+  ASSERT_TRUE(model.replaceWithData(GetParam().bytes.data(), GetParam().bytes.size()));
+  const std::size_t before = test::logText().size();
+  ASSERT_EQ(startIntoBuffer(model, test::captureSignalFile()), 8840);
+  EXPECT_EQ(kindOf(untilEnd().back()), 4);
+  const std::string added = test::logText().substr(before);
+  EXPECT_NE(added.find("[NAM] FATAL NamConvertThread exception: "), std::string::npos) << added;
+  EXPECT_TRUE(isCheckedUtf8(added)) << added;
+  // Shown as what they are, not read as other characters.
+  if (GetParam().quotesIllFormedBytes) EXPECT_NE(added.find("\xEF\xBF\xBD"), std::string::npos) << added;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, BrokenUtf8Model,
+                         ::testing::Values(BrokenModel{"{\xF0", true}, BrokenModel{"{\x80", true},
+                                           BrokenModel{"{\xC0", true}, BrokenModel{"{\"a\xE0\":1}", true},
+                                           BrokenModel{std::string("{\"a\0b\":1}", 9), false}));
+
+// A path that is not UTF-8 is refused at the interface: the capture never
+// starts on a file it would have to guess the name of.
+TEST_F(CaptureExports, APathThatIsNotUtf8IsRefused) {
+  const std::string model = writeLinearModel(folder.path(), "m.nam", {1.0f}, kRate).getFullPathName().toStdString();
+  const std::string in = test::captureSignalFile().getFullPathName().toStdString();
+  const std::string broken = folder.path().getFullPathName().toStdString() + "/out\xF0.wav";
+  const auto address = static_cast<int64_t>(reinterpret_cast<std::uintptr_t>(buffer.data()));
+  EXPECT_EQ(namConvertCloData(device, in.c_str(), broken.c_str(), model.c_str(), address, 0), -1);
+  EXPECT_EQ(namConvertClo(device, in.c_str(), outputPath().toRawUTF8(), model.c_str(), broken.c_str()), -1);
+  USBNamConvertThread::instance().waitUntilIdle();
+  EXPECT_TRUE(bufferUntouched());
+  EXPECT_NE(test::logText().find("refused: a path is missing or not UTF-8"), std::string::npos);
+}
 
 TEST_F(CaptureExports, AMissingModelIsLoggedAsTheConfigFileError) {
   ASSERT_EQ(startIntoBuffer(folder.file("missing.nam"), test::captureSignalFile()), 8840);

@@ -3,6 +3,8 @@ zr_add_native_test(SysExFrameTest WINDOWS SOURCES ${_dir}/SysExFrameTest.cpp)
 zr_add_native_test(LzoTest WINDOWS SOURCES ${_dir}/LzoTest.cpp)
 zr_add_native_test(ToolExportsTest SOURCES ${_dir}/ToolExportsTest.cpp ${_dir}/TestWavFiles.cpp ${_dir}/../audio/WavTestFiles.cpp)
 zr_add_native_test(CacheFolderTest SOURCES ${_dir}/CacheFolderTest.cpp)
+zr_add_native_test(Utf8TextTest WINDOWS SOURCES ${_dir}/Utf8TextTest.cpp)
+zr_add_native_test(OutsideTextTest SOURCES ${_dir}/OutsideTextTest.cpp)
 
 # The log is per process: the test starts a small probe program, which may
 # start a second one.

@@ -14,6 +14,7 @@
 #include "ZrUSBTools.h"
 #include "audio/nam/NamToNamb.h"
 #include "audio/nam/NambWriter.h"
+#include "link/Utf8Text.h"
 #include "link/ZrFileLog.h"
 
 namespace nam {
@@ -148,6 +149,45 @@ TEST(NamToNamb, TextThatIsNotJsonAndAMissingFileAreLogged) {
   const std::string missing = (folder / "missing.nam").string();
   EXPECT_EQ(convertNamToNamb(missing.c_str()), nullptr);
   EXPECT_TRUE(logged("[NAMB] convertNamToNamb failed: cannot open " + missing + "\n"));
+}
+
+// A file whose bytes are not UTF-8 where the JSON reader stops: its failure
+// message quotes them, and the log line must read them as text, not as the
+// length of something else.
+struct BrokenText {
+  const char* what;
+  std::string contents;
+};
+
+class BrokenUtf8File : public ::testing::TestWithParam<BrokenText> {};
+
+TEST_P(BrokenUtf8File, FailsWithALogLineOfValidText) {
+  ScratchFolder folder;
+  test::writeText(folder / "broken.nam", GetParam().contents);
+  const std::size_t before = logText().size();
+  EXPECT_EQ(convertNamToNamb((folder / "broken.nam").string().c_str()), nullptr);
+  const std::string added = logText().substr(before);
+  EXPECT_NE(added.find("[NAMB] convertNamToNamb failed: "), std::string::npos) << added;
+  EXPECT_TRUE(zr::isCheckedUtf8(added)) << added;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, BrokenUtf8File,
+    ::testing::Values(BrokenText{"LeadF0AfterTheBrace", "{\xF0"}, BrokenText{"StrayContinuation", "{\x80"},
+                      BrokenText{"LeadC0", "{\xC0"}, BrokenText{"LeadE0", "{\xE0"},
+                      BrokenText{"InAKey", "{\"arch\xF0itecture\":1}"}, BrokenText{"InAValue", "{\"version\":\"0.\xE0\"}"},
+                      BrokenText{"Overlong", "{\"\xC0\xAF\":1}"}, BrokenText{"NulInAKey", std::string("{\"a\0b\":1}", 9)}),
+    [](const ::testing::TestParamInfo<BrokenText>& info) { return info.param.what; });
+
+// A path through the C interface that is not UTF-8: refused, and logged as text.
+TEST(NamToNamb, APathThatIsNotUtf8IsRefusedAndLoggedAsText) {
+  ScratchFolder folder;
+  test::writeText(folder / "amp\xF0.nam", kLstm);
+  const std::size_t before = logText().size();
+  EXPECT_EQ(convertNamToNamb((folder / "amp\xF0.nam").string().c_str()), nullptr);
+  const std::string added = logText().substr(before);
+  EXPECT_NE(added.find("is not UTF-8"), std::string::npos) << added;
+  EXPECT_TRUE(zr::isCheckedUtf8(added)) << added;
 }
 
 TEST(NamToNamb, InputOverSixtyFourMebibytesIsRefusedUnread) {
