@@ -313,6 +313,8 @@ class ZrModelPresetControl {
   bool sendSwitch(int row);
   bool sendSave(int row, const QString& presetName);
   bool sendMove(int from, int to);
+  // A rename or style of a row (`what`: its name for the gate).
+  bool sendRowText(const char* what, int subCommand, int index, const QString& field, const QString& text, int size);
 
   zr::Instance& instance_;
   ZrPresetDimensions presetDimensions_;

@@ -144,23 +144,20 @@ bool ZrModelPresetControl::copyPreset(int target, int source, Done done) {
 }
 
 bool ZrModelPresetControl::presetRename(int index, const QString& presetName) {
-  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, "rename",
-                      [this, presetName](int row) {
-                        return zrSendWrite(
-                            instance_, kPresetValueAddress,
-                            presetValue(kPresetRename, {{QStringLiteral("index"), zrInt32Field(row)},
-                                                        {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}}));
-                      },
-                      {}});
+  return sendRowText("rename", kPresetRename, index, QStringLiteral("presetName"), presetName, kPresetNameSize);
 }
 
 bool ZrModelPresetControl::editPresetStyle(int index, const QString& style) {
-  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, "style",
-                      [this, style](int row) {
-                        return zrSendWrite(
-                            instance_, kPresetValueAddress,
-                            presetValue(kPresetStyle, {{QStringLiteral("index"), zrInt32Field(row)},
-                                                       {QStringLiteral("style"), textField(style, kPresetStyleSize)}}));
+  return sendRowText("style", kPresetStyle, index, QStringLiteral("style"), style, kPresetStyleSize);
+}
+
+bool ZrModelPresetControl::sendRowText(const char* what, int subCommand, int index, const QString& field,
+                                       const QString& text, int size) {
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, what,
+                      [this, subCommand, field, text, size](int row) {
+                        return zrSendWrite(instance_, kPresetValueAddress,
+                                           presetValue(subCommand, {{QStringLiteral("index"), zrInt32Field(row)},
+                                                                    {field, textField(text, size)}}));
                       },
                       {}});
 }

@@ -92,6 +92,21 @@ class ListLosses : public ConnectedLibrarian {
     }
   }
   int questionsAnswered = 0;
+
+  // How many warnings the window gave from now on; each must be the
+  // time-out text.
+  const int& countWarnings() {
+    auto& dialogs = instance().singletons().get<zr::DialogSeam>();
+    dialogs.onWarn = [this, warn = dialogs.onWarn](const QString& text) {
+      EXPECT_EQ(text, QStringLiteral("Data transfer timeout. Please try again."));
+      ++warnings_;
+      warn(text);
+    };
+    return warnings_;
+  }
+
+ private:
+  int warnings_ = 0;
 };
 
 // Two answers lost in a row: a minute later the list is the device's, it is
@@ -220,13 +235,7 @@ class UnheardMove : public ListLosses, public ::testing::WithParamInterface<std:
 
 TEST_P(UnheardMove, AnOverwriteOfAGuessedRowIsNotSentAndTheUserIsTold) {
   const Overwrite& c = overwrites()[GetParam()];
-  int warnings = 0;
-  auto& dialogs = instance().singletons().get<zr::DialogSeam>();
-  dialogs.onWarn = [&warnings, warn = dialogs.onWarn](const QString& text) {
-    EXPECT_EQ(text, QStringLiteral("Data transfer timeout. Please try again."));
-    ++warnings;
-    warn(text);
-  };
+  const int& warnings = countWarnings();
   const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
   device().addFault(ScriptedFault::unheard(kMove));
   dragRow(5, 0);  // the window now shows row 2's preset at row 3
@@ -266,12 +275,7 @@ TEST_F(ListLosses, ADeleteBatchWaitsForTheListAndThenDeletesTheTickedPresets) {
 }
 
 TEST_F(ListLosses, ADeleteBatchOnAGuessedRowEndsWithoutDeletingAndTellsTheUserOnce) {
-  int warnings = 0;
-  auto& dialogs = instance().singletons().get<zr::DialogSeam>();
-  dialogs.onWarn = [&warnings, warn = dialogs.onWarn](const QString& text) {
-    ++warnings;
-    warn(text);
-  };
+  const int& warnings = countWarnings();
   const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
   device().addFault(ScriptedFault::unheard(kMove));
   dragRow(5, 0);
@@ -358,12 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, EditWhileASwitchWaits,
 // echo is late): the save goes first, since the edits are in the preset
 // the device still plays; then the switch, which has nothing left to ask.
 TEST_F(ListLosses, ASaveAskedForWhileASwitchWaitsGoesAheadOfIt) {
-  int warnings = 0;
-  auto& dialogs = instance().singletons().get<zr::DialogSeam>();
-  dialogs.onWarn = [&warnings, warn = dialogs.onWarn](const QString& text) {
-    ++warnings;
-    warn(text);
-  };
+  const int& warnings = countWarnings();
   device().addFault(ScriptedFault::late(kMove, 2000));
   ASSERT_TRUE(model().movePreset(0, 5));
   advance(kLibraryFlushMs);
