@@ -396,10 +396,16 @@ TEST_F(ListLosses, ASaveAskedForWhileASwitchWaitsGoesAheadOfIt) {
 TEST_F(ListLosses, AnAnswerThatOvertakesTheMovesLossIsNotBelieved) {
   device().setLateAnswersKeepOrder(false);
   device().addFault(ScriptedFault::late({Control::kPresetValueAddress, Control::kPresetRename}, 8000));
+  const int32_t renamed = model().presetList[2].number;
   ASSERT_TRUE(model().presetRename(2, QStringLiteral("Renamed")));
   advance(kLibraryFlushMs);
   device().addFault(ScriptedFault::silent(kMove));
   dragRow(5, 0);
+  // The late answer has come, the list is not read yet: no other preset
+  // shows the new name meanwhile.
+  advance(10'000);
+  for (const ZrPresetListModel& row : model().presetList)
+    if (row.number != renamed) EXPECT_NE(row.name, QStringLiteral("Renamed")) << "preset " << row.number;
   advance(60'000);
   const VirtualDeviceState state = device().snapshot();
   for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i) {
