@@ -1,6 +1,6 @@
 // The toolkit's alert sheets over an empty page, slid in: progress, save as
-// (also with its slot menu open) and the two renames, the name sheets also
-// in Chinese and Japanese.
+// (also with its slot menu open) and the renames of a preset, an IR and a
+// clone, the name sheets also in Chinese and Japanese.
 
 #include <memory>
 
@@ -48,10 +48,16 @@ void renamePreset(GalleryStage& stage, const QString& locale) {
   stage.run(500);
 }
 
-void renameIr(GalleryStage& stage) {
-  onPage(stage, "en_US");
-  ZrAlertWidget::getIRReName(stage.instance(), tr(stage, u"IR file name"), tr(stage, u"Rename IR"), "4x12 V30",
-                             tr(stage, u"IR file number"), "3", {});
+// A user IR or, with `clone`, a user clone slot's rename.
+void renameSlot(GalleryStage& stage, const QString& locale, bool clone) {
+  onPage(stage, locale);
+  if (clone) {
+    ZrAlertWidget::getIRReName(stage.instance(), tr(stage, u"Clone file name"), tr(stage, u"Rename Clone"),
+                               "Plexi Crunch", tr(stage, u"Clone file number"), "01", {});
+  } else {
+    ZrAlertWidget::getIRReName(stage.instance(), tr(stage, u"IR file name"), tr(stage, u"Rename IR"), "4x12 V30",
+                               tr(stage, u"IR file number"), "3", {});
+  }
   stage.run(500);
 }
 
@@ -67,6 +73,11 @@ std::vector<GalleryView> sheetViews() {
       {"toolkit-sheet-rename", false, "", [](GalleryStage& stage) { renamePreset(stage, "en_US"); }},
       {"toolkit-sheet-rename-zh", false, "", [](GalleryStage& stage) { renamePreset(stage, "zh_CN"); }},
       {"toolkit-sheet-rename-ja", false, "", [](GalleryStage& stage) { renamePreset(stage, "ja_JP"); }},
-      {"toolkit-sheet-rename-ir", false, "", renameIr},
+      {"toolkit-sheet-rename-ir", false, "", [](GalleryStage& stage) { renameSlot(stage, "en_US", false); }},
+      {"toolkit-sheet-rename-ir-zh", false, "", [](GalleryStage& stage) { renameSlot(stage, "zh_CN", false); }},
+      {"toolkit-sheet-rename-ir-ja", false, "", [](GalleryStage& stage) { renameSlot(stage, "ja_JP", false); }},
+      {"toolkit-sheet-rename-clone", false, "", [](GalleryStage& stage) { renameSlot(stage, "en_US", true); }},
+      {"toolkit-sheet-rename-clone-zh", false, "", [](GalleryStage& stage) { renameSlot(stage, "zh_CN", true); }},
+      {"toolkit-sheet-rename-clone-ja", false, "", [](GalleryStage& stage) { renameSlot(stage, "ja_JP", true); }},
   };
 }

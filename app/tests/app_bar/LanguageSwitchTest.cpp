@@ -17,7 +17,7 @@
 
 #include "../multi_window/SettingsWindowsOnLibrary.h"
 #include "MainWindowMenu.h"
-#include "ShownTexts.h"
+#include "../support/ShownTexts.h"
 #include "common/l10n/localizations.h"
 #include "model/ZrModelManagerCenter.h"
 #include "multi_window/ZrMultiWindowManager.h"

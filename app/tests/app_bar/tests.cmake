@@ -10,7 +10,7 @@ zr_add_app_test(app_bar_tests
     ${CMAKE_CURRENT_LIST_DIR}/DrumRulesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrumPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MenuButtonTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShownTexts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/ShownTexts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LanguageSwitchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QtDialogsLanguageTest.cpp
   LIBS app_ui zr_native Qt6::Test)

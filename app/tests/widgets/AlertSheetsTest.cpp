@@ -3,11 +3,13 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "ToolkitWindow.h"
+#include "common/l10n/localizations.h"
 #include "runtime/ui/Route.h"
 #include "widgets/common/toasat/ui/Toast.h"
 #include "widgets/common/toasat/ui/ToastWidget.h"
@@ -195,6 +197,57 @@ TEST_F(AlertSheetsTest, TheSlotNameTakesTheFileNameCharacters) {
   click(route, "ok");
   EXPECT_EQ(irNames, std::vector<QString>{"MyCab[v2]"});
   EXPECT_FALSE(isOpen(route));
+}
+
+// The slot rename's two labels keep their widths (110 and 100) where their
+// texts fit; a longer pair stands in one column as wide as the longer text
+// and 10 px of room, the number and the field beside it lined up and the
+// sheet wide enough to keep its padding on their right.
+TEST_F(AlertSheetsTest, TheSlotRenameLabelsWidenIntoOneColumnWhereTheyDoNotFit) {
+  struct Case {
+    const char* locale;
+    const char16_t* numberLabel;
+    const char16_t* nameLabel;
+    bool fits;
+  };
+  for (const Case& c : {Case{"en_US", u"IR file number", u"IR file name", true},
+                        Case{"en_US", u"Clone file number", u"Clone file name", false},
+                        Case{"ja_JP", u"Clone file number", u"Clone file name", false}}) {
+    const QString locale = QString::fromLatin1(c.locale);
+    SCOPED_TRACE(zrTr(locale, c.numberLabel).toStdString());
+    instance.locale().set(locale);
+    zr::Route* route = ZrAlertWidget::getIRReName(instance, zrTr(locale, c.nameLabel), "Rename", "Cab 1",
+                                                  zrTr(locale, c.numberLabel), "03", {});
+    const AlertSheet& body = sheet(route);
+    const auto labelOf = [&](const char16_t* key) -> const QLabel* {
+      for (const QLabel* label : body.findChildren<QLabel*>()) {
+        if (label->text() == zrTr(locale, key)) return label;
+      }
+      return nullptr;
+    };
+    const QLabel* numberLabel = labelOf(c.numberLabel);
+    const QLabel* nameLabel = labelOf(c.nameLabel);
+    ASSERT_NE(numberLabel, nullptr);
+    ASSERT_NE(nameLabel, nullptr);
+    const QRect number = part<QLabel>(route, "number").geometry();
+    const QRect field = part<ZrTextField>(route, "name").geometry();
+    const auto textWidth = [](const QLabel* label) {
+      return label->fontMetrics().boundingRect(QRect(), Qt::AlignLeft, label->text()).width();
+    };
+    const int textEnd = numberLabel->x() + std::max(textWidth(numberLabel), textWidth(nameLabel));
+    if (c.fits) {
+      EXPECT_EQ(numberLabel->width(), 110);
+      EXPECT_EQ(nameLabel->width(), 100);
+      EXPECT_EQ(body.width(), AlertSheet::kWidth);
+      EXPECT_GE(number.left() - textEnd, 10);
+    } else {
+      EXPECT_EQ(nameLabel->width(), numberLabel->width());
+      EXPECT_EQ(number.left(), field.left());
+      EXPECT_EQ(number.left() - textEnd, 10);
+    }
+    EXPECT_LE(std::max(number.right(), field.right()) + 1, body.width() - AlertSheet::kPadding);
+    route->remove();
+  }
 }
 
 TEST_F(AlertSheetsTest, ASheetClosesOnlyItsOwnRoute) {

@@ -4,6 +4,7 @@ zr_add_app_test(widgets_tests
     ${CMAKE_CURRENT_LIST_DIR}/ContextMenuTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogHelperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogKeysTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DialogTextsFitTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DragMoveBoxTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropdownSearchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EqSliderTest.cpp
@@ -17,6 +18,7 @@ zr_add_app_test(widgets_tests
     ${CMAKE_CURRENT_LIST_DIR}/TextFieldTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToastTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WheelDeltaTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../support/ShownTexts.cpp
   LIBS app_ui Qt6::Test)
 if(TARGET widgets_tests)
   # QTest's widget input goes through the window, as the window system's

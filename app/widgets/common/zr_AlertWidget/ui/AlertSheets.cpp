@@ -1,8 +1,11 @@
 #include "widgets/common/zr_AlertWidget/ui/AlertSheets.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "common/l10n/localizations.h"
 #include "model/ZrCommonHelpers.h"
@@ -22,6 +25,26 @@ using namespace sheet;
 
 constexpr int kRowGap = 12;
 const QSize kPictureButton(86, 40);
+// What stands beside a rename sheet's label: a name field, the slot's number.
+constexpr int kFieldWidth = 250;
+// The room a widened label column leaves after its widest text: about what
+// the rows' own widths leave after the IR labels.
+constexpr int kLabelGap = 10;
+
+// The width of a rename sheet's label column: none (0) while each label's
+// text, measured as a label measures it, fits its row's width; else the
+// widest text and the room after it.
+int labelColumn(const QFont& font, const std::vector<RenameSheet::RowLabel>& rows) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  bool fits = true;
+  for (const RenameSheet::RowLabel& row : rows) {
+    const int width = metrics.boundingRect(QRect(), Qt::AlignLeft | Qt::AlignVCenter, row.text).width();
+    widest = std::max(widest, width);
+    fits = fits && width <= row.width;
+  }
+  return fits ? 0 : widest + kLabelGap;
+}
 
 }  // namespace
 
@@ -121,7 +144,20 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
   setConfirmButton(save);
 }
 
-RenameSheet::RenameSheet(zr::Instance& instance) : AlertSheet(instance) {}
+RenameSheet::RenameSheet(zr::Instance& instance, const ZrTextStyle& labelStyle, const std::vector<RowLabel>& rows)
+    : RenameSheet(instance, labelStyle, rows, labelColumn(labelStyle.font(instance), rows)) {}
+
+RenameSheet::RenameSheet(zr::Instance& instance, const ZrTextStyle& labelStyle, const std::vector<RowLabel>& rows,
+                         int column)
+    : AlertSheet(instance, std::max(kWidth, 2 * kPadding + column + kFieldWidth)),
+      labelStyle_(labelStyle),
+      rows_(rows),
+      column_(column) {}
+
+QLabel* RenameSheet::rowLabel(std::size_t row) {
+  const RowLabel& shown = rows_.at(row);
+  return label(shown.text, labelStyle_, std::max(shown.width, column_));
+}
 
 QString RenameSheet::lengthHint() const {
   return zrTr(locale(), u"Max. ") + QString::number(kNameLength) + zrTr(locale(), u"characters");
@@ -144,7 +180,7 @@ ZrTextField* RenameSheet::field(const QString& name, const QString& text, QRgb c
   f->setFont(font({QColor::fromRgba(colour), Step::s14}));
   f->setTextColour(QColor::fromRgba(colour));
   f->setUnderlineColour(kUnderline);
-  f->setFixedSize(250, 50);
+  f->setFixedSize(kFieldWidth, 50);
   f->showText(text);
   return f;
 }
@@ -152,23 +188,22 @@ ZrTextField* RenameSheet::field(const QString& name, const QString& text, QRgb c
 PresetRenameSheet::PresetRenameSheet(zr::Instance& instance, const QString& numberLabel, const QString& title,
                                      const QString& name, const QString& style,
                                      std::function<void(const QString&, const QString&)> onOk)
-    : RenameSheet(instance) {
+    : RenameSheet(instance, {kDim, Step::s14}, {{numberLabel, 100}, {zrTr(instance.locale().value(), u"Style"), 100}}) {
   QVBoxLayout* layout = column(this, 20);
   layout->addWidget(named(label(title, {kPale, Step::s16}), "title"));
   layout->addSpacing(10);
   layout->addWidget(dividerLine(QColor::fromRgba(0xFF333333), this));
   layout->addSpacing(10);
 
-  const ZrTextStyle rowLabel{kDim, Step::s14};
   ZrTextField* nameField = field(QStringLiteral("name"), name, 0xFFFFFFFF, {isPrintableAscii, kNameLength});
   ZrTextField* styleField =
       field(QStringLiteral("style"), style, 0xFFFFFFFF, {isPrintableAscii, kStyleLength});
   QHBoxLayout* nameRow = row(layout);
-  nameRow->addWidget(label(numberLabel, rowLabel, 100));
+  nameRow->addWidget(rowLabel(0));
   nameRow->addWidget(nameField);
   nameRow->addStretch(1);
   QHBoxLayout* styleRow = row(layout);
-  styleRow->addWidget(label(zrTr(locale(), u"Style"), rowLabel, 100));
+  styleRow->addWidget(rowLabel(1));
   styleRow->addWidget(styleField);
   styleRow->addStretch(1);
   layout->addSpacing(10);
@@ -201,7 +236,7 @@ PresetRenameSheet::PresetRenameSheet(zr::Instance& instance, const QString& numb
 IrRenameSheet::IrRenameSheet(zr::Instance& instance, const QString& nameLabel, const QString& title,
                              const QString& name, const QString& numberLabel, const QString& number,
                              std::function<void(const QString&)> onOk)
-    : RenameSheet(instance) {
+    : RenameSheet(instance, {kLight, Step::s14}, {{numberLabel, 110}, {nameLabel, 100}}) {
   QVBoxLayout* layout = column(this, 20);
   layout->addWidget(named(label(title, {kLight, Step::s16}), "title"));
   layout->addSpacing(10);
@@ -210,13 +245,13 @@ IrRenameSheet::IrRenameSheet(zr::Instance& instance, const QString& nameLabel, c
 
   const ZrTextStyle text{kLight, Step::s14};
   QHBoxLayout* numberRow = row(layout);
-  numberRow->addWidget(label(numberLabel, text, 110));
-  numberRow->addWidget(named(label(number, text, 250), "number"));
+  numberRow->addWidget(rowLabel(0));
+  numberRow->addWidget(named(label(number, text, kFieldWidth), "number"));
   numberRow->addStretch(1);
   ZrTextField* nameField =
       field(QStringLiteral("name"), name, 0xFFCCCCCC, {isFileNameCharacter, kNameLength});
   QHBoxLayout* nameRow = row(layout);
-  nameRow->addWidget(label(nameLabel, text, 100));
+  nameRow->addWidget(rowLabel(1));
   nameRow->addWidget(nameField);
   nameRow->addStretch(1);
   layout->addSpacing(10);

@@ -5,6 +5,8 @@
 //
 // Threads: GUI thread only.
 
+#include <QString>
+
 #include <functional>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 class EQSliderWidget;
 class ZrTextField;
+class QLabel;
 class QVBoxLayout;
 
 // What a name field holds: a preset, user IR or clone name, a preset style.
@@ -50,18 +53,40 @@ class PresetSaveSheet final : public AlertSheet {
   QString name_;
 };
 
-// The two rename sheets: OK with an empty name warns and stays open.
+// The two rename sheets: OK with an empty name warns and stays open. Each
+// row's label has its row's width while every label's text fits its own;
+// when a translation is longer, the labels stand in one column as wide as
+// the widest text and a little room (none narrower than its row's width),
+// and the sheet widens to hold the column beside its fields.
 class RenameSheet : public AlertSheet {
   Q_OBJECT
 
+ public:
+  // A row's label: its text, written in the sheet's label style, and the
+  // width its row gives it.
+  struct RowLabel {
+    QString text;
+    int width;
+  };
+
  protected:
-  explicit RenameSheet(zr::Instance& instance);
+  RenameSheet(zr::Instance& instance, const ZrTextStyle& labelStyle, const std::vector<RowLabel>& rows);
+  // The label of row `row` (counted from 0) in its width or the column's.
+  QLabel* rowLabel(std::size_t row);
   // The text of the hint and of the refusal: "Max. 16characters".
   QString lengthHint() const;
   // OK: refused (the toast) when the name is empty, else `accept` runs and
   // the sheet closes.
   void confirm(const QString& name, const std::function<void()>& accept);
   ZrTextField* field(const QString& name, const QString& text, QRgb colour, TextInputRule rule);
+
+ private:
+  RenameSheet(zr::Instance& instance, const ZrTextStyle& labelStyle, const std::vector<RowLabel>& rows, int column);
+
+  ZrTextStyle labelStyle_;
+  std::vector<RowLabel> rows_;
+  // 0 while the rows' own widths hold their labels.
+  int column_;
 };
 
 class PresetRenameSheet final : public RenameSheet {
