@@ -16,12 +16,21 @@ constexpr std::uint64_t kKeyRoom = 4096;
 }  // namespace
 
 std::uint64_t writeModelWithWeights(const std::filesystem::path& file, const Json& model, std::int64_t count,
-                                    const std::function<void(std::int64_t, std::string&)>& weight) {
+                                    const std::function<void(std::int64_t, std::string&)>& weight, WeightsAt at) {
   Json keys = model;
   keys.erase("weights");
-  std::string text = keys.dump();
-  text.pop_back();  // the closing brace
-  text += keys.empty() ? "\"weights\":[" : ",\"weights\":[";
+  const std::string others = keys.dump().substr(1);  // the keys and the closing brace
+  std::string text;
+  std::string end;
+  if (at == WeightsAt::First) {
+    text = "{\"weights\":[";
+    end = keys.empty() ? "]}" : "]," + others;
+  } else {
+    text = "{" + others;
+    text.pop_back();
+    text += keys.empty() ? "\"weights\":[" : ",\"weights\":[";
+    end = "]}";
+  }
   std::ofstream out(file, std::ios::binary);
   for (std::int64_t i = 0; i < count; ++i) {
     if (i > 0) text += ',';
@@ -31,20 +40,22 @@ std::uint64_t writeModelWithWeights(const std::filesystem::path& file, const Jso
       text.clear();
     }
   }
-  text += "]}";
+  text += end;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + file.string());
   return std::filesystem::file_size(file);
 }
 
-std::uint64_t writeOverlongWeightList(const std::filesystem::path& file, std::uint64_t bytes) {
+std::uint64_t writeOverlongWeightList(const std::filesystem::path& file, std::uint64_t bytes, WeightsAt at) {
   const auto count = static_cast<std::int64_t>((bytes - kKeyRoom) / 2);
-  return writeModelWithWeights(file, readModelDocument(std::string(ZR_NAM_FIXTURES) + "/wavenet.nam"), count,
-                               [](std::int64_t i, std::string& text) { text += static_cast<char>('0' + i % 10); });
+  return writeModelWithWeights(
+      file, readModelDocument(std::string(ZR_NAM_FIXTURES) + "/wavenet.nam"), count,
+      [](std::int64_t i, std::string& text) { text += static_cast<char>('0' + i % 10); }, at);
 }
 
-std::uint64_t writeLargeWaveNet(const std::filesystem::path& file, std::uint64_t bytes, int kernel, bool shortWeights) {
+std::uint64_t writeLargeWaveNet(const std::filesystem::path& file, std::uint64_t bytes, int kernel, bool shortWeights,
+                                WeightsAt at) {
   constexpr std::int64_t c = 256;
   // One weight a line, 8 spaces in, at most 20 characters ("-0." and 17
   // digits) and its comma.
@@ -76,7 +87,7 @@ std::uint64_t writeLargeWaveNet(const std::filesystem::path& file, std::uint64_t
     char number[48];
     std::snprintf(number, sizeof number, "\n        %.17g", static_cast<double>(static_cast<float>(value)));
     text += number;
-  });
+  }, at);
 }
 
 }  // namespace nam::test
