@@ -5,7 +5,7 @@
 // weights as 32-bit floats.
 //
 // The reader streams the file through the JSON parser's SAX interface and
-// builds the document itself, except for the weight lists of the models it
+// builds the document itself (NamDocumentBuilder), except for the weight lists of the models it
 // reads: each is held as float32 (a JSON binary value of subtype
 // kWeightsSubtype, 4 bytes a weight instead of a JSON value's 16 and its
 // text) and, where its model's "architecture" and "config" came before it
