@@ -1,7 +1,6 @@
 #include "audio/nam/NamDocumentBuilder.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,20 +13,72 @@ namespace nam {
 
 namespace {
 
-// A model's weight list while it is read.
-struct WeightList {
-  std::vector<std::uint8_t> bytes;  // float32
-  std::int64_t count = 0;
-  std::optional<std::int64_t> expected;
-  std::string where;
+// What the document may keep besides twice its input: a small file's keys
+// and values take a few kilobytes, the block of the list being read up to
+// 1 MiB.
+constexpr std::uint64_t kSlackBytes = 1 << 20;
+// A weight list's blocks: each new one as large as the list so far, from
+// the first's size up to the largest's.
+constexpr std::int64_t kFirstBlock = 64;
+constexpr std::int64_t kLargestBlock = std::int64_t{1} << 18;
+
+// About what the JSON library allocates for a value: its place in an array
+// (with room for as many again, as a vector grows by doubling) or a member's
+// tree node (its key, its value and the tree's links), as much again as the
+// value for the list its destructor moves a container's values to (so as
+// not to recurse; that list grows by doubling too), and its own heap
+// memory: a long text's characters, an object's tree, an array's vector.
+constexpr std::uint64_t kElementBytes = 4 * sizeof(Json);
+constexpr std::uint64_t kMemberBytes = sizeof(Json::object_t::value_type) + 4 * sizeof(void*) + 2 * sizeof(Json);
+
+std::uint64_t textBytes(const std::string& text) {
+  static const std::size_t inPlace = std::string().capacity();
+  return text.capacity() > inPlace ? text.capacity() + 1 : 0;
+}
+
+std::uint64_t ownBytes(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::string:
+      return sizeof(Json::string_t) + textBytes(value.get_ref<const Json::string_t&>());
+    case Json::value_t::object:
+      return sizeof(Json::object_t);
+    case Json::value_t::array:
+      return sizeof(Json::array_t);
+    case Json::value_t::binary:
+      return sizeof(Json::binary_t) + value.get_binary().capacity();
+    default:
+      return 0;
+  }
+}
+
+// The memory the document keeps while it is built.
+class MemoryBudget {
+public:
+  explicit MemoryBudget(std::uint64_t inputBytes)
+      : limit_(2 * (inputBytes > 0 ? inputBytes : kMaxModelFileBytes) + kSlackBytes) {}
+
+  void take(std::uint64_t bytes) {
+    kept_ += bytes;
+    if (kept_ > limit_)
+      throw std::runtime_error("JSON values need more memory than a file of its size may take (" +
+                               std::to_string(limit_) + " bytes)");
+  }
+  void give(std::uint64_t bytes) { kept_ -= bytes; }
+
+private:
+  std::uint64_t limit_;
+  std::uint64_t kept_ = 0;
 };
 
-// Builds the document from the parser's events as the JSON library's own
-// builder does (a repeated key keeps its last value), but holds the weight
-// lists of the models it reads as float32 and checks them as they come.
-//
-// The models are the top-level value, a "config.condition_dsp" of a model
-// and, in a top-level "SlimmableContainer", each "config.submodels[i].model".
+// A model's weight list as it is read.
+struct WeightList {
+  std::string where;                       // the model's place in the document, as the layout names it
+  std::optional<std::int64_t> expected;    // its model's count, where known when the list starts
+  std::vector<std::vector<float>> blocks;  // all full but the last while the list is read
+  std::int64_t count = 0;                  // the weights of the full blocks while the list is read
+  std::uint64_t bytes = 0;                 // the blocks' room, as the budget counts it
+};
+
 class DocumentBuilder {
 public:
   using number_integer_t = Json::number_integer_t;
@@ -36,17 +87,16 @@ public:
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  // `inputBytes`: the input's size where it is known, else 0.
-  explicit DocumentBuilder(std::uint64_t inputBytes) : inputBytes_(inputBytes) {}
+  explicit DocumentBuilder(std::uint64_t inputBytes) : budget_(inputBytes) {}
 
   Json take() { return std::move(root_); }
 
   bool null() { return value(Json(nullptr)); }
   bool boolean(bool v) { return value(Json(v)); }
-  bool number_integer(number_integer_t v) { return weights_ ? weight(static_cast<float>(v)) : value(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) { return weights_ ? weight(static_cast<float>(v)) : value(Json(v)); }
+  bool number_integer(number_integer_t v) { return inList_ ? weight(static_cast<float>(v)) : value(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) { return inList_ ? weight(static_cast<float>(v)) : value(Json(v)); }
   bool number_float(number_float_t v, const string_t&) {
-    return weights_ ? weight(static_cast<float>(v)) : value(Json(v));
+    return inList_ ? weight(static_cast<float>(v)) : value(Json(v));
   }
   bool string(string_t& v) { return value(Json(std::move(v))); }
   bool binary(binary_t& v) { return value(Json(std::move(v))); }
@@ -59,8 +109,10 @@ public:
   bool key(string_t& name) {
     checkDepth();
     Frame& frame = frames_.back();
-    frame.key = name;
-    slot_ = &(*frame.value)[name];
+    const auto [member, added] = frame.value->get_ref<Json::object_t&>().try_emplace(name);
+    if (added) budget_.take(kMemberBytes + textBytes(member->first));
+    slot_ = &member->second;
+    frame.key = std::move(name);
     return true;
   }
 
@@ -70,11 +122,11 @@ public:
   }
 
   bool start_array(std::size_t) {
-    if (weights_) notANumber(Json::array());
+    if (inList_) notANumber(Json::array());
     // A list too deep for its values takes the plain way to its refusal.
     if (!frames_.empty() && frames_.back().place == Place::Model && frames_.back().key == "weights" &&
         frames_.size() < static_cast<std::size_t>(kMaxJsonDepth)) {
-      startWeights(frames_.back());
+      startList(frames_.back());
       return true;
     }
     open(Json::array(), placeOfArray());
@@ -82,10 +134,9 @@ public:
   }
 
   bool end_array() {
-    if (weights_) {
-      weights_->bytes.resize(static_cast<std::size_t>(weights_->count) * sizeof(float));
-      *slot_ = Json::binary(std::move(weights_->bytes), kWeightsSubtype);
-      weights_.reset();
+    if (inList_) {
+      inList_ = false;
+      endList(frames_.back());
       return true;
     }
     frames_.pop_back();
@@ -101,11 +152,14 @@ private:
   enum class Place { Other, Model, Config, Submodels, Submodel };
 
   struct Frame {
-    Json* value;
+    Frame(Place place, int depth, std::string where) : place(place), depth(depth), where(std::move(where)) {}
+
+    Json* value = nullptr;
     Place place;
-    int depth;          // condition models above (a model or its config)
-    std::string where;  // a model's place in the document, as the layout names it
-    std::string key;    // an object's latest key
+    int depth;                       // condition models above (a model or its config)
+    std::string where;               // a model's place in the document, as the layout names it
+    std::string key;                 // an object's latest key
+    std::optional<WeightList> list;  // a model's, while it is read
   };
 
   void checkDepth() const {
@@ -116,79 +170,105 @@ private:
   // Where a value goes: the top, the end of an array, an object's key.
   Json* place(Json value) {
     if (frames_.empty()) {
+      budget_.take(ownBytes(value));
       root_ = std::move(value);
       return &root_;
     }
     Json& parent = *frames_.back().value;
     if (parent.is_array()) {
+      budget_.take(kElementBytes + ownBytes(value));
       parent.push_back(std::move(value));
       return &parent.back();
     }
+    budget_.take(ownBytes(value));
     *slot_ = std::move(value);
     return slot_;
   }
 
   bool value(Json v) {
-    if (weights_) notANumber(v);
+    if (inList_) notANumber(v);
     checkDepth();
     place(std::move(v));
     return true;
   }
 
   void open(Json empty, Frame frame) {
-    if (weights_) notANumber(empty);
+    if (inList_) notANumber(empty);
     checkDepth();
     frame.value = place(std::move(empty));
     frames_.push_back(std::move(frame));
   }
 
   Frame placeOfObject() const {
-    if (frames_.empty()) return {nullptr, Place::Model, 0, "", ""};
+    if (frames_.empty()) return {Place::Model, 0, ""};
     const Frame& parent = frames_.back();
-    if (parent.place == Place::Model && parent.key == "config")
-      return {nullptr, Place::Config, parent.depth, parent.where, ""};
+    if (parent.place == Place::Model && parent.key == "config") return {Place::Config, parent.depth, parent.where};
     if (parent.place == Place::Config && parent.key == "condition_dsp")
-      return {nullptr, Place::Model, parent.depth + 1, parent.where + "config.condition_dsp.", ""};
+      return {Place::Model, parent.depth + 1, parent.where + "config.condition_dsp."};
     if (parent.place == Place::Submodels)
-      return {nullptr, Place::Submodel, 0, "config.submodels[" + std::to_string(parent.value->size()) + "].model.", ""};
-    if (parent.place == Place::Submodel && parent.key == "model") return {nullptr, Place::Model, 0, parent.where, ""};
-    return {nullptr, Place::Other, 0, "", ""};
+      return {Place::Submodel, 0, "config.submodels[" + std::to_string(parent.value->size()) + "].model."};
+    if (parent.place == Place::Submodel && parent.key == "model") return {Place::Model, 0, parent.where};
+    return {Place::Other, 0, ""};
   }
 
   Frame placeOfArray() const {
     // Only the top-level container's submodels are models.
     if (frames_.size() == 2 && frames_.back().place == Place::Config && frames_.back().key == "submodels" &&
         isContainer(root_))
-      return {nullptr, Place::Submodels, 0, "", ""};
-    return {nullptr, Place::Other, 0, "", ""};
+      return {Place::Submodels, 0, ""};
+    return {Place::Other, 0, ""};
   }
 
-  void startWeights(const Frame& model) {
-    weights_.emplace();
-    weights_->where = model.where;
-    weights_->expected = ownWeightCount(*model.value, model.depth);
-    // Room for the whole list at once where its length is known, as much of
-    // it as the input can hold (a weight and its comma take two bytes at
-    // least): a small file may name a large model.
-    if (weights_->expected)
-      weights_->bytes.resize(static_cast<std::size_t>(
-          std::min<std::uint64_t>(static_cast<std::uint64_t>(*weights_->expected), inputBytes_ / 2) * sizeof(float)));
+  void startList(Frame& model) {
+    WeightList& list = model.list.emplace();
+    list.where = model.where;
+    list.expected = ownWeightCount(*model.value, model.depth);
+    inList_ = true;
   }
 
+  // A file near the cap holds tens of millions of weights: each is one
+  // store through the cursor, the rest is done a block at a time.
   bool weight(float w) {
-    WeightList& list = *weights_;
-    if (list.expected && list.count == *list.expected) refuseWeightCount(list.where, *list.expected, std::nullopt);
-    // Grown with what the input holds where the length or the input's size
-    // is unknown, never past the expected length; cut to size at the end.
-    const std::size_t at = static_cast<std::size_t>(list.count) * sizeof w;
-    if (at == list.bytes.size()) {
-      std::size_t size = std::max<std::size_t>(2 * at, 4096);
-      if (list.expected) size = std::min(size, static_cast<std::size_t>(*list.expected) * sizeof w);
-      list.bytes.resize(size);
-    }
-    std::memcpy(list.bytes.data() + at, &w, sizeof w);
-    ++list.count;
+    if (next_ == end_) nextBlock(*frames_.back().list);
+    *next_++ = w;
     return true;
+  }
+
+  void nextBlock(WeightList& list) {
+    if (!list.blocks.empty()) list.count += static_cast<std::int64_t>(list.blocks.back().size());
+    if (list.expected && list.count == *list.expected) refuseWeightCount(list.where, *list.expected, std::nullopt);
+    // Never past the expected count, so that a whole list fills its blocks.
+    std::int64_t room = std::clamp(list.count, kFirstBlock, kLargestBlock);
+    if (list.expected) room = std::min(room, *list.expected - list.count);
+    const auto bytes = static_cast<std::uint64_t>(room) * sizeof(float);
+    budget_.take(bytes);
+    list.bytes += bytes;
+    std::vector<float>& block = list.blocks.emplace_back(static_cast<std::size_t>(room));
+    next_ = block.data();
+    end_ = next_ + block.size();
+  }
+
+  // Counts the last block's weights and puts the list into its model's
+  // "weights" as one float32 value, letting each block go once it is copied.
+  void endList(Frame& model) {
+    WeightList& list = *model.list;
+    if (!list.blocks.empty()) {
+      std::vector<float>& last = list.blocks.back();
+      last.resize(static_cast<std::size_t>(next_ - last.data()));
+      list.count += static_cast<std::int64_t>(last.size());
+    }
+    next_ = end_ = nullptr;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(list.count) * sizeof(float));
+    for (std::vector<float>& block : list.blocks) {
+      const auto* first = reinterpret_cast<const std::uint8_t*>(block.data());
+      bytes.insert(bytes.end(), first, first + block.size() * sizeof(float));
+      std::vector<float>().swap(block);
+    }
+    budget_.give(list.bytes);
+    *slot_ = Json::binary(std::move(bytes), kWeightsSubtype);
+    budget_.take(ownBytes(*slot_));
+    model.list.reset();
   }
 
   // Refuses with the error the weight's conversion gives.
@@ -196,16 +276,18 @@ private:
     try {
       static_cast<void>(value.get<float>());
     } catch (const Json::exception& e) {
-      throw std::runtime_error(weights_->where + "weights: " + e.what());
+      throw std::runtime_error(frames_.back().list->where + "weights: " + e.what());
     }
     throw std::logic_error("a weight that is not a number converted");
   }
 
-  std::uint64_t inputBytes_;
+  MemoryBudget budget_;
   Json root_;
   std::vector<Frame> frames_;
-  Json* slot_ = nullptr;  // the value of the innermost object's latest key
-  std::optional<WeightList> weights_;
+  Json* slot_ = nullptr;   // the value of the innermost object's latest key
+  bool inList_ = false;    // reading the innermost model's weight list
+  float* next_ = nullptr;  // the list's next weight in its last block
+  float* end_ = nullptr;   // that block's end
 };
 
 template <class Parse>

@@ -12,6 +12,12 @@ namespace {
 constexpr std::size_t kFlushBytes = 1 << 20;
 // Room for the model's keys besides its weights.
 constexpr std::uint64_t kKeyRoom = 4096;
+constexpr std::int64_t kChannels = 256;
+
+std::int64_t weightsPerLayer(int kernel) {
+  constexpr std::int64_t c = kChannels;
+  return c * c * kernel + c + c + c * c + c;
+}
 
 }  // namespace
 
@@ -54,26 +60,28 @@ std::uint64_t writeOverlongWeightList(const std::filesystem::path& file, std::ui
       [](std::int64_t i, std::string& text) { text += static_cast<char>('0' + i % 10); }, at);
 }
 
+Json largeWaveNet(int layers, int kernel) {
+  Json dilations = Json::array();
+  for (int i = 0; i < layers; ++i) dilations.push_back(1 << (i % 10));
+  const Json array = {{"input_size", 1},       {"condition_size", 1},   {"head_size", 1},
+                      {"channels", kChannels}, {"kernel_size", kernel}, {"dilations", dilations},
+                      {"activation", "Tanh"},  {"gated", false},        {"head_bias", true}};
+  return {{"version", "0.5.4"},
+          {"architecture", "WaveNet"},
+          {"config", {{"layers", {array}}, {"head", nullptr}, {"head_scale", 0.02}}},
+          {"sample_rate", 48000}};
+}
+
 std::uint64_t writeLargeWaveNet(const std::filesystem::path& file, std::uint64_t bytes, int kernel, bool shortWeights,
                                 WeightsAt at) {
-  constexpr std::int64_t c = 256;
   // One weight a line, 8 spaces in, at most 20 characters ("-0." and 17
   // digits) and its comma.
   const std::int64_t bytesPerWeight = shortWeights ? 2 : 31;
-  const std::int64_t perLayer = c * c * kernel + c + c + c * c + c;
   const auto layers = static_cast<int>(std::clamp<std::int64_t>(
-      static_cast<std::int64_t>(bytes - kKeyRoom) / (bytesPerWeight * perLayer), 1, 64));
-  Json dilations = Json::array();
-  for (int i = 0; i < layers; ++i) dilations.push_back(1 << (i % 10));
-  const Json array = {{"input_size", 1},   {"condition_size", 1},   {"head_size", 1},
-                      {"channels", c},     {"kernel_size", kernel}, {"dilations", dilations},
-                      {"activation", "Tanh"}, {"gated", false},     {"head_bias", true}};
-  const Json model = {{"version", "0.5.4"},
-                      {"architecture", "WaveNet"},
-                      {"config", {{"layers", {array}}, {"head", nullptr}, {"head_scale", 0.02}}},
-                      {"sample_rate", 48000}};
+      static_cast<std::int64_t>(bytes - kKeyRoom) / (bytesPerWeight * weightsPerLayer(kernel)), 1, 64));
+  const Json model = largeWaveNet(layers, kernel);
   // The head scale, the rechannel, the layers, the head with its bias.
-  const std::int64_t count = 1 + c + layers * perLayer + c + 1;
+  const std::int64_t count = 1 + kChannels + layers * weightsPerLayer(kernel) + kChannels + 1;
   std::uint64_t state = 1;
   return writeModelWithWeights(file, model, count, [&](std::int64_t i, std::string& text) {
     if (shortWeights) {

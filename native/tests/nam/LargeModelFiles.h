@@ -27,6 +27,10 @@ std::uint64_t writeModelWithWeights(const std::filesystem::path& file, const Jso
 std::uint64_t writeOverlongWeightList(const std::filesystem::path& file, std::uint64_t bytes,
                                       WeightsAt at = WeightsAt::Last);
 
+// A WaveNet of one array of 256 channels, kernel `kernel`, `layers` layers,
+// without its weights: 4,261,122 of them for one layer of kernel 64.
+Json largeWaveNet(int layers, int kernel);
+
 // A valid WaveNet of one array of 256 channels, kernel `kernel`, as many
 // layers as fit in `bytes`: with `shortWeights` one digit a weight (the
 // most weights a file of that size holds), else one weight a line with 17
