@@ -74,6 +74,7 @@ private:
 struct WeightList {
   std::string where;                       // the model's place in the document, as the layout names it
   std::optional<std::int64_t> expected;    // its model's count, where known when the list starts
+  Json* slot = nullptr;                    // the model's "weights", which takes the list when the model ends
   std::vector<std::vector<float>> blocks;  // all full but the last while the list is read
   std::int64_t count = 0;                  // the weights of the full blocks while the list is read
   std::uint64_t bytes = 0;                 // the blocks' room, as the budget counts it
@@ -109,6 +110,8 @@ public:
   bool key(string_t& name) {
     checkDepth();
     Frame& frame = frames_.back();
+    // The key's later value replaces the list.
+    if (frame.list && name == "weights") drop(frame);
     const auto [member, added] = frame.value->get_ref<Json::object_t&>().try_emplace(name);
     if (added) budget_.take(kMemberBytes + textBytes(member->first));
     slot_ = &member->second;
@@ -117,6 +120,13 @@ public:
   }
 
   bool end_object() {
+    Frame& frame = frames_.back();
+    // The config of a model whose list came first: the list is checked now.
+    if (frame.place == Place::Config) checkList(frames_[frames_.size() - 2]);
+    if (frame.list) {
+      checkList(frame);
+      gather(frame);
+    }
     frames_.pop_back();
     return true;
   }
@@ -136,7 +146,7 @@ public:
   bool end_array() {
     if (inList_) {
       inList_ = false;
-      endList(frames_.back());
+      endList(*frames_.back().list);
       return true;
     }
     frames_.pop_back();
@@ -159,7 +169,7 @@ private:
     int depth;                       // condition models above (a model or its config)
     std::string where;               // a model's place in the document, as the layout names it
     std::string key;                 // an object's latest key
-    std::optional<WeightList> list;  // a model's, while it is read
+    std::optional<WeightList> list;  // a model's, until the model ends
   };
 
   void checkDepth() const {
@@ -223,6 +233,7 @@ private:
     WeightList& list = model.list.emplace();
     list.where = model.where;
     list.expected = ownWeightCount(*model.value, model.depth);
+    list.slot = slot_;
     inList_ = true;
   }
 
@@ -248,16 +259,34 @@ private:
     end_ = next_ + block.size();
   }
 
-  // Counts the last block's weights and puts the list into its model's
-  // "weights" as one float32 value, letting each block go once it is copied.
-  void endList(Frame& model) {
-    WeightList& list = *model.list;
+  // Counts the last block's weights and lets the room left in it go: a list
+  // that waits for its config keeps only its weights.
+  void endList(WeightList& list) {
     if (!list.blocks.empty()) {
       std::vector<float>& last = list.blocks.back();
+      const std::size_t room = last.capacity();
       last.resize(static_cast<std::size_t>(next_ - last.data()));
+      last.shrink_to_fit();
       list.count += static_cast<std::int64_t>(last.size());
+      const std::uint64_t spare = (room - last.capacity()) * sizeof(float);
+      budget_.give(spare);
+      list.bytes -= spare;
     }
     next_ = end_ = nullptr;
+  }
+
+  // Refuses a list longer than its model once the model's architecture and
+  // config are read (a list after them was checked as it came).
+  void checkList(const Frame& model) const {
+    if (!model.list || model.list->expected) return;
+    const std::optional<std::int64_t> expected = ownWeightCount(*model.value, model.depth);
+    if (expected && model.list->count > *expected) refuseWeightCount(model.list->where, *expected, std::nullopt);
+  }
+
+  // Puts the list into its model's "weights" as one float32 value, letting
+  // each block go once it is copied.
+  void gather(Frame& model) {
+    WeightList& list = *model.list;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(list.count) * sizeof(float));
     for (std::vector<float>& block : list.blocks) {
@@ -266,8 +295,13 @@ private:
       std::vector<float>().swap(block);
     }
     budget_.give(list.bytes);
-    *slot_ = Json::binary(std::move(bytes), kWeightsSubtype);
-    budget_.take(ownBytes(*slot_));
+    *list.slot = Json::binary(std::move(bytes), kWeightsSubtype);
+    budget_.take(ownBytes(*list.slot));
+    model.list.reset();
+  }
+
+  void drop(Frame& model) {
+    budget_.give(model.list->bytes);
     model.list.reset();
   }
 

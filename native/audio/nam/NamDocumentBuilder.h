@@ -8,11 +8,12 @@
 // and, in a top-level "SlimmableContainer", each "config.submodels[i].model".
 // Each model's list is held as float32 in blocks while it is read, so that
 // it grows without copies and nothing is reserved ahead, and gathered into
-// one JSON binary value of subtype kWeightsSubtype when it ends. Where the
-// model's "architecture" and "config" come before the list (the order
-// trainers write), it is refused at its first weight past the count they
-// give (NamModelLayout's ownWeightCount). A value that is not a number is
-// refused where it stands.
+// one JSON binary value of subtype kWeightsSubtype when its model ends. Where the model's
+// "architecture" and "config" come before the list (the order trainers
+// write), it is refused at its first weight past the count they give
+// (NamModelLayout's ownWeightCount); where they come after it, as soon as
+// they are read, before the list is gathered. A value that is not a number
+// is refused where it stands.
 //
 // Memory: the document keeps its weights (4 bytes each) and its other values
 // (about what the JSON library allocates for them) within twice the input's

@@ -8,10 +8,10 @@
 // builds the document itself (NamDocumentBuilder), except for the weight
 // lists of the models it reads: each is held as float32 (a JSON binary value
 // of subtype kWeightsSubtype, 4 bytes a weight instead of a JSON value's 16
-// and its text) and, where its model's "architecture" and "config" came
-// before it (the order trainers write), is checked against the count they
-// give while it is read (NamModelLayout's ownWeightCount): a list longer
-// than its model is refused at its first extra weight, a value that is not
+// and its text) and checked against the count its model's "architecture"
+// and "config" give (NamModelLayout's ownWeightCount): a list longer than
+// its model is refused at its first extra weight where they came first (the
+// order trainers write), else as soon as they are read; a value that is not
 // a number where it stands. What the document keeps is bounded by twice the
 // file's size and 1 MiB, whatever the file's shape.
 //

@@ -1,5 +1,6 @@
-// Reading model files, and the memory a reading takes: bounded by the file's
-// size whatever the file's shape, in the renderer and the converter alike.
+// Reading model files in either key order, and the memory a reading takes:
+// bounded by the file's size whatever the file's shape, in the renderer and
+// the converter alike.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 
 namespace nam {
 namespace {
+
+using test::WeightsAt;
 
 // The renderer's load and the converter, each giving what it refused with.
 std::string refusalOf(const std::filesystem::path& file, bool convert) {
@@ -28,40 +31,63 @@ std::string refusalOf(const std::filesystem::path& file, bool convert) {
 
 const char* readerName(bool convert) { return convert ? "converter" : "renderer"; }
 
+// The document's text with every object's "weights" before its other keys
+// (the JSON library writes keys in their order, "weights" last).
+std::string weightsFirst(const Json& value) {
+  if (value.is_array()) {
+    std::string text = "[";
+    for (const Json& item : value) text += (text.size() > 1 ? "," : "") + weightsFirst(item);
+    return text + "]";
+  }
+  if (!value.is_object()) return value.dump();
+  std::string text = "{";
+  if (value.contains("weights")) text += "\"weights\":" + weightsFirst(value.at("weights"));
+  for (const auto& [key, item] : value.items()) {
+    if (key == "weights") continue;
+    text += (text.size() > 1 ? "," : "") + Json(key).dump() + ":" + weightsFirst(item);
+  }
+  return text + "}";
+}
+
 class NamModelFile : public ::testing::Test {
 protected:
   test::ScratchFolder folder;
 };
 
-// Refused at the list's first extra weight: reading takes a small part of
-// the file's size, never the list.
-TEST_F(NamModelFile, WeightListFarLongerThanItsModelIsRefusedWithoutBeingHeld) {
+// Where the config comes first the list is refused at its first extra
+// weight, a small part of the file read; where the list comes first, as
+// soon as the config is read, the list held once as float32 (4 bytes a
+// weight, two bytes of the file at least) and never gathered.
+TEST_F(NamModelFile, WeightListFarLongerThanItsModelIsRefusedInEitherKeyOrder) {
   const auto file = folder / "overlong.nam";
-  const std::uint64_t size = test::writeOverlongWeightList(file, 4 << 20);
-  for (const bool convert : {false, true}) {
-    test::AllocationCounter allocations;
-    EXPECT_EQ(refusalOf(file, convert), "expected 131 weights, found more") << readerName(convert);
-    EXPECT_LT(allocations.bytes(), size / 8) << readerName(convert);
+  for (const WeightsAt at : {WeightsAt::Last, WeightsAt::First}) {
+    const std::uint64_t size = test::writeOverlongWeightList(file, 4 << 20, at);
+    const std::uint64_t most = at == WeightsAt::Last ? size / 8 : 2 * size + (2 << 20);
+    for (const bool convert : {false, true}) {
+      test::AllocationCounter allocations;
+      EXPECT_EQ(refusalOf(file, convert), "expected 131 weights, found more") << readerName(convert);
+      EXPECT_LT(allocations.bytes(), most) << readerName(convert) << (at == WeightsAt::First ? ", weights first" : "");
+    }
   }
 }
 
-// A trainer writes "weights" after "config", but a file may not: the list is
-// then held as it comes and checked once the config is read.
-TEST_F(NamModelFile, WeightListBeforeItsConfigIsCheckedOnceTheConfigIsRead) {
-  const auto weightsFirst = [](const Json& model) {
-    Json keys = model;
-    keys.erase("weights");
-    return "{\"weights\":" + model["weights"].dump() + "," + keys.dump().substr(1);
-  };
+// A list before its config is held as it comes and checked once the config
+// is read: a model, its condition model and a container's submodels read
+// and convert as they do with their weights last.
+TEST_F(NamModelFile, ModelsWithTheirWeightsFirstReadAsWithTheirWeightsLast) {
+  for (const char* name : {"wavenet.nam", "wavenet_condition_dsp.nam", "slimmable_container.nam"}) {
+    const Json model = test::fixtureJson(name);
+    test::writeText(folder / name, weightsFirst(model));
+    EXPECT_EQ(refusalOf(folder / name, false), "") << name;
+    EXPECT_EQ(refusalOf(folder / name, true), "") << name;
+    const Json& converted = isContainer(model) ? chooseSubmodel(model, 0.0).model : model;
+    EXPECT_EQ(test::readBytes(folder / "out.namb"), namb::build_namb(converted)) << name;
+  }
   Json extra = test::fixtureJson("wavenet.nam");
   extra["weights"].push_back(0.5);
   test::writeText(folder / "extra.nam", weightsFirst(extra));
-  test::writeText(folder / "exact.nam", weightsFirst(test::fixtureJson("wavenet.nam")));
-  for (const bool convert : {false, true}) {
-    EXPECT_EQ(refusalOf(folder / "extra.nam", convert), "expected 131 weights, found more");
-    EXPECT_EQ(refusalOf(folder / "exact.nam", convert), "");
-  }
-  EXPECT_EQ(test::readBytes(folder / "out.namb"), namb::build_namb(test::fixtureJson("wavenet.nam")));
+  for (const bool convert : {false, true})
+    EXPECT_EQ(refusalOf(folder / "extra.nam", convert), "expected 131 weights, found more") << readerName(convert);
 }
 
 // A list of `count` zeros in place of the document's text value "@".
