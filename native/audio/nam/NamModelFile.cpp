@@ -8,6 +8,7 @@
 #include <istream>
 #include <stdexcept>
 #include <streambuf>
+#include <utility>
 #include <vector>
 
 #include "audio/nam/NamDocumentBuilder.h"
@@ -119,12 +120,12 @@ std::size_t submodelIndex(const Json& container, double slim) {
   return chosen.value_or(submodels.size() - 1);
 }
 
-SubmodelChoice chooseSubmodel(const Json& container, double slim) {
+SubmodelChoice chooseSubmodel(Json container, double slim) {
   SubmodelChoice choice;
   choice.index = submodelIndex(container, slim);
-  const Json& submodel = container.at("config").at("submodels").at(choice.index);
+  Json& submodel = container.at("config").at("submodels").at(choice.index);
   choice.maxValue = submodel.at("max_value").get<double>();
-  choice.model = submodel.at("model");
+  choice.model = std::move(submodel.at("model"));
   fillContainerKeys(container, choice.model);
   return choice;
 }

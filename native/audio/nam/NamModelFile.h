@@ -78,8 +78,9 @@ bool isContainer(const Json& document);
 std::size_t submodelIndex(const Json& container, double slim);
 
 // That submodel, with the container's version, metadata and sample rate
-// where it lacks them.
-SubmodelChoice chooseSubmodel(const Json& container, double slim);
+// where it lacks them. A container moved in gives up the submodel, its
+// weights without a copy.
+SubmodelChoice chooseSubmodel(Json container, double slim);
 
 // Submodel `index`'s "model" (of a container chooseSubmodel accepts) with
 // the container's keys filled in as there, without its own "weights".

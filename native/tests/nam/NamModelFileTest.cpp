@@ -106,6 +106,29 @@ Json containerOf(const Json& models) {
   return {{"version", "0.7.0"}, {"architecture", "SlimmableContainer"}, {"config", {{"submodels", submodels}}}};
 }
 
+// A valid model whose weights fill its file, alone and as the submodel the
+// converter takes from a container, in either key order: the document's
+// float32 weights and the layout's or the writer's copy of them.
+TEST_F(NamModelFile, ValidModelFillingItsFileIsReadInFourTimesItsSize) {
+  Json model = test::largeWaveNet(1, 8);
+  const std::int64_t count = ownWeightCount(model, 0).value();
+  model["weights"] = "@";
+  const Json documents[] = {model, containerOf(Json::array({model, test::fixtureJson("wavenet.nam")}))};
+  for (const Json& document : documents) {
+    for (const WeightsAt at : {WeightsAt::Last, WeightsAt::First}) {
+      test::writeText(folder / "amp.nam", withZeros(at == WeightsAt::Last ? document.dump() : weightsFirst(document), count));
+      const std::uint64_t size = std::filesystem::file_size(folder / "amp.nam");
+      for (const bool convert : {false, true}) {
+        test::AllocationCounter allocations;
+        EXPECT_EQ(refusalOf(folder / "amp.nam", convert), "") << readerName(convert);
+        EXPECT_LT(allocations.peakBytes(), 4 * size + (1 << 20))
+            << readerName(convert) << (isContainer(document) ? ", container" : "")
+            << (at == WeightsAt::First ? ", weights first" : "");
+      }
+    }
+  }
+}
+
 constexpr std::uint64_t kShapeBytes = 4 << 20;
 
 // `document`'s text, padded with spaces to kShapeBytes.
