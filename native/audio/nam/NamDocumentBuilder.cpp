@@ -1,6 +1,7 @@
 #include "audio/nam/NamDocumentBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 // 1 MiB.
 constexpr std::uint64_t kSlackBytes = 1 << 20;
 // A weight list's blocks: each new one as large as the list so far, from
-// the first's size up to the largest's.
+// the first's size up to the largest's (weights).
 constexpr std::int64_t kFirstBlock = 64;
 constexpr std::int64_t kLargestBlock = std::int64_t{1} << 18;
 
@@ -65,19 +66,30 @@ public:
   }
   void give(std::uint64_t bytes) { kept_ -= bytes; }
 
+  // Whether a list may have room for its whole length at once: while what
+  // is so reserved over the whole file, used or not, stays within the
+  // bound, so that many short lists of large models cannot reserve more
+  // than the file's size allows, however often their room is given back.
+  bool reserveAhead(std::uint64_t bytes) {
+    if (ahead_ + bytes > limit_) return false;
+    ahead_ += bytes;
+    return true;
+  }
+
 private:
   std::uint64_t limit_;
   std::uint64_t kept_ = 0;
+  std::uint64_t ahead_ = 0;
 };
 
 // A model's weight list as it is read.
 struct WeightList {
-  std::string where;                       // the model's place in the document, as the layout names it
-  std::optional<std::int64_t> expected;    // its model's count, where known when the list starts
-  Json* slot = nullptr;                    // the model's "weights", which takes the list when the model ends
-  std::vector<std::vector<float>> blocks;  // all full but the last while the list is read
-  std::int64_t count = 0;                  // the weights of the full blocks while the list is read
-  std::uint64_t bytes = 0;                 // the blocks' room, as the budget counts it
+  std::string where;                              // the model's place in the document, as the layout names it
+  std::optional<std::int64_t> expected;           // its model's count, where known when the list starts
+  Json* slot = nullptr;                           // the model's "weights", which takes the list when the model ends
+  std::vector<std::vector<std::uint8_t>> blocks;  // float32, all full but the last while the list is read
+  std::int64_t count = 0;                         // the weights of the full blocks while the list is read
+  std::uint64_t bytes = 0;                        // the blocks' room, as the budget counts it
 };
 
 class DocumentBuilder {
@@ -241,20 +253,27 @@ private:
   // store through the cursor, the rest is done a block at a time.
   bool weight(float w) {
     if (next_ == end_) nextBlock(*frames_.back().list);
-    *next_++ = w;
+    std::memcpy(next_, &w, sizeof w);
+    next_ += sizeof w;
     return true;
   }
 
   void nextBlock(WeightList& list) {
-    if (!list.blocks.empty()) list.count += static_cast<std::int64_t>(list.blocks.back().size());
+    if (!list.blocks.empty()) list.count += static_cast<std::int64_t>(list.blocks.back().size() / sizeof(float));
     if (list.expected && list.count == *list.expected) refuseWeightCount(list.where, *list.expected, std::nullopt);
-    // Never past the expected count, so that a whole list fills its blocks.
     std::int64_t room = std::clamp(list.count, kFirstBlock, kLargestBlock);
-    if (list.expected) room = std::min(room, *list.expected - list.count);
+    if (list.expected) {
+      // Never past the expected count, so that a whole list fills its
+      // blocks; the whole list in one where the budget allows, so that a
+      // list as long as its model goes into the document without a copy.
+      const std::int64_t rest = *list.expected - list.count;
+      const bool whole = list.blocks.empty() && budget_.reserveAhead(static_cast<std::uint64_t>(rest) * sizeof(float));
+      room = whole ? rest : std::min(room, rest);
+    }
     const auto bytes = static_cast<std::uint64_t>(room) * sizeof(float);
     budget_.take(bytes);
     list.bytes += bytes;
-    std::vector<float>& block = list.blocks.emplace_back(static_cast<std::size_t>(room));
+    std::vector<std::uint8_t>& block = list.blocks.emplace_back(static_cast<std::size_t>(bytes));
     next_ = block.data();
     end_ = next_ + block.size();
   }
@@ -263,12 +282,12 @@ private:
   // that waits for its config keeps only its weights.
   void endList(WeightList& list) {
     if (!list.blocks.empty()) {
-      std::vector<float>& last = list.blocks.back();
+      std::vector<std::uint8_t>& last = list.blocks.back();
       const std::size_t room = last.capacity();
       last.resize(static_cast<std::size_t>(next_ - last.data()));
       last.shrink_to_fit();
-      list.count += static_cast<std::int64_t>(last.size());
-      const std::uint64_t spare = (room - last.capacity()) * sizeof(float);
+      list.count += static_cast<std::int64_t>(last.size() / sizeof(float));
+      const std::uint64_t spare = room - last.capacity();
       budget_.give(spare);
       list.bytes -= spare;
     }
@@ -283,16 +302,19 @@ private:
     if (expected && model.list->count > *expected) refuseWeightCount(model.list->where, *expected, std::nullopt);
   }
 
-  // Puts the list into its model's "weights" as one float32 value, letting
-  // each block go once it is copied.
+  // Puts the list into its model's "weights" as one float32 value: its one
+  // block as it is, else the blocks copied, each let go once it is copied.
   void gather(Frame& model) {
     WeightList& list = *model.list;
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(list.count) * sizeof(float));
-    for (std::vector<float>& block : list.blocks) {
-      const auto* first = reinterpret_cast<const std::uint8_t*>(block.data());
-      bytes.insert(bytes.end(), first, first + block.size() * sizeof(float));
-      std::vector<float>().swap(block);
+    if (list.blocks.size() == 1) {
+      bytes = std::move(list.blocks.front());
+    } else {
+      bytes.reserve(static_cast<std::size_t>(list.count) * sizeof(float));
+      for (std::vector<std::uint8_t>& block : list.blocks) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        std::vector<std::uint8_t>().swap(block);
+      }
     }
     budget_.give(list.bytes);
     *list.slot = Json::binary(std::move(bytes), kWeightsSubtype);
@@ -318,10 +340,10 @@ private:
   MemoryBudget budget_;
   Json root_;
   std::vector<Frame> frames_;
-  Json* slot_ = nullptr;   // the value of the innermost object's latest key
-  bool inList_ = false;    // reading the innermost model's weight list
-  float* next_ = nullptr;  // the list's next weight in its last block
-  float* end_ = nullptr;   // that block's end
+  Json* slot_ = nullptr;          // the value of the innermost object's latest key
+  bool inList_ = false;           // reading the innermost model's weight list
+  std::uint8_t* next_ = nullptr;  // the list's next weight in its last block
+  std::uint8_t* end_ = nullptr;   // that block's end
 };
 
 template <class Parse>

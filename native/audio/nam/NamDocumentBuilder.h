@@ -7,8 +7,13 @@
 // The models are the top-level value, a "config.condition_dsp" of a model
 // and, in a top-level "SlimmableContainer", each "config.submodels[i].model".
 // Each model's list is held as float32 in blocks while it is read, so that
-// it grows without copies and nothing is reserved ahead, and gathered into
-// one JSON binary value of subtype kWeightsSubtype when its model ends. Where the model's
+// it grows without copies, and gathered into one JSON binary value of
+// subtype kWeightsSubtype when its model ends. Where the model gives the
+// list's length first, the list's first block has room for all of it, and
+// goes into the document as it is, while the room so reserved over the
+// whole file stays within the bound below; else each block is as large as
+// the list so far (up to 1 MiB), so that nothing is reserved that the file
+// does not hold. Where the model's
 // "architecture" and "config" come before the list (the order trainers
 // write), it is refused at its first weight past the count they give
 // (NamModelLayout's ownWeightCount); where they come after it, as soon as

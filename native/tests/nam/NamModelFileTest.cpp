@@ -149,6 +149,14 @@ std::string emptyListsOfLargeSubmodels() {
   return padded(containerOf(Json(std::vector<Json>(32, largeModelWithoutWeights()))));
 }
 
+// Models of 2,163,970 weights, each with one: the whole length of one list
+// fits in the file's budget, of two does not.
+std::string oneWeightEachOfLargeSubmodels() {
+  Json model = test::largeWaveNet(1, 32);
+  model["weights"] = {0.5};
+  return padded(containerOf(Json(std::vector<Json>(32, model))));
+}
+
 // The model and its condition models, 4 deep.
 std::string emptyListsOfLargeConditionModels() {
   Json model = largeModelWithoutWeights();
@@ -180,7 +188,9 @@ class NamModelFileShape : public ::testing::TestWithParam<Shape> {};
 
 // A file of a few megabytes that names far more memory than its size: the
 // reading refuses it holding at most 4 times the file and a little more
-// (the layout's or the writer's copy of the document's float32 weights).
+// (the layout's or the writer's copy of the document's float32 weights), and
+// allocating twice that at most over the whole reading, which bounds its
+// time too.
 TEST_P(NamModelFileShape, IsRefusedHoldingAtMostFourTimesItsSize) {
   test::ScratchFolder folder;
   const auto file = folder / "shape.nam";
@@ -190,6 +200,7 @@ TEST_P(NamModelFileShape, IsRefusedHoldingAtMostFourTimesItsSize) {
     test::AllocationCounter allocations;
     const std::string refusal = refusalOf(file, convert);
     EXPECT_LT(allocations.peakBytes(), 4 * size + (1 << 20)) << readerName(convert);
+    EXPECT_LT(allocations.bytes(), 8 * size + (2 << 20)) << readerName(convert);
     EXPECT_NE(refusal.find(GetParam().refusal), std::string::npos) << readerName(convert) << ": " << refusal;
   }
 }
@@ -199,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Shape{"EmptyListsOfLargeSubmodels", emptyListsOfLargeSubmodels,
               "config.submodels[0].model.expected 4261122 weights, found 0"},
+        Shape{"OneWeightEachOfLargeSubmodels", oneWeightEachOfLargeSubmodels,
+              "config.submodels[0].model.expected 2163970 weights, found 1"},
         Shape{"EmptyListsOfLargeConditionModels", emptyListsOfLargeConditionModels,
               "expected 4261122 weights, found 0"},
         Shape{"PlainWeightsOfANestedContainer", plainWeightsOfANestedContainer,
