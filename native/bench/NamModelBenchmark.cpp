@@ -15,7 +15,9 @@
 // 33.5 million one-digit weights (refused); `large_wavenet`, a valid WaveNet
 // of 256 channels whose 2.1 million weights are written as a trainer writes
 // them; `large_wavenet_short`, one of 29.8 million one-digit weights
-// (kernel 64), about the most a file under the cap holds.
+// (kernel 64), about the most a file under the cap holds. The overlong and
+// the short-weighted files also with their weights before their config
+// (`..._weights_first`), which a reader cannot check while it reads them.
 
 #include <benchmark/benchmark.h>
 
@@ -119,11 +121,15 @@ public:
 
   // The file of this name, written on first use.
   std::string path(const std::string& name) {
+    using nam::test::WeightsAt;
     const std::filesystem::path file = folder_ / (name + ".nam");
     if (std::filesystem::exists(file)) return file.string();
     if (name == "overlong_weights") nam::test::writeOverlongWeightList(file, kLargeFileBytes);
+    if (name == "overlong_weights_first") nam::test::writeOverlongWeightList(file, kLargeFileBytes, WeightsAt::First);
     if (name == "large_wavenet") nam::test::writeLargeWaveNet(file, kLargeFileBytes, 3, false);
     if (name == "large_wavenet_short") nam::test::writeLargeWaveNet(file, kLargeFileBytes, 64, true);
+    if (name == "large_wavenet_short_weights_first")
+      nam::test::writeLargeWaveNet(file, kLargeFileBytes, 64, true, WeightsAt::First);
     return file.string();
   }
 
@@ -180,7 +186,8 @@ int main(int argc, char** argv) {
     registerModel(std::string("RenderFastTanh/") + model, fixture(model), kSeconds, true);
   for (const auto& model : kGenerated)
     registerModel(std::string("Render/") + model.name, generated(model.make), model.seconds, false);
-  for (const char* name : {"overlong_weights", "large_wavenet", "large_wavenet_short"})
+  for (const char* name : {"overlong_weights", "overlong_weights_first", "large_wavenet", "large_wavenet_short",
+                           "large_wavenet_short_weights_first"})
     for (const auto& [read, prefix] : {std::pair{LargeRead::Reading, "Reading/"}, std::pair{LargeRead::Load, "Load/"},
                                        std::pair{LargeRead::Convert, "Convert/"}})
       benchmark::RegisterBenchmark((prefix + std::string(name)).c_str(),

@@ -5,14 +5,15 @@
 // weights as 32-bit floats.
 //
 // The reader streams the file through the JSON parser's SAX interface and
-// builds the document itself, except for the weight lists of the models it
-// reads: each is held as float32 (a JSON binary value of subtype
-// kWeightsSubtype, 4 bytes a weight instead of a JSON value's 16 and its
-// text) and, where its model's "architecture" and "config" came before it
-// (the order trainers write), is checked against the count they give while
-// it is read (NamModelLayout's ownWeightCount): a list longer than its
-// model is refused at its first extra weight, a value that is not a number
-// where it stands.
+// builds the document itself (NamDocumentBuilder), except for the weight
+// lists of the models it reads: each is held as float32 (a JSON binary value
+// of subtype kWeightsSubtype, 4 bytes a weight instead of a JSON value's 16
+// and its text) and checked against the count its model's "architecture"
+// and "config" give (NamModelLayout's ownWeightCount): a list longer than
+// its model is refused at its first extra weight where they came first (the
+// order trainers write), else as soon as they are read; a value that is not
+// a number where it stands. What the document keeps is bounded by twice the
+// file's size and 1 MiB, whatever the file's shape.
 //
 // Thread safety: free functions without shared state; any thread.
 
@@ -43,8 +44,10 @@ inline constexpr int kMaxConditionDepth = 4;
 // Reads and parses a ".nam" file (UTF-8 path), its models' weight lists
 // held as float32. Throws std::runtime_error: "cannot open <path>", "<path>
 // is larger than 64 MiB", "Error parsing JSON: <parser text>", "JSON nested
-// deeper than 256 levels", and a weight list's refusals ("<where>expected N
-// weights, found more", "<where>weights: <the JSON library's type error>").
+// deeper than 256 levels", a weight list's refusals ("<where>expected N
+// weights, found more", "<where>weights: <the JSON library's type error>"),
+// and "JSON values need more memory than a file of its size may take (N
+// bytes)".
 Json readModelDocument(const std::string& path);
 
 // Parses a document held in memory, with the same errors.
@@ -75,8 +78,9 @@ bool isContainer(const Json& document);
 std::size_t submodelIndex(const Json& container, double slim);
 
 // That submodel, with the container's version, metadata and sample rate
-// where it lacks them.
-SubmodelChoice chooseSubmodel(const Json& container, double slim);
+// where it lacks them. A container moved in gives up the submodel, its
+// weights without a copy.
+SubmodelChoice chooseSubmodel(Json container, double slim);
 
 // Submodel `index`'s "model" (of a container chooseSubmodel accepts) with
 // the container's keys filled in as there, without its own "weights".

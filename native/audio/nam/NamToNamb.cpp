@@ -7,6 +7,7 @@
 #include <random>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "audio/nam/NamModelFile.h"
@@ -85,7 +86,7 @@ std::string convertNamFileToNambFile(const std::string& input, const std::string
   if (input.empty()) throw std::runtime_error("input path is empty");
   const std::string target = output.empty() ? nambPathFor(input) : output;
 
-  const Json document = readModelDocument(input);
+  Json document = readModelDocument(input);
   // The device runs what the renderer runs: a model the renderer refuses
   // (sizes that do not match the weights, a cap crossed, in any submodel of
   // a container) is refused here with the renderer's reason, on the same
@@ -101,7 +102,9 @@ std::string convertNamFileToNambFile(const std::string& input, const std::string
   static_cast<void>((document.contains("architecture") ? document.at("architecture") : Json()).get<std::string>());
   std::vector<std::uint8_t> bytes;
   if (isContainer(document)) {
-    const SubmodelChoice choice = chooseSubmodel(document, slim);
+    // The document is not needed after this: the submodel leaves it with its
+    // weights, so that the writer's copy is the only other one.
+    const SubmodelChoice choice = chooseSubmodel(std::move(document), slim);
     std::cerr << "SlimmableContainer: slim=" << slim << " -> submodel[" << choice.index << "]"
               << " (max_value=" << choice.maxValue << ")\n";
     bytes = namb::build_namb(choice.model);

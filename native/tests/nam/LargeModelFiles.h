@@ -12,19 +12,30 @@
 
 namespace nam::test {
 
-// Writes `model` with `count` weights as its last key, weight i's text
-// appended by `weight(i, text)`. Returns the file's size in bytes.
-std::uint64_t writeModelWithWeights(const std::filesystem::path& file, const Json& model, std::int64_t count,
-                                    const std::function<void(std::int64_t, std::string&)>& weight);
+// Where a model's "weights" stand among its keys: last, as trainers write
+// them, or first, before the "config" that gives their count.
+enum class WeightsAt { Last, First };
 
-// The small WaveNet fixture (131 weights) followed by as many one-digit
-// weights as fit in `bytes`: a weight list far longer than its model.
-std::uint64_t writeOverlongWeightList(const std::filesystem::path& file, std::uint64_t bytes);
+// Writes `model` with `count` weights, weight i's text appended by
+// `weight(i, text)`. Returns the file's size in bytes.
+std::uint64_t writeModelWithWeights(const std::filesystem::path& file, const Json& model, std::int64_t count,
+                                    const std::function<void(std::int64_t, std::string&)>& weight,
+                                    WeightsAt at = WeightsAt::Last);
+
+// The small WaveNet fixture (131 weights) with as many one-digit weights as
+// fit in `bytes`: a weight list far longer than its model.
+std::uint64_t writeOverlongWeightList(const std::filesystem::path& file, std::uint64_t bytes,
+                                      WeightsAt at = WeightsAt::Last);
+
+// A WaveNet of one array of 256 channels, kernel `kernel`, `layers` layers,
+// without its weights: 4,261,122 of them for one layer of kernel 64.
+Json largeWaveNet(int layers, int kernel);
 
 // A valid WaveNet of one array of 256 channels, kernel `kernel`, as many
 // layers as fit in `bytes`: with `shortWeights` one digit a weight (the
 // most weights a file of that size holds), else one weight a line with 17
 // digits, as a trainer writes them.
-std::uint64_t writeLargeWaveNet(const std::filesystem::path& file, std::uint64_t bytes, int kernel, bool shortWeights);
+std::uint64_t writeLargeWaveNet(const std::filesystem::path& file, std::uint64_t bytes, int kernel, bool shortWeights,
+                                WeightsAt at = WeightsAt::Last);
 
 }  // namespace nam::test

@@ -7,8 +7,6 @@
 
 #include <fstream>
 
-#include "AllocationCounter.h"
-#include "LargeModelFiles.h"
 #include "NamTestSupport.h"
 #include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
@@ -383,48 +381,6 @@ TEST_F(NamFileRefusal, EightyMegabyteFileIsRefusedUnread) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), big.string() + " is larger than 64 MiB");
   }
-}
-
-// The renderer's load and the converter, each giving what it refused with.
-std::string refusalOf(const std::filesystem::path& file, bool convert) {
-  try {
-    if (convert)
-      convertNamFileToNambFile(file.string(), (file.parent_path() / "out.namb").string(), 0.0);
-    else
-      NamModel::load(file.string());
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-// Refused at the list's first extra weight: reading takes a small part of
-// the file's size, never the list.
-TEST_F(NamFileRefusal, WeightListFarLongerThanItsModelIsRefusedWithoutBeingHeld) {
-  const auto file = folder / "overlong.nam";
-  const std::uint64_t size = test::writeOverlongWeightList(file, 4 << 20);
-  for (const bool convert : {false, true}) {
-    test::AllocationCounter allocations;
-    EXPECT_EQ(refusalOf(file, convert), "expected 131 weights, found more") << (convert ? "converter" : "renderer");
-    EXPECT_LT(allocations.bytes(), size / 8) << (convert ? "converter" : "renderer");
-  }
-}
-
-// A trainer writes "weights" after "config", but a file may not: the list is
-// then held as it comes and checked once the config is read.
-TEST_F(NamFileRefusal, WeightListBeforeItsConfigIsCheckedOnceTheConfigIsRead) {
-  const auto weightsFirst = [](const Json& model) {
-    Json keys = model;
-    keys.erase("weights");
-    return "{\"weights\":" + model["weights"].dump() + "," + keys.dump().substr(1);
-  };
-  test::writeText(folder / "extra.nam", weightsFirst(withExtraWeight()));
-  test::writeText(folder / "exact.nam", weightsFirst(base()));
-  for (const bool convert : {false, true}) {
-    EXPECT_EQ(refusalOf(folder / "extra.nam", convert), "expected 131 weights, found more");
-    EXPECT_EQ(refusalOf(folder / "exact.nam", convert), "");
-  }
-  EXPECT_EQ(test::readBytes(folder / "out.namb"), namb::build_namb(base()));
 }
 
 TEST_F(NamFileRefusal, MissingFileCannotBeOpened) {

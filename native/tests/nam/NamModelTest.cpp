@@ -160,13 +160,19 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, NamFixture,
 
 TEST(NamModel, AllocationCounterSeesAllocations) {
   test::AllocationCounter allocations;
-  auto* vector = new std::vector<float>(100);
-  delete vector;
-  EXPECT_EQ(allocations.count(), 2);
+  for (int round = 0; round < 2; ++round) {
+    auto* vector = new std::vector<float>(100);
+    delete vector;
+  }
+  EXPECT_EQ(allocations.count(), 4);
+  // The vector and its floats at once, in each round: freed blocks are not held.
+  const std::size_t both = sizeof(std::vector<float>) + 100 * sizeof(float);
+  EXPECT_GE(allocations.peakBytes(), both);
+  EXPECT_LT(allocations.peakBytes(), 2 * both);
   if (!test::AllocationCounter::countsMalloc()) return;
   void* volatile block = std::malloc(64);
   std::free(block);
-  EXPECT_EQ(allocations.count(), 3);
+  EXPECT_EQ(allocations.count(), 5);
 }
 
 TEST(NamModel, FastTanhIsAnOptionOfOneModel) {

@@ -1,0 +1,222 @@
+// Reading model files in either key order, and the memory a reading takes:
+// bounded by the file's size whatever the file's shape, in the renderer and
+// the converter alike.
+
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+#include "LargeModelFiles.h"
+#include "NamTestSupport.h"
+#include "audio/nam/NamModel.h"
+#include "audio/nam/NamToNamb.h"
+#include "audio/nam/NambWriter.h"
+
+namespace nam {
+namespace {
+
+using test::WeightsAt;
+
+// The renderer's load and the converter, each giving what it refused with.
+std::string refusalOf(const std::filesystem::path& file, bool convert) {
+  try {
+    if (convert)
+      convertNamFileToNambFile(file.string(), (file.parent_path() / "out.namb").string(), 0.0);
+    else
+      NamModel::load(file.string());
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+const char* readerName(bool convert) { return convert ? "converter" : "renderer"; }
+
+// The document's text with every object's "weights" before its other keys
+// (the JSON library writes keys in their order, "weights" last).
+std::string weightsFirst(const Json& value) {
+  if (value.is_array()) {
+    std::string text = "[";
+    for (const Json& item : value) text += (text.size() > 1 ? "," : "") + weightsFirst(item);
+    return text + "]";
+  }
+  if (!value.is_object()) return value.dump();
+  std::string text = "{";
+  if (value.contains("weights")) text += "\"weights\":" + weightsFirst(value.at("weights"));
+  for (const auto& [key, item] : value.items()) {
+    if (key == "weights") continue;
+    text += (text.size() > 1 ? "," : "") + Json(key).dump() + ":" + weightsFirst(item);
+  }
+  return text + "}";
+}
+
+class NamModelFile : public ::testing::Test {
+protected:
+  test::ScratchFolder folder;
+};
+
+// Where the config comes first the list is refused at its first extra
+// weight, a small part of the file read; where the list comes first, as
+// soon as the config is read, the list held once as float32 (4 bytes a
+// weight, two bytes of the file at least) and never gathered.
+TEST_F(NamModelFile, WeightListFarLongerThanItsModelIsRefusedInEitherKeyOrder) {
+  const auto file = folder / "overlong.nam";
+  for (const WeightsAt at : {WeightsAt::Last, WeightsAt::First}) {
+    const std::uint64_t size = test::writeOverlongWeightList(file, 4 << 20, at);
+    const std::uint64_t most = at == WeightsAt::Last ? size / 8 : 2 * size + (2 << 20);
+    for (const bool convert : {false, true}) {
+      test::AllocationCounter allocations;
+      EXPECT_EQ(refusalOf(file, convert), "expected 131 weights, found more") << readerName(convert);
+      EXPECT_LT(allocations.bytes(), most) << readerName(convert) << (at == WeightsAt::First ? ", weights first" : "");
+    }
+  }
+}
+
+// A list before its config is held as it comes and checked once the config
+// is read: a model, its condition model and a container's submodels read
+// and convert as they do with their weights last.
+TEST_F(NamModelFile, ModelsWithTheirWeightsFirstReadAsWithTheirWeightsLast) {
+  for (const char* name : {"wavenet.nam", "wavenet_condition_dsp.nam", "slimmable_container.nam"}) {
+    const Json model = test::fixtureJson(name);
+    test::writeText(folder / name, weightsFirst(model));
+    EXPECT_EQ(refusalOf(folder / name, false), "") << name;
+    EXPECT_EQ(refusalOf(folder / name, true), "") << name;
+    const Json& converted = isContainer(model) ? chooseSubmodel(model, 0.0).model : model;
+    EXPECT_EQ(test::readBytes(folder / "out.namb"), namb::build_namb(converted)) << name;
+  }
+  Json extra = test::fixtureJson("wavenet.nam");
+  extra["weights"].push_back(0.5);
+  test::writeText(folder / "extra.nam", weightsFirst(extra));
+  for (const bool convert : {false, true})
+    EXPECT_EQ(refusalOf(folder / "extra.nam", convert), "expected 131 weights, found more") << readerName(convert);
+}
+
+// A list of `count` zeros in place of the document's text value "@".
+std::string withZeros(std::string text, std::int64_t count) {
+  std::string zeros = "[0";
+  zeros.reserve(static_cast<std::size_t>(2 * count + 1));
+  for (std::int64_t i = 1; i < count; ++i) zeros += ",0";
+  return text.replace(text.find("\"@\""), 3, zeros + "]");
+}
+
+Json containerOf(const Json& models) {
+  Json submodels = Json::array();
+  for (std::size_t i = 0; i < models.size(); ++i)
+    submodels.push_back({{"max_value", static_cast<double>(i + 1) / static_cast<double>(models.size())},
+                         {"model", models[i]}});
+  return {{"version", "0.7.0"}, {"architecture", "SlimmableContainer"}, {"config", {{"submodels", submodels}}}};
+}
+
+// A valid model whose weights fill its file, alone and as the submodel the
+// converter takes from a container, in either key order: the document's
+// float32 weights and the layout's or the writer's copy of them.
+TEST_F(NamModelFile, ValidModelFillingItsFileIsReadInFourTimesItsSize) {
+  Json model = test::largeWaveNet(1, 8);
+  const std::int64_t count = ownWeightCount(model, 0).value();
+  model["weights"] = "@";
+  const Json documents[] = {model, containerOf(Json::array({model, test::fixtureJson("wavenet.nam")}))};
+  for (const Json& document : documents) {
+    for (const WeightsAt at : {WeightsAt::Last, WeightsAt::First}) {
+      test::writeText(folder / "amp.nam", withZeros(at == WeightsAt::Last ? document.dump() : weightsFirst(document), count));
+      const std::uint64_t size = std::filesystem::file_size(folder / "amp.nam");
+      for (const bool convert : {false, true}) {
+        test::AllocationCounter allocations;
+        EXPECT_EQ(refusalOf(folder / "amp.nam", convert), "") << readerName(convert);
+        EXPECT_LT(allocations.peakBytes(), 4 * size + (1 << 20))
+            << readerName(convert) << (isContainer(document) ? ", container" : "")
+            << (at == WeightsAt::First ? ", weights first" : "");
+      }
+    }
+  }
+}
+
+constexpr std::uint64_t kShapeBytes = 4 << 20;
+
+// `document`'s text, padded with spaces to kShapeBytes.
+std::string padded(const Json& document) {
+  std::string text = document.dump();
+  text.resize(kShapeBytes, ' ');
+  return text;
+}
+
+// A WaveNet of 4,261,122 weights, its list empty.
+Json largeModelWithoutWeights() {
+  Json model = test::largeWaveNet(1, 64);
+  model["weights"] = Json::array();
+  return model;
+}
+
+std::string emptyListsOfLargeSubmodels() {
+  return padded(containerOf(Json(std::vector<Json>(32, largeModelWithoutWeights()))));
+}
+
+// Models of 2,163,970 weights, each with one: the whole length of one list
+// fits in the file's budget, of two does not.
+std::string oneWeightEachOfLargeSubmodels() {
+  Json model = test::largeWaveNet(1, 32);
+  model["weights"] = {0.5};
+  return padded(containerOf(Json(std::vector<Json>(32, model))));
+}
+
+// The model and its condition models, 4 deep.
+std::string emptyListsOfLargeConditionModels() {
+  Json model = largeModelWithoutWeights();
+  for (int depth = 0; depth < 4; ++depth) {
+    Json outer = largeModelWithoutWeights();
+    outer["config"]["condition_dsp"] = model;
+    model = outer;
+  }
+  return padded(model);
+}
+
+// A container's submodel that is itself a container: its submodels are no
+// models of the file, their weights plain JSON numbers.
+std::string plainWeightsOfANestedContainer() {
+  Json model = test::fixtureJson("wavenet.nam");
+  model["weights"] = "@";
+  const std::string text = containerOf(Json::array({containerOf(Json::array({model}))})).dump();
+  return withZeros(text, static_cast<std::int64_t>((kShapeBytes - text.size()) / 2));
+}
+
+struct Shape {
+  const char* name;
+  std::string (*text)();
+  std::string refusal;
+};
+void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.name; }
+
+class NamModelFileShape : public ::testing::TestWithParam<Shape> {};
+
+// A file of a few megabytes that names far more memory than its size: the
+// reading refuses it holding at most 4 times the file and a little more
+// (the layout's or the writer's copy of the document's float32 weights), and
+// allocating twice that at most over the whole reading, which bounds its
+// time too.
+TEST_P(NamModelFileShape, IsRefusedHoldingAtMostFourTimesItsSize) {
+  test::ScratchFolder folder;
+  const auto file = folder / "shape.nam";
+  test::writeText(file, GetParam().text());
+  const std::uint64_t size = std::filesystem::file_size(file);
+  for (const bool convert : {false, true}) {
+    test::AllocationCounter allocations;
+    const std::string refusal = refusalOf(file, convert);
+    EXPECT_LT(allocations.peakBytes(), 4 * size + (1 << 20)) << readerName(convert);
+    EXPECT_LT(allocations.bytes(), 8 * size + (2 << 20)) << readerName(convert);
+    EXPECT_NE(refusal.find(GetParam().refusal), std::string::npos) << readerName(convert) << ": " << refusal;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, NamModelFileShape,
+    ::testing::Values(
+        Shape{"EmptyListsOfLargeSubmodels", emptyListsOfLargeSubmodels,
+              "config.submodels[0].model.expected 4261122 weights, found 0"},
+        Shape{"OneWeightEachOfLargeSubmodels", oneWeightEachOfLargeSubmodels,
+              "config.submodels[0].model.expected 2163970 weights, found 1"},
+        Shape{"EmptyListsOfLargeConditionModels", emptyListsOfLargeConditionModels,
+              "expected 4261122 weights, found 0"},
+        Shape{"PlainWeightsOfANestedContainer", plainWeightsOfANestedContainer,
+              "more memory than a file of its size may take"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace nam
