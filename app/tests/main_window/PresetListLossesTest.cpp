@@ -405,7 +405,9 @@ TEST_F(ListLosses, AnAnswerThatOvertakesTheMovesLossIsNotBelieved) {
   // shows the new name meanwhile.
   advance(10'000);
   for (const ZrPresetListModel& row : model().presetList)
-    if (row.number != renamed) EXPECT_NE(row.name, QStringLiteral("Renamed")) << "preset " << row.number;
+    if (row.number != renamed) {
+      EXPECT_NE(row.name, QStringLiteral("Renamed")) << "preset " << row.number;
+    }
   advance(60'000);
   const VirtualDeviceState state = device().snapshot();
   for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i) {

@@ -134,7 +134,9 @@ TEST_F(DialogKeysTest, ReturnAndEnterConfirmExceptWhereThereIsAChoice) {
       watch.seen = 0;
       QPointer<zr::Route> route = dialog.open(*this);
       clock.advance(AlertSheet::kSlideMs);
-      if (dialog.field != nullptr) ASSERT_NO_FATAL_FAILURE(typeInto(route, dialog.field, QStringLiteral("Crunch Three")));
+      if (dialog.field != nullptr) {
+        ASSERT_NO_FATAL_FAILURE(typeInto(route, dialog.field, QStringLiteral("Crunch Three")));
+      }
       press(submit.key, submit.modifiers);
       press(Qt::Key_5);
       EXPECT_EQ(watch.seen, 0);

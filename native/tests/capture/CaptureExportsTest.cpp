@@ -242,7 +242,9 @@ TEST_P(BrokenUtf8Model, EndsWithKind4AndALogLineOfValidText) {
   EXPECT_NE(added.find("[NAM] FATAL NamConvertThread exception: "), std::string::npos) << added;
   EXPECT_TRUE(isCheckedUtf8(added)) << added;
   // Shown as what they are, not read as other characters.
-  if (GetParam().quotesIllFormedBytes) EXPECT_NE(added.find("\xEF\xBF\xBD"), std::string::npos) << added;
+  if (GetParam().quotesIllFormedBytes) {
+    EXPECT_NE(added.find("\xEF\xBF\xBD"), std::string::npos) << added;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, BrokenUtf8Model,
