@@ -1,6 +1,7 @@
 #include "AskedLedger.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "model/ZrModelPresetControl.h"
 #include "virtual/VirtualDeviceServer.h"
@@ -11,26 +12,6 @@ namespace {
 
 using Change = zr::virt::Change;
 using Kind = ZrPlaceCommand::Kind;
-
-// The command that asks for a write of this kind.
-bool asksFor(const std::string& what, Kind kind, Change change) {
-  switch (change) {
-    case Change::Save:
-      return kind == Kind::Save || kind == Kind::SaveEdited;
-    case Change::Delete:
-      return what == "delete";
-    case Change::Copy:
-      return what == "paste";
-    case Change::Import:
-      return what == "import";
-    case Change::Rename:
-      return what == "rename";
-    case Change::Style:
-      return what == "style";
-    default:
-      return false;
-  }
-}
 
 const char* changeName(Change change) {
   switch (change) {
@@ -49,6 +30,13 @@ const char* changeName(Change change) {
     default:
       return "write";
   }
+}
+
+// The command that asks for a write of this kind.
+bool asksFor(const std::string& what, Kind kind, Change change) {
+  if (change == Change::Save) return kind == Kind::Save || kind == Kind::SaveEdited;
+  const std::string_view name = changeName(change);
+  return name != "write" && what == name;
 }
 
 }  // namespace
