@@ -3,7 +3,7 @@
 // (guardExport).
 
 #include "ZrUSBTools.h"
-#include "link/Utf8Text.h"
+#include "link/UserPath.h"
 #include "link/ZrDeviceHandles.h"
 #include "link/ZrExportGuard.h"
 #include "link/ZrFileLog.h"
@@ -35,17 +35,13 @@ void answerScan(const std::vector<int>& indices, ZrScanCallback callback) {
   callback(copy.empty() ? nullptr : copy.data(), static_cast<int>(copy.size()));
 }
 
-// -2 for what cannot be a firmware file, 0 otherwise.
-int checkUpdatePath(const char* path) {
-  if (path == nullptr || *path == '\0' || !zr::isCheckedUtf8(path)) return -2;
+// The firmware file a path of the C interface names (relative paths count
+// from the working folder), or none where it cannot be one.
+juce::File updateFile(const char* path) {
+  const juce::File file = zr::fileFromHostPath(path);
+  if (file == juce::File()) return {};
   std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::u8path(path), error) ? 0 : -2;
-}
-
-// A path of the C interface as a file; relative paths count from the
-// working folder.
-juce::File fileOf(const char* path) {
-  return juce::File::getCurrentWorkingDirectory().getChildFile(zr::textFromOutside(path));
+  return std::filesystem::is_regular_file(std::filesystem::u8path(path), error) ? file : juce::File();
 }
 
 }  // namespace
@@ -145,8 +141,9 @@ int deviceStartUpdate(ZrDeviceHandle device, const char* path) {
     auto live = liveDevice(device);
     if (live == nullptr) return -1;
     if (live->updateState() == zr::kUpdateBoot) return -1;
-    if (checkUpdatePath(path) != 0) return -2;
-    return live->startFirmwareUpdate(fileOf(path));
+    const juce::File file = updateFile(path);
+    if (file == juce::File()) return -2;
+    return live->startFirmwareUpdate(file);
   });
 }
 
@@ -154,8 +151,9 @@ int deviceStartBoot(ZrDeviceHandle device, const char* path) {
   return zr::guardExport("deviceStartBoot", -1, [&] {
     auto live = liveDevice(device);
     if (live == nullptr) return -1;
-    if (checkUpdatePath(path) != 0) return -2;
-    return live->startBootUpdate(fileOf(path));
+    const juce::File file = updateFile(path);
+    if (file == juce::File()) return -2;
+    return live->startBootUpdate(file);
   });
 }
 
@@ -164,7 +162,7 @@ bool checkDeviceNeedUpdateBoot(ZrDeviceHandle device, const char* path, int mode
   return zr::guardExport("checkDeviceNeedUpdateBoot", false, [&] {
     auto live = liveDevice(device);
     if (live == nullptr) return false;
-    return live->checkNeedUpdateBoot(checkUpdatePath(path) == 0 ? fileOf(path) : juce::File(),
+    return live->checkNeedUpdateBoot(updateFile(path),
                                      {modeA, a1, a2, a3, modeB, b1, b2, b3});
   });
 }

@@ -161,12 +161,17 @@ struct BrokenText {
 
 class BrokenUtf8File : public ::testing::TestWithParam<BrokenText> {};
 
+// What a conversion of `file` that must fail adds to the log.
+std::string failedConversionLog(const std::filesystem::path& file) {
+  const std::size_t before = logText().size();
+  EXPECT_EQ(convertNamToNamb(file.string().c_str()), nullptr) << file;
+  return logText().substr(before);
+}
+
 TEST_P(BrokenUtf8File, FailsWithALogLineOfValidText) {
   ScratchFolder folder;
   test::writeText(folder / "broken.nam", GetParam().contents);
-  const std::size_t before = logText().size();
-  EXPECT_EQ(convertNamToNamb((folder / "broken.nam").string().c_str()), nullptr);
-  const std::string added = logText().substr(before);
+  const std::string added = failedConversionLog(folder / "broken.nam");
   EXPECT_NE(added.find("[NAMB] convertNamToNamb failed: "), std::string::npos) << added;
   EXPECT_TRUE(zr::isCheckedUtf8(added)) << added;
 }
@@ -183,9 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NamToNamb, APathThatIsNotUtf8IsRefusedAndLoggedAsText) {
   ScratchFolder folder;
   test::writeText(folder / "amp\xF0.nam", kLstm);
-  const std::size_t before = logText().size();
-  EXPECT_EQ(convertNamToNamb((folder / "amp\xF0.nam").string().c_str()), nullptr);
-  const std::string added = logText().substr(before);
+  const std::string added = failedConversionLog(folder / "amp\xF0.nam");
   EXPECT_NE(added.find("is not UTF-8"), std::string::npos) << added;
   EXPECT_TRUE(zr::isCheckedUtf8(added)) << added;
 }
