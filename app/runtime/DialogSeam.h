@@ -29,11 +29,17 @@ struct DialogSeam {
   std::function<void(DialogId dialog)> onDismiss;
   // A warning the user acknowledges (a warning toast or dialog).
   std::function<void(const QString& text)> onWarn;
+  // The busy cover of commands that wait for the device: the window's page
+  // dimmed under the spinner and `text`, below every dialog already open
+  // (an open question stays answerable); what the user tries under it is
+  // refused with a visible sign. The id of the cover shown.
+  std::function<DialogId(const QString& text)> onShowCover;
   // A question with "Continue" and "Cancel"; the dialog closes before either
-  // runs, and a close that is neither (its close button, the back key)
-  // counts as "Cancel". Returns the dialog's id.
+  // runs. A close that is neither (its close button, the back key) runs
+  // `onClose` when there is one, else counts as "Cancel". Returns the
+  // dialog's id.
   std::function<DialogId(const QString& title, const QString& text, std::function<void()> onContinue,
-                         std::function<void()> onCancel)>
+                         std::function<void()> onCancel, std::function<void()> onClose)>
       onAsk;
 
   DialogId showLoading(const QString& text) const {
@@ -41,14 +47,19 @@ struct DialogSeam {
     qInfo().noquote() << QStringLiteral("[dialog] loading:") << text;
     return 0;
   }
+  // Without a cover of its own the toolkit shows its spinner.
+  DialogId showCover(const QString& text) const {
+    if (onShowCover) return onShowCover(text);
+    return showLoading(text);
+  }
   void dismiss(DialogId dialog) const {
     if (dialog != 0 && onDismiss) onDismiss(dialog);
   }
   // Without a dialogs toolkit nobody can answer: the question counts as
   // cancelled, on the spot.
   DialogId ask(const QString& title, const QString& text, std::function<void()> onContinue,
-               std::function<void()> onCancel) const {
-    if (onAsk) return onAsk(title, text, std::move(onContinue), std::move(onCancel));
+               std::function<void()> onCancel, std::function<void()> onClose = {}) const {
+    if (onAsk) return onAsk(title, text, std::move(onContinue), std::move(onCancel), std::move(onClose));
     qCWarning(zrLog).noquote() << QStringLiteral("[dialog] question without an answer:") << title << text;
     if (onCancel) onCancel();
     return 0;

@@ -206,7 +206,8 @@ struct ExportBatch : BatchEngine {
   void SetUp() override {
     BatchEngine::SetUp();
     zr::DialogSeam& seam = instance.singletons().get<zr::DialogSeam>();
-    seam.onAsk = [this](const QString&, const QString& text, std::function<void()> go, std::function<void()> cancel) {
+    seam.onAsk = [this](const QString&, const QString& text, std::function<void()> go, std::function<void()> cancel,
+                        std::function<void()>) {
       questions.push_back(text);
       answers.emplace_back(std::move(go), std::move(cancel));
       return static_cast<zr::DialogSeam::DialogId>(questions.size());

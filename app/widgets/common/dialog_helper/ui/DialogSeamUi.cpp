@@ -46,9 +46,10 @@ void installDialogSeam(Instance& instance) {
   };
   seam.onWarn = [window](const QString& text) { ExToast{text}.showWarningToast(*window); };
   seam.onAsk = [window, ids](const QString& title, const QString& text, std::function<void()> onContinue,
-                             std::function<void()> onCancel) {
+                             std::function<void()> onCancel, std::function<void()> onClose) {
     auto decided = std::make_shared<bool>(false);
     auto cancel = std::make_shared<std::function<void()>>(std::move(onCancel));
+    auto closed = std::make_shared<std::function<void()>>(onClose ? std::move(onClose) : *cancel);
     WarningDialogOptions options;
     options.onCancel = [decided, cancel] {
       *decided = true;
@@ -62,11 +63,11 @@ void installDialogSeam(Instance& instance) {
         },
         title, std::move(options));
     const DialogSeam::DialogId id = ids->add(route);
-    route->setOnRemoved([window, ids, id, decided, cancel] {
+    route->setOnRemoved([window, ids, id, decided, closed] {
       // Closed by its owner (dismiss): nobody waits for an answer.
       if (ids->routes.find(id) == ids->routes.end()) return;
-      window->tasks().post([decided, cancel] {
-        if (!*decided && *cancel) (*cancel)();
+      window->tasks().post([decided, closed] {
+        if (!*decided && *closed) (*closed)();
       });
     });
     return id;
