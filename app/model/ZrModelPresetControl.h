@@ -49,6 +49,7 @@
 #include "model/ZrPresetListModel.h"
 #include "model/ZrPresetListSync.h"
 #include "runtime/Future.h"
+#include "runtime/ListenerList.h"
 #include "runtime/TimerService.h"
 
 namespace zr {
@@ -139,35 +140,55 @@ class ZrModelPresetControl {
   const ZrPresetDimensions& presetDimensions() const { return presetDimensions_; }
 
   // ---- writes (kind 0x12) --------------------------------------------------------
-  // The commands that name a preset by its place in the list go through the
-  // list's gate (ZrPresetListSync): they go out at once while the list is
-  // in step with the device's, and wait otherwise, then go to the preset
-  // the user chose or are given up. They return true once sent or waiting;
-  // `done` runs when one went out (with its row) or, after waiting, was
-  // given up (with nothing).
+  // The commands that name a preset go through the list's gate
+  // (ZrPresetListSync) with the preset the user chose, by its number: they
+  // go out at once while the list is in step with the device's, and wait
+  // otherwise, then go to that preset wherever it is by then, or are given
+  // up (the user is told). They return true once sent, waiting or given up;
+  // false when nothing went out (no device). `done` runs when one went out
+  // (with its row) or was given up (with nothing).
+  //
+  // Each takes the preset as a ZrPresetPick, made from what the window drew
+  // when the user chose it (pickAt at that moment); the forms that take a
+  // row pick the preset shown there now, for callers whose call is the
+  // moment of choosing.
   using Done = std::function<void(std::optional<int> row)>;
 
-  // Saves the device's working copy into slot `pos`. After sending: the
-  // current preset's name when pos is the current index; the device plays
-  // that slot, unedited.
+  // The preset shown at `row` now (number -1 when there is none).
+  ZrPresetPick pickAt(int row) const;
+  // The preset the device plays, as the window knows it now.
+  ZrPresetPick playingPick() const { return pickAt(playingIndex_); }
+  // Where the picked preset is in the list now.
+  std::optional<int> rowOf(ZrPresetPick pick) const;
+
+  // Saves the device's working copy (that of `played`) over the preset
+  // `target`, only while the device still plays `played`. After sending:
+  // the current preset's name when the target is the current index; the
+  // device plays that slot, unedited.
+  bool savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName, Done done = {});
   bool savePreset(int pos, const QString& presetName, Done done = {});
-  // Saves the edited preset into its own slot, under that row's name: the
-  // row the device plays (playingIndex), which is where the edit is, whatever
-  // the window selected meanwhile. False, sending nothing, without a row
-  // or a device.
-  bool saveEditedPreset();
+  // Saves the edited preset `played` into its own slot, under that row's
+  // name, only while the device still plays it (`played`: the preset the
+  // device played when the user was asked; without it, the one it plays
+  // now). False, sending nothing, without such a row or a device.
+  bool saveEditedPreset(std::optional<ZrPresetPick> played = std::nullopt);
   // After sending: the row moves, and the current index and the copied one
   // stay on their presets; the move waits for its echo. Rows that are not
   // there: nothing happens, nothing is sent.
+  bool movePreset(int newIndex, ZrPresetPick preset);
   bool movePreset(int newIndex, int oldIndex);
-  // After sending: nothing is copied any more when `index` was the copied
-  // preset.
+  // After sending: nothing is copied any more when it was the copied preset.
+  bool deletePreset(ZrPresetPick preset, Done done = {});
   bool deletePreset(int index, Done done = {});
-  // Sends "des" = source, "src" = target. Before sending: row target takes
-  // the name and style of row source (the preset shown there when asked
-  // for). Rows that are not there: nothing.
+  // Sends "des" = source, "src" = target. Before sending (when the gate
+  // sends): the target's row takes the name and style of the source. Rows
+  // that are not there: nothing.
+  bool copyPreset(ZrPresetPick target, ZrPresetPick source, Done done = {});
   bool copyPreset(int target, int source, Done done = {});
+  // After sending: the row shows the new name (style).
+  bool presetRename(ZrPresetPick preset, const QString& presetName);
   bool presetRename(int index, const QString& presetName);
+  bool editPresetStyle(ZrPresetPick preset, const QString& style);
   bool editPresetStyle(int index, const QString& style);
   bool setKnobModule(int index, int value);
   bool setKnobParam(int index, int value);
@@ -197,6 +218,7 @@ class ZrModelPresetControl {
   bool setCtrlOnOff(int index, int ctrlIndex, int value);
   // Below 0 wraps to 239, 240 and above to 0.
   bool changeCurretIndex(int index);
+  bool switchTo(ZrPresetPick preset, Done done = {});
   // After sending: the rename's notice, then the list is read again.
   bool renameUserIr(int id, const QString& name);
   bool renameUserClone(int id, const QString& name);
@@ -204,19 +226,25 @@ class ZrModelPresetControl {
   // sending nothing and changing no row, when the file does not decode to a
   // block list that reads, or there is no device. After sending the row
   // takes the file's name and style.
+  bool importPreset(const QString& path, ZrPresetPick preset, Done done = {});
   bool importPreset(const QString& path, int index, Done done = {});
 
   // ---- the list in step with the device's (ZrPresetListSync) ---------------------
   ZrPresetListSync& listSync() { return *sync_; }
-  // Where the preset is now that the device named at `deviceIndex`; nothing
-  // while the list is being read again.
-  std::optional<int> rowNow(int deviceIndex) const;
   // The list is in step: commands naming rows go out at once.
   bool listInStep() const;
   // The row of the preset the device plays: the last switch or save sent,
-  // or what the device's answers said since (the current index already
-  // names a preset clicked but not yet switched to, behind its question).
+  // or what the device said since (the current index already names a
+  // preset clicked but not yet switched to, behind its question).
   int playingIndex() const { return playingIndex_; }
+  // The device said it plays the preset at `row` (its own switch, or the
+  // answer to a read of the current preset).
+  void devicePlays(int row) { playingIndex_ = row; }
+  // The list's order changed (a move sent, a list taken as the device's):
+  // `numbersBefore` are the rows' numbers before it, so that a listener
+  // keeps what it marks on the same presets. Heard at once, before anything
+  // else can use the new rows.
+  [[nodiscard]] zr::Subscription onListChanged(std::function<void(const std::vector<int>& numbersBefore)> listener);
   // Where the row at `position` is after the row at `from` moved to `to`.
   static int positionAfterMove(int position, int from, int to);
   // For the gate: the list read (false: no device), a list taken as the
@@ -224,13 +252,18 @@ class ZrModelPresetControl {
   // told by number), and the save of the edited preset as a command.
   bool sendListRequest();
   void replaceList(std::vector<ZrPresetListModel> list);
-  ZrPlaceCommand saveEditedCommand();
+  ZrPlaceCommand saveEditedCommand(ZrPresetPick played);
 
   // ---- requests (kind 0x11) --------------------------------------------------------
   // Sent from a zero-delay timer: several calls in one turn send one
   // request, for the last index.
   void requestPresetWithIndex(int index);
   bool requestPresetExportWithIndex(int index);
+  // The preset read for an export, through the list's gate: `done` hears
+  // the row the read went to (its answer names that index), or nothing.
+  bool readPresetForExport(ZrPresetPick preset, Done done);
+  // The preset's data read again (it becomes current), through the gate.
+  bool readPreset(ZrPresetPick preset);
   // The load requests: each completes on its notice (3.102's order is the
   // order of these declarations).
   zr::Future<zr::Done> startLoadPresetList();
@@ -309,15 +342,20 @@ class ZrModelPresetControl {
   // Moves row `from` to `to` in presetList only.
   void moveRow(int from, int to);
   std::optional<int> numberAt(int index) const;
+  std::vector<int> numbers() const;
+  void tellListChanged(const std::vector<int>& numbersBefore);
   // The commands as the gate sends them, to the row it found.
   bool sendSwitch(int row);
   bool sendSave(int row, const QString& presetName);
   bool sendMove(int from, int to);
-  // A rename or style of a row (`what`: its name for the gate).
-  bool sendRowText(const char* what, int subCommand, int index, const QString& field, const QString& text, int size);
+  bool sendPresetRead(int index);
+  // A rename or style of a preset (`what`: its name for the gate).
+  bool sendRowText(const char* what, int subCommand, ZrPresetPick preset, const QString& field, const QString& text,
+                   int size);
 
   zr::Instance& instance_;
   ZrPresetDimensions presetDimensions_;
   int playingIndex_ = 0;
+  zr::ListenerList<std::function<void(const std::vector<int>&)>> listChangedListeners_;
   std::unique_ptr<ZrPresetListSync> sync_;
 };

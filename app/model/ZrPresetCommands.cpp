@@ -55,9 +55,14 @@ ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
 
 }  // namespace
 
-bool ZrModelPresetControl::savePreset(int pos, const QString& presetName, Done done) {
-  return sync_->send({ZrPlaceCommand::Kind::Save, pos, -1, "save",
+bool ZrModelPresetControl::savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName,
+                                      Done done) {
+  return sync_->send({ZrPlaceCommand::Kind::Save, target.number, played.number, -1, "save",
                       [this, presetName](int row) { return sendSave(row, presetName); }, std::move(done)});
+}
+
+bool ZrModelPresetControl::savePreset(int pos, const QString& presetName, Done done) {
+  return savePreset(pickAt(pos), playingPick(), presetName, std::move(done));
 }
 
 bool ZrModelPresetControl::sendSave(int row, const QString& presetName) {
@@ -72,29 +77,38 @@ bool ZrModelPresetControl::sendSave(int row, const QString& presetName) {
   return true;
 }
 
-bool ZrModelPresetControl::saveEditedPreset() {
-  if (!hasRow(playingIndex_)) {
-    qCWarning(zrLog) << "saveEditedPreset: no row" << playingIndex_;
+bool ZrModelPresetControl::saveEditedPreset(std::optional<ZrPresetPick> played) {
+  const ZrPresetPick preset = played.value_or(playingPick());
+  if (!rowOf(preset)) {
+    qCWarning(zrLog) << "saveEditedPreset: no row for preset" << preset.number;
     return false;
   }
-  return sync_->send(saveEditedCommand());
+  return sync_->send(saveEditedCommand(preset));
+}
+
+bool ZrModelPresetControl::movePreset(int newIndex, ZrPresetPick preset) {
+  if (!rowOf(preset) || !hasRow(newIndex)) {
+    qCWarning(zrLog) << "movePreset: no preset" << preset.number << "or row" << newIndex;
+    return false;
+  }
+  return sync_->send({ZrPlaceCommand::Kind::Move, preset.number, std::nullopt, newIndex, "move",
+                      [this, newIndex](int from) { return sendMove(from, newIndex); }, {}});
 }
 
 bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
-  if (!hasRow(oldIndex) || !hasRow(newIndex)) {
-    qCWarning(zrLog) << "movePreset: no row" << oldIndex << "or" << newIndex;
+  if (!hasRow(oldIndex)) {
+    qCWarning(zrLog) << "movePreset: no row" << oldIndex;
     return false;
   }
-  return sync_->send({ZrPlaceCommand::Kind::Move, oldIndex, newIndex, "move",
-                      [this, newIndex](int from) { return sendMove(from, newIndex); }, {}});
+  return movePreset(newIndex, pickAt(oldIndex));
 }
 
 bool ZrModelPresetControl::sendMove(int from, int to) {
   const std::optional<int> currentNumber = numberAt(currentPresetIndex);
-  moveRow(from, to);
   if (currentPresetIndex == from) currentPresetIndex = to;
   if (copyPresetIndex >= 0) copyPresetIndex = positionAfterMove(copyPresetIndex, from, to);
   playingIndex_ = positionAfterMove(playingIndex_, from, to);
+  moveRow(from, to);
   if (currentNumber) {
     const auto it = std::find_if(presetList.begin(), presetList.end(),
                                  [&](const ZrPresetListModel& model) { return model.number == *currentNumber; });
@@ -104,8 +118,8 @@ bool ZrModelPresetControl::sendMove(int from, int to) {
                      {{QStringLiteral("oldIndex"), zrInt32Field(from)}, {QStringLiteral("newIndex"), zrInt32Field(to)}});
 }
 
-bool ZrModelPresetControl::deletePreset(int index, Done done) {
-  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, "delete",
+bool ZrModelPresetControl::deletePreset(ZrPresetPick preset, Done done) {
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, preset.number, std::nullopt, -1, "delete",
                       [this](int row) {
                         const bool sent =
                             zrSendWrite(instance_, kDeleteAddress, {{QStringLiteral("index"), zrInt32Field(row)}});
@@ -116,48 +130,70 @@ bool ZrModelPresetControl::deletePreset(int index, Done done) {
                       std::move(done)});
 }
 
+bool ZrModelPresetControl::deletePreset(int index, Done done) { return deletePreset(pickAt(index), std::move(done)); }
+
 // The device reads "des" as the preset copied and "src" as the one written
 // over, the reverse of what the names suggest; the field values follow the
 // device.
-bool ZrModelPresetControl::copyPreset(int target, int source, Done done) {
-  if (!hasRow(target) || !hasRow(source)) {
-    qCWarning(zrLog) << "copyPreset: no row" << target << "or" << source;
+bool ZrModelPresetControl::copyPreset(ZrPresetPick target, ZrPresetPick source, Done done) {
+  if (!rowOf(target) || !rowOf(source)) {
+    qCWarning(zrLog) << "copyPreset: no preset" << target.number << "or" << source.number;
     return false;
   }
-  // The preset copied is the one shown at `source`, wherever it is when the
-  // paste goes.
-  const int sourceNumber = presetList[static_cast<std::size_t>(source)].number;
-  return sync_->send({ZrPlaceCommand::Kind::Overwrite, target, -1, "paste",
-                      [this, sourceNumber](int row) {
-                        const auto it = std::find_if(presetList.begin(), presetList.end(),
-                                                     [&](const ZrPresetListModel& r) { return r.number == sourceNumber; });
-                        if (it == presetList.end() || !hasRow(row)) return false;
-                        const int from = static_cast<int>(it - presetList.begin());
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, target.number, std::nullopt, -1, "paste",
+                      [this, source](int row) {
+                        const std::optional<int> from = rowOf(source);
+                        if (!from || !hasRow(row)) return false;
+                        const ZrPresetListModel copied = presetList[static_cast<std::size_t>(*from)];
                         ZrPresetListModel& written = presetList[static_cast<std::size_t>(row)];
-                        written.name = it->name;
-                        written.style = it->style;
+                        written.name = copied.name;
+                        written.style = copied.style;
                         return zrSendWrite(instance_, kCopyAddress,
-                                           {{QStringLiteral("des"), zrInt32Field(from)},
+                                           {{QStringLiteral("des"), zrInt32Field(*from)},
                                             {QStringLiteral("src"), zrInt32Field(row)}});
                       },
                       std::move(done)});
 }
 
+bool ZrModelPresetControl::copyPreset(int target, int source, Done done) {
+  if (!hasRow(target) || !hasRow(source)) {
+    qCWarning(zrLog) << "copyPreset: no row" << target << "or" << source;
+    return false;
+  }
+  return copyPreset(pickAt(target), pickAt(source), std::move(done));
+}
+
+bool ZrModelPresetControl::presetRename(ZrPresetPick preset, const QString& presetName) {
+  return sendRowText("rename", kPresetRename, preset, QStringLiteral("presetName"), presetName, kPresetNameSize);
+}
+
 bool ZrModelPresetControl::presetRename(int index, const QString& presetName) {
-  return sendRowText("rename", kPresetRename, index, QStringLiteral("presetName"), presetName, kPresetNameSize);
+  return presetRename(pickAt(index), presetName);
+}
+
+bool ZrModelPresetControl::editPresetStyle(ZrPresetPick preset, const QString& style) {
+  return sendRowText("style", kPresetStyle, preset, QStringLiteral("style"), style, kPresetStyleSize);
 }
 
 bool ZrModelPresetControl::editPresetStyle(int index, const QString& style) {
-  return sendRowText("style", kPresetStyle, index, QStringLiteral("style"), style, kPresetStyleSize);
+  return editPresetStyle(pickAt(index), style);
 }
 
-bool ZrModelPresetControl::sendRowText(const char* what, int subCommand, int index, const QString& field,
+bool ZrModelPresetControl::sendRowText(const char* what, int subCommand, ZrPresetPick preset, const QString& field,
                                        const QString& text, int size) {
-  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, what,
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, preset.number, std::nullopt, -1, what,
                       [this, subCommand, field, text, size](int row) {
-                        return zrSendWrite(instance_, kPresetValueAddress,
-                                           presetValue(subCommand, {{QStringLiteral("index"), zrInt32Field(row)},
-                                                                    {field, textField(text, size)}}));
+                        if (!zrSendWrite(instance_, kPresetValueAddress,
+                                         presetValue(subCommand, {{QStringLiteral("index"), zrInt32Field(row)},
+                                                                  {field, textField(text, size)}}))) {
+                          return false;
+                        }
+                        // Shown at once; the device's echo says the same.
+                        if (hasRow(row)) {
+                          ZrPresetListModel& written = presetList[static_cast<std::size_t>(row)];
+                          (subCommand == kPresetRename ? written.name : written.style) = text;
+                        }
+                        return true;
                       },
                       {}});
 }
@@ -267,7 +303,12 @@ bool ZrModelPresetControl::setCtrlOnOff(int index, int ctrlIndex, int value) {
 
 bool ZrModelPresetControl::changeCurretIndex(int index) {
   const int wrapped = index < 0 ? kPresetCount - 1 : (index >= kPresetCount ? 0 : index);
-  return sync_->send({ZrPlaceCommand::Kind::Switch, wrapped, -1, "switch", [this](int row) { return sendSwitch(row); }, {}});
+  return switchTo(pickAt(wrapped));
+}
+
+bool ZrModelPresetControl::switchTo(ZrPresetPick preset, Done done) {
+  return sync_->send({ZrPlaceCommand::Kind::Switch, preset.number, std::nullopt, -1, "switch",
+                      [this](int row) { return sendSwitch(row); }, std::move(done)});
 }
 
 bool ZrModelPresetControl::sendSwitch(int row) {
@@ -302,6 +343,10 @@ bool ZrModelPresetControl::renameUserClone(int id, const QString& name) {
 }
 
 bool ZrModelPresetControl::importPreset(const QString& path, int index, Done done) {
+  return importPreset(path, pickAt(index), std::move(done));
+}
+
+bool ZrModelPresetControl::importPreset(const QString& path, ZrPresetPick target, Done done) {
   const ZrPrstDecoder::Result decoded =
       ZrPrstDecoder::decodeFile(path, ZrPrstDecoder::instanceDecompressor(instance_));
   if (!decoded.ok()) {
@@ -315,7 +360,7 @@ bool ZrModelPresetControl::importPreset(const QString& path, int index, Done don
     qCWarning(zrLog).noquote() << QStringLiteral("importPreset: %1 holds no preset that reads").arg(path);
     return false;
   }
-  return sync_->send({ZrPlaceCommand::Kind::Overwrite, index, -1, "import",
+  return sync_->send({ZrPlaceCommand::Kind::Overwrite, target.number, std::nullopt, -1, "import",
                       [this, blockList = decoded.blockList, name = preset.info.name, style = preset.info.style](int row) {
                         if (!zrSendWrite(instance_, kPresetExportAddress,
                                          {{QStringLiteral("index"), zrInt32Field(row)},

@@ -17,6 +17,14 @@ struct ZrPresetListModel {
   bool operator==(const ZrPresetListModel&) const = default;
 };
 
+// A preset as the user chose it from what the window drew at that moment:
+// its number, which follows it wherever it moves in the list. Commands
+// carry the pick, never the row, through every question, sheet and wait.
+struct ZrPresetPick {
+  int number = -1;  // -1: no preset (none was drawn there)
+  bool operator==(const ZrPresetPick&) const = default;
+};
+
 // The name of one of the 20 user IR slots.
 struct ZrUserIR {
   QString name;

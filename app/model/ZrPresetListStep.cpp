@@ -20,9 +20,11 @@ int ZrModelPresetControl::positionAfterMove(int position, int from, int to) {
 
 void ZrModelPresetControl::moveRow(int from, int to) {
   if (!hasRow(from) || !hasRow(to)) return;
+  const std::vector<int> before = numbers();
   const ZrPresetListModel row = presetList[static_cast<std::size_t>(from)];
   presetList.erase(presetList.begin() + from);
   presetList.insert(presetList.begin() + to, row);
+  tellListChanged(before);
 }
 
 std::optional<int> ZrModelPresetControl::numberAt(int index) const {
@@ -30,7 +32,29 @@ std::optional<int> ZrModelPresetControl::numberAt(int index) const {
   return presetList[static_cast<std::size_t>(index)].number;
 }
 
-std::optional<int> ZrModelPresetControl::rowNow(int deviceIndex) const { return sync_->rowNow(deviceIndex); }
+std::vector<int> ZrModelPresetControl::numbers() const {
+  std::vector<int> out;
+  out.reserve(presetList.size());
+  for (const ZrPresetListModel& row : presetList) out.push_back(row.number);
+  return out;
+}
+
+ZrPresetPick ZrModelPresetControl::pickAt(int row) const { return {numberAt(row).value_or(-1)}; }
+
+std::optional<int> ZrModelPresetControl::rowOf(ZrPresetPick pick) const {
+  const auto it = std::find_if(presetList.begin(), presetList.end(),
+                               [&](const ZrPresetListModel& row) { return row.number == pick.number; });
+  if (pick.number < 0 || it == presetList.end()) return std::nullopt;
+  return static_cast<int>(it - presetList.begin());
+}
+
+zr::Subscription ZrModelPresetControl::onListChanged(std::function<void(const std::vector<int>&)> listener) {
+  return listChangedListeners_.add(std::move(listener));
+}
+
+void ZrModelPresetControl::tellListChanged(const std::vector<int>& numbersBefore) {
+  listChangedListeners_.forEach([&numbersBefore](const auto& listener) { listener(numbersBefore); });
+}
 
 bool ZrModelPresetControl::listInStep() const { return sync_->sure(); }
 
@@ -49,11 +73,17 @@ void ZrModelPresetControl::replaceList(std::vector<ZrPresetListModel> list) {
   currentPresetIndex = carried(currentPresetIndex);
   playingIndex_ = carried(playingIndex_);
   if (copyPresetIndex >= 0) copyPresetIndex = carried(copyPresetIndex);
+  const std::vector<int> before = numbers();
   presetList = std::move(list);
+  tellListChanged(before);
 }
 
-ZrPlaceCommand ZrModelPresetControl::saveEditedCommand() {
-  return {ZrPlaceCommand::Kind::SaveEdited, playingIndex_, -1, "save of the edited preset",
+ZrPlaceCommand ZrModelPresetControl::saveEditedCommand(ZrPresetPick played) {
+  return {ZrPlaceCommand::Kind::SaveEdited,
+          played.number,
+          played.number,
+          -1,
+          "save of the edited preset",
           [this](int row) { return hasRow(row) && sendSave(row, presetList[static_cast<std::size_t>(row)].name); },
           {}};
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/EventBus/ZrEvents.h"
 #include "common/l10n/localizations.h"
 #include "model/ZrDeviceWaits.h"
 #include "model/ZrModelPresetControl.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr const char16_t* kTimeout = u"Data transfer timeout. Please try again.";
 constexpr const char16_t* kLeaveEditsQuestion = u"Previous preset has been changed, do you want to save the preset?";
 
+bool isSave(ZrPlaceCommand::Kind kind) {
+  return kind == ZrPlaceCommand::Kind::Save || kind == ZrPlaceCommand::Kind::SaveEdited;
+}
+
 }  // namespace
 
 ZrPresetListSync::ZrPresetListSync(zr::Instance& instance, ZrModelPresetControl& control)
@@ -26,7 +31,7 @@ ZrPresetListSync::~ZrPresetListSync() {
   // What ends now must not come back here.
   alive_.reset();
   const zr::DialogSeam* dialogs = instance_.singletons().find<zr::DialogSeam>();
-  if (dialogs && loading_ != 0) dialogs->dismiss(loading_);
+  if (dialogs && cover_ != 0) dialogs->dismiss(cover_);
   if (dialogs && question_ != 0) dialogs->dismiss(question_);
   currentRead_.cancel(QStringLiteral("the device's state was dropped"));
   failWaiters(zr::FutureError::Cause::cancelled, QStringLiteral("cancelled: the device's state was dropped"));
@@ -34,12 +39,12 @@ ZrPresetListSync::~ZrPresetListSync() {
 
 qint64 ZrPresetListSync::now() const { return instance_.clock().nowMs(); }
 
-std::optional<int32_t> ZrPresetListSync::numberAt(int row) const {
+std::optional<int> ZrPresetListSync::numberAt(int row) const {
   if (row < 0 || row >= static_cast<int>(control_.presetList.size())) return std::nullopt;
   return control_.presetList[static_cast<std::size_t>(row)].number;
 }
 
-std::optional<int> ZrPresetListSync::rowOf(int32_t number) const {
+std::optional<int> ZrPresetListSync::rowOf(int number) const {
   const auto& list = control_.presetList;
   const auto it = std::find_if(list.begin(), list.end(), [number](const ZrPresetListModel& row) { return row.number == number; });
   if (it == list.end()) return std::nullopt;
@@ -52,8 +57,6 @@ bool ZrPresetListSync::sure() const {
 
 ZrPresetListSync::Phase ZrPresetListSync::phase() const {
   switch (resync_) {
-    case Resync::Quiet:
-      return Phase::Quiet;
     case Resync::ReadingList:
       return Phase::ReadingList;
     case Resync::ReadingCurrent:
@@ -79,36 +82,43 @@ std::vector<QString> ZrPresetListSync::waiting() const {
 // ---- the gate ---------------------------------------------------------------------------
 
 void ZrPresetListSync::tellAsked(const ZrPlaceCommand& command) {
-  const Asked asked{command.kind, command.what, command.row, numberAt(command.row)};
+  const Asked asked{command.kind, command.what, rowOf(command.number).value_or(-1), command.number, command.played};
   askedListeners_.forEach([&asked](const auto& listener) { listener(asked); });
 }
 
 bool ZrPresetListSync::send(ZrPlaceCommand command) {
   tellAsked(command);
-  if (sure() && held_.empty()) {
-    const int row = command.row;
-    const bool sent = dispatch(command, row);
-    if (sent && command.done) command.done(row);
-    return sent;
+  if (!sure() || !held_.empty()) {
+    hold(std::move(command));
+    return true;
   }
-  hold(std::move(command));
+  const bool dropped = dropped_;
+  const std::optional<int> row = go(command);
+  if (row) {
+    if (command.done) command.done(row);
+    return true;
+  }
+  // Given up on the spot (its preset gone, another preset played): the
+  // user hears of it as of a command that waited.
+  if (dropped_ == dropped) return false;
+  if (command.done) command.done(std::nullopt);
+  tellDropped();
   return true;
 }
 
 void ZrPresetListSync::hold(ZrPlaceCommand command) {
-  qInfo().noquote() << QStringLiteral("[preset list] the %1 of row %2 waits until the list is in step")
+  qInfo().noquote() << QStringLiteral("[preset list] the %1 of preset %2 waits until the list is in step")
                            .arg(QLatin1String(command.what))
-                           .arg(command.row);
-  Held held{std::move(command), numberAt(command.row)};
+                           .arg(command.number);
+  Held held{std::move(command)};
   const auto firstSwitch = std::find_if(held_.begin(), held_.end(), [](const Held& h) {
     return h.command.kind == ZrPlaceCommand::Kind::Switch;
   });
   switch (held.command.kind) {
     case ZrPlaceCommand::Kind::Switch:
       // Only where the device ends up counts: a later switch replaces one
-      // that waits last.
+      // that waits last, and goes in its stead.
       if (!held_.empty() && held_.back().command.kind == ZrPlaceCommand::Kind::Switch) {
-        if (held_.back().command.done) held_.back().command.done(std::nullopt);
         held_.back() = std::move(held);
       } else {
         held_.push_back(std::move(held));
@@ -122,12 +132,37 @@ void ZrPresetListSync::hold(ZrPlaceCommand command) {
       break;
     case ZrPlaceCommand::Kind::Move:
     case ZrPlaceCommand::Kind::Overwrite:
+    case ZrPlaceCommand::Kind::Read:
       held_.push_back(std::move(held));
       break;
   }
   // After giving up, a new command is what brings the reading back.
   if (resync_ == Resync::GaveUp) startResync();
-  updateLoading();
+  updateCover();
+}
+
+std::optional<int> ZrPresetListSync::go(ZrPlaceCommand& command) {
+  const char* why = nullptr;
+  const std::optional<int> row = rowOf(command.number);
+  if (!row) {
+    why = "that preset is no longer listed";
+  } else if (isSave(command.kind) && command.played && numberAt(control_.playingIndex()) != command.played) {
+    // The device dropped that working copy when it left its preset (the
+    // unit's own switch, a switch sent first): saving now would store
+    // another preset's copy under this one's name.
+    why = "the device no longer plays the preset whose working copy was saved";
+  }
+  if (why != nullptr) {
+    qCWarning(zrLog).noquote() << QStringLiteral("The %1 of preset %2 is not sent: %3")
+                                      .arg(QLatin1String(command.what))
+                                      .arg(command.number)
+                                      .arg(QLatin1String(why));
+    dropped_ = true;
+    return std::nullopt;
+  }
+  if (command.kind == ZrPlaceCommand::Kind::Move && *row == command.to) return row;
+  if (!dispatch(command, *row)) return std::nullopt;
+  return row;
 }
 
 bool ZrPresetListSync::dispatch(ZrPlaceCommand& command, int row) {
@@ -138,6 +173,7 @@ bool ZrPresetListSync::dispatch(ZrPlaceCommand& command, int row) {
       if (!move_) return;
       const qint64 sentAt = move_->sentAtMs;
       move_.reset();
+      dropSaid("its move's echo is overdue");
       lost(sentAt, "A preset move's echo is overdue");
     });
   }
@@ -157,54 +193,18 @@ void ZrPresetListSync::flush() {
     }
     Held held = std::move(front);
     held_.pop_front();
-    sendHeld(held);
+    const std::optional<int> row = go(held.command);
+    if (held.command.done) held.command.done(row);
   }
   flushing_ = false;
-  if (dropped_) {
-    dropped_ = false;
-    instance_.singletons().get<zr::DialogSeam>().warn(zrTr(instance_.locale().value(), kTimeout));
-  }
-  updateLoading();
+  tellDropped();
+  updateCover();
 }
 
-void ZrPresetListSync::sendHeld(Held& held) {
-  ZrPlaceCommand& command = held.command;
-  std::optional<int> row;
-  switch (command.kind) {
-    case ZrPlaceCommand::Kind::Switch:
-    case ZrPlaceCommand::Kind::Move:
-      // Goes to the preset the user chose, wherever it is now.
-      row = held.number ? rowOf(*held.number) : std::optional<int>(command.row);
-      break;
-    case ZrPlaceCommand::Kind::Save:
-    case ZrPlaceCommand::Kind::Overwrite:
-      // Overwrites only the preset the user saw in that row.
-      if (numberAt(command.row) == held.number) row = command.row;
-      break;
-    case ZrPlaceCommand::Kind::SaveEdited: {
-      const int playing = control_.playingIndex();
-      if (numberAt(playing) == held.number) row = playing;
-      break;
-    }
-  }
-  if (!row) {
-    const bool overwrites = command.kind != ZrPlaceCommand::Kind::Switch && command.kind != ZrPlaceCommand::Kind::Move;
-    qCWarning(zrLog).noquote() << QStringLiteral("The waiting %1 of row %2 (preset %3) is not sent: %4")
-                                      .arg(QLatin1String(command.what))
-                                      .arg(command.row)
-                                      .arg(held.number.value_or(-1))
-                                      .arg(overwrites ? QStringLiteral("the row holds another preset now")
-                                                      : QStringLiteral("that preset is no longer listed"));
-    dropped_ = dropped_ || overwrites;
-    if (command.done) command.done(std::nullopt);
-    return;
-  }
-  if (command.kind == ZrPlaceCommand::Kind::Move && *row == command.to) {
-    if (command.done) command.done(row);
-    return;
-  }
-  const bool sent = dispatch(command, *row);
-  if (command.done) command.done(sent ? row : std::nullopt);
+void ZrPresetListSync::tellDropped() {
+  if (!dropped_) return;
+  dropped_ = false;
+  instance_.singletons().get<zr::DialogSeam>().warn(zrTr(instance_.locale().value(), kTimeout));
 }
 
 void ZrPresetListSync::askBeforeLeavingEdits() {
@@ -212,26 +212,43 @@ void ZrPresetListSync::askBeforeLeavingEdits() {
   asking_ = true;
   std::weak_ptr<int> alive = alive_;
   const QString locale = instance_.locale().value();
-  const auto answered = [this, alive](bool save) {
+  // What the user sees as played while asked: the save stores that copy.
+  const ZrPresetPick played = control_.playingPick();
+  enum class Answer { Save, Leave, Stay };
+  const auto answered = [this, alive, played](Answer answer) {
     if (alive.expired() || !asking_) return;
     asking_ = false;
     question_ = 0;
-    if (!held_.empty()) held_.front().leaveEdits = true;
-    if (save) {
-      ZrPlaceCommand command = control_.saveEditedCommand();
-      tellAsked(command);
-      Held held{std::move(command), numberAt(control_.playingIndex())};
-      held_.push_front(std::move(held));
-    } else if (control_.currentPreset) {
-      // The user let the switch drop the edits, as the device will.
-      control_.currentPreset->edited = 0;
+    switch (answer) {
+      case Answer::Save:
+        if (!held_.empty()) held_.front().leaveEdits = true;
+        {
+          ZrPlaceCommand command = control_.saveEditedCommand(played);
+          tellAsked(command);
+          held_.push_front(Held{std::move(command)});
+        }
+        break;
+      case Answer::Leave:
+        if (!held_.empty()) held_.front().leaveEdits = true;
+        // The user let the switch drop the edits, as the device will.
+        if (control_.currentPreset) control_.currentPreset->edited = 0;
+        break;
+      case Answer::Stay:
+        // Closed without an answer: the preset stays, with its edit, as
+        // after a click whose question is closed.
+        if (!held_.empty() && held_.front().command.kind == ZrPlaceCommand::Kind::Switch) {
+          Held stay = std::move(held_.front());
+          held_.pop_front();
+          if (stay.command.done) stay.command.done(std::nullopt);
+        }
+        break;
     }
     if (resync_ == Resync::GaveUp && !held_.empty()) startResync();
     flush();
   };
   question_ = instance_.singletons().get<zr::DialogSeam>().ask(
-      zrTr(locale, u"Save"), zrTr(locale, kLeaveEditsQuestion), [answered] { answered(true); },
-      [answered] { answered(false); });
+      zrTr(locale, u"Save"), zrTr(locale, kLeaveEditsQuestion), [answered] { answered(Answer::Save); },
+      [answered] { answered(Answer::Leave); }, [answered] { answered(Answer::Stay); });
 }
 
 // ---- what the device says ---------------------------------------------------------------
@@ -240,6 +257,14 @@ void ZrPresetListSync::moveEchoed(int from, int to) {
   if (move_ && move_->from == from && move_->to == to) {
     move_.reset();
     moveTimer_.cancel();
+    // Said before the move, since the device answers in order: carried
+    // through it.
+    std::vector<Said> said = std::move(said_);
+    said_.clear();
+    for (Said& s : said) {
+      s.apply(ZrModelPresetControl::positionAfterMove(s.deviceIndex, from, to));
+      instance_.eventBus().fire(ZrMessageNoticeEvent(s.notice));
+    }
     flush();
     return;
   }
@@ -257,6 +282,26 @@ void ZrPresetListSync::moveEchoed(int from, int to) {
   lost(std::nullopt, "The echo of a move this window did not send");
 }
 
+void ZrPresetListSync::place(int deviceIndex, int64_t notice, std::function<void(int row)> apply) {
+  if (resync_ == Resync::ReadingList) {
+    qInfo() << "[preset list] said by place while the list is read again: left for the read";
+    return;
+  }
+  if (move_) {
+    said_.push_back(Said{deviceIndex, notice, std::move(apply)});
+    return;
+  }
+  apply(deviceIndex);
+}
+
+void ZrPresetListSync::dropSaid(const char* why) {
+  if (said_.empty()) return;
+  qCWarning(zrLog).noquote() << QStringLiteral("%1 things the device said by place are dropped: %2")
+                                    .arg(said_.size())
+                                    .arg(QLatin1String(why));
+  said_.clear();
+}
+
 void ZrPresetListSync::listAnswered(std::vector<ZrPresetListModel> list) {
   if (!readSentAtMs_) {
     // Unasked. In step, nothing of this window's can have moved the
@@ -270,15 +315,18 @@ void ZrPresetListSync::listAnswered(std::vector<ZrPresetListModel> list) {
     }
     return;
   }
-  const bool resyncing = resync_ == Resync::Quiet || resync_ == Resync::ReadingList;
+  const bool resyncing = resync_ == Resync::ReadingList;
+  const bool saidDropped = move_ && !said_.empty();
   take(std::move(list));
-  if (!resyncing) {
-    flush();
+  if (resyncing) {
+    resync_ = Resync::ReadingCurrent;
+    readCurrent();
     return;
   }
-  quietTimer_.cancel();
-  resync_ = Resync::ReadingCurrent;
-  readCurrent();
+  // What the device said while the move this answer ended was unconfirmed
+  // is dropped: the current preset is asked for again.
+  if (saidDropped) static_cast<void>(control_.requestCurretPerset());
+  flush();
 }
 
 void ZrPresetListSync::listAnswerCut() {
@@ -295,13 +343,6 @@ void ZrPresetListSync::listAnswerCut() {
   }
 }
 
-std::optional<int> ZrPresetListSync::rowNow(int deviceIndex) const {
-  if (resync_ == Resync::Quiet || resync_ == Resync::ReadingList) return std::nullopt;
-  if (deviceIndex < 0 || deviceIndex >= static_cast<int>(control_.presetList.size())) return deviceIndex;
-  if (move_) return ZrModelPresetControl::positionAfterMove(deviceIndex, move_->from, move_->to);
-  return deviceIndex;
-}
-
 // ---- reads ------------------------------------------------------------------------------
 
 zr::Future<zr::Done> ZrPresetListSync::readList() {
@@ -310,7 +351,7 @@ zr::Future<zr::Done> ZrPresetListSync::readList() {
   listWaiters_.push_back(std::move(promise));
   // A disconnect ends it with the device's other waits.
   instance_.singletons().get<ZrDeviceWaits>().track(future.handle());
-  if (readSentAtMs_ || resync_ == Resync::Quiet || resync_ == Resync::ReadingList) return future;
+  if (readSentAtMs_ || resync_ == Resync::ReadingList) return future;
   if (resync_ == Resync::GaveUp) {
     startResync();
     return future;
@@ -335,7 +376,6 @@ void ZrPresetListSync::readTimedOut() {
   const qint64 sentAt = *readSentAtMs_;
   readSentAtMs_.reset();
   failWaiters(zr::FutureError::Cause::timedOut, QStringLiteral("timed out after %1 ms").arg(kLongestAnswerMs));
-  lostSentAtMs_ = std::max(lostSentAtMs_.value_or(sentAt), sentAt);
   if (readIsResync_) {
     readIsResync_ = false;
     readFailed();
@@ -349,10 +389,12 @@ void ZrPresetListSync::take(std::vector<ZrPresetListModel> list) {
   readSentAtMs_.reset();
   readIsResync_ = false;
   if (move_) {
-    // Sent before the read: the device made it before it answered.
+    // Sent before the read: the device made it before it answered. What
+    // it said meanwhile may come from either side of the move.
     endedMoves_.push_back(*move_);
     move_.reset();
     moveTimer_.cancel();
+    dropSaid("a list answer ended the move unconfirmed");
   }
   control_.replaceList(std::move(list));
   listShown_ = true;
@@ -371,7 +413,6 @@ void ZrPresetListSync::failWaiters(zr::FutureError::Cause cause, const QString& 
 
 void ZrPresetListSync::lost(std::optional<qint64> sentAtMs, const char* why) {
   qCWarning(zrLog).noquote() << QLatin1String(why) << QStringLiteral("- the list is read again");
-  if (sentAtMs) lostSentAtMs_ = std::max(lostSentAtMs_.value_or(*sentAtMs), *sentAtMs);
   if (!lossStartedAtMs_) lossStartedAtMs_ = sentAtMs.value_or(now());
   ++lossesSinceInStep_;
   startResync();
@@ -379,23 +420,17 @@ void ZrPresetListSync::lost(std::optional<qint64> sentAtMs, const char* why) {
 
 void ZrPresetListSync::startResync() {
   if (resync_ == Resync::ReadingList || resync_ == Resync::ReadingCurrent) return;
-  if (resync_ != Resync::Quiet) attempts_ = 0;
+  attempts_ = 0;
   if (!lossStartedAtMs_) lossStartedAtMs_ = now();
   if (move_) {
-    // Its echo may still come: wait it out like the lost ones.
-    lostSentAtMs_ = std::max(lostSentAtMs_.value_or(move_->sentAtMs), move_->sentAtMs);
+    // Its echo may still come before the list answer; the answer holds the
+    // move either way.
     move_.reset();
     moveTimer_.cancel();
   }
-  resync_ = Resync::Quiet;
-  waitThenRead();
-  updateLoading();
-}
-
-void ZrPresetListSync::waitThenRead() {
-  // No answer to what was sent before can come once it is this old.
-  const qint64 until = lostSentAtMs_ ? *lostSentAtMs_ + kLongestAnswerMs : now();
-  quietTimer_ = instance_.timers().oneShot(std::max<qint64>(0, until - now()), [this] { readAgain(); });
+  dropSaid("the list is read again");
+  readAgain();
+  updateCover();
 }
 
 void ZrPresetListSync::readAgain() {
@@ -413,7 +448,6 @@ void ZrPresetListSync::readAgain() {
     return;
   }
   readIsResync_ = true;
-  updateLoading();
 }
 
 void ZrPresetListSync::readCurrent() {
@@ -438,9 +472,8 @@ void ZrPresetListSync::readFailed() {
     giveUp(true);
     return;
   }
-  resync_ = Resync::Quiet;
-  waitThenRead();
-  updateLoading();
+  readAgain();
+  updateCover();
 }
 
 void ZrPresetListSync::resynced() {
@@ -460,7 +493,6 @@ void ZrPresetListSync::resynced() {
 void ZrPresetListSync::giveUp(bool tellTheUser) {
   qCWarning(zrLog) << "The preset list could not be read again: the commands waiting are dropped";
   resync_ = Resync::GaveUp;
-  quietTimer_.cancel();
   lossStartedAtMs_.reset();
   lossesSinceInStep_ = 0;
   std::deque<Held> held = std::move(held_);
@@ -468,17 +500,17 @@ void ZrPresetListSync::giveUp(bool tellTheUser) {
   for (Held& h : held)
     if (h.command.done) h.command.done(std::nullopt);
   if (tellTheUser) instance_.singletons().get<zr::DialogSeam>().warn(zrTr(instance_.locale().value(), kTimeout));
-  updateLoading();
+  updateCover();
 }
 
-void ZrPresetListSync::updateLoading() {
-  const bool reading = resync_ == Resync::Quiet || resync_ == Resync::ReadingList || resync_ == Resync::ReadingCurrent;
+void ZrPresetListSync::updateCover() {
+  const bool reading = resync_ == Resync::ReadingList || resync_ == Resync::ReadingCurrent;
   const bool wanted = !held_.empty() || (reading && listShown_);
   const zr::DialogSeam& dialogs = instance_.singletons().get<zr::DialogSeam>();
-  if (wanted && loading_ == 0) {
-    loading_ = dialogs.showLoading(zrTr(instance_.locale().value(), u"Loading data..."));
-  } else if (!wanted && loading_ != 0) {
-    dialogs.dismiss(loading_);
-    loading_ = 0;
+  if (wanted && cover_ == 0) {
+    cover_ = dialogs.showCover(zrTr(instance_.locale().value(), u"Loading data..."));
+  } else if (!wanted && cover_ != 0) {
+    dialogs.dismiss(cover_);
+    cover_ = 0;
   }
 }

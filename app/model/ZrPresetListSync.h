@@ -1,42 +1,52 @@
 #pragma once
 // Whether the window's preset list is the device's, and the one gate that
-// every command naming a preset by its place in that list goes through.
+// every command naming a preset goes through.
 //
-// THE RULE. A command that names a preset by its place (a switch, a save,
-// Save As, a delete, a paste, a rename or style, an import into a slot, a
-// move) goes to the device only while the list is sure: the list the window
-// holds is the last one the device sent, changed since only by moves whose
-// echo has come. Otherwise the command waits.
+// THE RULE. A command names the preset the user chose by its number, taken
+// from what the window drew at the moment of choosing (a click, a menu
+// opened on a row, a sheet or question opened for a row, rows ticked, a
+// drag started, Save As's slot picked) and kept through every question,
+// sheet and wait. It goes to the device, to the row that preset holds then,
+// only while the list is sure: the list the window holds is the last one
+// the device sent, changed since only by moves whose echo has come.
+// Otherwise it waits. It goes to that preset or not at all (then the user
+// is told); never to another.
 //
 // Why the rule can be kept: the list's order changes only by moves, the
-// device takes messages in order, and it answers each within
-// kLongestAnswerMs or never.
+// device takes messages in order and answers them in order, each within
+// kLongestAnswerMs or never, on its one cable.
 // - Sent and awaited: a move waits for its echo, a list read for its
 //   answer. Commands wait meanwhile (moves among them), so at most one
 //   move and one list read are awaited, and no move goes out between a list
 //   read and its answer: the list answer that comes then is the device's
 //   list as it stands, and the moves sent before it are in it.
+// - Said while a move is unconfirmed: what the device says by place (its
+//   own preset change, preset data, a name or style) before the move's
+//   echo may have been said before the move or, when the echo is lost,
+//   after it. It is placed only once the echo comes (then it was said
+//   before the move, and is carried through it); when the move is lost it
+//   is dropped and the device is asked again.
 // - Lost: an echo not come within kEchoTimeoutMs, a list answer not come
 //   within kLongestAnswerMs or come cut short, or an echo of a move the
-//   window did not send. The list is then unsure, and is read again once
-//   every move and list read still unanswered is kLongestAnswerMs old, so
-//   that no answer to them can come any more: the list, then the current
-//   preset, taken as the truth; every guessed move is dropped. Until that
-//   list has come, what the device names by its place is dropped (rowNow
-//   gives nothing): the reads bring it anew. A read that fails is made
-//   again, kReadAttempts times in all; after that the user is told
+//   window did not send. The list is then unsure and is read again at once:
+//   since the device answers in order, the answer to that read comes after
+//   every answer to what was sent before it, or there is none to come. The
+//   list, then the current preset, are taken as the truth; every guessed
+//   move is dropped. Until that list has come, what the device names by
+//   its place is dropped: the reads bring it anew. A read that fails is
+//   made again, kReadAttempts times in all; after that the user is told
 //   ("Data transfer timeout. Please try again.") and the commands waiting
 //   are dropped. The next command starts the reading again.
 // - Waiting commands go out in order once the list is sure, each to the
-//   preset the user chose, found again by its number. One that overwrites a
-//   row (a save, Save As, delete, paste, rename, style, import) goes only
-//   while that row still holds the preset the user saw there; otherwise it
-//   is dropped and the user told. A save goes ahead of the switches that
-//   wait: until they go, the edits are in the preset the device plays. A
-//   switch that would leave a preset edited while it waited asks first,
-//   as a click would.
-// - "Loading data..." covers the window while a command waits or the list is
-//   read again (once the window has shown a list).
+//   preset it names, wherever that preset is by then. A save (Save As
+//   included) goes only while the device still plays the preset whose
+//   working copy the user saved; otherwise it is dropped and the user told.
+//   A save goes ahead of the switches that wait: until they go, the edits
+//   are in the preset the device plays. A switch that would leave a preset
+//   edited while it waited asks first, as a click would; closing that
+//   question keeps the preset and its edit.
+// - The busy cover ("Loading data...") dims the window while a command
+//   waits or the list is read again (once the window has shown a list).
 //
 // Owned by the instance's ZrModelPresetControl, whose list it reads and
 // replaces; dropped with it at a disconnect (commands waiting then are
@@ -65,25 +75,31 @@ class Instance;
 
 class ZrModelPresetControl;
 
-// A command that names a preset by its place in the list.
+// A command that names a preset.
 struct ZrPlaceCommand {
   enum class Kind {
-    Switch,      // to the preset shown at `row`, wherever it is by then
-    Move,        // the preset shown at `row` to place `to`
-    Save,        // the working copy over the preset shown at `row`
-    SaveEdited,  // the working copy into the preset the device plays
-    Overwrite,   // a delete, paste, rename, style or import over the preset shown at `row`
+    Switch,      // to the preset `number`
+    Move,        // the preset `number` to place `to`
+    Save,        // the working copy of the preset `played` over the preset `number`
+    SaveEdited,  // the working copy into its own preset: `number` and `played` alike
+    Overwrite,   // a delete, paste, rename, style or import over the preset `number`
+    Read,        // the preset `number` read (an export, a paste's read)
   };
   Kind kind = Kind::Switch;
-  // The row as the window shows it when the command is asked for (for
-  // SaveEdited: the row of the preset the device plays).
-  int row = 0;
+  // The preset the user chose, by its number, as the window drew it then.
+  int number = -1;
+  // For a save: the preset whose working copy the user saved (the one the
+  // window showed as played when the user chose to save).
+  std::optional<int> played;
   int to = -1;  // a move's new place
   const char* what = "";
   // Sends the command to `row` now; false when nothing went out.
   std::function<bool(int row)> send;
-  // Runs once the command went out, with the row it went to; for a command
-  // that waited, also when it was given up (with nothing).
+  // Runs once the command went out, with the row it went to, or was given
+  // up (with nothing): its preset is gone, the device plays another preset
+  // than the one saved, the list could not be read again, or the user
+  // closed the question a waiting switch asked. A switch replaced by a later
+  // one hears nothing: the later one goes in its stead.
   std::function<void(std::optional<int> row)> done;
 };
 
@@ -102,9 +118,9 @@ class ZrPresetListSync {
   // Nothing awaited, nothing lost, nothing being read again.
   bool sure() const;
   // Sends `command` now when the list is sure and nothing waits before it
-  // (`done` then runs before this returns, if it went out); otherwise it
-  // waits. True when it went out or waits; false when it was to go now and
-  // nothing went out (no device).
+  // (`done` then runs before this returns); otherwise it waits. True when it
+  // went out, waits, or was given up with the user told; false when it was
+  // to go now and nothing went out (no device).
   bool send(ZrPlaceCommand command);
   // Commands waiting, oldest first (their `what`), for tests and the log.
   std::vector<QString> waiting() const;
@@ -117,10 +133,13 @@ class ZrPresetListSync {
   void listAnswered(std::vector<ZrPresetListModel> list);
   // A list answer cut short: the read failed.
   void listAnswerCut();
-  // Where the preset is now that the device named by `deviceIndex`:
-  // carried through the move awaited; nothing until a list read again has
-  // come.
-  std::optional<int> rowNow(int deviceIndex) const;
+  // What the device said of the preset at `deviceIndex` of its list:
+  // `apply` runs with the row that preset has in the window's list, now, or
+  // once the move awaited is echoed (carried through it; then the event
+  // bus hears `notice` again, since those listening heard it before the
+  // change), or never (dropped while the list is read again, or when the
+  // move awaited is lost: the device is asked again).
+  void place(int deviceIndex, int64_t notice, std::function<void(int row)> apply);
 
   // ---- reads -----------------------------------------------------------------------
   // Completes when the next list is taken; fails when the read under way
@@ -129,18 +148,19 @@ class ZrPresetListSync {
   zr::Future<zr::Done> readList();
 
   // ---- for the benchmark, the tests and the log ----------------------------------------
-  enum class Phase { InStep, Awaiting, Quiet, ReadingList, ReadingCurrent, GaveUp };
+  enum class Phase { InStep, Awaiting, ReadingList, ReadingCurrent, GaveUp };
   Phase phase() const;
   // How long the last recovery took, from the request of the first lost
   // answer to the list in step again (virtual time in tests); -1 before any.
   qint64 lastRecoveryMs() const { return lastRecoveryMs_; }
-  // Every command asked for, with the number of the preset it named as the
-  // window showed it, before it is sent or waits.
+  // Every command asked for, with the preset it names, before it is sent or
+  // waits; `row` is where the window's list holds that preset then.
   struct Asked {
     ZrPlaceCommand::Kind kind;
     const char* what;
     int row;
-    std::optional<int32_t> number;
+    int number;
+    std::optional<int> played;
   };
   [[nodiscard]] zr::Subscription onAsked(std::function<void(const Asked&)> listener);
 
@@ -152,28 +172,36 @@ class ZrPresetListSync {
   };
   struct Held {
     ZrPlaceCommand command;
-    std::optional<int32_t> number;  // of the preset named, as the window showed it
-    bool leaveEdits = false;        // a switch the user let drop the edits
+    bool leaveEdits = false;  // a switch the user let drop the edits
   };
-  enum class Resync { None, Quiet, ReadingList, ReadingCurrent, GaveUp };
+  // Something the device said by place while a move was unconfirmed.
+  struct Said {
+    int deviceIndex;
+    int64_t notice;
+    std::function<void(int row)> apply;
+  };
+  enum class Resync { None, ReadingList, ReadingCurrent, GaveUp };
 
   qint64 now() const;
-  std::optional<int32_t> numberAt(int row) const;
-  std::optional<int> rowOf(int32_t number) const;
+  std::optional<int> numberAt(int row) const;
+  std::optional<int> rowOf(int number) const;
   void tellAsked(const ZrPlaceCommand& command);
   void hold(ZrPlaceCommand command);
+  // Sends `command` to the row its preset holds now, or gives it up; the
+  // row it went to.
+  std::optional<int> go(ZrPlaceCommand& command);
   // Sends `command` to `row`; a move then waits for its echo.
   bool dispatch(ZrPlaceCommand& command, int row);
   // Sends the waiting commands while the list is sure.
   void flush();
-  // Sends `held` to the preset the user chose, or gives it up.
-  void sendHeld(Held& held);
   void askBeforeLeavingEdits();
-  // An answer about the list was lost; `sentAtMs`: when its request went,
-  // if an answer to it may still come.
+  // Tells the user, once, that commands were dropped.
+  void tellDropped();
+  // What was said while the move was unconfirmed: ambiguous now.
+  void dropSaid(const char* why);
+  // An answer about the list was lost; `sentAtMs`: when its request went.
   void lost(std::optional<qint64> sentAtMs, const char* why);
   void startResync();
-  void waitThenRead();
   void readAgain();
   bool sendRead();
   void readTimedOut();
@@ -183,7 +211,7 @@ class ZrPresetListSync {
   void giveUp(bool tellTheUser);
   void take(std::vector<ZrPresetListModel> list);
   void failWaiters(zr::FutureError::Cause cause, const QString& why);
-  void updateLoading();
+  void updateCover();
 
   zr::Instance& instance_;
   ZrModelPresetControl& control_;
@@ -191,14 +219,12 @@ class ZrPresetListSync {
   std::optional<Move> move_;
   // Moves a list answer showed made, whose echo may still come.
   std::vector<Move> endedMoves_;
+  std::vector<Said> said_;
   std::optional<qint64> readSentAtMs_;
   bool readIsResync_ = false;
   std::vector<zr::Promise<zr::Done>> listWaiters_;
   zr::Timer moveTimer_;
   zr::Timer readTimer_;
-  zr::Timer quietTimer_;
-  // The latest send among moves and list reads whose answer was lost.
-  std::optional<qint64> lostSentAtMs_;
   // When the first request whose answer was lost went, until in step again.
   std::optional<qint64> lossStartedAtMs_;
   int lossesSinceInStep_ = 0;
@@ -211,7 +237,7 @@ class ZrPresetListSync {
   bool dropped_ = false;
   bool asking_ = false;
   bool listShown_ = false;
-  zr::DialogSeam::DialogId loading_ = 0;
+  zr::DialogSeam::DialogId cover_ = 0;
   zr::DialogSeam::DialogId question_ = 0;
   zr::ListenerList<std::function<void(const Asked&)>> askedListeners_;
 };

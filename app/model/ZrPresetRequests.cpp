@@ -11,13 +11,30 @@
 void ZrModelPresetControl::requestPresetWithIndex(int index) {
   // A newer call replaces the pending one: a burst of selections reads only
   // the preset selected last.
-  requestTimer = instance_.timers().zeroDelay([this, index] {
-    zrSendRequest(instance_, kPresetDataAddress, ZrFieldMap{{QStringLiteral("index"), zrInt32Field(index)}});
-  });
+  requestTimer = instance_.timers().zeroDelay([this, index] { sendPresetRead(index); });
+}
+
+bool ZrModelPresetControl::sendPresetRead(int index) {
+  return zrSendRequest(instance_, kPresetDataAddress, ZrFieldMap{{QStringLiteral("index"), zrInt32Field(index)}});
 }
 
 bool ZrModelPresetControl::requestPresetExportWithIndex(int index) {
   return zrSendRequest(instance_, kPresetExportAddress, ZrFieldMap{{QStringLiteral("index"), zrInt32Field(index)}});
+}
+
+bool ZrModelPresetControl::readPresetForExport(ZrPresetPick preset, Done done) {
+  return sync_->send({ZrPlaceCommand::Kind::Read, preset.number, std::nullopt, -1, "export read",
+                      [this](int row) { return requestPresetExportWithIndex(row); }, std::move(done)});
+}
+
+bool ZrModelPresetControl::readPreset(ZrPresetPick preset) {
+  return sync_->send({ZrPlaceCommand::Kind::Read, preset.number, std::nullopt, -1, "preset read",
+                      [this](int row) {
+                        // At once: the row is right only until the next move.
+                        requestTimer.cancel();
+                        return sendPresetRead(row);
+                      },
+                      {}});
 }
 
 zr::Future<zr::Done> ZrModelPresetControl::requestAndWait(uint32_t address, std::optional<ZrFieldMap> fields,

@@ -145,12 +145,12 @@ void ZrReplyParser::analysisData(uint32_t address, const std::vector<uint8_t>& b
       factoryResetProgress(int32At(data, 0));
       return;
     case Control::kPresetDataAddress: {
-      const std::optional<int> row = instance_.singletons().get<Control>().rowNow(int32At(data, 0));
-      if (!row) {
-        qInfo() << "Preset data while the list is read again: left for the read";
-        return;
-      }
-      ZrModelPreset::read(instance_, data.subspan(4), *row, true);
+      zr::Instance& instance = instance_;
+      std::vector<uint8_t> preset(bytes.begin() + 4, bytes.end());
+      instance.singletons().get<Control>().listSync().place(
+          int32At(data, 0), Control::kPresetDataAddress, [&instance, preset = std::move(preset)](int row) {
+            ZrModelPreset::read(instance, ZrBytes(preset), row, true);
+          });
       return;
     }
     case Control::kMoveAddress:
@@ -364,20 +364,19 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
   const int paramCount = dimensions.presetParamCount;
   const int ctrlCount = dimensions.presetCtrlCount;
   ZrModelPreset* preset = control.currentPreset.get();
-  auto rowAt = [&control](int index) -> ZrPresetListModel* {
-    if (index < 0 || index >= static_cast<int>(control.presetList.size())) return nullptr;
-    return &control.presetList[static_cast<std::size_t>(index)];
-  };
   auto needs = [&r](std::size_t size) { return r.size() >= size; };
 
   switch (subCommand) {
     case Control::kPresetRename:
     case Control::kPresetStyle: {
       if (!needs(4)) return false;
-      const std::optional<int> index = control.rowNow(int32At(r, 0));
-      ZrPresetListModel* row = index ? rowAt(*index) : nullptr;
-      if (!row) return false;
-      (subCommand == Control::kPresetRename ? row->name : row->style) = getDataString(r.subspan(4));
+      const QString text = getDataString(r.subspan(4));
+      if (int32At(r, 0) < 0 || int32At(r, 0) >= static_cast<int>(control.presetList.size())) return false;
+      control.listSync().place(int32At(r, 0), subCommand, [&control, subCommand, text](int index) {
+        if (index < 0 || index >= static_cast<int>(control.presetList.size())) return;
+        ZrPresetListModel& row = control.presetList[static_cast<std::size_t>(index)];
+        (subCommand == Control::kPresetRename ? row.name : row.style) = text;
+      });
       return true;
     }
     case Control::kKnobModule:
@@ -515,9 +514,10 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
     }
     case Control::kCurrentPreset: {
       if (!needs(4)) return false;
-      const std::optional<int> row = control.rowNow(int32At(r, 0));
-      if (!row) return false;
-      control.requestPresetWithIndex(*row);
+      control.listSync().place(int32At(r, 0), subCommand, [&control](int row) {
+        control.devicePlays(row);
+        control.requestPresetWithIndex(row);
+      });
       return true;
     }
     default:

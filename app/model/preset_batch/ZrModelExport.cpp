@@ -20,8 +20,11 @@ constexpr const char16_t* kCloneQuestion =
 
 }  // namespace
 
-ZrModelExport::ZrModelExport(zr::Instance& instance, std::vector<int> presetIndexes)
-    : presetIndexes(std::move(presetIndexes)), instance_(instance) {}
+ZrModelExport::ZrModelExport(zr::Instance& instance, std::vector<ZrPresetPick> presets)
+    : presets(std::move(presets)), instance_(instance) {
+  const ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
+  for (const ZrPresetPick& pick : this->presets) presetIndexes.push_back(model ? model->rowOf(pick).value_or(-1) : -1);
+}
 
 ZrModelExport::~ZrModelExport() {
   if (question_ == 0) return;
@@ -39,15 +42,38 @@ void ZrModelExport::startGetPresets() {
   irOperate = PsExportIrOperate::psExportIrNone;
   cloneOperate = PsExportIrOperate::psExportIrNone;
   position = 0;
-  if (presetIndexes.empty()) {
+  if (presets.empty()) {
     checkExportAllDone();
     publish();
     return;
   }
-  if (ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>()) {
-    model->requestPresetExportWithIndex(presetIndexes.front());
-  }
+  readNext();
+}
+
+void ZrModelExport::readNext() {
+  ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
+  std::weak_ptr<ZrModelExport> weak = weak_from_this();
+  const bool taken = model && model->readPresetForExport(presets[static_cast<std::size_t>(position)],
+                                                        [weak](std::optional<int> row) {
+                                                          if (const auto job = weak.lock()) job->readSent(row);
+                                                        });
+  if (taken) return;
+  // Nothing went out: the step's time runs out as the device's silence
+  // would, and a reply for the preset counts meanwhile.
+  reading_ = model ? model->rowOf(presets[static_cast<std::size_t>(position)]) : std::nullopt;
   startTimer();
+}
+
+void ZrModelExport::readSent(std::optional<int> row) {
+  if (state != kRunning) return;
+  if (row) {
+    reading_ = row;
+    startTimer();
+    return;
+  }
+  state = kGivenUp;
+  timer.cancel();
+  publish();
 }
 
 void ZrModelExport::startTimer() {
@@ -60,16 +86,18 @@ void ZrModelExport::startTimer() {
 
 void ZrModelExport::onReply(const ZrPresetExportEvent& event) {
   if (!started_ || state != kRunning || reply_ || checkExportAllDone()) return;
-  if (event.index != presetIndexes[static_cast<std::size_t>(position)]) {
-    qInfo() << "export: reply for preset" << event.index << "ignored, waiting for"
-            << presetIndexes[static_cast<std::size_t>(position)];
+  if (!reading_ || event.index != *reading_) {
+    qInfo() << "export: reply for preset" << event.index << "ignored, waiting for" << reading_.value_or(-1);
     return;
   }
+  reading_.reset();
   const int index = static_cast<int>(event.index);
   const ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
+  // Named after the preset read, wherever the list shows it now.
+  const int shownAt = model ? model->rowOf(presets[static_cast<std::size_t>(position)]).value_or(index) : index;
   Reply reply;
   reply.index = index;
-  reply.name = model ? model->getPresetNameWithPresetNumber(index) : getPresetNumberWithIndex(index) + QStringLiteral(" ");
+  reply.name = model ? model->getPresetNameWithPresetNumber(shownAt) : getPresetNumberWithIndex(index) + QStringLiteral(" ");
   reply.bytes = event.data;
   // Read apart from the current preset: its dimensions come from its own
   // header, and the current preset's addressing stays as it is.
@@ -134,21 +162,18 @@ void ZrModelExport::exportPresetTask(bool jumpExport) {
       qCWarning(zrLog).noquote() << QStringLiteral("export: preset %1 not written to %2").arg(reply.index).arg(file);
     }
   }
-  results[reply.index] = file;
+  // By the row each preset was picked at: moves between reads may bring two
+  // presets to one row.
+  results[presetIndexes[static_cast<std::size_t>(position)]] = file;
   ++position;
   timer.cancel();
-  if (!checkExportAllDone()) {
-    if (ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>()) {
-      model->requestPresetExportWithIndex(presetIndexes[static_cast<std::size_t>(position)]);
-    }
-    startTimer();
-  }
+  if (!checkExportAllDone()) readNext();
   publish();
 }
 
 bool ZrModelExport::checkExportAllDone() {
   if (state == kDone) return true;
-  if (results.size() < presetIndexes.size()) return false;
+  if (results.size() < presets.size()) return false;
   state = kDone;
   irOperate = PsExportIrOperate::psExportIrNone;
   cloneOperate = PsExportIrOperate::psExportIrNone;
@@ -156,6 +181,6 @@ bool ZrModelExport::checkExportAllDone() {
   return true;
 }
 
-double ZrModelExport::progressPercent() const { return batchPercent(results.size(), presetIndexes.size()); }
+double ZrModelExport::progressPercent() const { return batchPercent(results.size(), presets.size()); }
 
 void ZrModelExport::publish() { instance_.eventBus().fire(shared_from_this()); }

@@ -4,9 +4,13 @@
 // `savePath`, the job published on the instance's bus after every preset
 // and at a time-out.
 //
-// A reply counts only when it answers the preset under way
-// (presetIndexes[position]); a late reply of an earlier batch or another
-// index changes nothing. Presets that use the user IR or clone slots are
+// Each read names the preset the user picked and goes through the list's
+// gate: it waits while the list is not in step, then goes to the row that
+// preset holds (its timer starts then), or is given up (the job ends, the
+// gate has told the user). A reply counts only when it answers that read
+// (the row it went to); a late reply of an earlier batch or another index
+// changes nothing. The file is named after the preset read, as the list
+// shows it when the reply comes. Presets that use the user IR or clone slots are
 // written or skipped as the user decides, asked once per kind and batch
 // through the instance's DialogSeam; while a question is open no timer runs
 // and no request is outstanding. Each file write is awaited: `failedWrites`
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "common/EventBus/BusEvent.h"
+#include "model/ZrPresetListModel.h"
 #include "model/preset_batch/PsExportIrOperate.h"
 #include "runtime/DialogSeam.h"
 #include "runtime/Subscription.h"
@@ -41,9 +46,9 @@ class Instance;
 class ZrModelExport final : public BusEvent, public std::enable_shared_from_this<ZrModelExport> {
  public:
   static constexpr qint64 kStepTimeoutMs = 15'000;
-  enum State { kRunning = 0, kDone = 1, kTimedOut = -1 };
+  enum State { kRunning = 0, kDone = 1, kTimedOut = -1, kGivenUp = -3 };
 
-  ZrModelExport(zr::Instance& instance, std::vector<int> presetIndexes);
+  ZrModelExport(zr::Instance& instance, std::vector<ZrPresetPick> presets);
   ~ZrModelExport() override;
 
   // Subscribes the job to the device's export replies.
@@ -56,10 +61,12 @@ class ZrModelExport final : public BusEvent, public std::enable_shared_from_this
   double progressPercent() const;
   bool questionOpen() const { return asking_; }
 
+  // The presets picked, and the rows they were drawn at then.
+  std::vector<ZrPresetPick> presets;
   std::vector<int> presetIndexes;
   QString savePath;
   int position = 0;
-  std::map<int, QString> results;  // preset index -> its reserved file, skipped ones too
+  std::map<int, QString> results;  // preset index as picked -> its reserved file, skipped ones too
   zr::Timer timer;
   bool noFileWritten = true;
   int failedWrites = 0;
@@ -77,6 +84,10 @@ class ZrModelExport final : public BusEvent, public std::enable_shared_from_this
   };
 
   void startTimer();
+  // Reads the preset at `position` through the gate.
+  void readNext();
+  // That read went out to `row`, or was given up (nothing).
+  void readSent(std::optional<int> row);
   void onReply(const ZrPresetExportEvent& event);
   // Writes, skips or asks for the reply under way.
   void checkExportTask();
@@ -87,6 +98,8 @@ class ZrModelExport final : public BusEvent, public std::enable_shared_from_this
   zr::Instance& instance_;
   zr::Subscription subscription_;
   std::optional<Reply> reply_;
+  // The row the read under way went to, until its reply.
+  std::optional<int> reading_;
   zr::DialogSeam::DialogId question_ = 0;
   bool asking_ = false;
   bool started_ = false;

@@ -8,8 +8,11 @@
 #include "model/preset_batch/PsExportIrOperate.h"
 #include "runtime/Instance.h"
 
-ZrModelOperate::ZrModelOperate(zr::Instance& instance, std::vector<int> presetIndexes, int cmd)
-    : presetIndexes(std::move(presetIndexes)), cmd(cmd), instance_(instance) {}
+ZrModelOperate::ZrModelOperate(zr::Instance& instance, std::vector<ZrPresetPick> presets, int cmd)
+    : presets(std::move(presets)), cmd(cmd), instance_(instance) {
+  const ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
+  for (const ZrPresetPick& pick : this->presets) presetIndexes.push_back(model ? model->rowOf(pick).value_or(-1) : -1);
+}
 
 void ZrModelOperate::init() {
   subscription_ =
@@ -20,7 +23,7 @@ void ZrModelOperate::startOperate() {
   if (state != kRunning || started_) return;
   started_ = true;
   position = 0;
-  if (presetIndexes.empty()) {
+  if (presets.empty()) {
     checkAllDone();
     publish();
     return;
@@ -37,13 +40,13 @@ bool ZrModelOperate::goNext() {
   };
   if (cmd == kImportCmd) {
     const QString path = step < presetFiles.size() ? presetFiles[step] : QString();
-    if (!model || !model->importPreset(path, presetIndexes[step], sent)) {
+    if (!model || !model->importPreset(path, presets[step], sent)) {
       state = kRejected;
       timer.cancel();
       publish();
       return false;
     }
-  } else if (!model || !model->deletePreset(presetIndexes[step], sent)) {
+  } else if (!model || !model->deletePreset(presets[step], sent)) {
     // Nothing went out: the step's time runs out as the device's silence would.
     startTimer();
   }
@@ -77,9 +80,8 @@ void ZrModelOperate::onOperate(const ZrOperateEvent& event) {
   const auto step = static_cast<std::size_t>(position);
   if (code == kDeleteCmd) {
     ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
-    const int index = presetIndexes[step];
-    if (model && index >= 0 && index < static_cast<int>(model->presetList.size())) {
-      ZrPresetListModel& row = model->presetList[static_cast<std::size_t>(index)];
+    if (const std::optional<int> index = model ? model->rowOf(presets[step]) : std::nullopt) {
+      ZrPresetListModel& row = model->presetList[static_cast<std::size_t>(*index)];
       row.name = QString::fromLatin1(kClearedName);
       row.style = QString::fromLatin1(kClearedStyle);
     }
@@ -93,12 +95,12 @@ void ZrModelOperate::onOperate(const ZrOperateEvent& event) {
 
 bool ZrModelOperate::checkAllDone() {
   if (state == kDone) return true;
-  if (results.size() < presetIndexes.size()) return false;
+  if (results.size() < presets.size()) return false;
   state = kDone;
   timer.cancel();
   return true;
 }
 
-double ZrModelOperate::progressPercent() const { return batchPercent(results.size(), presetIndexes.size()); }
+double ZrModelOperate::progressPercent() const { return batchPercent(results.size(), presets.size()); }
 
 void ZrModelOperate::publish() { instance_.eventBus().fire(shared_from_this()); }

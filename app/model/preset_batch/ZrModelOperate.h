@@ -2,10 +2,11 @@
 // One import or delete batch: one preset at a time, each step sent, then
 // awaited under a 3 s step timer (no resend), the job published on the
 // instance's bus after every step, at a time-out and at a rejected file.
-// A step waits while the preset list is not in step with the device's (the
-// timer starts when it goes out); a step given up then, because its row
-// holds another preset by the time the list is known again, ends the job
-// (the list's gate has told the user).
+// Each step names the preset the user picked, wherever it is by then. A
+// step waits while the preset list is not in step with the device's (the
+// timer starts when it goes out); a step given up, because the list could
+// not be read again or its preset is gone, ends the job (the list's gate
+// has told the user).
 //
 // Only the device's operation acknowledgement (0x17000000 with at least the
 // 4-byte code of the acknowledged command) advances a step; the written
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "common/EventBus/BusEvent.h"
+#include "model/ZrPresetListModel.h"
 #include "runtime/Subscription.h"
 #include "runtime/TimerService.h"
 
@@ -47,7 +49,7 @@ class ZrModelOperate final : public BusEvent, public std::enable_shared_from_thi
 
   enum State { kRunning = 0, kDone = 1, kTimedOut = -1, kRejected = -2, kGivenUp = -3 };
 
-  ZrModelOperate(zr::Instance& instance, std::vector<int> presetIndexes, int cmd);
+  ZrModelOperate(zr::Instance& instance, std::vector<ZrPresetPick> presets, int cmd);
 
   // Subscribes the job to the device's acknowledgements.
   void init();
@@ -59,6 +61,8 @@ class ZrModelOperate final : public BusEvent, public std::enable_shared_from_thi
   // Share of steps acknowledged, 0 to 100.
   double progressPercent() const;
 
+  // The presets picked, and the rows they were drawn at then.
+  std::vector<ZrPresetPick> presets;
   std::vector<int> presetIndexes;
   std::vector<QString> presetFiles;  // an import's file per step
   int cmd = 0;

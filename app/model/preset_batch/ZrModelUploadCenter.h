@@ -23,10 +23,16 @@ class ZrModelUploadCenter {
   static ZrModelUploadCenter& of(zr::Instance& instance);
 
   // `cmd`: ZrModelOperate::kImportCmd (then set presetFiles) or kDeleteCmd.
-  std::shared_ptr<ZrModelOperate> addOperateTask(std::vector<int> presetIndexes, int cmd);
+  // The presets as the user picked them; the forms that take rows pick the
+  // presets shown there now.
+  std::shared_ptr<ZrModelOperate> addOperateTask(std::vector<ZrPresetPick> presets, int cmd);
+  std::shared_ptr<ZrModelOperate> addOperateTask(const std::vector<int>& presetIndexes, int cmd);
   // Set savePath before starting.
-  std::shared_ptr<ZrModelExport> addUploadTask(std::vector<int> presetIndexes);
+  std::shared_ptr<ZrModelExport> addUploadTask(std::vector<ZrPresetPick> presets);
+  std::shared_ptr<ZrModelExport> addUploadTask(const std::vector<int>& presetIndexes);
 
  private:
+  std::vector<ZrPresetPick> picksAt(const std::vector<int>& rows) const;
+
   zr::Instance& instance_;
 };

@@ -174,11 +174,11 @@ TEST_P(LateMoveEcho, LeavesTheWindowOnTheDevicesPreset) {
   zr::Route* question = topDialog(*shown.navigator);
   ASSERT_NE(question, nullptr);
   advance(c.waitBeforeAnswerMs);
-  // Until its echo comes, the device names the moved row by its old place.
-  ASSERT_EQ(model().rowNow(kMovedRow) == kMovedRow, c.echoBeforeAnswer);
+  // Until its echo comes, the list waits for it.
+  ASSERT_EQ(model().listInStep(), c.echoBeforeAnswer);
   QTest::mouseClick(dialogButton(question, c.button), Qt::LeftButton);
   advance(3000);
-  ASSERT_EQ(model().rowNow(kMovedRow), kMovedRow);
+  ASSERT_TRUE(model().listInStep());
 
   const int playing = device().snapshot().currentIndex();
   EXPECT_EQ(playing, c.deviceEndsOn);

@@ -227,13 +227,12 @@ INSTANTIATE_TEST_SUITE_P(Commands, OverwriteAfterLosses,
                          });
 
 // A drag whose move never reaches the device: the window's list is a guess
-// until the echo is overdue. A command that overwrites a row, asked for on
-// that guess, is not sent when the row turns out to hold another preset,
-// and the user is told; a switch goes to the preset the user clicked,
-// wherever it is.
+// until the echo is overdue. A command that overwrites a preset, asked for
+// on that guess, goes to the preset the window showed there, wherever the
+// device holds it: no other preset changes, nothing is refused.
 class UnheardMove : public ListLosses, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_P(UnheardMove, AnOverwriteOfAGuessedRowIsNotSentAndTheUserIsTold) {
+TEST_P(UnheardMove, AnOverwriteOnAGuessedListActsOnThePresetTheWindowShowed) {
   const Overwrite& c = overwrites()[GetParam()];
   const int& warnings = countWarnings();
   const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
@@ -241,12 +240,26 @@ TEST_P(UnheardMove, AnOverwriteOfAGuessedRowIsNotSentAndTheUserIsTold) {
   dragRow(5, 0);  // the window now shows row 2's preset at row 3
   advance(kLibraryFlushMs);
   ASSERT_NE(model().presetList[3].number, device().snapshot().presetNumber(3));
+  const int32_t chosen = model().presetList[3].number;
+  const int32_t sourceShown = model().presetList[1].number;
   EXPECT_TRUE(c.ask(model(), 3));
   advance(60'000);
 
-  EXPECT_EQ(storedByNumber(), before);
+  const VirtualDeviceState state = device().snapshot();
   EXPECT_EQ(windowNumbers(), deviceNumbers());
-  EXPECT_EQ(warnings, 1);
+  for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i) {
+    SCOPED_TRACE(i);
+    const int32_t number = state.presetNumber(i);
+    if (number != chosen) {
+      EXPECT_EQ(state.storedPreset(i).bytes(), before.at(number)) << "preset " << number << " changed";
+      continue;
+    }
+    zr::virt::VirtualPreset source = state.storedPreset(i);
+    for (int j = 0; j < VirtualDeviceState::kPresetCount; ++j)
+      if (state.presetNumber(j) == sourceShown) source = state.storedPreset(j);
+    EXPECT_TRUE(c.done(state.storedPreset(i), state.storedPreset(i), source)) << "the chosen preset is unchanged";
+  }
+  EXPECT_EQ(warnings, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, UnheardMove, ::testing::Values(0u, 1u, 2u),
@@ -274,18 +287,23 @@ TEST_F(ListLosses, ADeleteBatchWaitsForTheListAndThenDeletesTheTickedPresets) {
   }
 }
 
-TEST_F(ListLosses, ADeleteBatchOnAGuessedRowEndsWithoutDeletingAndTellsTheUserOnce) {
+TEST_F(ListLosses, ADeleteBatchOnAGuessedListDeletesThePresetsTheUserTicked) {
   const int& warnings = countWarnings();
   const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
   device().addFault(ScriptedFault::unheard(kMove));
   dragRow(5, 0);
   advance(kLibraryFlushMs);
+  const std::vector<int32_t> ticked{model().presetList[1].number, model().presetList[3].number};
   auto job = ZrModelUploadCenter::of(instance()).addOperateTask({1, 3}, ZrModelOperate::kDeleteCmd);
   job->startOperate();
   advance(60'000);
-  EXPECT_EQ(job->state, ZrModelOperate::kGivenUp);
-  EXPECT_EQ(storedByNumber(), before);
-  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(job->state, ZrModelOperate::kDone);
+  for (const auto& [number, bytes] : storedByNumber()) {
+    SCOPED_TRACE(number);
+    const bool deleted = std::find(ticked.begin(), ticked.end(), number) != ticked.end();
+    EXPECT_EQ(bytes != before.at(number), deleted);
+  }
+  EXPECT_EQ(warnings, 0);
 }
 
 TEST_F(ListLosses, ASwitchAskedForOnAGuessedListGoesToThePresetTheUserClicked) {
@@ -389,12 +407,11 @@ TEST_F(ListLosses, ASaveAskedForWhileASwitchWaitsGoesAheadOfIt) {
   }
 }
 
-// A device whose late answers overtake later ones: a rename's answer comes
-// late, after a drag whose echo goes missing. Until no answer sent before
-// that move can come any more, what the device names by place is not
-// believed; the list read after that has the name on the right preset.
-TEST_F(ListLosses, AnAnswerThatOvertakesTheMovesLossIsNotBelieved) {
-  device().setLateAnswersKeepOrder(false);
+// A rename's answer comes late, after a drag whose echo goes missing: it
+// comes while the list is read again, and is left for that read; no other
+// preset shows the new name meanwhile, and the list read has the name on
+// the right preset.
+TEST_F(ListLosses, ALateAnswerAboutAPlaceIsLeftForTheListReadAgain) {
   device().addFault(ScriptedFault::late({Control::kPresetValueAddress, Control::kPresetRename}, 8000));
   const int32_t renamed = model().presetList[2].number;
   ASSERT_TRUE(model().presetRename(2, QStringLiteral("Renamed")));

@@ -47,11 +47,11 @@ AskedLedger::AskedLedger(ZrModelPresetControl& control, zr::virt::VirtualDeviceS
 
 void AskedLedger::asked(const ZrPresetListSync::Asked& asked) {
   Entry entry{asked.kind, asked.what, asked.row, asked.number, std::nullopt, warnings_};
-  if (asked.kind == Kind::SaveEdited && asked.number) {
+  if (asked.kind == Kind::SaveEdited) {
     const zr::virt::VirtualDeviceState state = device_.snapshot();
     // Only when the device plays the preset named: otherwise a switch the
     // window sent is still on its way, and the edits' fate is the device's.
-    if (state.edited() && state.presetNumber(state.currentIndex()) == *asked.number)
+    if (state.edited() && state.presetNumber(state.currentIndex()) == asked.number)
       entry.editedCopy = state.workingCopy();
   }
   entries_.push_back(std::move(entry));
@@ -65,7 +65,7 @@ std::vector<std::string> AskedLedger::writesNotAsked() const {
     bool found = false;
     for (std::size_t i = 0; i < entries_.size() && !found; ++i) {
       const Entry& e = entries_[i];
-      if (used[i] || !e.number || *e.number != write.number || !asksFor(e.what, e.kind, write.kind)) continue;
+      if (used[i] || e.number != write.number || !asksFor(e.what, e.kind, write.kind)) continue;
       // The edited preset goes into its own slot.
       if (e.kind == Kind::SaveEdited && write.position != write.playing) continue;
       used[i] = true;
@@ -90,7 +90,7 @@ std::vector<std::string> AskedLedger::editsNotStored() const {
     });
     // Told that it could not go: the user knows.
     if (stored || warnings_ > e.warningsBefore) continue;
-    out.push_back("the edits of preset " + std::to_string(*e.number) + " (working copy " +
+    out.push_back("the edits of preset " + std::to_string(e.number) + " (working copy " +
                   std::to_string(*e.editedCopy) + "), saved with Continue, were never stored");
   }
   return out;

@@ -47,7 +47,7 @@ class AskedLedger {
     ZrPlaceCommand::Kind kind;
     std::string what;
     int row;
-    std::optional<int32_t> number;
+    int number;
     // For a save of the edited preset: the device's working copy then, when
     // it was edited and was the preset named.
     std::optional<int64_t> editedCopy;

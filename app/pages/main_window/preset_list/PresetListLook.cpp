@@ -41,19 +41,18 @@ ZrModelPresetControl* presetDataModel(zr::Instance& instance) {
   return &instance.singletons().get<ZrModelPresetControl>();
 }
 
-void renamePresetAt(zr::Instance& instance, int index, std::function<void(const QString& name)> onNamed) {
+void renamePresetAt(zr::Instance& instance, ZrPresetPick preset, std::function<void(const QString& name)> onNamed) {
   ZrModelPresetControl* model = presetDataModel(instance);
-  if (!model || index < 0 || index >= static_cast<int>(model->presetList.size())) return;
-  const ZrPresetListModel& row = model->presetList[static_cast<std::size_t>(index)];
+  const std::optional<int> index = model ? model->rowOf(preset) : std::nullopt;
+  if (!index) return;
+  const ZrPresetListModel& row = model->presetList[static_cast<std::size_t>(*index)];
   ZrAlertWidget::showReNameAlert(
-      instance, getPresetNumberWithIndex(index), zrTr(instance.locale().value(), u"Rename"), row.name, row.style,
-      [&instance, index, onNamed](const QString& name, const QString& style) {
+      instance, getPresetNumberWithIndex(*index), zrTr(instance.locale().value(), u"Rename"), row.name, row.style,
+      [&instance, preset, onNamed](const QString& name, const QString& style) {
         if (onNamed) onNamed(name);
         ZrModelPresetControl* model = presetDataModel(instance);
-        if (!model || index >= static_cast<int>(model->presetList.size())) return;
-        model->presetList[static_cast<std::size_t>(index)].name = name;
-        model->presetRename(index, name);
-        model->presetList[static_cast<std::size_t>(index)].style = style;
-        model->editPresetStyle(index, style);
+        if (!model) return;
+        model->presetRename(preset, name);
+        model->editPresetStyle(preset, style);
       });
 }

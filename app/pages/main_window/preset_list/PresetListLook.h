@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "model/ZrPresetListModel.h"
+
 namespace zr {
 class AssetLoader;
 class Instance;
@@ -36,7 +38,8 @@ QPixmap tintedIcon(const zr::AssetLoader& assets, const QString& name, int side,
 PresetListSourceController* presetListController(zr::Instance& instance);
 ZrModelPresetControl* presetDataModel(zr::Instance& instance);
 
-// Opens the preset rename alert for list position `index`; on OK the name
-// shows at once (`onNamed`), then the rename goes out, the row takes the
-// style and the style goes out.
-void renamePresetAt(zr::Instance& instance, int index, std::function<void(const QString& name)> onNamed = {});
+// Opens the preset rename alert for the preset picked; on OK the name shows
+// at once (`onNamed`), then the rename and the style go to that preset,
+// wherever it is by then.
+void renamePresetAt(zr::Instance& instance, ZrPresetPick preset,
+                    std::function<void(const QString& name)> onNamed = {});

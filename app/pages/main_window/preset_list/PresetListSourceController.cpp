@@ -151,7 +151,20 @@ bool PresetListSourceController::updateSelectedIndexWithBool(bool down) {
 }
 
 void PresetListSourceController::updateDeviceCurretIndex(int index) {
-  if (ZrModelPresetControl* model = dataModel()) model->changeCurretIndex(index);
+  ZrModelPresetControl* model = dataModel();
+  if (!model) return;
+  model->switchTo(model->pickAt(index), [this](std::optional<int> row) {
+    if (!row) switchGivenUp();
+  });
+}
+
+void PresetListSourceController::switchGivenUp() {
+  ZrModelPresetControl* model = dataModel();
+  if (!model) return;
+  // The device stays on its preset, edits and all: the window shows it so.
+  model->currentPresetIndex = model->playingIndex();
+  updateSelectedIndex(model->playingIndex(), false);
+  if (onSwitchGivenUp_) onSwitchGivenUp_();
 }
 
 zr::Route* PresetListSourceController::promptRoute() const { return prompt_.data(); }
@@ -161,21 +174,31 @@ bool PresetListSourceController::switchPending() const {
 }
 
 void PresetListSourceController::changePresetAlert(int index) {
+  ZrModelPresetControl* model = dataModel();
+  if (!model) return;
   const QString locale = instance_.locale().value();
   auto answered = std::make_shared<bool>(false);
+  // Both presets as the user sees them while asked: the one clicked and the
+  // one shown as current, whose edits a save keeps (it goes only while the
+  // device still plays it). The list may be drawn again before the answer.
+  const ZrPresetPick clicked = model->pickAt(index);
+  const ZrPresetPick played = model->pickAt(selectedIndex.value());
+  const auto select = [this, clicked] {
+    ZrModelPresetControl* m = dataModel();
+    if (const std::optional<int> row = m ? m->rowOf(clicked) : std::nullopt) selectedIndex.set(*row);
+  };
   zr::Route* route = DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
-      [this, index, answered] {
+      [this, played, select, answered] {
         *answered = true;
-        if (ZrModelPresetControl* model = dataModel()) model->saveEditedPreset();
-        switchAfterSave_ =
-            instance_.timers().oneShot(kSaveThenSwitchMs, [this, index] { selectedIndex.set(index); });
+        if (ZrModelPresetControl* m = dataModel()) m->saveEditedPreset(played);
+        switchAfterSave_ = instance_.timers().oneShot(kSaveThenSwitchMs, select);
       },
       zrTr(locale, u"Save"),
       {.onCancel =
-           [this, index, answered] {
+           [select, answered] {
              *answered = true;
-             selectedIndex.set(index);
+             select();
            }});
   prompt_ = route;
   // The close button runs neither action. The list asked for a switch it

@@ -108,6 +108,10 @@ class PresetListSourceController {
   // Runs when the user closed the prompt with its close button (neither
   // Cancel nor Continue): the panel gives its pending switch up.
   void setOnPromptClosed(std::function<void()> onClosed) { onPromptClosed_ = std::move(onClosed); }
+  // Runs when a switch asked for was given up by the list's gate (the list
+  // could not be read again, or the user closed the question a waiting
+  // switch asked): the selection is back on the device's preset.
+  void setOnSwitchGivenUp(std::function<void()> onGivenUp) { onSwitchGivenUp_ = std::move(onGivenUp); }
 
   // Brings filtered row `filteredPosition` into view as the last whole row
   // (animated, clamped to the list's range); nothing when it shows already.
@@ -125,6 +129,7 @@ class PresetListSourceController {
   // The shown rows as list positions, in list order.
   std::vector<int> filteredPositions() const;
   void onSelectedIndexChanged(int value);
+  void switchGivenUp();
 
   zr::Instance& instance_;
   PresetListScroll* scroll_ = nullptr;
@@ -136,6 +141,7 @@ class PresetListSourceController {
   QPointer<zr::Route> prompt_;
   zr::Timer promptCloseCheck_;
   std::function<void()> onPromptClosed_;
+  std::function<void()> onSwitchGivenUp_;
   std::unique_ptr<zr::Animation> scrollAnimation_;
   zr::Subscription scrollFrames_;
   double scrollFrom_ = 0;

@@ -118,7 +118,7 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
       [this](const QString& style) {
         // The device hears every choice, the one already shown too; the row
         // shows the new style when the list is rebuilt.
-        if (ZrModelPresetControl* model = presetDataModel(instance_)) model->editPresetStyle(props_.index, style);
+        if (ZrModelPresetControl* model = presetDataModel(instance_)) model->editPresetStyle(props_.pick, style);
       },
       props_.style, options, {}, styleBox_);
   boxLayout->addWidget(styleDropdown_);
@@ -241,22 +241,29 @@ std::vector<ZrPresetItem::MenuEntry> ZrPresetItem::menuEntries() const {
 void ZrPresetItem::choose(const QString& key) {
   for (const MenuEntry& entry : menuEntries()) {
     if (entry.key != key || entry.greyed) continue;
-    const int index = props_.index;
-    auto operate = [this, index](PsOperate operation) {
-      if (props_.onOperate) props_.onOperate(operation, index);
-    };
-    if (key == QLatin1String("Import")) operate(PsOperate::ImportPreset);
-    if (key == QLatin1String("Export")) operate(PsOperate::ExportPreset);
-    if (key == QLatin1String("Rename")) rename();
-    if (key == QLatin1String("Copy")) operate(PsOperate::copyPreset);
-    if (key == QLatin1String("Paste")) operate(PsOperate::pastePreset);
-    if (key == QLatin1String("Delete")) operate(PsOperate::DeletePreset);
+    if (key == QLatin1String("Rename")) {
+      rename();
+      return;
+    }
+    choose(instance_, props_, key);
   }
+}
+
+void ZrPresetItem::choose(zr::Instance& instance, const Props& drawn, const QString& key) {
+  auto operate = [&drawn](PsOperate operation) {
+    if (drawn.onOperate) drawn.onOperate(operation, drawn.pick);
+  };
+  if (key == QLatin1String("Import")) operate(PsOperate::ImportPreset);
+  if (key == QLatin1String("Export")) operate(PsOperate::ExportPreset);
+  if (key == QLatin1String("Rename")) renamePresetAt(instance, drawn.pick);
+  if (key == QLatin1String("Copy")) operate(PsOperate::copyPreset);
+  if (key == QLatin1String("Paste")) operate(PsOperate::pastePreset);
+  if (key == QLatin1String("Delete")) operate(PsOperate::DeletePreset);
 }
 
 void ZrPresetItem::rename() {
   QPointer<ZrPresetItem> self = this;
-  renamePresetAt(instance_, props_.index, [self](const QString& name) {
+  renamePresetAt(instance_, props_.pick, [self](const QString& name) {
     if (!self) return;
     self->renamedTo_ = name;
     self->update();
@@ -266,9 +273,16 @@ void ZrPresetItem::rename() {
 QList<QWidget*> ZrPresetItem::buildMenu() {
   QList<QWidget*> out;
   QPointer<ZrPresetItem> self = this;
+  zr::Instance* instance = &instance_;
   for (const MenuEntry& entry : menuEntries()) {
-    auto* widget = new PresetMenuEntry(instance_, entry, [self, key = entry.key] {
-      if (self) self->choose(key);
+    // The row may be drawn again while its menu is open: the entry keeps
+    // the preset the menu was opened on.
+    auto* widget = new PresetMenuEntry(instance_, entry, [self, instance, drawn = props_, key = entry.key] {
+      if (self) {
+        self->choose(key);
+      } else {
+        choose(*instance, drawn, key);
+      }
     });
     if (entry.key == QLatin1String("Export")) widget->setMinimumWidth(120);
     out << widget;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/ZrPresetListModel.h"
 #include "runtime/Subscription.h"
 #include "widgets/common/ui/TapGesture.h"
 
@@ -53,6 +54,9 @@ class ZrPresetItem final : public QWidget {
 
   struct Props {
     int index = 0;
+    // The preset drawn: what a click, the menu or the style names, wherever
+    // the preset is by the time the user chooses.
+    ZrPresetPick pick;
     QString number;
     QString name;
     QString style;
@@ -62,7 +66,7 @@ class ZrPresetItem final : public QWidget {
     bool manageMode = false;
     // The click's modifiers: Control and Shift decide what it does.
     std::function<void(Qt::KeyboardModifiers modifiers)> onTap;
-    std::function<void(PsOperate operation, int index)> onOperate;
+    std::function<void(PsOperate operation, ZrPresetPick preset)> onOperate;
   };
 
   ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent = nullptr);
@@ -88,6 +92,9 @@ class ZrPresetItem final : public QWidget {
   std::vector<MenuEntry> menuEntries() const;
   // What choosing entry `key` does (nothing when greyed).
   void choose(const QString& key);
+  // The same for a menu opened on this row, which may outlive it (the list
+  // is drawn again while the menu is open).
+  static void choose(zr::Instance& instance, const Props& drawn, const QString& key);
   // Opens the rename alert (the menu's Rename).
   void rename();
 

@@ -50,20 +50,22 @@ void ZrPresetListWidget::openProgress(const QString& title, const QString& messa
 // ---- delete -------------------------------------------------------------------------------------
 
 void ZrPresetListWidget::deletePreset(int index) {
+  // The presets are those shown when the user chose: the ticked rows and
+  // the row asked on, whatever the list shows by the time of the answer.
+  std::vector<int> rows = selectedRows_;
+  if (index >= 0 && std::find(rows.begin(), rows.end(), index) == rows.end()) rows.push_back(index);
+  const std::vector<ZrPresetPick> presets = picksAt(rows);
   QPointer<ZrPresetListWidget> self = this;
-  confirm(instance_, u"Delete", u"Are you sure to clear the selected preset?", [self, index] {
+  confirm(instance_, u"Delete", u"Are you sure to clear the selected preset?", [self, presets] {
     if (!self) return;
     ZrPresetListWidget& panel = *self;
-    if (index >= 0 && std::find(panel.selectedRows_.begin(), panel.selectedRows_.end(), index) == panel.selectedRows_.end()) {
-      panel.selectedRows_.push_back(index);
-    }
     if (ZrModelPresetControl* m = panel.model()) {
-      for (int p : panel.selectedRows_) {
-        if (p >= 0 && p < static_cast<int>(m->presetList.size())) m->presetList[static_cast<std::size_t>(p)].style.clear();
+      for (const ZrPresetPick& preset : presets) {
+        if (const std::optional<int> p = m->rowOf(preset)) m->presetList[static_cast<std::size_t>(*p)].style.clear();
       }
     }
     if (PresetListSourceController* c = panel.controller()) c->listModels.refresh();
-    panel.deleteJob_ = ZrModelUploadCenter::of(panel.instance_).addOperateTask(panel.selectedRows_, ZrModelOperate::kDeleteCmd);
+    panel.deleteJob_ = ZrModelUploadCenter::of(panel.instance_).addOperateTask(presets, ZrModelOperate::kDeleteCmd);
     panel.deleteJob_->startOperate();
     const QString locale = panel.instance_.locale().value();
     panel.openProgress(zrTr(locale, u"Delete"), zrTr(locale, u"Deleting presets, please wait..."));
@@ -73,20 +75,25 @@ void ZrPresetListWidget::deletePreset(int index) {
 // ---- paste --------------------------------------------------------------------------------------
 
 void ZrPresetListWidget::pastePerset(int position) {
+  ZrModelPresetControl* model = this->model();
+  if (!model) return;
+  // Both presets as shown now: the one pasted over and the one copied.
+  const ZrPresetPick target = model->pickAt(position);
+  const ZrPresetPick source = model->pickAt(model->copyPresetIndex);
   QPointer<ZrPresetListWidget> self = this;
-  confirm(instance_, u"Paste", u"Are you sure to overwrite the selected preset?", [self, position] {
+  confirm(instance_, u"Paste", u"Are you sure to overwrite the selected preset?", [self, target, source] {
     if (!self) return;
     ZrModelPresetControl* m = self->model();
     if (!m) return;
     // Told only once the paste went out: nothing copied any more, nothing
     // sent, or a paste given up has no success to tell.
-    m->copyPreset(position, m->copyPresetIndex, [self](std::optional<int> row) {
+    m->copyPreset(target, source, [self](std::optional<int> row) {
       if (!self || !row) return;
       if (PresetListSourceController* c = self->controller()) c->listModels.refresh();
       ExToast{zrTr(self->instance_.locale().value(), u"Paste Success")}.showToast(self->instance_);
       self->pasteRead_ = self->instance_.timers().oneShot(kPasteReadDelayMs, [self] {
         if (ZrModelPresetControl* model = self ? self->model() : nullptr)
-          model->requestPresetWithIndex(model->currentPresetIndex);
+          model->readPreset(model->pickAt(model->currentPresetIndex));
       });
     });
     if (PresetListSourceController* c = self->controller()) {
@@ -101,28 +108,35 @@ void ZrPresetListWidget::pastePerset(int position) {
 void ZrPresetListWidget::startExport(const std::vector<int>& positions) {
   ZrModelPresetControl* m = model();
   if (!m) return;
+  const std::vector<ZrPresetPick> presets = picksAt(positions);
   if (!m->currentPreset || m->currentPreset->edited != 1) {
-    startExportSon(positions);
+    startExportSon(presets);
     return;
   }
+  // The edits saved are those of the preset shown as current while the
+  // user is asked.
+  PresetListSourceController* c = controller();
+  const ZrPresetPick played = m->pickAt(c ? c->selectedIndex.value() : m->currentPresetIndex);
   QPointer<ZrPresetListWidget> self = this;
-  confirm(instance_, u"Save", u"Previous preset has been changed, do you want to save the preset?", [self, positions] {
-    if (!self) return;
-    if (ZrModelPresetControl* model = self->model(); model && model->currentPreset) model->saveEditedPreset();
-    self->startExportSon(positions);
-  });
+  confirm(instance_, u"Save", u"Previous preset has been changed, do you want to save the preset?",
+          [self, presets, played] {
+            if (!self) return;
+            if (ZrModelPresetControl* model = self->model(); model && model->currentPreset)
+              model->saveEditedPreset(played);
+            self->startExportSon(presets);
+          });
 }
 
-void ZrPresetListWidget::startExportSon(const std::vector<int>& positions) {
+void ZrPresetListWidget::startExportSon(const std::vector<ZrPresetPick>& presets) {
   closeRoute(loadingRoute_);
   loadingRoute_ = DialogHelper::showLoading(instance_);
   QPointer<ZrPresetListWidget> self = this;
   instance_.filePicker().pickFolder(zrTr(instance_.locale().value(), u"Export Preset"),
-                                    [self, positions](const QString& folder) {
+                                    [self, presets](const QString& folder) {
                                       if (!self) return;
                                       closeRoute(self->loadingRoute_);
                                       if (folder.isEmpty()) return;
-                                      self->exportJob_ = ZrModelUploadCenter::of(self->instance_).addUploadTask(positions);
+                                      self->exportJob_ = ZrModelUploadCenter::of(self->instance_).addUploadTask(presets);
                                       self->exportJob_->savePath = folder;
                                       self->exportJob_->startGetPresets();
                                       const QString locale = self->instance_.locale().value();
@@ -138,6 +152,10 @@ void ZrPresetListWidget::onExportPublished(const ZrModelExport& published) {
   if (job.state == ZrModelExport::kTimedOut) {
     progress_.set(0.0);
     ExToast{zrTr(locale, kTimeout)}.showWarningToast(instance_);
+    closeRoute(progressRoute_);
+  } else if (job.state == ZrModelExport::kGivenUp) {
+    // The list's gate has told the user.
+    progress_.set(0.0);
     closeRoute(progressRoute_);
   } else if (job.checkExportAllDone()) {
     progress_.set(0.0);
@@ -271,20 +289,34 @@ int ZrPresetListWidget::checkFilePath(const QString& path) const {
 void ZrPresetListWidget::importFilePaths(const QStringList& paths) {
   QPointer<ZrPresetListWidget> self = this;
   closeRoute(locationRoute_);
-  locationRoute_ = ZrAlertWidget::getImprtAlert(instance_, selectedRows_, paths, [self, paths](std::vector<int> locations) {
-    if (!self) return;
-    const QString locale = self->instance_.locale().value();
-    self->openProgress(zrTr(locale, u"Importing presetes, please wait..."), zrTr(locale, u"Import Preset Tip"));
-    self->importDelay_ = self->instance_.timers().oneShot(kImportDelayMs, [self, locations, paths] {
-      if (self) self->startImport(locations, paths);
-    });
-  });
+  // The sheet lists the presets as they are shown now: a row chosen there
+  // names the preset it showed, wherever the list has it by then.
+  ZrModelPresetControl* m = model();
+  std::vector<ZrPresetPick> shown;
+  if (m) {
+    for (const ZrPresetListModel& row : m->presetList) shown.push_back(ZrPresetPick{row.number});
+  }
+  locationRoute_ = ZrAlertWidget::getImprtAlert(
+      instance_, selectedRows_, paths, [self, paths, shown](const std::vector<int>& locations) {
+        if (!self) return;
+        std::vector<ZrPresetPick> presets;
+        for (const int location : locations) {
+          presets.push_back(location >= 0 && location < static_cast<int>(shown.size())
+                                ? shown[static_cast<std::size_t>(location)]
+                                : ZrPresetPick{});
+        }
+        const QString locale = self->instance_.locale().value();
+        self->openProgress(zrTr(locale, u"Importing presetes, please wait..."), zrTr(locale, u"Import Preset Tip"));
+        self->importDelay_ = self->instance_.timers().oneShot(kImportDelayMs, [self, presets, paths] {
+          if (self) self->startImport(presets, paths);
+        });
+      });
   selectedRows_.clear();
   rebuild();
 }
 
-void ZrPresetListWidget::startImport(const std::vector<int>& locations, const QStringList& paths) {
-  importJob_ = ZrModelUploadCenter::of(instance_).addOperateTask(locations, ZrModelOperate::kImportCmd);
+void ZrPresetListWidget::startImport(const std::vector<ZrPresetPick>& presets, const QStringList& paths) {
+  importJob_ = ZrModelUploadCenter::of(instance_).addOperateTask(presets, ZrModelOperate::kImportCmd);
   importJob_->presetFiles = std::vector<QString>(paths.begin(), paths.end());
   importJob_->startOperate();
 }

@@ -83,10 +83,14 @@ void ZrPresetListWidget::stepWithPrompt(bool down) {
   if (navHeld_) return;
   navHeld_ = true;
   const QString locale = instance_.locale().value();
+  // The edits saved are those of the preset shown as current while the
+  // user is asked.
+  PresetListSourceController* c = controller();
+  const ZrPresetPick played = model() && c ? model()->pickAt(c->selectedIndex.value()) : ZrPresetPick{};
   navPrompt_ = DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
-      [this, down] {
-        if (ZrModelPresetControl* m = model()) m->saveEditedPreset();
+      [this, down, played] {
+        if (ZrModelPresetControl* m = model()) m->saveEditedPreset(played);
         saveThenStep_ = instance_.timers().oneShot(kSaveThenStepMs, [this, down] { commitStep(down); });
       },
       zrTr(locale, u"Save"), {.onCancel = [this, down] { commitStep(down); }});

@@ -171,6 +171,7 @@ ZrPresetListWidget::ZrPresetListWidget(zr::Instance& instance, QWidget* parent) 
   }));
   connect(qApp, &QApplication::focusChanged, this, &ZrPresetListWidget::onFocusChanged);
 
+  watchList();
   if (PresetListSourceController* c = controller()) {
     for (auto* observable : {&c->selectedIndex}) {
       controllerSubscriptions_.push_back(observable->onChanged([this](const int&) { rebuild(); }));
@@ -181,6 +182,13 @@ ZrPresetListWidget::ZrPresetListWidget(zr::Instance& instance, QWidget* parent) 
     controllerSubscriptions_.push_back(c->manageMode.onChanged([this](const bool&) { rebuild(); }));
     controllerSubscriptions_.push_back(c->onRefresh([this] { rebuild(); }));
     c->setOnPromptClosed([this] { inputReady_ = true; });
+    // A switch that did not go (given up, or its question closed) leaves
+    // the device where it was: the keys and the next click work again.
+    c->setOnSwitchGivenUp([this] {
+      navHeld_ = false;
+      clearStepTimer();
+      inputReady_ = true;
+    });
     if (ZrModelPresetControl* m = model()) {
       c->listModels.set(&m->presetList);
       c->updateSelectedIndex(m->currentPresetIndex, false);
@@ -207,12 +215,51 @@ ZrPresetListWidget::~ZrPresetListWidget() {
   if (PresetListSourceController* c = controller()) {
     if (c->scrollController() == scroll_.get()) c->attachScroll(nullptr);
     c->setOnPromptClosed({});
+    c->setOnSwitchGivenUp({});
   }
 }
 
 PresetListSourceController* ZrPresetListWidget::controller() const { return presetListController(instance_); }
 
 ZrModelPresetControl* ZrPresetListWidget::model() const { return presetDataModel(instance_); }
+
+std::optional<int> ZrPresetListWidget::rowOfPick(ZrPresetPick pick) const {
+  const ZrModelPresetControl* m = model();
+  return m ? m->rowOf(pick) : std::nullopt;
+}
+
+std::vector<ZrPresetPick> ZrPresetListWidget::picksAt(const std::vector<int>& rows) const {
+  std::vector<ZrPresetPick> out;
+  const ZrModelPresetControl* m = model();
+  for (const int p : rows) out.push_back(m ? m->pickAt(p) : ZrPresetPick{});
+  return out;
+}
+
+void ZrPresetListWidget::watchList() {
+  ZrModelPresetControl* m = model();
+  if (m == watched_) return;
+  watched_ = m;
+  listWatch_ = m ? m->onListChanged([this](const std::vector<int>& before) { followList(before); }) : zr::Subscription();
+}
+
+void ZrPresetListWidget::followList(const std::vector<int>& before) {
+  PresetListSourceController* c = controller();
+  ZrModelPresetControl* m = model();
+  if (!c || !m) return;
+  const auto now = [&](int p) -> int {
+    if (p < 0 || p >= static_cast<int>(before.size())) return -1;
+    return m->rowOf(ZrPresetPick{before[static_cast<std::size_t>(p)]}).value_or(-1);
+  };
+  // What the window marks stays on its presets: the ticked rows, and the
+  // selection (the device plays that preset wherever it now is).
+  for (int& p : selectedRows_) p = now(p);
+  std::erase(selectedRows_, -1);
+  const int selected = now(c->selectedIndex.value());
+  if (selected >= 0) c->updateSelectedIndex(selected, false);
+  // Drawn again at once: no row may show a preset other than the one a
+  // command on it would name.
+  rebuild();
+}
 
 QWidget* ZrPresetListWidget::buildPresetTab() {
   auto* tab = new QWidget;
@@ -407,8 +454,16 @@ QWidget* ZrPresetListWidget::buildRow(int filteredPosition) {
   props.hasTickedRows = !selectedRows_.empty();
   props.manageMode = c->manageMode.value();
   props.checked = (selectedRows_.empty() && !props.manageMode) ? isSelected : inRows;
-  props.onTap = [this, p](Qt::KeyboardModifiers modifiers) { onRowTap(p, modifiers); };
-  props.onOperate = [this](PsOperate operation, int index) { onRowOperate(operation, index); };
+  props.pick = ZrPresetPick{row.number};
+  // The preset drawn, at the row it holds when the user chooses.
+  props.onTap = [this, pick = props.pick](Qt::KeyboardModifiers modifiers) {
+    if (const std::optional<int> at = rowOfPick(pick)) onRowTap(*at, modifiers);
+  };
+  QPointer<ZrPresetListWidget> self = this;
+  props.onOperate = [self](PsOperate operation, ZrPresetPick pick) {
+    if (!self) return;
+    if (const std::optional<int> at = self->rowOfPick(pick)) self->onRowOperate(operation, *at);
+  };
   return new ZrPresetItem(instance_, std::move(props));
 }
 
@@ -539,13 +594,14 @@ void ZrPresetListWidget::onRowOperate(PsOperate operation, int p) {
 }
 
 void ZrPresetListWidget::onToolbar(const QString& key) {
-  if (selectedRows_.empty()) return;
+  ZrModelPresetControl* m = model();
+  if (selectedRows_.empty() || !m) return;
   const int first = selectedRows_.front();
   if (key == QLatin1String("Import Preset")) importPreset();
   if (key == QLatin1String("Export Preset")) startExport(selectedRows_);
   if (key == QLatin1String("Rename")) {
     QPointer<ZrPresetListWidget> self = this;
-    renamePresetAt(instance_, first, [self](const QString&) {
+    renamePresetAt(instance_, m->pickAt(first), [self](const QString&) {
       if (self) self->rebuild();
     });
   }
@@ -561,7 +617,7 @@ void ZrPresetListWidget::onReorder(int oldIndex, int newIndex) {
   if (oldIndex < newIndex) --newIndex;
   const int to = c->getListModelsIndexForFilteredItems(newIndex);
   const int from = c->getListModelsIndexForFilteredItems(oldIndex);
-  if (to >= 0 && from >= 0) m->movePreset(to, from);
+  if (to >= 0 && from >= 0) m->movePreset(to, m->pickAt(from));
   rebuild();
   selectedRows_.clear();
   c->updateSelectedIndex(m->currentPresetIndex, false);
@@ -591,6 +647,7 @@ void ZrPresetListWidget::onNotice(int64_t cmd) {
       rebuild();
       break;
     case ZrModelPresetControl::kPresetDataAddress: {
+      watchList();
       c->listModels.set(&m->presetList);
       const int index = m->currentPresetIndex;
       if (index >= 0 && index < ZrModelPresetControl::kPresetCount) {

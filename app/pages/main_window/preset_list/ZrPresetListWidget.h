@@ -26,7 +26,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "model/ZrPresetListModel.h"
 
 #include "runtime/Observable.h"
 #include "runtime/Subscription.h"
@@ -106,9 +109,11 @@ class ZrPresetListWidget final : public QWidget {
   static constexpr qint64 kPasteReadDelayMs = 100;
   static constexpr int kMaxImportFiles = 240;
 
+  // The flows that take rows name the presets shown there now: the user
+  // chose them this moment (a click, a menu entry, the toolbar).
   void importPreset();
   void startExport(const std::vector<int>& positions);
-  void startExportSon(const std::vector<int>& positions);
+  void startExportSon(const std::vector<ZrPresetPick>& presets);
   // The warning of an export that could not write `count` of its files: a
   // dialog the user closes, since a toast would go by (or give way to the
   // next one) before the loss is read.
@@ -121,7 +126,7 @@ class ZrPresetListWidget final : public QWidget {
   // 0 a usable preset file, -2 one that uses a user IR slot, -1 not usable.
   int checkFilePath(const QString& path) const;
   void importFilePaths(const QStringList& paths);
-  void startImport(const std::vector<int>& locations, const QStringList& paths);
+  void startImport(const std::vector<ZrPresetPick>& presets, const QStringList& paths);
 
   const std::shared_ptr<ZrModelOperate>& importJob() const { return importJob_; }
   const std::shared_ptr<ZrModelOperate>& deleteJob() const { return deleteJob_; }
@@ -144,6 +149,15 @@ class ZrPresetListWidget final : public QWidget {
 
   PresetListSourceController* controller() const;
   ZrModelPresetControl* model() const;
+  std::optional<int> rowOfPick(ZrPresetPick pick) const;
+  // The presets shown at `rows` now: what a flow names from the moment the
+  // user chose it.
+  std::vector<ZrPresetPick> picksAt(const std::vector<int>& rows) const;
+  // Follows the data model's list (a new model after a reconnect too).
+  void watchList();
+  // The list's order changed: the marks stay on their presets and the rows
+  // are drawn again at once.
+  void followList(const std::vector<int>& numbersBefore);
   QWidget* buildPresetTab();
   QWidget* buildToolbar();
   QWidget* buildRow(int filteredPosition);
@@ -214,4 +228,6 @@ class ZrPresetListWidget final : public QWidget {
   std::vector<QAbstractButton*> toolbarButtons_;
   std::vector<zr::Subscription> subscriptions_;
   std::vector<zr::Subscription> controllerSubscriptions_;
+  ZrModelPresetControl* watched_ = nullptr;
+  zr::Subscription listWatch_;
 };

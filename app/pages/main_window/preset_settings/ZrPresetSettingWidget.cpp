@@ -201,9 +201,12 @@ void ZrPresetSettingWidget::saveAs() {
       control.currentPresetIndex, [self](int index, const QString& name) {
         if (!self) return;
         ZrModelPresetControl& presets = self->instance_.singletons().get<ZrModelPresetControl>();
-        // Nothing is renamed or selected for a save that did not go out (it
-        // may go later, once the list is in step, or be given up).
-        presets.savePreset(index, name, [self, name](std::optional<int> row) {
+        // The slot as picked now, and the preset shown as current, whose
+        // working copy is saved: the save goes only while the device still
+        // plays it. Nothing is renamed or selected for a save that did not
+        // go out (it may go later, once the list is in step, or be given up).
+        const ZrPresetPick played = presets.pickAt(presets.currentPresetIndex);
+        presets.savePreset(presets.pickAt(index), played, name, [self, name](std::optional<int> row) {
           if (!self || !row) return;
           zr::Instance& instance = self->instance_;
           ZrModelPresetControl& saved = instance.singletons().get<ZrModelPresetControl>();
@@ -211,8 +214,9 @@ void ZrPresetSettingWidget::saveAs() {
             saved.presetList[static_cast<std::size_t>(*row)].name = name;
           }
           instance.eventBus().fire(QString::fromLatin1(kRefreshText));
-          self->selectTimer_ = instance.timers().oneShot(kSelectDelayMs, [&instance, slot = *row] {
-            instance.singletons().get<ZrModelPresetControl>().changeCurretIndex(slot);
+          self->selectTimer_ = instance.timers().oneShot(kSelectDelayMs, [&instance, saved = saved.pickAt(*row)] {
+            ZrModelPresetControl& presets = instance.singletons().get<ZrModelPresetControl>();
+            presets.switchTo(saved);
           });
         });
       });
