@@ -105,9 +105,10 @@ public:
 
   // Where late answers wait; without one they go out at once.
   void setScheduler(ZrScheduler* scheduler);
-  // With `keepOrder`, a late answer holds back every answer and push after
-  // it until it has gone, as one cable carries a device's answers in
-  // order; by default later answers overtake it.
+  // By default a late answer holds back every answer and push after it
+  // until it has gone: the device answers in order, over its one cable.
+  // Without `keepOrder` later answers overtake it, which the device does
+  // not do (a fault beyond the device's own).
   void setLateAnswersKeepOrder(bool keepOrder);
 
   // ---- faults ---------------------------------------------------------------
@@ -169,7 +170,7 @@ private:
   ZrScheduler* scheduler_ = nullptr;
   std::deque<ScriptedFault> faults_;
   std::int64_t lateDelayMs_ = 0;
-  bool lateKeepsOrder_ = false;
+  bool lateKeepsOrder_ = true;
   std::deque<std::pair<std::int64_t, Reply>> held_;  // (due time, answer), due times not decreasing
   std::vector<Reply> sent_;
   std::vector<Reply> lost_;

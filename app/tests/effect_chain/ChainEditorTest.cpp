@@ -222,6 +222,8 @@ TEST_F(ChainEditor, APlacedModuleShowsTheDevicesValuesAfterOneRereadWithTheSelec
 }
 
 TEST_F(ChainEditor, APresetReadBeforeThePushDropsTheReread) {
+  // The read's answer overtakes the late push.
+  device().setLateAnswersKeepOrder(false);
   device().addFault(ScriptedFault::late({C::kPresetValueAddress, static_cast<uint32_t>(C::kChainChange)}, 1000));
   chain().addEffect(chain().newEffect(QStringLiteral("AMP")));
   model().requestPresetWithIndex(model().currentPresetIndex);

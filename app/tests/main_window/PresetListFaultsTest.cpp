@@ -114,7 +114,6 @@ TEST_F(LibrarianFaults, ALateAnswerLandsOnThePresetItNamesAfterAMove) {
        {ZrModelPresetControl::kPresetDataAddress, std::nullopt},
        [](ZrModelPresetControl& m, int row) { m.changeCurretIndex(row); }},
   };
-  device().setLateAnswersKeepOrder(true);
   for (const LateAnswer& c : cases) {
     SCOPED_TRACE(c.name);
     device().addFault(ScriptedFault::late(c.request, 1000));
@@ -164,7 +163,6 @@ TEST_P(LateMoveEcho, LeavesTheWindowOnTheDevicesPreset) {
   constexpr int kMovedRow = 5;
   constexpr int kClicked = 3;
   ASSERT_EQ(model().currentPresetIndex, 0);
-  device().setLateAnswersKeepOrder(true);
   device().addFault(ScriptedFault::late({ZrModelPresetControl::kMoveAddress, std::nullopt}, 1000));
   dragRow(kMovedRow, 0);
   ASSERT_EQ(model().currentPresetIndex, 1);
@@ -263,7 +261,6 @@ class LostMoveEcho : public LibrarianFaults, public ::testing::WithParamInterfac
 TEST_P(LostMoveEcho, TheSaveLandsInTheEditedPresetsSlotAndTheWindowFollowsTheDevice) {
   const LostEcho& c = GetParam();
   const std::vector<zr::virt::VirtualPreset> expected = storedAfterTheMove(device().snapshot());
-  device().setLateAnswersKeepOrder(true);
   device().addFault(ScriptedFault::silent({ZrModelPresetControl::kMoveAddress, std::nullopt}));
   if (c.beforeOverdue) edit();
   dragRow(kMovedRow, 0);
@@ -358,7 +355,6 @@ class DragWhileTheDeviceIsSlow : public LibrarianFaults, public ::testing::WithP
 
 TEST_P(DragWhileTheDeviceIsSlow, LeavesTheRowsAsTheDeviceHoldsThem) {
   const SlowAnswer& c = GetParam();
-  device().setLateAnswersKeepOrder(true);
   device().addFault(ScriptedFault::late(c.request, c.lateMs));
   zr::Future<zr::Done> list;
   if (c.askForTheList) list = model().startLoadPresetList();

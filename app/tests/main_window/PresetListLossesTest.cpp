@@ -32,12 +32,6 @@ const zr::virt::MessageMatch kMove{Control::kMoveAddress, std::nullopt};
 
 class ListLosses : public ConnectedLibrarian {
  protected:
-  void SetUp() override {
-    ConnectedLibrarian::SetUp();
-    // One cable: a late answer holds the later ones back.
-    device().setLateAnswersKeepOrder(true);
-  }
-
   std::vector<int32_t> windowNumbers() {
     std::vector<int32_t> out;
     for (const ZrPresetListModel& row : model().presetList) out.push_back(row.number);

@@ -372,11 +372,6 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   RandomInput() {
     // The run is about the pages, not the first-run tips over them.
     h.instance().preferences().setFirstInstallation(false);
-    // A device answers in order over its one cable: a late answer holds the
-    // later ones back. Overtaking answers would leave the window with an
-    // older value than the device's, a fault of the test's device, not of
-    // the window.
-    server->setLateAnswersKeepOrder(true);
     auto* layout = new QVBoxLayout(&mainWindow);
     layout->setContentsMargins(0, 0, 0, 0);
     service = zr::test::serveSettingsWindows(h, mainWindow, picker);

@@ -782,8 +782,7 @@ TEST_F(DeviceState, ALateAnswerArrivesAfterItsDelayInVirtualTime) {
   EXPECT_TRUE(device.lost().empty());
 }
 
-TEST_F(DeviceState, AnswersThatKeepTheirOrderWaitBehindALateOne) {
-  device.setLateAnswersKeepOrder(true);
+TEST_F(DeviceState, AnswersWaitBehindALateOneAsOverOneCable) {
   device.addFault(ScriptedFault::late({kGlobal, {}}, 5000));
   EXPECT_TRUE(request(kGlobal).empty());
   EXPECT_TRUE(write(kGlobalSingle, ints({0x300, 5})).empty());
