@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "../support/CaseName.h"
-#include "LibrarianFixture.h"
+#include "ListFaultsFixture.h"
 #include "common/l10n/localizations.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/preset_batch/ZrModelOperate.h"
@@ -27,31 +27,9 @@ using Control = ZrModelPresetControl;
 using zr::virt::ScriptedFault;
 using zr::virt::VirtualDeviceState;
 
-const zr::virt::MessageMatch kListAnswer{Control::kPresetValueAddress, Control::kPresetList};
-const zr::virt::MessageMatch kMove{Control::kMoveAddress, std::nullopt};
 
-class ListLosses : public ConnectedLibrarian {
+class ListLosses : public ListFaults {
  protected:
-  std::vector<int32_t> windowNumbers() {
-    std::vector<int32_t> out;
-    for (const ZrPresetListModel& row : model().presetList) out.push_back(row.number);
-    return out;
-  }
-  std::vector<int32_t> deviceNumbers() {
-    const VirtualDeviceState state = device().snapshot();
-    std::vector<int32_t> out;
-    for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i) out.push_back(state.presetNumber(i));
-    return out;
-  }
-  // The device's stored presets by their numbers.
-  std::map<int32_t, zr::virt::Bytes> storedByNumber() {
-    const VirtualDeviceState state = device().snapshot();
-    std::map<int32_t, zr::virt::Bytes> out;
-    for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i) out[state.presetNumber(i)] = state.storedPreset(i).bytes();
-    return out;
-  }
-  std::size_t listReads() { return messagesTo(Control::kPresetValueAddress, Control::kPresetList).size(); }
-
   // The answer of a list read goes missing (the read a flow makes after a
   // timed-out delete), then, `gapMs` later, the echo of a drag.
   void loseAListAnswerThenAnEcho(int gapMs) {
@@ -68,39 +46,6 @@ class ListLosses : public ConnectedLibrarian {
     device().addFault(ScriptedFault::silent(kListAnswer));
     dragRow(5, 0);
   }
-
-  // Answers "Continue" to every save question on show, letting `ms` pass.
-  void continueEveryQuestion(int ms) {
-    const QString question = zrTr(instance().locale().value(), u"Previous preset has been changed, do you want to save the preset?");
-    for (int t = 0; t < ms; t += 100) {
-      advance(100);
-      zr::Route* top = topDialog(*shown.navigator);
-      if (top == nullptr) continue;
-      bool asks = false;
-      for (QLabel* label : top->findChildren<QLabel*>()) asks = asks || label->text() == question;
-      QAbstractButton* confirm = dialogButton(top, "confirm");
-      if (asks && confirm != nullptr) {
-        ++questionsAnswered;
-        QTest::mouseClick(confirm, Qt::LeftButton);
-      }
-    }
-  }
-  int questionsAnswered = 0;
-
-  // How many warnings the window gave from now on; each must be the
-  // time-out text.
-  const int& countWarnings() {
-    auto& dialogs = instance().singletons().get<zr::DialogSeam>();
-    dialogs.onWarn = [this, warn = dialogs.onWarn](const QString& text) {
-      EXPECT_EQ(text, QStringLiteral("Data transfer timeout. Please try again."));
-      ++warnings_;
-      warn(text);
-    };
-    return warnings_;
-  }
-
- private:
-  int warnings_ = 0;
 };
 
 // Two answers lost in a row: a minute later the list is the device's, it is

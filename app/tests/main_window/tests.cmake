@@ -7,10 +7,12 @@ zr_add_app_test(main_window_tests
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LibrarianFixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListFaultsFixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListControllerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListPanelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListFaultsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListLossesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetListChoiceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../model/PresetBlockListBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFlowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IrTabTest.cpp
