@@ -476,7 +476,7 @@ void ZrPresetListSync::updateLoading() {
   const bool wanted = !held_.empty() || (reading && listShown_);
   const zr::DialogSeam& dialogs = instance_.singletons().get<zr::DialogSeam>();
   if (wanted && loading_ == 0) {
-    loading_ = dialogs.showLoading(zrTr(instance_.locale().value(), u"Loading data..."));
+    loading_ = dialogs.showCover(zrTr(instance_.locale().value(), u"Loading data..."));
   } else if (!wanted && loading_ != 0) {
     dialogs.dismiss(loading_);
     loading_ = 0;
