@@ -47,13 +47,15 @@ void markModified(GalleryStage& stage) {
   stage.run(100);
 }
 
-void rightClick(QWidget* row, QPointF at) {
-  const QPointF global = row->mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(row, &press);
-  QApplication::sendEvent(row, &release);
+void click(QWidget* widget, QPointF at, Qt::MouseButton button) {
+  const QPointF global = widget->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, button, button, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, button, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
 }
+
+void rightClick(QWidget* row, QPointF at) { click(row, at, Qt::RightButton); }
 
 // Ticks `rows` in manage mode.
 void tick(GalleryStage& stage, ZrPresetListWidget& list, std::initializer_list<int> rows) {
@@ -76,19 +78,33 @@ GalleryView connected(const char* name, std::function<void(GalleryStage&, ZrPres
 }
 
 // On a device that makes every move but never echoes it: a row dragged to
-// the top, another clicked at once; its switch waits while the list is read
-// again.
-GalleryView readAgain(const char* name, const char* locale) {
-  return {QString::fromLatin1(name), true, QStringLiteral("virtual-lost-echoes"), [locale](GalleryStage& stage) {
+// the top, and `then` (another row clicked at once); what waits is held
+// under the busy cover while the list is read again, when `underCover`
+// runs.
+GalleryView readAgain(const char* name, const char* locale,
+                      std::function<void(GalleryStage&, ZrPresetListWidget&)> then,
+                      std::function<void(GalleryStage&, ZrPresetListWidget&)> underCover = {}) {
+  return {QString::fromLatin1(name), true, QStringLiteral("virtual-lost-echoes"),
+          [locale, then, underCover](GalleryStage& stage) {
             ZrPresetListWidget* list = showConnected(stage, {GalleryStage::kWidth, GalleryStage::kHeight});
             if (!list) return;
             stage.instance().locale().set(QString::fromLatin1(locale));
             stage.run(100);
             list->onReorder(5, 0);
             stage.run(100);
-            list->onRowTap(3, Qt::NoModifier);
+            then(stage, *list);
             stage.run(7000);
+            if (underCover) underCover(stage, *list);
           }};
+}
+
+void clickRow(GalleryStage&, ZrPresetListWidget& list) { list.onRowTap(3, Qt::NoModifier); }
+
+// A click where the row is drawn, given to whatever the window shows there.
+void clickWhereRowIs(GalleryStage& stage, ZrPresetListWidget& list, int row) {
+  QWidget* window = &stage.window();
+  const QPoint at = list.rowAt(row)->mapTo(window, list.rowAt(row)->nameRect().center());
+  if (QWidget* under = window->childAt(at)) click(under, under->mapFrom(window, at), Qt::LeftButton);
 }
 
 }  // namespace
@@ -177,9 +193,22 @@ std::vector<GalleryView> mainWindowViews() {
                   list.warnUnwrittenExport(2);
                   stage.run(400);
                 }),
-      readAgain("preset-list-read-again", "en_US"),
-      readAgain("preset-list-read-again-ja", "ja_JP"),
-      readAgain("preset-list-read-again-zh", "zh_CN"),
+      readAgain("preset-list-cover", "en_US", clickRow),
+      readAgain("preset-list-cover-ja", "ja_JP", clickRow),
+      readAgain("preset-list-cover-zh", "zh_CN", clickRow),
+      // The save question of a click on an edited preset, open when the
+      // cover comes: it stays above the cover.
+      readAgain("preset-list-cover-question", "en_US",
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  markModified(stage);
+                  clickRow(stage, list);
+                }),
+      // A click under the cover, refused: caught as the box flashes.
+      readAgain("preset-list-cover-refused", "en_US", clickRow,
+                [](GalleryStage& stage, ZrPresetListWidget& list) {
+                  clickWhereRowIs(stage, list, 6);
+                  stage.run(80);
+                }),
       connected("preset-list-ir-tab", [](GalleryStage& stage, ZrPresetListWidget&) { showIrTab(stage); }),
       connected("ir-tab-context-menu",
                 [](GalleryStage& stage, ZrPresetListWidget& list) {

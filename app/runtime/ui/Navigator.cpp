@@ -88,6 +88,33 @@ Route* Navigator::push(QWidget* content, RouteOptions options) {
   return route;
 }
 
+Route* Navigator::insert(int index, QWidget* content, RouteOptions options) {
+  if (index < 1 || index > routeCount()) {
+    throw std::out_of_range("A route goes above the home page and at most on top of the others");
+  }
+  if (index == routeCount()) return push(content, std::move(options));
+  auto* route = new Route(*this, content, std::move(options));
+  // Where the route right above would have given the keyboard back (the
+  // page, or a route below) lies under the new route now: the new route
+  // gives it there, and every route above that would have given it below
+  // gives it to the new route instead.
+  Route* above = routes_[static_cast<std::size_t>(index)];
+  route->focusBefore_ = above->focusBefore_;
+  route->openedFrom_ = above->openedFrom_;
+  for (std::size_t i = static_cast<std::size_t>(index); i < routes_.size(); ++i) {
+    Route* other = routes_[i];
+    if (other->openedFrom_ && indexOf(other->openedFrom_) >= index) continue;
+    other->focusBefore_ = focusChain(route);
+    other->openedFrom_ = route;
+  }
+  routes_.insert(routes_.begin() + index, route);
+  route->setGeometry(rect());
+  route->placeContent();
+  route->stackUnder(above);
+  route->show();
+  return route;
+}
+
 bool Navigator::pop() {
   if (routes_.size() <= 1) return false;
   detach(routes_.size() - 1);

@@ -1,7 +1,9 @@
 #pragma once
 // The route stack of one window: its home page as the first route and modal
 // overlays (dialogs, sheets, menus) pushed above it, with overlay entries
-// (toasts) above every route.
+// (toasts) above every route. A route can also be inserted below routes
+// already open (a busy cover under an open question); the widgets stack in
+// the order of the routes.
 //
 // pop() closes the top route whatever it is (what code and the global back
 // do); maybePop() is the system back and leaves a route that refuses back.
@@ -9,10 +11,13 @@
 // goes back to the widget that had it when the route opened (when that one
 // has gone, to the nearest of its parents that takes the focus), or to
 // none; a route opened from another's content (a dialog from a menu entry)
-// inherits where the other would have given it back. A popped route is
-// hidden and its
-// onRemoved hook runs at once; the widget itself is deleted later, so a route
-// may pop itself from its own button handler.
+// inherits where the other would have given it back. A route inserted below
+// open routes leaves the keyboard where it is; it takes over where the
+// routes above it would have given the keyboard back below it, and they
+// give it to the inserted route instead, so that nothing under it gets the
+// keyboard while it is open. A popped route is hidden and its onRemoved
+// hook runs at once; the widget itself is deleted later, so a route may pop
+// itself from its own button handler.
 //
 // Destroying the navigator deletes the routes from the top down.
 //
@@ -61,6 +66,11 @@ class Navigator final : public QWidget {
 
   // Takes ownership of `content`.
   Route* push(QWidget* content, RouteOptions options = {});
+  // Places a route at `index` of the stack, under the routes from `index`
+  // up (1: directly above the home page); at routeCount() it is push().
+  // Takes ownership of `content`; throws std::out_of_range for an index
+  // outside 1 to routeCount().
+  Route* insert(int index, QWidget* content, RouteOptions options = {});
   bool pop();
   bool maybePop();
   // Pops routes from the top until `keep` holds for the top route (the first

@@ -456,5 +456,33 @@ TEST_F(ChosenPreset, AfterAGiveUpTheFirstClickAndTheArrowKeysWork) {
   EXPECT_EQ(warnings, 1);
 }
 
+// The click's save question is open when the echo of an earlier drag turns
+// out lost: the cover comes under it, and its Continue, clicked through the
+// window, saves the edit and switches.
+TEST_F(ChosenPreset, AQuestionOpenWhenTheCoverComesStaysOnTopAndItsAnswerCounts) {
+  ASSERT_NO_FATAL_FAILURE(edit());
+  const VirtualDeviceState edited = device().snapshot();
+  const int32_t playing = devicePlays();
+  device().addFault(ScriptedFault::late(kListAnswer, 2000));
+  dragWithTheEcho(ScriptedFault::silent(kMove));
+  const int32_t clicked = drawnNumber(7);
+  clickRow(7);
+  zr::Route* question = saveQuestion();
+  ASSERT_NE(question, nullptr);
+  advance(5500);
+  ASSERT_EQ(model().listSync().phase(), ZrPresetListSync::Phase::ReadingList);
+  EXPECT_EQ(topDialog(*shown.navigator), question) << "the cover is over the question";
+  QAbstractButton* confirm = dialogButton(question, "confirm");
+  ASSERT_NE(confirm, nullptr);
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  ASSERT_TRUE(untilInStep());
+  advance(3000);
+
+  EXPECT_EQ(devicePlays(), clicked);
+  zr::virt::VirtualPreset expected = edited.currentPreset();
+  expected.setNameField(storedPreset(playing).nameField());
+  EXPECT_EQ(storedPreset(playing).bytes(), expected.bytes()) << "the edit was not stored";
+}
+
 }  // namespace
 }  // namespace zr::test

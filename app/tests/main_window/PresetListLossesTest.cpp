@@ -17,6 +17,7 @@
 #include "runtime/DialogSeam.h"
 #include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceState.h"
+#include "widgets/common/dialog_helper/ui/BusyCover.h"
 #include "widgets/common/ui/SliderTrack.h"
 #include "zr_components_package/ui/zr_slider.h"
 
@@ -260,8 +261,9 @@ TEST_F(ListLosses, ASwitchAskedForOnAGuessedListGoesToThePresetTheUserClicked) {
 
 // A move's echo is lost. Before it is overdue the user clicks row 3 (that
 // switch waits), edits, clicks row 7 and answers every save question with
-// Continue. The edit is made in the window (the preset volume) or on the
-// device's own knob. Whatever the window let through, an edit the device
+// Continue. The edit is made on the device's own knob, or tried in the
+// window (the preset volume), where the busy cover refuses it with a sign:
+// nothing is edited behind a switch that has not gone. An edit the device
 // took is stored in the preset it was made in: no waiting switch drops it.
 enum class EditBy { TheWindowsVolume, TheDevicesKnob };
 
@@ -282,21 +284,23 @@ TEST_P(EditWhileASwitchWaits, IsSavedWhereItWasMadeWhenTheUserSaysContinue) {
     };
     // Through the window, as a user's pointer: whatever is on top takes it.
     QTest::mousePress(&track, Qt::LeftButton, {}, point(50));
+    auto* cover = topDialog(*shown.navigator) ? qobject_cast<BusyCover*>(topDialog(*shown.navigator)->content()) : nullptr;
+    ASSERT_NE(cover, nullptr) << "nothing covers the window while the switch waits";
+    EXPECT_GT(cover->pulse(), 0.0) << "the cover took the press without a sign";
     QTest::mouseMove(&track, point(80));
     QTest::mouseRelease(&track, Qt::LeftButton, {}, point(80));
-  } else {
-    device().turn(0, 0, 1.0F);
+    advance(kLibraryFlushMs);
+    EXPECT_TRUE(messagesTo(Control::kPresetValueAddress, Control::kPresetVolume).empty());
+    ASSERT_FALSE(device().snapshot().edited());
+    // The refused edit was never made: the user makes it on the unit.
   }
+  device().turn(0, 0, 1.0F);
   advance(kLibraryFlushMs);
   const VirtualDeviceState edited = device().snapshot();
+  ASSERT_TRUE(edited.edited());
   clickRow(7);
   continueEveryQuestion(60'000);
 
-  if (!edited.edited()) {
-    // The window took no edit while its switch waited.
-    EXPECT_EQ(questionsAnswered, 0);
-    return;
-  }
   ASSERT_EQ(edited.presetNumber(edited.currentIndex()), playing);
   const VirtualDeviceState state = device().snapshot();
   bool stored = false;
@@ -346,20 +350,23 @@ TEST_F(ListLosses, ASaveAskedForWhileASwitchWaitsGoesAheadOfIt) {
   }
 }
 
-// A rename's answer comes late, after a drag whose echo goes missing: it
-// comes while the list is read again, and is left for that read; no other
-// preset shows the new name meanwhile, and the list read has the name on
-// the right preset.
+// A rename's answer comes late, after a drag whose move never reaches the
+// device: it comes while the list is read again (whose answer comes later
+// still), names the device's place, which the window's guessed list gives
+// to another preset, and is left for that read; no other preset shows the
+// new name meanwhile, and the list read has the name on the right preset.
 TEST_F(ListLosses, ALateAnswerAboutAPlaceIsLeftForTheListReadAgain) {
   device().addFault(ScriptedFault::late({Control::kPresetValueAddress, Control::kPresetRename}, 8000));
   const int32_t renamed = model().presetList[2].number;
   ASSERT_TRUE(model().presetRename(2, QStringLiteral("Renamed")));
   advance(kLibraryFlushMs);
-  device().addFault(ScriptedFault::silent(kMove));
+  device().addFault(ScriptedFault::unheard(kMove));
+  device().addFault(ScriptedFault::late(kListAnswer, 5000));
   dragRow(5, 0);
   // The late answer has come, the list is not read yet: no other preset
   // shows the new name meanwhile.
-  advance(10'000);
+  advance(9'000);
+  ASSERT_EQ(model().listSync().phase(), ZrPresetListSync::Phase::ReadingList);
   for (const ZrPresetListModel& row : model().presetList)
     if (row.number != renamed) {
       EXPECT_NE(row.name, QStringLiteral("Renamed")) << "preset " << row.number;

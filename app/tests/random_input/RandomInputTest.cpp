@@ -725,13 +725,17 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   SCOPED_TRACE(seed.str());
   const int events = environmentNumber("ZR_RANDOM_INPUT_EVENTS", 1500);
 
-  // Every spinner the main window opened, until closed.
+  // Every spinner and busy cover the main window opened, until closed.
   int openSpinners = 0;
   auto& dialogs = h.instance().singletons().get<zr::DialogSeam>();
-  dialogs.onShowLoading = [&openSpinners, show = dialogs.onShowLoading](const QString& text) {
-    ++openSpinners;
-    return show(text);
+  const auto counted = [&openSpinners](std::function<zr::DialogSeam::DialogId(const QString&)> show) {
+    return [&openSpinners, show = std::move(show)](const QString& text) {
+      ++openSpinners;
+      return show(text);
+    };
   };
+  dialogs.onShowLoading = counted(dialogs.onShowLoading);
+  dialogs.onShowCover = counted(dialogs.onShowCover);
   dialogs.onDismiss = [&openSpinners, dismiss = dialogs.onDismiss](zr::DialogSeam::DialogId id) {
     --openSpinners;
     dismiss(id);

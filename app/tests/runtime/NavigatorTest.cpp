@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -161,6 +163,36 @@ TEST_F(NavigatorFixture, RemoveRouteTakesAGivenRouteOutOfTheMiddle) {
   EXPECT_EQ(removed, (std::vector<std::string>{"middle"}));
 }
 
+TEST_F(NavigatorFixture, InsertPlacesARouteUnderTheOpenOnesInTheStackAndOnScreen) {
+  zr::OverlayEntry toast = navigator.insertOverlay(new QLabel(QStringLiteral("Copy Success")));
+  Route* dialog = push("dialog");
+  Route* menu = push("menu");
+  Route* cover = navigator.insert(1, panel(), options());
+  ASSERT_EQ(navigator.routeCount(), 4);
+  EXPECT_EQ(navigator.routeAt(1), cover);
+  EXPECT_EQ(navigator.routeAt(2), dialog);
+  EXPECT_EQ(navigator.currentRoute(), menu);
+  EXPECT_TRUE(cover->isVisible());
+  EXPECT_EQ(cover->geometry(), navigator.rect());
+  // Later routes go on top; at the top, insert is a push.
+  Route* later = push("later");
+  Route* top = navigator.insert(navigator.routeCount(), panel(), options());
+  EXPECT_EQ(navigator.routeAt(4), later);
+  EXPECT_EQ(navigator.currentRoute(), top);
+  // What the user sees over what: the widgets stack as the routes do, under
+  // the toast.
+  const QObjectList order = navigator.children();
+  for (int i = 1; i < navigator.routeCount(); ++i) {
+    EXPECT_LT(order.indexOf(navigator.routeAt(i - 1)), order.indexOf(navigator.routeAt(i))) << i;
+  }
+  EXPECT_LT(order.indexOf(top), order.indexOf(toast.widget()));
+
+  QLabel outside;
+  EXPECT_THROW(navigator.insert(0, &outside, options()), std::out_of_range);
+  EXPECT_THROW(navigator.insert(navigator.routeCount() + 1, &outside, options()), std::out_of_range);
+  EXPECT_EQ(outside.parent(), nullptr);
+}
+
 TEST_F(NavigatorFixture, RoutePoppingItselfFromItsOwnHandlerIsSafe) {
   Route* route = push("self");
   route->setOnRemoved([this] { removed.push_back("self"); });
@@ -244,6 +276,87 @@ TEST_F(FocusFixture, AClosingRouteWhoseWidgetHasGoneGivesItToThatWidgetsParent) 
   zr::releaseWidget(row);
   navigator.pop();
   EXPECT_EQ(QApplication::focusWidget(), list);
+}
+
+// A route inserted under open ones (a busy cover under a question) leaves
+// the keyboard to the top route, and nothing under it gets the keyboard back
+// while it is open: the routes above give it to the inserted route, which
+// gives it back to where the route right above it would have.
+TEST_F(FocusFixture, ARouteInsertedUnderOpenOnesHoldsTheKeyboardForWhatLiesBelowIt) {
+  const auto holder = [this]() -> std::string {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) return "none";
+    if (focus == row) return "row";
+    if (focus == list) return "list";
+    if (auto* route = qobject_cast<Route*>(focus)) return route->name().toStdString();
+    return "elsewhere";
+  };
+  struct Case {
+    const char* name;
+    // Opens the routes and closes them one by one; the keyboard's holder is
+    // noted after the insertion and after each close.
+    std::function<void()> run;
+    std::vector<std::string> holders;
+  };
+  std::vector<std::string> seen;
+  const auto note = [&] { seen.push_back(holder()); };
+  const auto insertCover = [this] { return navigator.insert(1, panel(), options(QStringLiteral("cover"))); };
+  const Case cases[] = {
+      {"the dialog closes, then the cover",
+       [&] {
+         push("dialog", options(QStringLiteral("dialog")));
+         insertCover();
+         note();
+         navigator.pop();
+         note();
+         navigator.pop();
+         note();
+       },
+       {"dialog", "cover", "row"}},
+      {"the cover goes from under the dialog, then the dialog closes",
+       [&] {
+         push("dialog", options(QStringLiteral("dialog")));
+         Route* cover = insertCover();
+         note();
+         cover->remove();
+         note();
+         navigator.pop();
+         note();
+       },
+       {"dialog", "dialog", "row"}},
+      {"a menu and the dialog of its entry over the cover: the menu closes, then the dialog, then the cover",
+       [&] {
+         Route* menu = push("menu", options(QStringLiteral("menu")));
+         push("dialog", options(QStringLiteral("dialog")));
+         insertCover();
+         note();
+         menu->remove();
+         navigator.pop();
+         note();
+         navigator.pop();
+         note();
+       },
+       {"dialog", "cover", "row"}},
+      {"on top the cover takes the keyboard and gets it back from a dialog over it",
+       [&] {
+         insertCover();
+         note();
+         push("dialog", options(QStringLiteral("dialog")));
+         navigator.pop();
+         note();
+         navigator.pop();
+         note();
+       },
+       {"cover", "cover", "row"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    row->setFocus(Qt::MouseFocusReason);
+    seen.clear();
+    c.run();
+    EXPECT_EQ(seen, c.holders);
+    EXPECT_EQ(navigator.routeCount(), 1);
+  }
 }
 
 TEST_F(NavigatorFixture, OverlayEntriesStayAboveRoutesPushedLaterUntilRemoved) {

@@ -1,6 +1,7 @@
 zr_add_app_test(widgets_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AlertSheetsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BusyCoverTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextMenuTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogHelperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DialogKeysTest.cpp

@@ -2,6 +2,7 @@
 
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
+#include "widgets/common/dialog_helper/ui/BusyCover.h"
 #include "widgets/common/dialog_helper/ui/LinearProgressDialog.h"
 #include "widgets/common/dialog_helper/ui/LoadingDialog.h"
 #include "widgets/common/dialog_helper/ui/PromptDialog.h"
@@ -28,6 +29,12 @@ zr::RouteOptions modal(QColor barrier, bool dismissible, bool refusesBack) {
 zr::Route* DialogHelper::showLoading(zr::Instance& instance, const QString& text) {
   zr::Navigator& navigator = zr::Navigator::of(instance);
   return navigator.push(new LoadingDialog(instance, text), modal(Qt::transparent, false, true));
+}
+
+zr::Route* DialogHelper::showCover(zr::Instance& instance, const QString& text) {
+  zr::RouteOptions options = modal(kDimmedBarrier, false, true);
+  options.placement = zr::RouteOptions::Placement::Fill;
+  return zr::Navigator::of(instance).insert(1, new BusyCover(instance, text), std::move(options));
 }
 
 void DialogHelper::dismiss(zr::Instance& instance) {

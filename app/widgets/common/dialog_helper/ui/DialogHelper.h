@@ -1,6 +1,6 @@
 #pragma once
 // Where the application opens its modal dialogs: the spinner of a long step,
-// the warning with its confirm (and optional cancel) button, the progress
+// the busy cover of commands that wait, the warning with its confirm (and optional cancel) button, the progress
 // dialog fed by observables and the one-button prompt.
 //
 // Every call names the window's instance and opens on that window's
@@ -39,6 +39,12 @@ class DialogHelper {
 
   // The spinner with `text` below it; neither a tap nor Escape closes it.
   static zr::Route* showLoading(zr::Instance& instance, const QString& text = {});
+
+  // The busy cover (BusyCover) with `text`: the window dimmed directly
+  // above its page, under every route already open, so an open question
+  // stays on top and answerable; routes opened later go above it. Only code
+  // closes it.
+  static zr::Route* showCover(zr::Instance& instance, const QString& text);
 
   // Pops routes until the first route or a route named other than "/";
   // unnamed routes go.

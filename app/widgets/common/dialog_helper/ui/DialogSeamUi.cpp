@@ -41,6 +41,7 @@ void installDialogSeam(Instance& instance) {
   DialogSeam& seam = instance.singletons().get<DialogSeam>();
   Instance* window = &instance;
   seam.onShowLoading = [window, ids](const QString& text) { return ids->add(DialogHelper::showLoading(*window, text)); };
+  seam.onShowCover = [window, ids](const QString& text) { return ids->add(DialogHelper::showCover(*window, text)); };
   seam.onDismiss = [ids](DialogSeam::DialogId id) {
     if (Route* route = ids->take(id); route && route->isActive()) route->remove();
   };

@@ -16,33 +16,36 @@
 namespace {
 
 const QColor kLoadingTextColour(0xB3FFFFFFu);
+constexpr int kSpinnerToText = 20;
 
 }  // namespace
 
 LoadingDialog::LoadingDialog(zr::Instance& instance, const QString& text, QWidget* parent) : QWidget(parent) {
   qInfo().noquote() << "object LoadingDialog";
-  const QFont font = sourceFont(instance.locale().value(), instance.textSizeScale().size(TextSizeScale::Step::s26));
-  // The box draws nothing, so a text wider than it ("Loading data..." at
-  // 26) widens it and stays on one line rather than breaking in two.
-  const QFontMetrics metrics(font);
-  setFixedSize(std::max(kWidth, metrics.horizontalAdvance(text) + metrics.averageCharWidth()), kHeight);
-
-  auto* spinner = new FadingCircleSpinner(instance, FadingCircleSpinner::kLoadingSize,
-                                          QColor::fromRgba(FadingCircleSpinner::kLoadingColour), this);
-  text_ = styledLabel(text, font, kLoadingTextColour, this);
-  text_->setWordWrap(false);
-  text_->setAlignment(Qt::AlignCenter);
-  // An empty text still takes its line, so the spinner sits where it does
-  // with a text.
-  text_->setMinimumHeight(metrics.height());
-
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(20);
+  column->setSpacing(0);
   column->addStretch(1);
-  column->addWidget(spinner, 0, Qt::AlignHCenter);
-  column->addWidget(text_);
+  text_ = addSpinnerAndText(instance, text, *column);
   column->addStretch(1);
+  // The box draws nothing, so a text wider than it ("Loading data..." at
+  // 26) widens it and stays on one line rather than breaking in two.
+  const QFontMetrics metrics(text_->font());
+  setFixedSize(std::max(kWidth, metrics.horizontalAdvance(text) + metrics.averageCharWidth()), kHeight);
+}
+
+QLabel* LoadingDialog::addSpinnerAndText(zr::Instance& instance, const QString& text, QVBoxLayout& column) {
+  const QFont font = sourceFont(instance.locale().value(), instance.textSizeScale().size(TextSizeScale::Step::s26));
+  auto* spinner = new FadingCircleSpinner(instance, FadingCircleSpinner::kLoadingSize,
+                                          QColor::fromRgba(FadingCircleSpinner::kLoadingColour));
+  auto* label = styledLabel(text, font, kLoadingTextColour, nullptr);
+  label->setWordWrap(false);
+  label->setAlignment(Qt::AlignCenter);
+  label->setMinimumHeight(QFontMetrics(font).height());
+  column.addWidget(spinner, 0, Qt::AlignHCenter);
+  column.addSpacing(kSpinnerToText);
+  column.addWidget(label);
+  return label;
 }
 
 QString LoadingDialog::text() const { return text_->text(); }

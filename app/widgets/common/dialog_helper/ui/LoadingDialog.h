@@ -12,6 +12,7 @@ class Instance;
 }
 
 class QLabel;
+class QVBoxLayout;
 
 class LoadingDialog final : public QWidget {
   Q_OBJECT
@@ -21,6 +22,13 @@ class LoadingDialog final : public QWidget {
   static constexpr int kHeight = 300;
 
   LoadingDialog(zr::Instance& instance, const QString& text, QWidget* parent = nullptr);
+
+  // The look of every wait over a window, this dialog's and the busy
+  // cover's: the spinner and, below it, `text` on one line, added to
+  // `column` with the space between them (an empty text still takes its
+  // line, so the spinner sits where it does with a text). Returns the
+  // text's label.
+  static QLabel* addSpinnerAndText(zr::Instance& instance, const QString& text, QVBoxLayout& column);
 
   QString text() const;
 

@@ -1,5 +1,7 @@
 # The application's modal dialogs and the helper that opens them.
 zr_app_sources(ui
+  BusyCover.cpp
+  BusyCover.h
   DialogHelper.cpp
   DialogHelper.h
   FadingCircleSpinner.cpp
