@@ -298,7 +298,7 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
   if (!f.ok() || !inRange(first, kPresetCount)) return false;
   const auto at = [this](int index) -> StoredPreset& { return presets_[static_cast<std::size_t>(index)]; };
   const auto wrote = [&](int position, std::int32_t source = -1) {
-    writes_.push_back({change, position, at(position).number, current_, workingCopy_, source});
+    writes_.push_back({change, position, at(position).number, current_, workingCopy_, source, at(current_).number});
   };
   context.position = first;
   switch (change) {

@@ -86,9 +86,9 @@ public:
   const std::vector<SaveTaken>& savesTaken() const { return saves_; }
   // Every change the host made to a stored preset, in order: what changed
   // it, the slot and the number of the preset there, the preset played
-  // then and its working copy (a save stores that copy; each preset made
-  // current starts a new one), and for a copy the number of the preset
-  // copied.
+  // then (its slot and number) and its working copy (a save stores that
+  // copy; each preset made current starts a new one), and for a copy the
+  // number of the preset copied.
   struct Write {
     Change kind;
     int position;
@@ -96,6 +96,7 @@ public:
     int playing;
     std::int64_t workingCopy;
     std::int32_t source = -1;
+    std::int32_t playingNumber = -1;
   };
   const std::vector<Write>& writesTaken() const { return writes_; }
   // The working copy of the current preset: a new number each time a

@@ -197,6 +197,32 @@ TEST_F(Panel, ARowCutsItsTextsOnlyWithAnEllipsisAndClearOfTheHandle) {
   }
 }
 
+// Pointing at a row's style, or just above its drag handle where the style's
+// box still lies, shows the style's arrow: the style stays readable, a
+// short one whole ("Rock" was cut to "R...").
+TEST_F(Panel, PointingAtAStyleOrBesideItsHandleKeepsAShortStyleWhole) {
+  ZrPresetItem* row = panel().rowAt(2);
+  ASSERT_NE(row, nullptr);
+  auto* field = row->styleBox()->findChild<DropdownSearchField*>();
+  auto* style = row->styleBox()->findChild<DropdownSearch<QString>*>();
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(style, nullptr);
+  QWidget* window = row->window();
+  std::vector<QPoint> points{field->mapTo(window, field->rect().center())};
+  if (QWidget* handle = panel().listView()->dragHandle(2)) {
+    const QPoint aboveTheLines = handle->mapTo(window, QPoint(handle->width() / 2, -2));
+    if (field->rect().contains(field->mapFrom(window, aboveTheLines))) points.push_back(aboveTheLines);
+  }
+  for (const QPoint at : points) {
+    QTest::mouseMove(window, at);
+    ASSERT_TRUE(field->isHovered()) << "at " << at.x() << "," << at.y();
+    for (const char* name : {"Rock", "Pop", "Jazz", "Funk", "Folk", "Blues", "Metal"}) {
+      style->setSelectedItem(QString::fromLatin1(name));
+      EXPECT_EQ(style->drawnText(), QString::fromLatin1(name)) << "at " << at.x() << "," << at.y();
+    }
+  }
+}
+
 TEST_F(Panel, ManageModeTicksOnClickAndNeverSwitches) {
   QTest::mouseClick(panel().manageButton(), Qt::LeftButton);
   ASSERT_TRUE(controller().manageMode.value());

@@ -41,19 +41,27 @@ bool asksFor(const std::string& what, Kind kind, Change change) {
 
 }  // namespace
 
-AskedLedger::AskedLedger(ZrModelPresetControl& control, zr::virt::VirtualDeviceServer& device)
+AskedLedger::AskedLedger(ZrModelPresetControl& control, zr::virt::VirtualDeviceServer& device,
+                         std::function<int()> drawnCurrent)
     : device_(device),
+      drawnCurrent_(std::move(drawnCurrent)),
       subscription_(control.listSync().onAsked([this](const ZrPresetListSync::Asked& a) { asked(a); })) {}
 
 void AskedLedger::asked(const ZrPresetListSync::Asked& asked) {
-  Entry entry{asked.kind, asked.what, asked.row, asked.number, std::nullopt, warnings_};
-  if (asked.kind == Kind::SaveEdited) {
-    const zr::virt::VirtualDeviceState state = device_.snapshot();
-    // Only when the device plays the preset named: otherwise a switch the
-    // window sent is still on its way, and the edits' fate is the device's.
-    if (state.edited() && state.presetNumber(state.currentIndex()) == asked.number)
-      entry.editedCopy = state.workingCopy();
-  }
+  const zr::virt::VirtualDeviceState state = device_.snapshot();
+  Entry entry{asked.kind,
+              asked.what,
+              asked.row,
+              asked.number,
+              asked.played,
+              drawnCurrent_ ? drawnCurrent_() : -1,
+              state.presetNumber(state.currentIndex()),
+              std::nullopt,
+              warnings_};
+  // Only when the device plays the preset named: otherwise a switch the
+  // window sent is still on its way, and the edits' fate is the device's.
+  if (asked.kind == Kind::SaveEdited && state.edited() && entry.deviceCurrent == asked.number)
+    entry.editedCopy = state.workingCopy();
   entries_.push_back(std::move(entry));
 }
 
@@ -66,15 +74,19 @@ std::vector<std::string> AskedLedger::writesNotAsked() const {
     for (std::size_t i = 0; i < entries_.size() && !found; ++i) {
       const Entry& e = entries_[i];
       if (used[i] || e.number != write.number || !asksFor(e.what, e.kind, write.kind)) continue;
-      // The edited preset goes into its own slot.
-      if (e.kind == Kind::SaveEdited && write.position != write.playing) continue;
+      // A save stores the working copy of the preset the user had as current.
+      if (write.kind == Change::Save &&
+          (!e.played || *e.played != write.playingNumber ||
+           (*e.played != e.drawnCurrent && *e.played != e.deviceCurrent)))
+        continue;
       used[i] = true;
       found = true;
     }
     if (!found) {
       out.push_back(std::string("the device's ") + changeName(write.kind) + " of preset " +
-                    std::to_string(write.number) + " in slot " + std::to_string(write.position) +
-                    " (playing " + std::to_string(write.playing) + ") was asked for by nobody");
+                    std::to_string(write.number) + " in slot " + std::to_string(write.position) + " (playing preset " +
+                    std::to_string(write.playingNumber) + " in slot " + std::to_string(write.playing) +
+                    ") was asked for by nobody");
     }
   }
   return out;

@@ -63,6 +63,7 @@
 #include "pages/main_window/preset_list/PresetListSourceController.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_list/ZrPresetListWidget.h"
+#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "widgets/ui/ZrReorderableListView.h"
 #include "runtime/DialogSeam.h"
 #include "runtime/Subscription.h"
@@ -542,6 +543,46 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     clickListRow(*panel);
     advance(std::uniform_int_distribution<int>(10, 300)(rng));
     turnTheDevicesKnob();
+    // The guitarist steps to another preset on the unit, between the
+    // window's commands and the answers they wait for; the user saves.
+    if (chance() < 50) {
+      advance(std::uniform_int_distribution<int>(10, 3000)(rng));
+      stepOnTheUnit();
+    }
+    if (chance() < 50) saveAsOnTheOfferedSlot();
+  }
+
+  // Now and then, in every seed, the unit changes preset by itself (its
+  // footswitch), whatever the window is doing.
+  void maybeStepOnTheUnit() {
+    if (chance() == 0) stepOnTheUnit();
+  }
+  void stepOnTheUnit() { server->select(std::uniform_int_distribution<int>(0, VirtualDeviceState::kPresetCount - 1)(rng)); }
+
+  // Save As, on the slot it offers, through the preset strip's button and
+  // its sheet (nothing when the strip cannot be reached).
+  void saveAsOnTheOfferedSlot() {
+    auto* strip = content->findChild<ZrPresetSettingWidget*>();
+    if (strip == nullptr || !strip->saveAsButton().isVisible() || !strip->saveAsButton().isEnabled()) return;
+    QWidget* window = strip->saveAsButton().window();
+    QTest::mouseClick(window, Qt::LeftButton, {}, strip->saveAsButton().mapTo(window, strip->saveAsButton().rect().center()));
+    advance(300);
+    zr::Route* sheet = strip->saveDialog();
+    QAbstractButton* save = sheet ? sheet->content()->findChild<QAbstractButton*>(QStringLiteral("save")) : nullptr;
+    if (save != nullptr) QTest::mouseClick(save, Qt::LeftButton);
+  }
+
+  // The preset the librarian draws as current: its marked row, or, when
+  // that row is not built, its selection.
+  int drawnCurrent() {
+    auto* panel = content->findChild<ZrPresetListWidget*>();
+    if (panel == nullptr) return -1;
+    for (int i = 0; i < panel->listView()->itemCount(); ++i) {
+      const ZrPresetItem* row = panel->rowAt(i);
+      if (row != nullptr && row->props().selected) return row->props().pick.number;
+    }
+    if (!h.instance().controllers().isRegistered<PresetListSourceController>()) return -1;
+    return control().pickAt(h.instance().controllers().find<PresetListSourceController>().selectedIndex.value()).number;
   }
 
   // A built row of the list, by its filtered position; -1 when none is.
@@ -743,7 +784,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
 
   ASSERT_TRUE(connectAndLoad());
   // What the window asks of the presets, held against what the device does.
-  zr::test::AskedLedger ledger(control(), *server);
+  zr::test::AskedLedger ledger(control(), *server, [this] { return drawnCurrent(); });
   dialogs.onWarn = [&ledger, warn = dialogs.onWarn](const QString& text) {
     ledger.userWarned();
     warn(text);
@@ -757,6 +798,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
     SCOPED_TRACE("event " + std::to_string(i));
     maybeSpoilAnswers();
     maybeLoseAnswersAboutTheList();
+    maybeStepOnTheUnit();
     {
       // A modal loop would wait for ever in virtual time; real time ends it.
       QTimer watchdog;

@@ -128,10 +128,15 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
 }
 
 QRect DropdownSearchField::textRect() const {
-  QRect text = rect().marginsRemoved(decoration().contentPadding);
-  // A field without an arrow picture keeps no room for one.
-  if (isDropDownButtonShown() && !dropDownButton_.isNull()) text.setRight(dropDownButtonRect().left() - 1);
-  return text.marginsRemoved(options_.padding);
+  QRect text = rect().marginsRemoved(decoration().contentPadding).marginsRemoved(options_.padding);
+  // A field without an arrow picture keeps no room for one. The arrow may
+  // lie in the padding beside the text (a list row's style lies under the
+  // row's drag handle there): it takes from the text only what the padding
+  // does not already give it, so pointing at the field keeps a short text
+  // whole.
+  if (isDropDownButtonShown() && !dropDownButton_.isNull())
+    text.setRight(std::min(text.right(), dropDownButtonRect().left() - 1));
+  return text;
 }
 
 // One line; a text longer than its room ends in an ellipsis rather than
