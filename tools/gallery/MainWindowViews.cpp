@@ -93,7 +93,9 @@ GalleryView readAgain(const char* name, const char* locale,
             list->onReorder(5, 0);
             stage.run(100);
             then(stage, *list);
-            stage.run(7000);
+            // The move's echo never comes: what was asked after it waits,
+            // under the cover, until the list has been read again.
+            stage.run(1000);
             if (underCover) underCover(stage, *list);
           }};
 }
@@ -197,11 +199,14 @@ std::vector<GalleryView> mainWindowViews() {
       readAgain("preset-list-cover-ja", "ja_JP", clickRow),
       readAgain("preset-list-cover-zh", "zh_CN", clickRow),
       // The save question of a click on an edited preset, open when the
-      // cover comes: it stays above the cover.
+      // cover comes (a second drag waits for the first one's echo): it
+      // stays above the cover.
       readAgain("preset-list-cover-question", "en_US",
                 [](GalleryStage& stage, ZrPresetListWidget& list) {
                   markModified(stage);
                   clickRow(stage, list);
+                  stage.run(100);
+                  list.onReorder(8, 2);
                 }),
       // A click under the cover, refused: caught as the box flashes.
       readAgain("preset-list-cover-refused", "en_US", clickRow,
