@@ -27,7 +27,7 @@ constexpr std::array<std::pair<std::string_view, ActivationType>, 12> kNames = {
 ActivationType typeFromName(const std::string& name) {
   for (const auto& [known, type] : kNames)
     if (known == name) return type;
-  throw std::runtime_error("Unknown activation type: " + name);
+  throw std::runtime_error("Unknown activation type: " + quotedText(name));
 }
 
 float floatOr(const Json& object, const char* key, float fallback) {
@@ -85,7 +85,7 @@ GatingMode gating_mode_from_string(const std::string& text) {
   if (text == "none") return GatingMode::None;
   if (text == "gated") return GatingMode::Gated;
   if (text == "blended") return GatingMode::Blended;
-  throw std::runtime_error("Invalid gating_mode: " + text);
+  throw std::runtime_error("Invalid gating_mode: " + quotedText(text));
 }
 
 std::vector<LayerActivation> readLayerActivations(const Json& layerArray, std::size_t layerCount) {

@@ -71,6 +71,77 @@ Json readModelDocument(const std::string& path) {
   return buildDocument(input, size);
 }
 
+namespace {
+
+constexpr std::string_view kEllipsis = "...";
+
+// The length of `text`'s first `most` bytes or less, backed off to where a
+// character starts (a UTF-8 continuation byte is 10xxxxxx).
+std::size_t cutAt(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return text.size();
+  std::size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+// Appends `value`'s JSON text to `out` until `out` is longer than `limit`;
+// false once it is.
+bool appendJson(const Json& value, std::string& out, std::size_t limit) {
+  if (out.size() > limit) return false;
+  switch (value.type()) {
+    case Json::value_t::string: {
+      const auto& text = value.get_ref<const Json::string_t&>();
+      out += Json(text.substr(0, cutAt(text, limit + 1 - out.size()))).dump();
+      break;
+    }
+    case Json::value_t::array:
+      out += '[';
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i > 0) out += ',';
+        if (!appendJson(value[i], out, limit)) return false;
+      }
+      out += ']';
+      break;
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        if (!appendJson(Json(key.substr(0, cutAt(key, limit + 1 - out.size()))), out, limit))
+          return false;
+        out += ':';
+        if (!appendJson(item, out, limit)) return false;
+      }
+      out += '}';
+      break;
+    }
+    case Json::value_t::binary:
+      out += "[...]";
+      break;
+    default:
+      out += value.dump();
+      break;
+  }
+  return out.size() <= limit;
+}
+
+}  // namespace
+
+std::string quotedText(std::string_view text) {
+  const std::size_t cut = cutAt(text, kMaxQuotedBytes);
+  std::string quoted(text.substr(0, cut));
+  if (cut < text.size()) quoted += kEllipsis;
+  return quoted;
+}
+
+std::string quotedJson(const Json& value) {
+  std::string out;
+  if (appendJson(value, out, kMaxQuotedBytes)) return out;
+  out.resize(cutAt(out, kMaxQuotedBytes));
+  return out += kEllipsis;
+}
+
 ModelVersion parseVersion(const std::string& text) {
   ModelVersion version;
   // sscanf stops at the first part it cannot read; the parts after it stay 0.

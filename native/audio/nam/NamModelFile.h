@@ -40,10 +40,17 @@ inline constexpr std::uint8_t kWeightsSubtype = 0x46;
 inline constexpr int kMaxJsonDepth = 256;
 // "condition_dsp" models inside "condition_dsp" models.
 inline constexpr int kMaxConditionDepth = 4;
+// The most of the file's text a reason quotes (a text, a value, what the
+// JSON reader stopped at): a reason is thrown, logged and shown, and a file
+// may hold a text of 60 MB.
+inline constexpr std::size_t kMaxQuotedBytes = 200;
 
 // Reads and parses a ".nam" file (UTF-8 path), its models' weight lists
-// held as float32. Throws std::runtime_error: "cannot open <path>", "<path>
-// is larger than 64 MiB", "Error parsing JSON: <parser text>", "JSON nested
+// held as float32, every text in it valid UTF-8 (a NUL from a "\u0000"
+// escape becomes U+FFFD). Throws std::runtime_error, and nothing else the
+// JSON library throws: "cannot open <path>", "<path> is larger than 64
+// MiB", "Error parsing JSON: <parser text>" (a number too large for a
+// double included; what it read quoted as quotedText does), "JSON nested
 // deeper than 256 levels", a weight list's refusals ("<where>expected N
 // weights, found more", "<where>weights: <the JSON library's type error>"),
 // and "JSON values need more memory than a file of its size may take (N
@@ -52,6 +59,14 @@ Json readModelDocument(const std::string& path);
 
 // Parses a document held in memory, with the same errors.
 Json parseModelDocument(std::string_view text);
+
+// `text` as a reason quotes it: its first kMaxQuotedBytes bytes (cut where a
+// character starts), then "..." where there is more.
+std::string quotedText(std::string_view text);
+// A value as a reason quotes it: its JSON text up to kMaxQuotedBytes (a
+// float32 weight list as "[...]"), then "..." where there is more; written
+// only that far, however large the value.
+std::string quotedJson(const Json& value);
 
 struct ModelVersion {
   int major = 0;

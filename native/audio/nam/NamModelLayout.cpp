@@ -47,7 +47,7 @@ public:
 
   bool boolean(const char* key) const {
     const Json& value = required(key);
-    if (!value.is_boolean()) refuse(at(key) + ": expected true or false, found " + value.dump());
+    if (!value.is_boolean()) refuse(at(key) + ": expected true or false, found " + quotedJson(value));
     return value.get<bool>();
   }
 
@@ -71,10 +71,10 @@ public:
                std::trunc(value.get<double>()) == value.get<double>() && std::abs(value.get<double>()) < 9.0e18) {
       number = static_cast<std::int64_t>(value.get<double>());
     } else {
-      refuse(where + ": expected a whole number, found " + value.dump());
+      refuse(where + ": expected a whole number, found " + quotedJson(value));
     }
     if (number < lo || number > hi)
-      refuse(where + " = " + value.dump() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      refuse(where + " = " + quotedJson(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
     return number;
   }
 
@@ -89,10 +89,10 @@ void checkVersion(const Json& model, const std::string& where, bool required) {
     return;
   }
   if (!model.at("version").is_string()) refuse(where + "version must be a text");
-  const std::string text = model.at("version").get<std::string>();
+  const auto& text = model.at("version").get_ref<const std::string&>();
   const ModelVersion version = parseVersion(text);
   if (version.major != 0 || version.minor < 5 || version.minor > 7)
-    refuse(where + "unsupported model version " + text + " (versions 0.5 to 0.7 are read)");
+    refuse(where + "unsupported model version " + quotedText(text) + " (versions 0.5 to 0.7 are read)");
 }
 
 void checkActivationWidth(const ActivationConfig& activation, int channels, const std::string& where) {
@@ -466,10 +466,10 @@ double readSampleRate(const Json& model, const std::string& where) {
   if (!model.contains("sample_rate")) return -1.0;
   const Json& rate = model.at("sample_rate");
   if (!rate.is_number() || !std::isfinite(rate.get<double>()))
-    refuse(where + "sample_rate must be a finite number, found " + rate.dump());
+    refuse(where + "sample_rate must be a finite number, found " + quotedJson(rate));
   const double value = rate.get<double>();
   if (!(value >= kMinSampleRate && value <= kMaxSampleRate))
-    refuse(where + "sample_rate = " + rate.dump() + " is outside " + rateText(kMinSampleRate) + ".." +
+    refuse(where + "sample_rate = " + quotedJson(rate) + " is outside " + rateText(kMinSampleRate) + ".." +
            rateText(kMaxSampleRate) + " Hz");
   return value;
 }
@@ -489,7 +489,7 @@ ModelLayout readArchitecture(const Json& model, const std::string& where, int de
                              std::int64_t& expected) {
   if (!model.contains("architecture") || !model.at("architecture").is_string())
     refuse(where + "architecture must be a text");
-  const std::string architecture = model.at("architecture").get<std::string>();
+  const auto& architecture = model.at("architecture").get_ref<const std::string&>();
   if (!model.contains("config")) refuse(where + "missing key 'config'");
   const Fields config(model.at("config"), where + "config");
 
@@ -504,7 +504,7 @@ ModelLayout readArchitecture(const Json& model, const std::string& where, int de
   else if (architecture == "WaveNet")
     layout.architecture = readWaveNet(config, depth, expected, reading);
   else
-    refuse("Unknown architecture: " + architecture);
+    refuse("Unknown architecture: " + quotedText(architecture));
   // The other architectures hold their weights as the file gives them.
   if (architecture != "WaveNet") reading.hold(expected, config.where());
   layout.weightsHeld = reading.held - heldBefore;

@@ -7,9 +7,11 @@
 #include "AllocationCounter.h"
 #include "LargeModelFiles.h"
 #include "NamTestSupport.h"
+#include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
 #include "audio/nam/NamToNamb.h"
 #include "audio/nam/NambWriter.h"
+#include "link/Utf8Text.h"
 
 namespace nam {
 namespace {
@@ -216,6 +218,93 @@ INSTANTIATE_TEST_SUITE_P(
               "expected 4261122 weights, found 0"},
         Shape{"PlainWeightsOfANestedContainer", plainWeightsOfANestedContainer,
               "more memory than a file of its size may take"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text long enough that a reason quoting all of it is plainly unbounded.
+const std::string kLongText(1 << 18, 'x');
+
+std::string withValue(const std::string& pointer, const std::string& valueText) {
+  Json model = test::fixtureJson("wavenet.nam");
+  model[Json::json_pointer(pointer)] = "@";
+  std::string text = model.dump();
+  return text.replace(text.find("\"@\""), 3, valueText);
+}
+
+std::string withText(const std::string& pointer, const std::string& text) { return withValue(pointer, Json(text).dump()); }
+
+struct TextShape {
+  const char* name;
+  std::string text;
+  std::string reason;  // what the reason says, its quote cut short
+  // The converter's reason where its format writer finds the fault first.
+  std::string conversionReason = {};
+};
+void PrintTo(const TextShape& shape, std::ostream* os) { *os << shape.name; }
+
+class NamFailureReason : public ::testing::TestWithParam<TextShape> {};
+
+// However much text a file gives where it fails, the reason quotes a short
+// part of it, in the error the renderer throws (the reader's own type, never
+// the JSON library's) and in the line a failed conversion logs; a NUL a
+// text's escape gives reads as U+FFFD and cuts neither.
+TEST_P(NamFailureReason, QuotesABoundedPartOfTheFileAsValidText) {
+  test::ScratchFolder folder;
+  const auto file = folder / "amp.nam";
+  test::writeText(file, GetParam().text);
+  constexpr std::size_t kMostContext = 300;
+  try {
+    NamModel::load(file.string());
+    ADD_FAILURE() << "loaded";
+  } catch (const std::runtime_error& e) {
+    const std::string reason = e.what();
+    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason.substr(0, 1000);
+    EXPECT_LT(reason.size(), kMaxQuotedBytes + kMostContext) << reason.substr(0, 1000);
+    EXPECT_TRUE(zr::isCheckedUtf8(reason)) << reason.substr(0, 1000);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "not the reader's error: " << std::string(e.what()).substr(0, 1000);
+  }
+  const std::size_t before = test::logText().size();
+  EXPECT_EQ(convertNamToNamb(file.string().c_str()), nullptr);
+  const std::string logged = test::logText().substr(before);
+  EXPECT_NE(logged.find("[NAMB] convertNamToNamb failed: "), std::string::npos) << logged.substr(0, 1000);
+  const std::string& reason = GetParam().conversionReason.empty() ? GetParam().reason : GetParam().conversionReason;
+  EXPECT_NE(logged.find(reason), std::string::npos) << logged.substr(0, 1000);
+  EXPECT_LT(logged.size(), kMaxQuotedBytes + kMostContext + 100) << logged.substr(0, 1000);
+  EXPECT_TRUE(zr::isCheckedUtf8(logged)) << logged.substr(0, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, NamFailureReason,
+    ::testing::Values(
+        TextShape{"LongArchitecture", withText("/architecture", kLongText), "Unknown architecture: xxxxxxxxxx"},
+        TextShape{"ArchitectureWithAnEscapedNul", withValue("/architecture", R"("Line\u0000ar")"),
+                  "Unknown architecture: Line\xEF\xBF\xBD" "ar"},
+        TextShape{"LongVersion", withText("/version", "0.9." + kLongText), "unsupported model version 0.9.xxxxxxxxxx"},
+        TextShape{"LongTextForAWholeNumber", withText("/config/layers/0/kernel_size", kLongText),
+                  "config.layers[0].kernel_size: expected a whole number, found \"xxxxxxxxxx",
+                  "type must be number, but is string"},
+        TextShape{"LongListForAWholeNumber",
+                  withValue("/config/layers/0/kernel_size", Json(std::vector<std::string>(4, kLongText)).dump()),
+                  "config.layers[0].kernel_size: expected a whole number, found [\"xxxxxxxxxx",
+                  "type must be number, but is array"},
+        TextShape{"LongActivationName", withText("/config/layers/0/activation", kLongText),
+                  "Unknown activation type: xxxxxxxxxx"},
+        TextShape{"LongGatingMode", withText("/config/layers/0/gating_mode", kLongText),
+                  "Invalid gating_mode: xxxxxxxxxx"},
+        TextShape{"LongTextForTheSampleRate", withText("/sample_rate", kLongText),
+                  "sample_rate must be a finite number, found \"xxxxxxxxxx", "type must be number, but is string"},
+        TextShape{"LongTextCutByABadEscape", withValue("/architecture", "\"" + kLongText + "\\q\""),
+                  "Error parsing JSON: [json.exception.parse_error.101] parse error at line 1, column"},
+        TextShape{"LoneSurrogate", withValue("/architecture", R"("x\uD800y")"),
+                  "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+        TextShape{"IntegerOfManyDigits", withValue("/config/layers/0/kernel_size", std::string(1 << 18, '7')),
+                  "Error parsing JSON: [json.exception.out_of_range.406] number overflow parsing '7777777777"},
+        TextShape{"ThousandDigitInteger", withValue("/config/layers/0/channels", std::string(1000, '9')),
+                  "Error parsing JSON: [json.exception.out_of_range.406] number overflow parsing '9999999999"},
+        TextShape{"WeightTooLargeForADouble", withValue("/weights/3", "1e999999"),
+                  "Error parsing JSON: [json.exception.out_of_range.406] number overflow parsing '1e999999'"},
+        TextShape{"SampleRateTooLargeForADouble", withValue("/sample_rate", "1e999"),
+                  "Error parsing JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
