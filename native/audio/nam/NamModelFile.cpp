@@ -157,11 +157,11 @@ bool isContainer(const Json& document) {
 namespace {
 
 // A submodel without a version, metadata or sample rate of its own has the
-// container's.
-void fillContainerKeys(const Json& container, Json& model) {
+// container's, which it takes from the container.
+void moveContainerKeys(Json& container, Json& model) {
   if (!model.is_object()) return;
   for (const char* key : {"version", "metadata", "sample_rate"}) {
-    if (container.contains(key) && !model.contains(key)) model[key] = container.at(key);
+    if (container.contains(key) && !model.contains(key)) model[key] = std::move(container.at(key));
   }
 }
 
@@ -184,9 +184,11 @@ std::size_t submodelIndex(const Json& container, double slim) {
   // Every submodel is checked, whichever is chosen.
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < submodels.size(); ++i) {
-    const double maxValue = member(submodels[i], i, "max_value").get<double>();
+    const Json& maxValue = member(submodels[i], i, "max_value");
+    if (!maxValue.is_number())
+      throw std::runtime_error("SlimmableContainer: submodel " + std::to_string(i) + "'s 'max_value' must be a number");
     member(submodels[i], i, "model");
-    if (maxValue > slim && !chosen) chosen = i;
+    if (maxValue.get<double>() > slim && !chosen) chosen = i;
   }
   return chosen.value_or(submodels.size() - 1);
 }
@@ -197,19 +199,8 @@ SubmodelChoice chooseSubmodel(Json container, double slim) {
   Json& submodel = container.at("config").at("submodels").at(choice.index);
   choice.maxValue = submodel.at("max_value").get<double>();
   choice.model = std::move(submodel.at("model"));
-  fillContainerKeys(container, choice.model);
+  moveContainerKeys(container, choice.model);
   return choice;
-}
-
-Json submodelWithoutWeights(const Json& container, std::size_t index) {
-  const Json& model = container.at("config").at("submodels").at(index).at("model");
-  if (!model.is_object()) return model;
-  Json keys = Json::object();
-  for (const auto& [key, value] : model.items()) {
-    if (key != "weights") keys[key] = value;
-  }
-  fillContainerKeys(container, keys);
-  return keys;
 }
 
 const std::vector<std::uint8_t>* heldWeightBytes(const Json& model) {

@@ -87,19 +87,15 @@ struct SubmodelChoice {
 bool isContainer(const Json& document);
 
 // The index of the submodel a "SlimmableContainer" gives for `slim`: the
-// first whose "max_value" is greater than slim, else the last. Throws when
-// "config", "submodels" (a non-empty array), or any submodel's "max_value"
-// (a number) or "model" is missing.
+// first whose "max_value" is greater than slim, else the last. Throws
+// std::runtime_error when "config", "submodels" (a non-empty array), or any
+// submodel's "max_value" (a number) or "model" is missing.
 std::size_t submodelIndex(const Json& container, double slim);
 
 // That submodel, with the container's version, metadata and sample rate
-// where it lacks them. A container moved in gives up the submodel, its
-// weights without a copy.
+// where it lacks them. A container moved in gives up the submodel and those
+// keys, its weights and metadata without a copy.
 SubmodelChoice chooseSubmodel(Json container, double slim);
-
-// Submodel `index`'s "model" (of a container chooseSubmodel accepts) with
-// the container's keys filled in as there, without its own "weights".
-Json submodelWithoutWeights(const Json& container, std::size_t index);
 
 // Appends the model's own "weights" (none when the key is absent), each
 // converted to float32, at most `most` of them; a value that is not a

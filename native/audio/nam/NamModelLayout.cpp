@@ -83,13 +83,22 @@ private:
   std::string where_;
 };
 
-void checkVersion(const Json& model, const std::string& where, bool required) {
-  if (!model.contains("version")) {
+// A model's key, or where it has none, the key of the container it is a
+// submodel of (version and sample rate): read where it stands, as a copy of
+// the container's keys into each submodel would cost their size each time.
+const Json* keyOf(const Json& model, const Json* container, const char* key) {
+  if (model.contains(key)) return &model.at(key);
+  if (container != nullptr && container->contains(key)) return &container->at(key);
+  return nullptr;
+}
+
+void checkVersion(const Json* value, const std::string& where, bool required) {
+  if (value == nullptr) {
     if (required) refuse(where + "missing key 'version'");
     return;
   }
-  if (!model.at("version").is_string()) refuse(where + "version must be a text");
-  const auto& text = model.at("version").get_ref<const std::string&>();
+  if (!value->is_string()) refuse(where + "version must be a text");
+  const auto& text = value->get_ref<const std::string&>();
   const ModelVersion version = parseVersion(text);
   if (version.major != 0 || version.minor < 5 || version.minor > 7)
     refuse(where + "unsupported model version " + quotedText(text) + " (versions 0.5 to 0.7 are read)");
@@ -156,7 +165,7 @@ struct FileReading {
 };
 
 ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
-                      std::int64_t& expected);
+                      std::int64_t& expected, const Json* container = nullptr);
 
 LinearLayout readLinear(const Fields& config, std::int64_t& weights) {
   LinearLayout layout;
@@ -462,9 +471,9 @@ std::string rateText(double rate) {
   return text.str();
 }
 
-double readSampleRate(const Json& model, const std::string& where) {
-  if (!model.contains("sample_rate")) return -1.0;
-  const Json& rate = model.at("sample_rate");
+double readSampleRate(const Json* sampleRate, const std::string& where) {
+  if (sampleRate == nullptr) return -1.0;
+  const Json& rate = *sampleRate;
   if (!rate.is_number() || !std::isfinite(rate.get<double>()))
     refuse(where + "sample_rate must be a finite number, found " + quotedJson(rate));
   const double value = rate.get<double>();
@@ -511,13 +520,15 @@ ModelLayout readArchitecture(const Json& model, const std::string& where, int de
   return layout;
 }
 
-// The model's layout without its weights, which `expected` counts.
+// The model's layout without its weights, which `expected` counts; a
+// container's submodel without a version or sample rate of its own has the
+// container's.
 ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
-                      std::int64_t& expected) {
+                      std::int64_t& expected, const Json* container) {
   if (!model.is_object()) refuse(where + "model must be a JSON object");
-  checkVersion(model, where, depth == 0);
+  checkVersion(keyOf(model, container, "version"), where, depth == 0);
   ModelLayout layout = readArchitecture(model, where, depth, reading, expected);
-  layout.sampleRate = readSampleRate(model, where);
+  layout.sampleRate = readSampleRate(keyOf(model, container, "sample_rate"), where);
   checkConditionRate(layout, where);
   return layout;
 }
@@ -539,13 +550,12 @@ void readWeights(const FileReading::Weights& model) {
     if (!std::isfinite(weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
 }
 
-// A top-level model whose own weights are `weightList`'s (the model itself,
-// or the submodel a container's keys were filled into).
-ModelLayout readTopModel(const Json& model, const Json& weightList, const std::string& where) {
+// A top-level model: the document's, or a submodel of `container`.
+ModelLayout readTopModel(const Json& model, const std::string& where, const Json* container = nullptr) {
   FileReading reading;
   std::int64_t expected = 0;
-  ModelLayout layout = readModel(model, where, 0, reading, expected);
-  reading.weights.push_back({&weightList, where, &layout, expected});
+  ModelLayout layout = readModel(model, where, 0, reading, expected, container);
+  reading.weights.push_back({&model, where, &layout, expected});
   for (const FileReading::Weights& weights : reading.weights) readWeights(weights);
   return layout;
 }
@@ -553,16 +563,16 @@ ModelLayout readTopModel(const Json& model, const Json& weightList, const std::s
 }  // namespace
 
 ModelLayout readModelLayout(const Json& document, double slim) {
-  if (!isContainer(document)) return readTopModel(document, document, "");
-  checkVersion(document, "", false);
+  if (!isContainer(document)) return readTopModel(document, "");
+  checkVersion(keyOf(document, nullptr, "version"), "", false);
   const std::size_t chosen = submodelIndex(document, slim);
   // The renderer and the converter hold one submodel, but a container with
   // any submodel they would refuse is refused whole, whichever is chosen.
   const Json& submodels = document.at("config").at("submodels");
   ModelLayout layout;
   for (std::size_t i = 0; i < submodels.size(); ++i) {
-    ModelLayout submodel = readTopModel(submodelWithoutWeights(document, i), submodels[i].at("model"),
-                                        "config.submodels[" + std::to_string(i) + "].model.");
+    ModelLayout submodel =
+        readTopModel(submodels[i].at("model"), "config.submodels[" + std::to_string(i) + "].model.", &document);
     if (i == chosen) layout = std::move(submodel);
   }
   return layout;

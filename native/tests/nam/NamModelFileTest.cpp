@@ -131,6 +131,26 @@ TEST_F(NamModelFile, ValidModelFillingItsFileIsReadInFourTimesItsSize) {
   }
 }
 
+// A container's submodels read with their version and sample rate where
+// the container gives them, never with a copy of the container's metadata
+// each: over the whole reading at most twice what the reading may hold.
+TEST_F(NamModelFile, ContainerReadsItsSubmodelsWithoutACopyOfItsMetadataEach) {
+  Json model = test::fixtureJson("wavenet.nam");
+  for (const char* key : {"version", "sample_rate", "metadata"}) model.erase(key);
+  Json document = containerOf(Json(std::vector<Json>(64, model)));
+  document["sample_rate"] = 48000;
+  document["metadata"] = {{"notes", std::string(1 << 20, 'n')}};
+  test::writeText(folder / "amp.nam", document.dump());
+  const std::uint64_t size = std::filesystem::file_size(folder / "amp.nam");
+  for (const bool convert : {false, true}) {
+    test::AllocationCounter allocations;
+    EXPECT_EQ(refusalOf(folder / "amp.nam", convert), "") << readerName(convert);
+    EXPECT_LT(allocations.peakBytes(), 4 * size + (1 << 20)) << readerName(convert);
+    EXPECT_LT(allocations.bytes(), 8 * size + (2 << 20)) << readerName(convert);
+  }
+  EXPECT_EQ(NamModel::load((folder / "amp.nam").string())->expectedSampleRate(), 48000.0);
+}
+
 constexpr std::uint64_t kShapeBytes = 4 << 20;
 
 // `document`'s text, padded with spaces to kShapeBytes.
