@@ -27,7 +27,7 @@ constexpr std::array<std::pair<std::string_view, ActivationType>, 12> kNames = {
 ActivationType typeFromName(const std::string& name) {
   for (const auto& [known, type] : kNames)
     if (known == name) return type;
-  throw std::runtime_error("Unknown activation type: " + quotedText(name));
+  refuse([&] { return "Unknown activation type: " + quotedText(name); });
 }
 
 float floatOr(const Json& object, const char* key, float fallback) {
@@ -46,8 +46,10 @@ void checkPerLayerCount(const Json& value, const char* key, std::size_t layerCou
   if (!value.is_array()) return;
   const bool fits = atLeast ? value.size() >= layerCount : value.size() == layerCount;
   if (!fits)
-    throw std::runtime_error(std::string("'") + key + "' has " + std::to_string(value.size()) + " entries for " +
-                             std::to_string(layerCount) + " layers");
+    refuse([&] {
+      return std::string("'") + key + "' has " + std::to_string(value.size()) + " entries for " +
+             std::to_string(layerCount) + " layers";
+    });
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ ActivationConfig readActivation(const Json& value) {
     if (config.type == ActivationType::LeakyHardtanh) config.params = leakyHardtanhParams(Json::object());
     return config;
   }
-  if (!value.is_object()) throw std::runtime_error("Invalid activation config: expected string or object");
+  if (!value.is_object()) refuse([&] { return "Invalid activation config: expected string or object"; });
   config.type = typeFromName(value.at("type").get<std::string>());
   switch (config.type) {
     case ActivationType::LeakyReLU:
@@ -85,7 +87,7 @@ GatingMode gating_mode_from_string(const std::string& text) {
   if (text == "none") return GatingMode::None;
   if (text == "gated") return GatingMode::Gated;
   if (text == "blended") return GatingMode::Blended;
-  throw std::runtime_error("Invalid gating_mode: " + quotedText(text));
+  refuse([&] { return "Invalid gating_mode: " + quotedText(text); });
 }
 
 std::vector<LayerActivation> readLayerActivations(const Json& layerArray, std::size_t layerCount) {

@@ -124,10 +124,11 @@ public:
     checkDepth();
     name = checkedText(std::move(name));
     Frame& frame = frames_.back();
-    // The key's later value replaces the list.
-    if (frame.list && name == "weights") drop(frame);
     const auto [member, added] = frame.value->get_ref<Json::object_t&>().try_emplace(name);
-    if (added) budget_.take(kMemberBytes + textBytes(member->first));
+    if (added)
+      budget_.take(kMemberBytes + textBytes(member->first));
+    else if (frame.place == Place::Model && judgedKey(name))
+      refuse([&] { return frame.where + name + " appears twice in one model"; });
     slot_ = &member->second;
     frame.key = std::move(name);
     return true;
@@ -181,6 +182,14 @@ public:
 
 private:
   enum class Place { Other, Model, Config, Submodels, Submodel };
+
+  // The keys a model's weight list is judged by, and the list: the
+  // document would keep the last of each, while the checks as the file
+  // streams by saw the first, and a check for each of many repeats read the
+  // file again and again.
+  static bool judgedKey(const string_t& name) {
+    return name == "weights" || name == "config" || name == "architecture";
+  }
 
   // The parser gives well-formed UTF-8 but for the NUL a "\u0000" escape
   // decodes to, which would end a reason that quotes it.
@@ -335,11 +344,6 @@ private:
     budget_.give(list.bytes);
     *list.slot = Json::binary(std::move(bytes), kWeightsSubtype);
     budget_.take(ownBytes(*list.slot));
-    model.list.reset();
-  }
-
-  void drop(Frame& model) {
-    budget_.give(model.list->bytes);
     model.list.reset();
   }
 

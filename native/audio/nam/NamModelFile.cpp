@@ -73,6 +73,18 @@ Json readModelDocument(const std::string& path) {
 
 namespace {
 
+thread_local bool quietRefusals = false;
+
+}  // namespace
+
+QuietRefusals::QuietRefusals() : outer_(quietRefusals) { quietRefusals = true; }
+
+QuietRefusals::~QuietRefusals() { quietRefusals = outer_; }
+
+bool QuietRefusals::active() noexcept { return quietRefusals; }
+
+namespace {
+
 constexpr std::string_view kEllipsis = "...";
 
 // The length of `text`'s first `most` bytes or less, backed off to where a
@@ -228,13 +240,15 @@ void appendWeights(const Json& model, std::vector<float>& out, std::size_t most)
 }
 
 void refuseWeightCount(const std::string& where, std::int64_t expected, std::optional<std::int64_t> found) {
-  throw std::runtime_error(where + "expected " + std::to_string(expected) + " weights, found " +
-                           (found ? std::to_string(*found) : std::string("more")));
+  refuse([&] {
+    return where + "expected " + std::to_string(expected) + " weights, found " +
+           (found ? std::to_string(*found) : std::string("more"));
+  });
 }
 
 void checkConditionDepth(int depth) {
   if (depth > kMaxConditionDepth)
-    throw std::runtime_error("condition_dsp nested deeper than " + std::to_string(kMaxConditionDepth) + " levels");
+    refuse([] { return "condition_dsp nested deeper than " + std::to_string(kMaxConditionDepth) + " levels"; });
 }
 
 }  // namespace nam

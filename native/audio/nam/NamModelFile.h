@@ -19,7 +19,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,37 @@ Json readModelDocument(const std::string& path);
 
 // Parses a document held in memory, with the same errors.
 Json parseModelDocument(std::string_view text);
+
+// What a reading throws for a refusal while refusals are quiet: a refusal
+// that nobody reads, without its reason.
+struct QuietRefusal : std::exception {
+  const char* what() const noexcept override { return "refused"; }
+};
+
+// While one lives on a thread, the refusals of model readings there throw
+// QuietRefusal and build no reason: the streaming reader checks a model up
+// to three times as the file goes by, only to know whether its weights can
+// be counted yet, and a reason may quote the file.
+class QuietRefusals {
+public:
+  QuietRefusals();
+  ~QuietRefusals();
+  QuietRefusals(const QuietRefusals&) = delete;
+  QuietRefusals& operator=(const QuietRefusals&) = delete;
+
+  static bool active() noexcept;
+
+private:
+  bool outer_;
+};
+
+// Refuses a model: throws std::runtime_error(reason()), or QuietRefusal
+// while refusals are quiet, `reason` never called.
+template <class Reason>
+[[noreturn]] void refuse(const Reason& reason) {
+  if (QuietRefusals::active()) throw QuietRefusal();
+  throw std::runtime_error(reason());
+}
 
 // `text` as a reason quotes it: its first kMaxQuotedBytes bytes (cut where a
 // character starts), then "..." where there is more.

@@ -17,14 +17,12 @@ constexpr std::array<const char*, 8> kFilmKeys = {
     "activation_pre_film", "activation_post_film", "layer1x1_post_film",   "head1x1_post_film",
 };
 
-[[noreturn]] void refuse(const std::string& what) { throw std::runtime_error(what); }
-
 // One JSON object of the document, with its place in the document for the
 // errors ("config.layers[1]").
 class Fields {
 public:
   Fields(const Json& object, std::string where) : object_(object), where_(std::move(where)) {
-    if (!object_.is_object()) refuse(where_ + " must be a JSON object");
+    if (!object_.is_object()) refuse([&] { return where_ + " must be a JSON object"; });
   }
 
   const Json& json() const { return object_; }
@@ -33,7 +31,7 @@ public:
   bool has(const char* key) const { return object_.contains(key); }
 
   const Json& required(const char* key) const {
-    if (!object_.contains(key)) refuse(where_ + ": missing key '" + key + "'");
+    if (!object_.contains(key)) refuse([&] { return where_ + ": missing key '" + key + "'"; });
     return object_.at(key);
   }
 
@@ -47,7 +45,7 @@ public:
 
   bool boolean(const char* key) const {
     const Json& value = required(key);
-    if (!value.is_boolean()) refuse(at(key) + ": expected true or false, found " + quotedJson(value));
+    if (!value.is_boolean()) refuse([&] { return at(key) + ": expected true or false, found " + quotedJson(value); });
     return value.get<bool>();
   }
 
@@ -55,7 +53,7 @@ public:
   void mustBe(const char* key, std::int64_t expected, std::int64_t fallback, const char* what) const {
     if (integerOr(key, fallback, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()) !=
         expected)
-      refuse(at(key) + ": " + what + " is not supported");
+      refuse([&] { return at(key) + ": " + what + " is not supported"; });
   }
 
   static std::int64_t wholeNumber(const Json& value, const std::string& where, std::int64_t lo, std::int64_t hi) {
@@ -71,10 +69,12 @@ public:
                std::trunc(value.get<double>()) == value.get<double>() && std::abs(value.get<double>()) < 9.0e18) {
       number = static_cast<std::int64_t>(value.get<double>());
     } else {
-      refuse(where + ": expected a whole number, found " + quotedJson(value));
+      refuse([&] { return where + ": expected a whole number, found " + quotedJson(value); });
     }
     if (number < lo || number > hi)
-      refuse(where + " = " + quotedJson(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      refuse([&] {
+        return where + " = " + quotedJson(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
+      });
     return number;
   }
 
@@ -94,28 +94,30 @@ const Json* keyOf(const Json& model, const Json* container, const char* key) {
 
 void checkVersion(const Json* value, const std::string& where, bool required) {
   if (value == nullptr) {
-    if (required) refuse(where + "missing key 'version'");
+    if (required) refuse([&] { return where + "missing key 'version'"; });
     return;
   }
-  if (!value->is_string()) refuse(where + "version must be a text");
+  if (!value->is_string()) refuse([&] { return where + "version must be a text"; });
   const auto& text = value->get_ref<const std::string&>();
   const ModelVersion version = parseVersion(text);
   if (version.major != 0 || version.minor < 5 || version.minor > 7)
-    refuse(where + "unsupported model version " + quotedText(text) + " (versions 0.5 to 0.7 are read)");
+    refuse([&] { return where + "unsupported model version " + quotedText(text) + " (versions 0.5 to 0.7 are read)"; });
 }
 
 void checkActivationWidth(const ActivationConfig& activation, int channels, const std::string& where) {
   if (activation.type != ActivationType::PReLU || activation.params.size() <= 1) return;
   if (activation.params.size() != static_cast<std::size_t>(channels))
-    refuse(where + ": PReLU has " + std::to_string(activation.params.size()) + " slopes for " +
-           std::to_string(channels) + " channels");
+    refuse([&] {
+      return where + ": PReLU has " + std::to_string(activation.params.size()) + " slopes for " +
+             std::to_string(channels) + " channels";
+    });
 }
 
 ActivationConfig activationAt(const Fields& fields, const char* key) {
   try {
     return readActivation(fields.required(key));
   } catch (const Json::exception& e) {
-    refuse(fields.at(key) + ": " + e.what());
+    refuse([&] { return fields.at(key) + ": " + e.what(); });
   }
 }
 
@@ -127,7 +129,9 @@ void checkMonoChannels(const Fields& config) {
 std::vector<int> dilationsOf(const Fields& fields) {
   const Json& list = fields.required("dilations");
   if (!list.is_array() || list.empty() || static_cast<std::int64_t>(list.size()) > kMaxLayersPerArray)
-    refuse(fields.at("dilations") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers");
+    refuse([&] {
+      return fields.at("dilations") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers";
+    });
   std::vector<int> dilations;
   for (std::size_t i = 0; i < list.size(); ++i)
     dilations.push_back(static_cast<int>(Fields::wholeNumber(
@@ -137,8 +141,10 @@ std::vector<int> dilationsOf(const Fields& fields) {
 
 void checkReceptiveField(std::int64_t frames, const std::string& where) {
   if (frames > kMaxReceptiveField)
-    refuse(where + ": receptive field of " + std::to_string(frames) + " frames is over the limit of " +
-           std::to_string(kMaxReceptiveField));
+    refuse([&] {
+      return where + ": receptive field of " + std::to_string(frames) + " frames is over the limit of " +
+             std::to_string(kMaxReceptiveField);
+    });
 }
 
 // One file's reading. Every size in the file is checked before any weight
@@ -159,8 +165,10 @@ struct FileReading {
   void hold(std::int64_t more, const std::string& where) {
     held += more;
     if (held > kMaxHeldWeights)
-      refuse(where + ": " + std::to_string(held) + " weights held in the file up to here, over the limit of " +
-             std::to_string(kMaxHeldWeights));
+      refuse([&] {
+        return where + ": " + std::to_string(held) + " weights held in the file up to here, over the limit of " +
+               std::to_string(kMaxHeldWeights);
+      });
   }
 };
 
@@ -223,8 +231,10 @@ LstmLayout readLstm(const Fields& config, bool asCondition, std::int64_t& weight
 int groupsOf(const Fields& fields, const char* key, std::int64_t in, std::int64_t out) {
   const auto groups = fields.integerOr(key, 1, 1, kMaxChannels);
   if (in % groups != 0 || out % groups != 0)
-    refuse(fields.at(key) + " = " + std::to_string(groups) + " does not divide " + std::to_string(in) + " and " +
-           std::to_string(out) + " channels");
+    refuse([&] {
+      return fields.at(key) + " = " + std::to_string(groups) + " does not divide " + std::to_string(in) + " and " +
+             std::to_string(out) + " channels";
+    });
   return static_cast<int>(groups);
 }
 
@@ -254,8 +264,10 @@ void readLayerOptions(const Fields& array, LayerArrayLayout& layout) {
     if (layout.layer1x1) layout.layer1x1Groups = groupsOf(layer1x1, "groups", b, c);
   }
   if (!layout.layer1x1 && b != c)
-    refuse(array.at("layer1x1") + ": an inactive layer1x1 needs the bottleneck (" + std::to_string(b) +
-           ") to equal the channels (" + std::to_string(c) + ")");
+    refuse([&] {
+      return array.at("layer1x1") + ": an inactive layer1x1 needs the bottleneck (" + std::to_string(b) +
+             ") to equal the channels (" + std::to_string(c) + ")";
+    });
   if (array.has("head1x1")) {
     const Fields head1x1(array.required("head1x1"), array.at("head1x1"));
     layout.head1x1 = head1x1.boolean("active");
@@ -275,9 +287,9 @@ void readLayerOptions(const Fields& array, LayerArrayLayout& layout) {
     slot.shift = !film.has("shift") || film.boolean("shift");
     if (!slot.active) continue;
     if (static_cast<FilmSlot>(i) == FilmSlot::Layer1x1Post && !layout.layer1x1)
-      refuse(film.where() + ": FiLM after an inactive layer1x1");
+      refuse([&] { return film.where() + ": FiLM after an inactive layer1x1"; });
     if (static_cast<FilmSlot>(i) == FilmSlot::Head1x1Post && !layout.head1x1)
-      refuse(film.where() + ": FiLM after an inactive head1x1");
+      refuse([&] { return film.where() + ": FiLM after an inactive head1x1"; });
     // Gated and plain layers modulate different widths: the groups must
     // divide each.
     for (const WaveNetLayerLayout& layer : layout.layers) {
@@ -292,8 +304,10 @@ LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
   layout.inputSize = static_cast<int>(array.integer("input_size", 1, kMaxChannels));
   layout.conditionSize = static_cast<int>(array.integer("condition_size", 1, kMaxChannels));
   if (layout.conditionSize != conditionSize)
-    refuse(array.at("condition_size") + " = " + std::to_string(layout.conditionSize) + " but the condition has " +
-           std::to_string(conditionSize) + " channels");
+    refuse([&] {
+      return array.at("condition_size") + " = " + std::to_string(layout.conditionSize) + " but the condition has " +
+             std::to_string(conditionSize) + " channels";
+    });
   layout.channels = static_cast<int>(array.integer("channels", 1, kMaxChannels));
   layout.bottleneck = static_cast<int>(array.integerOr("bottleneck", layout.channels, 1, kMaxChannels));
   readArrayHead(array, layout);
@@ -303,7 +317,8 @@ LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
   std::vector<int> kernels;
   if (array.has("kernel_sizes") && array.required("kernel_sizes").is_array()) {
     const Json& list = array.required("kernel_sizes");
-    if (list.size() != n) refuse(array.at("kernel_sizes") + ": kernel_sizes length does not match dilations length");
+    if (list.size() != n)
+      refuse([&] { return array.at("kernel_sizes") + ": kernel_sizes length does not match dilations length"; });
     for (std::size_t i = 0; i < n; ++i)
       kernels.push_back(static_cast<int>(
           Fields::wholeNumber(list[i], array.at("kernel_sizes") + "[" + std::to_string(i) + "]", 1, kMaxKernelSize)));
@@ -315,7 +330,7 @@ LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
   try {
     activations = readLayerActivations(array.json(), n);
   } catch (const std::exception& e) {
-    refuse(array.where() + ": " + e.what());
+    refuse([&] { return array.where() + ": " + e.what(); });
   }
   for (std::size_t i = 0; i < n; ++i) {
     checkActivationWidth(activations[i].primary, layout.bottleneck, array.at("activation"));
@@ -374,13 +389,17 @@ PostHeadLayout readPostHead(const Fields& head, int inChannels, std::int64_t& we
   layout.inChannels = inChannels;
   if (head.has("in_channels") && !head.required("in_channels").is_null() &&
       head.integer("in_channels", 1, kMaxChannels) != inChannels)
-    refuse(head.at("in_channels") + " must equal the last layer array's head size (" + std::to_string(inChannels) +
-           ")");
+    refuse([&] {
+      return head.at("in_channels") + " must equal the last layer array's head size (" + std::to_string(inChannels) +
+             ")";
+    });
   layout.channels = static_cast<int>(head.integer("channels", 1, kMaxChannels));
   layout.outChannels = static_cast<int>(head.integer("out_channels", 1, kMaxChannels));
   const Json& list = head.required("kernel_sizes");
   if (!list.is_array() || list.empty() || static_cast<std::int64_t>(list.size()) > kMaxLayersPerArray)
-    refuse(head.at("kernel_sizes") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers");
+    refuse([&] {
+      return head.at("kernel_sizes") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers";
+    });
   for (std::size_t i = 0; i < list.size(); ++i)
     layout.kernelSizes.push_back(static_cast<int>(
         Fields::wholeNumber(list[i], head.at("kernel_sizes") + "[" + std::to_string(i) + "]", 1, kMaxKernelSize)));
@@ -429,7 +448,9 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
 
   const Json& layers = config.required("layers");
   if (!layers.is_array() || layers.empty() || static_cast<std::int64_t>(layers.size()) > kMaxLayerArrays)
-    refuse(config.at("layers") + " must be a list of 1 to " + std::to_string(kMaxLayerArrays) + " layer arrays");
+    refuse([&] {
+      return config.at("layers") + " must be a list of 1 to " + std::to_string(kMaxLayerArrays) + " layer arrays";
+    });
   weights = 1;  // head scale
   reading.hold(1, config.where());
   for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -437,15 +458,21 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
     LayerArrayLayout arrayLayout = readLayerArray(array, conditionSize);
     const int expectedInput = i == 0 ? 1 : layout.arrays.back().channels;
     if (arrayLayout.inputSize != expectedInput)
-      refuse(array.at("input_size") + " = " + std::to_string(arrayLayout.inputSize) + " but its input has " +
-             std::to_string(expectedInput) + " channels");
+      refuse([&] {
+        return array.at("input_size") + " = " + std::to_string(arrayLayout.inputSize) + " but its input has " +
+               std::to_string(expectedInput) + " channels";
+      });
     if (i > 0 && arrayLayout.channels != layout.arrays.back().headSize)
-      refuse(array.at("channels") + " = " + std::to_string(arrayLayout.channels) + " but the head it continues has " +
-             std::to_string(layout.arrays.back().headSize) + " channels");
+      refuse([&] {
+        return array.at("channels") + " = " + std::to_string(arrayLayout.channels) + " but the head it continues has " +
+               std::to_string(layout.arrays.back().headSize) + " channels";
+      });
     // The head sum starts from the previous array's head: the widths must agree.
     if (i > 0 && arrayLayout.headInputs() != layout.arrays.back().headSize)
-      refuse(array.where() + ": its layers give the head " + std::to_string(arrayLayout.headInputs()) +
-             " channels but the head it continues has " + std::to_string(layout.arrays.back().headSize));
+      refuse([&] {
+        return array.where() + ": its layers give the head " + std::to_string(arrayLayout.headInputs()) +
+               " channels but the head it continues has " + std::to_string(layout.arrays.back().headSize);
+      });
     weights += layerArrayWeights(arrayLayout);
     reading.hold(layerArrayWeights(arrayLayout), array.where());
     layout.arrays.push_back(std::move(arrayLayout));
@@ -459,7 +486,7 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
   }
   // A condition model hands all its outputs on; the model itself is mono.
   if (depth == 0 && layout.outChannels() != 1)
-    refuse(outputKey(config, layout) + ": more than one output channel is not supported");
+    refuse([&] { return outputKey(config, layout) + ": more than one output channel is not supported"; });
   checkReceptiveField(waveNetReceptiveField(layout) + 1, config.where());
   return layout;
 }
@@ -475,11 +502,13 @@ double readSampleRate(const Json* sampleRate, const std::string& where) {
   if (sampleRate == nullptr) return -1.0;
   const Json& rate = *sampleRate;
   if (!rate.is_number() || !std::isfinite(rate.get<double>()))
-    refuse(where + "sample_rate must be a finite number, found " + quotedJson(rate));
+    refuse([&] { return where + "sample_rate must be a finite number, found " + quotedJson(rate); });
   const double value = rate.get<double>();
   if (!(value >= kMinSampleRate && value <= kMaxSampleRate))
-    refuse(where + "sample_rate = " + quotedJson(rate) + " is outside " + rateText(kMinSampleRate) + ".." +
-           rateText(kMaxSampleRate) + " Hz");
+    refuse([&] {
+      return where + "sample_rate = " + quotedJson(rate) + " is outside " + rateText(kMinSampleRate) + ".." +
+             rateText(kMaxSampleRate) + " Hz";
+    });
   return value;
 }
 
@@ -488,8 +517,10 @@ double readSampleRate(const Json* sampleRate, const std::string& where) {
 void checkConditionRate(const ModelLayout& layout, const std::string& where) {
   const auto* waveNet = std::get_if<WaveNetLayout>(&layout.architecture);
   if (waveNet == nullptr || !waveNet->condition || waveNet->condition->sampleRate == layout.sampleRate) return;
-  refuse(where + "config.condition_dsp.sample_rate (" + rateText(waveNet->condition->sampleRate) +
-         ") differs from the sample_rate of the model it conditions (" + rateText(layout.sampleRate) + ")");
+  refuse([&] {
+    return where + "config.condition_dsp.sample_rate (" + rateText(waveNet->condition->sampleRate) +
+           ") differs from the sample_rate of the model it conditions (" + rateText(layout.sampleRate) + ")";
+  });
 }
 
 // The architecture and its sizes, from "architecture" and "config" alone;
@@ -497,9 +528,9 @@ void checkConditionRate(const ModelLayout& layout, const std::string& where) {
 ModelLayout readArchitecture(const Json& model, const std::string& where, int depth, FileReading& reading,
                              std::int64_t& expected) {
   if (!model.contains("architecture") || !model.at("architecture").is_string())
-    refuse(where + "architecture must be a text");
+    refuse([&] { return where + "architecture must be a text"; });
   const auto& architecture = model.at("architecture").get_ref<const std::string&>();
-  if (!model.contains("config")) refuse(where + "missing key 'config'");
+  if (!model.contains("config")) refuse([&] { return where + "missing key 'config'"; });
   const Fields config(model.at("config"), where + "config");
 
   ModelLayout layout;
@@ -513,7 +544,7 @@ ModelLayout readArchitecture(const Json& model, const std::string& where, int de
   else if (architecture == "WaveNet")
     layout.architecture = readWaveNet(config, depth, expected, reading);
   else
-    refuse("Unknown architecture: " + quotedText(architecture));
+    refuse([&] { return "Unknown architecture: " + quotedText(architecture); });
   // The other architectures hold their weights as the file gives them.
   if (architecture != "WaveNet") reading.hold(expected, config.where());
   layout.weightsHeld = reading.held - heldBefore;
@@ -525,7 +556,7 @@ ModelLayout readArchitecture(const Json& model, const std::string& where, int de
 // container's.
 ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
                       std::int64_t& expected, const Json* container) {
-  if (!model.is_object()) refuse(where + "model must be a JSON object");
+  if (!model.is_object()) refuse([&] { return where + "model must be a JSON object"; });
   checkVersion(keyOf(model, container, "version"), where, depth == 0);
   ModelLayout layout = readArchitecture(model, where, depth, reading, expected);
   layout.sampleRate = readSampleRate(keyOf(model, container, "sample_rate"), where);
@@ -541,13 +572,13 @@ void readWeights(const FileReading::Weights& model) {
   try {
     appendWeights(*model.weightList, weights, static_cast<std::size_t>(model.expected) + 1);
   } catch (const Json::exception& e) {
-    refuse(where + "weights: " + e.what());
+    refuse([&] { return where + "weights: " + e.what(); });
   }
   const auto found = static_cast<std::int64_t>(weights.size());
   if (found > model.expected) refuseWeightCount(where, model.expected, std::nullopt);
   if (found < model.expected) refuseWeightCount(where, model.expected, found);
   for (std::size_t i = 0; i < weights.size(); ++i)
-    if (!std::isfinite(weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
+    if (!std::isfinite(weights[i])) refuse([&] { return where + "weights[" + std::to_string(i) + "] is not finite"; });
 }
 
 // A top-level model: the document's, or a submodel of `container`.
@@ -579,6 +610,7 @@ ModelLayout readModelLayout(const Json& document, double slim) {
 }
 
 std::optional<std::int64_t> ownWeightCount(const Json& model, int depth) {
+  const QuietRefusals quiet;
   try {
     FileReading reading;
     std::int64_t expected = 0;

@@ -199,6 +199,36 @@ std::string plainWeightsOfANestedContainer() {
   return withZeros(text, static_cast<std::int64_t>((kShapeBytes - text.size()) / 2));
 }
 
+// `head`, then `repeat` as often as fits in kShapeBytes, then `tail`.
+std::string repeatedToTheShapeSize(std::string head, const std::string& repeat, const std::string& tail) {
+  while (head.size() + repeat.size() + tail.size() <= kShapeBytes) head += repeat;
+  return head + tail;
+}
+
+const std::string kHalfShapeText(kShapeBytes / 2, 'x');
+
+// Each repeated key of a model was judged again, its text read again: a
+// file of half an unknown architecture name and repeated weight lists took
+// 34 s at 4 MiB.
+std::string repeatedWeightsAfterAHalfFileArchitecture() {
+  return repeatedToTheShapeSize(R"({"version":"0.5.4","architecture":")" + kHalfShapeText + R"(","config":{})",
+                                R"(,"weights":[])", "}");
+}
+
+std::string repeatedWeightsAfterALongTextInTheConfig() {
+  Json model = test::fixtureJson("wavenet.nam");
+  model.erase("weights");
+  model["config"]["in_channels"] = kHalfShapeText;
+  std::string text = model.dump();
+  text.pop_back();
+  return repeatedToTheShapeSize(text, R"(,"weights":[])", "}");
+}
+
+std::string repeatedConfigsAfterTheWeights() {
+  return repeatedToTheShapeSize(R"({"weights":[],"version":"0.5.4","architecture":")" + kHalfShapeText + R"(")",
+                                R"(,"config":{})", "}");
+}
+
 struct Shape {
   const char* name;
   std::string (*text)();
@@ -237,8 +267,68 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"EmptyListsOfLargeConditionModels", emptyListsOfLargeConditionModels,
               "expected 4261122 weights, found 0"},
         Shape{"PlainWeightsOfANestedContainer", plainWeightsOfANestedContainer,
-              "more memory than a file of its size may take"}),
+              "more memory than a file of its size may take"},
+        Shape{"RepeatedWeightsAfterAHalfFileArchitecture", repeatedWeightsAfterAHalfFileArchitecture,
+              "weights appears twice in one model"},
+        Shape{"RepeatedWeightsAfterALongTextInTheConfig", repeatedWeightsAfterALongTextInTheConfig,
+              "weights appears twice in one model"},
+        Shape{"RepeatedConfigsAfterTheWeights", repeatedConfigsAfterTheWeights, "config appears twice in one model"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The text of `document` with `key`: `value` given first in the model that
+// `marker` opens, before its own keys.
+std::string withKeyRepeated(const Json& document, const std::string& marker, const std::string& key,
+                            const std::string& value) {
+  std::string text = document.dump();
+  const std::size_t at = text.find(marker) + marker.size();
+  return text.insert(at, Json(key).dump() + ":" + value + ",");
+}
+
+// A model's "architecture", "config" and "weights" judge its weight list
+// while the file streams by; the document would keep the last of each,
+// so each is refused given twice, wherever the model stands. Any other key
+// keeps its last value, as JSON does.
+TEST_F(NamModelFile, KeysThatJudgeTheWeightsAreRefusedGivenTwice) {
+  const Json model = test::fixtureJson("wavenet.nam");
+  const Json conditioned = test::fixtureJson("wavenet_condition_dsp.nam");
+  const Json container = containerOf(Json::array({model}));
+  const struct {
+    std::string text;
+    std::string refusal;
+  } cases[] = {
+      {withKeyRepeated(model, "{", "weights", "[]"), "weights appears twice in one model"},
+      {withKeyRepeated(model, "{", "config", "{}"), "config appears twice in one model"},
+      {withKeyRepeated(model, "{", "architecture", R"("LSTM")"), "architecture appears twice in one model"},
+      {withKeyRepeated(conditioned, R"("condition_dsp":{)", "weights", "[0.5]"),
+       "config.condition_dsp.weights appears twice in one model"},
+      {withKeyRepeated(container, R"("model":{)", "config", "{}"),
+       "config.submodels[0].model.config appears twice in one model"},
+  };
+  for (const auto& [text, refusal] : cases) {
+    test::writeText(folder / "amp.nam", text);
+    for (const bool convert : {false, true}) EXPECT_EQ(refusalOf(folder / "amp.nam", convert), refusal) << text;
+  }
+  test::writeText(folder / "amp.nam", withKeyRepeated(model, "{", "sample_rate", "44100"));
+  EXPECT_EQ(NamModel::load((folder / "amp.nam").string())->expectedSampleRate(), 48000.0);
+}
+
+// What the reader asks as the file streams by: the weight count of a model
+// it refuses is none, and no reason is built to say why (each model is
+// asked up to three times, and a reason may quote the file).
+TEST(NamWeightCount, OfARefusedModelBuildsNoReason) {
+  const std::string text(4 * kMaxQuotedBytes, 'x');
+  Json lstm = test::fixtureJson("lstm.nam");
+  lstm["config"]["hidden_size"] = text;
+  Json waveNet = test::fixtureJson("wavenet.nam");
+  waveNet["config"]["layers"][0]["kernel_size"] = text;
+  Json unknown = test::fixtureJson("wavenet.nam");
+  unknown["architecture"] = text;
+  for (const Json& model : {unknown, lstm, waveNet}) {
+    test::AllocationCounter allocations;
+    EXPECT_EQ(ownWeightCount(model, 0), std::nullopt);
+    EXPECT_LT(allocations.peakBytes(), 2 * kMaxQuotedBytes) << model.dump().substr(0, 100);
+  }
+}
 
 // Text long enough that a reason quoting all of it is plainly unbounded.
 const std::string kLongText(1 << 18, 'x');
@@ -250,7 +340,9 @@ std::string withValue(const std::string& pointer, const std::string& valueText) 
   return text.replace(text.find("\"@\""), 3, valueText);
 }
 
-std::string withText(const std::string& pointer, const std::string& text) { return withValue(pointer, Json(text).dump()); }
+std::string withText(const std::string& pointer, const std::string& text) {
+  return withValue(pointer, Json(text).dump());
+}
 
 struct TextShape {
   const char* name;
