@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "audio/nam/NamModelLayout.h"
+
 namespace nam {
 
 namespace {
@@ -71,7 +73,15 @@ ActivationConfig readActivation(const Json& value) {
       if (value.contains("negative_slope")) {
         config.params = {value.at("negative_slope").get<float>()};
       } else if (value.contains("negative_slopes")) {
-        for (const Json& slope : value.at("negative_slopes")) config.params.push_back(slope.get<float>());
+        // One a channel: a longer list fits no layer, and every layer that
+        // shares the activation would hold a copy of it.
+        const Json& slopes = value.at("negative_slopes");
+        if (static_cast<std::int64_t>(slopes.size()) > kMaxChannels)
+          refuse([&] {
+            return "PReLU has " + std::to_string(slopes.size()) + " slopes, more than a layer's " +
+                   std::to_string(kMaxChannels) + " channels";
+          });
+        for (const Json& slope : slopes) config.params.push_back(slope.get<float>());
       }
       break;
     case ActivationType::LeakyHardtanh:

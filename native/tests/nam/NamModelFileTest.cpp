@@ -229,6 +229,16 @@ std::string repeatedConfigsAfterTheWeights() {
                                 R"(,"config":{})", "}");
 }
 
+// Sixty-four layers sharing one activation, each of them holding a copy
+// of its list of 131,072 slopes: 32 MiB for a file of 4.
+std::string preluSlopesSharedByEveryLayer() {
+  Json model = test::fixtureJson("wavenet.nam");
+  Json& array = model["config"]["layers"][0];
+  array["dilations"] = std::vector<int>(64, 1);
+  array["activation"] = {{"type", "PReLU"}, {"negative_slopes", std::vector<int>(1 << 17, 0)}};
+  return padded(model);
+}
+
 struct Shape {
   const char* name;
   std::string (*text)();
@@ -272,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
               "weights appears twice in one model"},
         Shape{"RepeatedWeightsAfterALongTextInTheConfig", repeatedWeightsAfterALongTextInTheConfig,
               "weights appears twice in one model"},
-        Shape{"RepeatedConfigsAfterTheWeights", repeatedConfigsAfterTheWeights, "config appears twice in one model"}),
+        Shape{"RepeatedConfigsAfterTheWeights", repeatedConfigsAfterTheWeights, "config appears twice in one model"},
+        Shape{"PreluSlopesSharedByEveryLayer", preluSlopesSharedByEveryLayer,
+              "PReLU has 131072 slopes, more than a layer's 256 channels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text of `document` with `key`: `value` given first in the model that
