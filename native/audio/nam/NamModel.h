@@ -19,6 +19,7 @@
 
 #include "audio/nam/NamDsp.h"
 #include "audio/nam/NamModelFile.h"
+#include "audio/nam/NamModelLayout.h"
 
 namespace nam {
 
@@ -27,7 +28,7 @@ public:
   using Options = RenderOptions;
 
   // Blocks longer than this are rendered in pieces of this size.
-  static constexpr int kMaxBlock = 8192;
+  static constexpr int kMaxBlock = kMaxRenderBlock;
 
   // Throws std::runtime_error naming the cause: the file cannot be read, is
   // over 64 MiB or not JSON, or the model is one the renderer refuses.

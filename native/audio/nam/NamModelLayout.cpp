@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "audio/nam/LstmKernels.h"
+#include "audio/nam/NamKernels.h"
+
 namespace nam {
 
 namespace {
@@ -581,11 +584,125 @@ void readWeights(const FileReading::Weights& model) {
     if (!std::isfinite(weights[i])) refuse([&] { return where + "weights[" + std::to_string(i) + "] is not finite"; });
 }
 
+// The floats of a history of `history` frames before blocks of `block`, as
+// HistoryBuffer and PlanarHistory hold them.
+std::int64_t historyFloats(std::int64_t channels, std::int64_t history, std::int64_t block) {
+  return channels * (history + std::max(block, history));
+}
+
+// A WaveNet layer's input (twice with a FiLM before its convolution) and
+// its scratch of kLayerTile frames.
+std::int64_t layerFloats(const LayerArrayLayout& array, const WaveNetLayerLayout& layer, std::int64_t block) {
+  std::int64_t filmRows = 0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kFilmSlots); ++i)
+    if (array.films[i].active)
+      filmRows = std::max<std::int64_t>(
+          filmRows, (array.films[i].shift ? 2 : 1) * std::int64_t{array.filmRows(static_cast<FilmSlot>(i), layer)});
+  const std::int64_t scratchRows = 2 * std::int64_t{array.zRows(layer)} +
+                                   (layer.activation.gating == GatingMode::Blended ? array.bottleneck : 0) + filmRows +
+                                   array.conditionSize + (array.head1x1 ? array.head1x1Out : 0) + array.channels;
+  const std::int64_t inputs = array.film(FilmSlot::ConvPre).active ? 2 : 1;
+  return inputs * historyFloats(array.channels, std::int64_t{layer.dilation} * (layer.kernelSize - 1), block) +
+         scratchRows * kLayerTile;
+}
+
+// A layer array: its layers, its head sum, its output and head output, and
+// the planar copies of its input, condition, output and head.
+std::int64_t arrayFloats(const LayerArrayLayout& array, std::int64_t block) {
+  std::int64_t floats =
+      historyFloats(array.headInputs(), std::int64_t{array.headDilation} * (array.headKernel - 1), block) +
+      block * (array.inputSize + array.conditionSize + 2 * std::int64_t{array.channels} + 2 * array.headSize);
+  for (const WaveNetLayerLayout& layer : array.layers) floats += layerFloats(array, layer, block);
+  return floats;
+}
+
+std::int64_t postHeadFloats(const PostHeadLayout& head, std::int64_t block) {
+  std::int64_t floats = block * head.outChannels;
+  std::int64_t in = head.inChannels;
+  for (std::size_t i = 0; i < head.kernelSizes.size(); ++i) {
+    floats += historyFloats(in, head.kernelSizes[i] - 1, block);
+    in = i + 1 == head.kernelSizes.size() ? head.outChannels : head.channels;
+  }
+  return floats;
+}
+
+// The largest part of a model's buffers, named where it stands in the file.
+struct RenderPart {
+  std::string where;
+  std::int64_t floats = 0;
+};
+
+// Adds the floats of the model's buffers (its condition models' included)
+// to `total`; with `largest`, keeps there the largest of its parts: a layer
+// array, a post-stack head, a model of another architecture.
+void addRenderFloats(const ModelLayout& layout, std::int64_t block, const std::string& where, std::int64_t& total,
+                     RenderPart* largest) {
+  const auto part = [&](std::int64_t floats, const auto& name) {
+    total += floats;
+    if (largest != nullptr && floats > largest->floats) *largest = {name(), floats};
+  };
+  const std::string config = largest != nullptr ? where + "config" : std::string();
+  std::visit(
+      [&](const auto& architecture) {
+        using T = std::decay_t<decltype(architecture)>;
+        if constexpr (std::is_same_v<T, LinearLayout>) {
+          part(historyFloats(1, architecture.receptiveField - 1, block), [&] { return config; });
+        } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
+          std::int64_t floats = block * architecture.channels;
+          for (std::size_t i = 0; i < architecture.dilations.size(); ++i)
+            floats += historyFloats(i == 0 ? 1 : architecture.channels, architecture.dilations[i], block);
+          part(floats, [&] { return config; });
+        } else if constexpr (std::is_same_v<T, LstmLayout>) {
+          // Each layer's state and scratch, and its description for the
+          // kernel in a vector that grows a layer at a time.
+          const std::int64_t padded = (architecture.hiddenSize + kLstmUnitGroup - 1) / kLstmUnitGroup * kLstmUnitGroup;
+          const std::int64_t blockFloats = 2 * std::int64_t{sizeof(LstmLayerBlock)} / std::int64_t{sizeof(float)};
+          part((3 * padded + blockFloats) * architecture.layers, [&] { return config; });
+        } else {
+          if (const ModelLayout* condition = architecture.condition.get()) {
+            if (!std::holds_alternative<WaveNetLayout>(condition->architecture))
+              total += block * outputChannels(*condition);
+            addRenderFloats(*condition, block, where + "config.condition_dsp.", total, largest);
+          }
+          for (std::size_t i = 0; i < architecture.arrays.size(); ++i)
+            part(arrayFloats(architecture.arrays[i], block),
+                 [&] { return config + ".layers[" + std::to_string(i) + "]"; });
+          if (architecture.head) part(postHeadFloats(*architecture.head, block), [&] { return config + ".head"; });
+          total += block * architecture.arrays.back().headSize;
+        }
+      },
+      layout.architecture);
+}
+
+// What the renderer will allocate and run before it renders a model, from
+// its sizes alone.
+void checkRenderCost(const ModelLayout& layout, const std::string& where) {
+  const std::int64_t bytes = renderBytes(layout);
+  if (bytes > kMaxRenderBytes)
+    refuse([&] {
+      std::int64_t total = 0;
+      RenderPart largest;
+      addRenderFloats(layout, kMaxRenderBlock, where, total, &largest);
+      return where + "buffers of " + std::to_string(bytes) + " bytes for the renderer's blocks of " +
+             std::to_string(kMaxRenderBlock) + " frames, over the limit of " + std::to_string(kMaxRenderBytes) +
+             " (the largest part, " + largest.where + ", " +
+             std::to_string(largest.floats * std::int64_t{sizeof(float)}) + " bytes)";
+    });
+  const std::int64_t work = prewarmWork(layout);
+  if (work > kMaxPrewarmWork)
+    refuse([&] {
+      return where + "pre-warm of " + std::to_string(work) + " multiply-adds (" +
+             std::to_string(prewarmFrames(layout)) + " frames of " + std::to_string(layout.weightsHeld) +
+             " weights held), over the limit of " + std::to_string(kMaxPrewarmWork);
+    });
+}
+
 // A top-level model: the document's, or a submodel of `container`.
 ModelLayout readTopModel(const Json& model, const std::string& where, const Json* container = nullptr) {
   FileReading reading;
   std::int64_t expected = 0;
   ModelLayout layout = readModel(model, where, 0, reading, expected, container);
+  checkRenderCost(layout, where);
   reading.weights.push_back({&model, where, &layout, expected});
   for (const FileReading::Weights& weights : reading.weights) readWeights(weights);
   return layout;
@@ -671,5 +788,14 @@ std::int64_t prewarmFrames(const ModelLayout& layout) {
       },
       layout.architecture);
 }
+
+std::int64_t renderBytes(const ModelLayout& layout, int maxBlock) {
+  // The model's silence and discarded output for its pre-warm.
+  std::int64_t floats = 2 * std::int64_t{maxBlock};
+  addRenderFloats(layout, maxBlock, "", floats, nullptr);
+  return floats * std::int64_t{sizeof(float)};
+}
+
+std::int64_t prewarmWork(const ModelLayout& layout) { return prewarmFrames(layout) * layout.weightsHeld; }
 
 }  // namespace nam

@@ -124,6 +124,46 @@ Json wideModelWithWideCondition() {
   return model;
 }
 
+// One depthwise layer of 256 channels, kernel 2 and a dilation just under
+// the cap on the receptive field: 2,049 weights, all there, that ask for a
+// history of 262,142 frames of 256 channels (512 MiB at the largest block),
+// twice with a FiLM before the convolution; the same model as the condition
+// model of another, `conditions` deep.
+Json longHistory(bool film = false, int conditions = 0, int depth = 0) {
+  Json array = {{"input_size", 1},
+                {"condition_size", 1},
+                {"head_size", 1},
+                {"channels", 256},
+                {"kernel_size", 2},
+                {"dilations", {262142}},
+                {"activation", "Tanh"},
+                {"head_bias", false},
+                {"groups_input", 256},
+                {"layer1x1", {{"active", true}, {"groups", 256}}}};
+  if (film) array["conv_pre_film"] = Json::object();
+  Json model = waveNetOf(Json::array({array}));
+  if (conditions > 0) model["config"]["condition_dsp"] = longHistory(film, conditions - 1, depth + 1);
+  model["weights"] = std::vector<float>(static_cast<std::size_t>(ownWeightCount(model, depth).value()), 0.0f);
+  return model;
+}
+
+// Five models, each conditioning the next, each of 200,000 weights and a
+// receptive field of 16,386 frames, within the caps on its own; their
+// pre-warm is the receptive fields of all of them, through all of them.
+Json prewarmsThatAddUp(int conditions = 4) {
+  Json array = {{"input_size", 1},
+                {"condition_size", 1},
+                {"head_size", 1},
+                {"channels", 128},
+                {"kernel_size", 2},
+                {"dilations", {16383, 1, 1, 1}},
+                {"activation", "Tanh"},
+                {"head_bias", false}};
+  Json model = waveNetOf(Json::array({array}));
+  if (conditions > 0) model["config"]["condition_dsp"] = prewarmsThatAddUp(conditions - 1);
+  return model;
+}
+
 // The base WaveNet conditioned on a copy of itself with this sample rate
 // (none when null).
 Json conditionAtRate(const Json& rate) {
@@ -286,6 +326,33 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DepthwiseLayersUnderTheHeldLimit", wideArrays(256), "expected 793089 weights, found 0"},
         Refusal{"ModelAndConditionModelHeldOverTheLimitTogether", wideModelWithWideCondition(),
                 "config.layers[0]: 34412290 weights held in the file up to here, over the limit of 33554432"},
+        Refusal{"HistoryOverTheRenderLimit", longHistory(),
+                "buffers of 562852608 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.layers[0], 562754304 bytes)"},
+        Refusal{"HistoryAndFilmOverTheRenderLimit", longHistory(true),
+                "buffers of 1100112640 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.layers[0], 1100014336 bytes)"},
+        Refusal{"HistoryOfAConditionModelOverTheRenderLimit", longHistory(false, 1),
+                "buffers of 1125639680 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.condition_dsp.config.layers[0], 562754304 bytes)"},
+        Refusal{"HistoriesOfFiveModelsOverTheRenderLimit", longHistory(true, 4),
+                "buffers of 5500301056 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.condition_dsp.config.condition_dsp.config.condition_dsp.config."
+                "condition_dsp.config.layers[0], 1100014336 bytes)"},
+        // Every submodel of a container is one the renderer or the converter
+        // may take.
+        Refusal{"FirstSubmodelOverTheRenderLimit", container(longHistory(), base()),
+                "config.submodels[0].model.buffers of 562852608 bytes for the renderer's blocks of 8192 frames, over "
+                "the limit of 268435456 (the largest part, config.submodels[0].model.config.layers[0], 562754304 bytes)"},
+        Refusal{"LastSubmodelOverTheRenderLimit", container(base(), longHistory()),
+                "config.submodels[1].model.buffers of 562852608 bytes"},
+        Refusal{"LstmPrewarmOverTheLimit",
+                with(with(lstm("num_layers", 12), "/config/hidden_size", 512), "/sample_rate", kMaxSampleRate),
+                "pre-warm of 4638081216000 multiply-adds (192000 frames of 24156673 weights held), over the limit of "
+                "34359738368"},
+        Refusal{"PrewarmsOfFiveModelsOverTheLimit", prewarmsThatAddUp(),
+                "pre-warm of 81275961655 multiply-adds (81931 frames of 992005 weights held), over the limit of "
+                "34359738368"},
         Refusal{"ZeroChannels", with(base(), "/config/layers/0/channels", 0), "config.layers[0].channels = 0 is outside 1..256"},
         Refusal{"KernelOverTheLimit", with(base(), "/config/layers/1/kernel_size", 65),
                 "config.layers[1].kernel_size = 65 is outside 1..64"},
