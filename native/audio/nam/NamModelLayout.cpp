@@ -674,6 +674,36 @@ void addRenderFloats(const ModelLayout& layout, std::int64_t block, const std::s
       layout.architecture);
 }
 
+// What a layer costs the renderer a frame besides its products, in
+// multiply-adds of a wide model (activations, sums, history moves, an
+// LSTM's wait on its last frame), measured on the x86-64-v3 path: a WaveNet
+// layer of one channel takes as long as about 90, an LSTM layer of one unit
+// about 1,300.
+constexpr std::int64_t kLayerStepWork = 128;
+constexpr std::int64_t kLstmLayerStepWork = 1024;
+
+// The steps of the model's layers and its condition models'.
+std::int64_t layerStepWork(const ModelLayout& layout) {
+  return std::visit(
+      [](const auto& architecture) -> std::int64_t {
+        using T = std::decay_t<decltype(architecture)>;
+        if constexpr (std::is_same_v<T, LinearLayout>) {
+          return 0;
+        } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
+          return kLayerStepWork * static_cast<std::int64_t>(architecture.dilations.size());
+        } else if constexpr (std::is_same_v<T, LstmLayout>) {
+          return kLstmLayerStepWork * architecture.layers;
+        } else {
+          std::int64_t layers =
+              architecture.head ? static_cast<std::int64_t>(architecture.head->kernelSizes.size()) : 0;
+          for (const LayerArrayLayout& array : architecture.arrays)
+            layers += 1 + static_cast<std::int64_t>(array.layers.size());
+          return kLayerStepWork * layers + (architecture.condition ? layerStepWork(*architecture.condition) : 0);
+        }
+      },
+      layout.architecture);
+}
+
 // What the renderer will allocate and run before it renders a model, from
 // its sizes alone.
 void checkRenderCost(const ModelLayout& layout, const std::string& where) {
@@ -692,8 +722,9 @@ void checkRenderCost(const ModelLayout& layout, const std::string& where) {
   if (work > kMaxPrewarmWork)
     refuse([&] {
       return where + "pre-warm of " + std::to_string(work) + " multiply-adds (" +
-             std::to_string(prewarmFrames(layout)) + " frames of " + std::to_string(layout.weightsHeld) +
-             " weights held), over the limit of " + std::to_string(kMaxPrewarmWork);
+             std::to_string(prewarmFrames(layout)) + " frames, each of " + std::to_string(layout.weightsHeld) +
+             " weights held and " + std::to_string(layerStepWork(layout)) +
+             " for its layers' steps), over the limit of " + std::to_string(kMaxPrewarmWork);
     });
 }
 
@@ -796,6 +827,8 @@ std::int64_t renderBytes(const ModelLayout& layout, int maxBlock) {
   return floats * std::int64_t{sizeof(float)};
 }
 
-std::int64_t prewarmWork(const ModelLayout& layout) { return prewarmFrames(layout) * layout.weightsHeld; }
+std::int64_t prewarmWork(const ModelLayout& layout) {
+  return prewarmFrames(layout) * (layout.weightsHeld + layerStepWork(layout));
+}
 
 }  // namespace nam

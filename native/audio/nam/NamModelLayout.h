@@ -42,13 +42,14 @@ inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
 // history and minutes of pre-warm. The buffers one model's renderer
 // allocates for blocks of kMaxRenderBlock frames (histories, a FiLM'd
 // input's copy, scratch; condition models included, a container's submodel
-// each on its own), and the multiply-adds of its pre-warm (frames of
-// silence x weights held, condition models included). The caps leave room
+// each on its own), and the work of its pre-warm (frames of silence x the
+// weights held and a fixed step per layer, condition models included, in
+// multiply-adds). The caps leave room
 // for the largest models the format's trainers and reference library make
 // (the figures are in README.md).
 inline constexpr int kMaxRenderBlock = 8192;
 inline constexpr std::int64_t kMaxRenderBytes = std::int64_t{256} << 20;
-inline constexpr std::int64_t kMaxPrewarmWork = std::int64_t{1} << 35;
+inline constexpr std::int64_t kMaxPrewarmWork = std::int64_t{1} << 34;
 // The rates a model may name: from telephone audio to the fastest audio
 // interfaces. A rate outside them is a damaged file (4.9e-324 Hz would leave
 // an LSTM without pre-warm).
@@ -169,8 +170,10 @@ std::int64_t prewarmFrames(const ModelLayout& layout);
 // for blocks of up to maxBlock frames.
 std::int64_t renderBytes(const ModelLayout& layout, int maxBlock = kMaxRenderBlock);
 
-// The multiply-adds of the model's pre-warm: its frames, each of which uses
-// every weight it holds about once.
+// The work of the model's pre-warm in multiply-adds: its frames, each of
+// which uses every weight it holds about once and takes each of its layers
+// a step besides (so that a model of many thin layers, or of an LSTM's,
+// costs what it takes).
 std::int64_t prewarmWork(const ModelLayout& layout);
 
 // An LSTM has no receptive field: its slow units need half a second of

@@ -199,34 +199,19 @@ std::string plainWeightsOfANestedContainer() {
   return withZeros(text, static_cast<std::int64_t>((kShapeBytes - text.size()) / 2));
 }
 
-// `head`, then `repeat` as often as fits in kShapeBytes, then `tail`.
-std::string repeatedToTheShapeSize(std::string head, const std::string& repeat, const std::string& tail) {
-  while (head.size() + repeat.size() + tail.size() <= kShapeBytes) head += repeat;
-  return head + tail;
-}
-
-const std::string kHalfShapeText(kShapeBytes / 2, 'x');
-
 // Each repeated key of a model was judged again, its text read again: a
 // file of half an unknown architecture name and repeated weight lists took
 // 34 s at 4 MiB.
-std::string repeatedWeightsAfterAHalfFileArchitecture() {
-  return repeatedToTheShapeSize(R"({"version":"0.5.4","architecture":")" + kHalfShapeText + R"(","config":{})",
-                                R"(,"weights":[])", "}");
+std::string repeatedWeightsAfterALongArchitecture() {
+  return test::repeatedKeysText(test::RepeatedKeys::WeightsAfterALongArchitecture, kShapeBytes);
 }
 
 std::string repeatedWeightsAfterALongTextInTheConfig() {
-  Json model = test::fixtureJson("wavenet.nam");
-  model.erase("weights");
-  model["config"]["in_channels"] = kHalfShapeText;
-  std::string text = model.dump();
-  text.pop_back();
-  return repeatedToTheShapeSize(text, R"(,"weights":[])", "}");
+  return test::repeatedKeysText(test::RepeatedKeys::WeightsAfterALongTextInTheConfig, kShapeBytes);
 }
 
 std::string repeatedConfigsAfterTheWeights() {
-  return repeatedToTheShapeSize(R"({"weights":[],"version":"0.5.4","architecture":")" + kHalfShapeText + R"(")",
-                                R"(,"config":{})", "}");
+  return test::repeatedKeysText(test::RepeatedKeys::ConfigsAfterTheWeights, kShapeBytes);
 }
 
 // Sixty-four layers sharing one activation, each of them holding a copy
@@ -278,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
               "expected 4261122 weights, found 0"},
         Shape{"PlainWeightsOfANestedContainer", plainWeightsOfANestedContainer,
               "more memory than a file of its size may take"},
-        Shape{"RepeatedWeightsAfterAHalfFileArchitecture", repeatedWeightsAfterAHalfFileArchitecture,
+        Shape{"RepeatedWeightsAfterALongArchitecture", repeatedWeightsAfterALongArchitecture,
               "weights appears twice in one model"},
         Shape{"RepeatedWeightsAfterALongTextInTheConfig", repeatedWeightsAfterALongTextInTheConfig,
               "weights appears twice in one model"},

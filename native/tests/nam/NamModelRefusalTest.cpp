@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "LargeModelFiles.h"
 #include "NamTestSupport.h"
 #include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
@@ -124,28 +125,7 @@ Json wideModelWithWideCondition() {
   return model;
 }
 
-// One depthwise layer of 256 channels, kernel 2 and a dilation just under
-// the cap on the receptive field: 2,049 weights, all there, that ask for a
-// history of 262,142 frames of 256 channels (512 MiB at the largest block),
-// twice with a FiLM before the convolution; the same model as the condition
-// model of another, `conditions` deep.
-Json longHistory(bool film = false, int conditions = 0, int depth = 0) {
-  Json array = {{"input_size", 1},
-                {"condition_size", 1},
-                {"head_size", 1},
-                {"channels", 256},
-                {"kernel_size", 2},
-                {"dilations", {262142}},
-                {"activation", "Tanh"},
-                {"head_bias", false},
-                {"groups_input", 256},
-                {"layer1x1", {{"active", true}, {"groups", 256}}}};
-  if (film) array["conv_pre_film"] = Json::object();
-  Json model = waveNetOf(Json::array({array}));
-  if (conditions > 0) model["config"]["condition_dsp"] = longHistory(film, conditions - 1, depth + 1);
-  model["weights"] = std::vector<float>(static_cast<std::size_t>(ownWeightCount(model, depth).value()), 0.0f);
-  return model;
-}
+Json longHistory(bool film = false, int conditions = 0) { return test::longHistoryWaveNet(film, conditions); }
 
 // Five models, each conditioning the next, each of 200,000 weights and a
 // receptive field of 16,386 frames, within the caps on its own; their
@@ -161,6 +141,23 @@ Json prewarmsThatAddUp(int conditions = 4) {
                 {"head_bias", false}};
   Json model = waveNetOf(Json::array({array}));
   if (conditions > 0) model["config"]["condition_dsp"] = prewarmsThatAddUp(conditions - 1);
+  return model;
+}
+
+// Sixteen arrays of 64 layers of one channel and a receptive field of
+// 261,120 frames: 6,177 weights, all there, whose layers' steps cost far
+// more than their products (0.7 s of pre-warm on the x86-64-v3 path).
+Json thinLayers() {
+  Json array = {{"input_size", 1},
+                {"condition_size", 1},
+                {"head_size", 1},
+                {"channels", 1},
+                {"kernel_size", 2},
+                {"dilations", std::vector<int>(64, 255)},
+                {"activation", "Tanh"},
+                {"head_bias", false}};
+  Json model = waveNetOf(std::vector<Json>(16, array));
+  model["weights"] = std::vector<float>(static_cast<std::size_t>(ownWeightCount(model, 0).value()), 0.0f);
   return model;
 }
 
@@ -348,11 +345,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "config.submodels[1].model.buffers of 562852608 bytes"},
         Refusal{"LstmPrewarmOverTheLimit",
                 with(with(lstm("num_layers", 12), "/config/hidden_size", 512), "/sample_rate", kMaxSampleRate),
-                "pre-warm of 4638081216000 multiply-adds (192000 frames of 24156673 weights held), over the limit of "
-                "34359738368"},
+                "pre-warm of 4640440512000 multiply-adds (192000 frames, each of 24156673 weights held and 12288 for "
+                "its layers' steps), over the limit of 17179869184"},
         Refusal{"PrewarmsOfFiveModelsOverTheLimit", prewarmsThatAddUp(),
-                "pre-warm of 81275961655 multiply-adds (81931 frames of 992005 weights held), over the limit of "
-                "34359738368"},
+                "pre-warm of 81538140855 multiply-adds (81931 frames, each of 992005 weights held and 3200 for its "
+                "layers' steps), over the limit of 17179869184"},
+        Refusal{"PrewarmStepsOfThinLayersOverTheLimit", thinLayers(),
+                "pre-warm of 36373371937 multiply-adds (261121 frames, each of 6177 weights held and 133120 for its "
+                "layers' steps), over the limit of 17179869184"},
         Refusal{"ZeroChannels", with(base(), "/config/layers/0/channels", 0), "config.layers[0].channels = 0 is outside 1..256"},
         Refusal{"KernelOverTheLimit", with(base(), "/config/layers/1/kernel_size", 65),
                 "config.layers[1].kernel_size = 65 is outside 1..64"},
