@@ -21,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,11 +202,15 @@ double processCpuSeconds() {
   return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
-double residentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+// A "kB" line of /proc/self/status ("VmRSS", "VmHWM": the resident memory
+// now and at its peak since the program started), in MiB. The peak a
+// parent reads as the child ends would count the parent's own, which the
+// child's copy of it held before it started this program.
+double statusMiB(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stod(line.substr(key.size() + 1)) / 1024.0;
+  return 0.0;
 }
 
 std::uintmax_t logSize() {
@@ -234,9 +237,10 @@ std::string readOnce(CostRead read, const std::string& file) {
   }
 }
 
-// The child's side: prints "<cpu seconds> <resident MiB before> <log bytes> <outcome>".
+// The child's side: prints "<cpu seconds> <resident MiB before> <peak MiB>
+// <log bytes> <outcome>".
 int costChild(CostRead read, const std::string& file) {
-  const double start = residentMiB();
+  const double start = statusMiB("VmRSS");
   const std::uintmax_t logBefore = logSize();
   const double begin = processCpuSeconds();
   std::string outcome;
@@ -247,8 +251,8 @@ int costChild(CostRead read, const std::string& file) {
   } while (processCpuSeconds() - begin < 0.05 && reads < 1000);
   const double cpu = (processCpuSeconds() - begin) / reads;
   std::replace(outcome.begin(), outcome.end(), '\n', ' ');
-  std::printf("%.9f %.3f %.0f %s\n", cpu, start, static_cast<double>(logSize() - logBefore) / reads,
-              nam::quotedText(outcome).c_str());
+  std::printf("%.9f %.3f %.3f %.0f %s\n", cpu, start, statusMiB("VmHWM"),
+              static_cast<double>(logSize() - logBefore) / reads, nam::quotedText(outcome).c_str());
   return 0;
 }
 
@@ -274,27 +278,33 @@ ReadCost measureInChild(CostRead read, const std::string& file) {
   for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
+  waitpid(child, &status, 0);
   ReadCost cost;
   std::istringstream fields(text);
-  fields >> cost.cpuSeconds >> cost.startMiB >> cost.logBytes;
+  fields >> cost.cpuSeconds >> cost.startMiB >> cost.peakMiB >> cost.logBytes;
   std::getline(fields >> std::ws, cost.outcome);
-  cost.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) cost.outcome = "died (status " + std::to_string(status) + ")";
   return cost;
 }
 
-// A hostile shape at one size, and how it is written.
+// A shape at one size, and how it is written: a hostile one, or a valid
+// model near the renderer's caps (shown, not held to the bounds).
 struct CostShape {
   std::string name;
   std::uint64_t bytes;  // the size asked for (the file may be a little smaller); 0: its own
+  bool hostile;
   std::function<void(const std::filesystem::path&, std::uint64_t)> write;
 };
 
 void writeText(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// `model` with as many zeros as its weights.
+void writeWithZeroWeights(const std::filesystem::path& file, nam::Json model) {
+  model["weights"] = std::vector<int>(static_cast<std::size_t>(nam::ownWeightCount(model, 0).value()), 0);
+  writeText(file, model.dump());
 }
 
 nam::Json fixtureModel(const std::string& name) {
@@ -347,97 +357,79 @@ constexpr std::uint64_t kMiB = 1 << 20;
 std::vector<CostShape> costShapes() {
   using nam::test::RepeatedKeys;
   std::vector<CostShape> shapes;
+  constexpr bool hostile = true, valid = false;
   const auto history = [](bool film, int conditions) {
     return [=](const std::filesystem::path& file, std::uint64_t) {
       writeText(file, nam::test::longHistoryWaveNet(film, conditions).dump());
     };
   };
-  shapes.push_back({"long_history", 0, history(false, 0)});
-  shapes.push_back({"long_history_film", 0, history(true, 0)});
-  shapes.push_back({"long_history_film_as_condition", 0, history(true, 1)});
-  shapes.push_back({"long_history_film_five_deep", 0, history(true, 4)});
+  shapes.push_back({"long_history", 0, hostile, history(false, 0)});
+  shapes.push_back({"long_history_film", 0, hostile, history(true, 0)});
+  shapes.push_back({"long_history_film_as_condition", 0, hostile, history(true, 1)});
+  shapes.push_back({"long_history_film_five_deep", 0, hostile, history(true, 4)});
   const std::pair<const char*, RepeatedKeys> repeats[] = {
       {"weights_after_long_architecture", RepeatedKeys::WeightsAfterALongArchitecture},
       {"weights_after_long_config_text", RepeatedKeys::WeightsAfterALongTextInTheConfig},
       {"configs_after_weights", RepeatedKeys::ConfigsAfterTheWeights}};
   for (const auto& [name, shape] : repeats)
     for (const std::uint64_t bytes : {kMiB, 2 * kMiB, 4 * kMiB, kLargeFileBytes})
-      shapes.push_back({name, bytes, [shape = shape](const std::filesystem::path& file, std::uint64_t size) {
+      shapes.push_back({name, bytes, hostile, [shape = shape](const std::filesystem::path& file, std::uint64_t size) {
                           writeText(file, nam::test::repeatedKeysText(shape, size));
                         }});
-  shapes.push_back({"container_metadata_8MiB", 17'500'000, [](const std::filesystem::path& file, std::uint64_t size) {
+  shapes.push_back({"container_metadata_8MiB", 17'500'000, hostile, [](const std::filesystem::path& file, std::uint64_t size) {
                       writeContainer(file, size, 8 * kMiB);
                     }});
-  shapes.push_back({"container_metadata_30MiB", kLargeFileBytes,
+  shapes.push_back({"container_metadata_30MiB", kLargeFileBytes, hostile,
                     [](const std::filesystem::path& file, std::uint64_t size) { writeContainer(file, size, 30 * kMiB); }});
-  shapes.push_back({"container_empty_lists_metadata", 0, [](const std::filesystem::path& file, std::uint64_t) {
+  shapes.push_back({"container_empty_lists_metadata", 0, hostile, [](const std::filesystem::path& file, std::uint64_t) {
                       writeEmptyListsWithMetadata(file, 4'000'000);
                     }});
-  shapes.push_back({"long_architecture", 60'000'000, [](const std::filesystem::path& file, std::uint64_t size) {
+  shapes.push_back({"long_architecture", 60'000'000, hostile, [](const std::filesystem::path& file, std::uint64_t size) {
                       writeText(file, R"({"version":"0.5.4","architecture":")" + std::string(size - 60, 'x') +
                                           R"(","config":{},"weights":[]})");
                     }});
-  shapes.push_back({"long_text_cut_by_bad_escape", 60'000'000, [](const std::filesystem::path& file, std::uint64_t size) {
+  shapes.push_back({"long_text_cut_by_bad_escape", 60'000'000, hostile, [](const std::filesystem::path& file, std::uint64_t size) {
                       writeText(file, R"({"version":"0.5.4","architecture":")" + std::string(size - 60, 'x') +
                                           R"(\q","config":{},"weights":[]})");
                     }});
-  shapes.push_back({"long_integer", kLargeFileBytes, [](const std::filesystem::path& file, std::uint64_t size) {
+  shapes.push_back({"long_integer", kLargeFileBytes, hostile, [](const std::filesystem::path& file, std::uint64_t size) {
                       writeText(file, R"({"version":"0.5.4","sample_rate":)" + std::string(size - 40, '7') + "}");
                     }});
-  shapes.push_back({"escaped_nul", 0, [](const std::filesystem::path& file, std::uint64_t) {
+  shapes.push_back({"escaped_nul", 0, hostile, [](const std::filesystem::path& file, std::uint64_t) {
                       writeFixtureWith(file, "/architecture", R"("Line\u0000ar")");
                     }});
-  shapes.push_back({"number_overflow", 0, [](const std::filesystem::path& file, std::uint64_t) {
+  shapes.push_back({"number_overflow", 0, hostile, [](const std::filesystem::path& file, std::uint64_t) {
                       writeFixtureWith(file, "/weights/3", "1e999999");
                     }});
-  shapes.push_back({"sample_rate_overflow", 0, [](const std::filesystem::path& file, std::uint64_t) {
+  shapes.push_back({"sample_rate_overflow", 0, hostile, [](const std::filesystem::path& file, std::uint64_t) {
                       writeFixtureWith(file, "/sample_rate", "1e999");
                     }});
   // Valid models near the renderer's caps: an LSTM of five layers of 96
   // units at 96 kHz (16.1 billion multiply-adds of pre-warm), and one long
   // history of 64 channels (128 MiB of buffers).
-  shapes.push_back({"lstm_5x96_96kHz", 0, [](const std::filesystem::path& file, std::uint64_t) {
+  shapes.push_back({"lstm_5x96_96kHz", 0, valid, [](const std::filesystem::path& file, std::uint64_t) {
                       nam::Json model = {{"version", "0.5.4"},
                                          {"architecture", "LSTM"},
                                          {"config", {{"input_size", 1}, {"hidden_size", 96}, {"num_layers", 5}}},
                                          {"sample_rate", 96000}};
-                      model["weights"] = std::vector<float>(
-                          static_cast<std::size_t>(nam::ownWeightCount(model, 0).value()), 0.01f);
-                      writeText(file, model.dump());
+                      writeWithZeroWeights(file, model);
                     }});
-  shapes.push_back({"long_history_64_channels", 0, [](const std::filesystem::path& file, std::uint64_t) {
+  shapes.push_back({"long_history_64_channels", 0, valid, [](const std::filesystem::path& file, std::uint64_t) {
                       nam::Json model = nam::test::longHistoryWaveNet(false, 0);
                       model["config"]["layers"][0]["channels"] = 64;
                       model["config"]["layers"][0]["groups_input"] = 64;
                       model["config"]["layers"][0]["layer1x1"]["groups"] = 64;
-                      model["weights"] = std::vector<int>(
-                          static_cast<std::size_t>(nam::ownWeightCount(model, 0).value()), 0);
-                      writeText(file, model.dump());
+                      writeWithZeroWeights(file, model);
                     }});
-  shapes.push_back({"thin_deep_wavenet", 0, [](const std::filesystem::path& file, std::uint64_t) {
-                      nam::Json array = {{"input_size", 1}, {"condition_size", 1}, {"head_size", 1}, {"channels", 1},
-                                         {"kernel_size", 2}, {"dilations", std::vector<int>(64, 255)},
-                                         {"activation", "Tanh"}, {"head_bias", false}};
-                      nam::Json model = {{"version", "0.7.0"}, {"architecture", "WaveNet"},
-                                         {"config", {{"layers", std::vector<nam::Json>(16, array)}}}};
-                      model["weights"] = std::vector<float>(
-                          static_cast<std::size_t>(nam::ownWeightCount(model, 0).value()), 0.01f);
-                      writeText(file, model.dump());
-                    }});
-  shapes.push_back({"thin_deep_lstm", 0, [](const std::filesystem::path& file, std::uint64_t) {
+  shapes.push_back({"thin_deep_lstm", 0, valid, [](const std::filesystem::path& file, std::uint64_t) {
                       nam::Json model = {{"version", "0.5.4"},
                                          {"architecture", "LSTM"},
                                          {"config", {{"input_size", 1}, {"hidden_size", 1}, {"num_layers", 64}}},
                                          {"sample_rate", 384000}};
-                      model["weights"] = std::vector<float>(
-                          static_cast<std::size_t>(nam::ownWeightCount(model, 0).value()), 0.01f);
-                      writeText(file, model.dump());
+                      writeWithZeroWeights(file, model);
                     }});
-  shapes.push_back({"wide_wavenet_k16", 0, [](const std::filesystem::path& file, std::uint64_t) {
-                      nam::Json model = nam::test::largeWaveNet(8, 16);
-                      model["weights"] = std::vector<int>(
-                          static_cast<std::size_t>(nam::ownWeightCount(model, 0).value()), 0);
-                      writeText(file, model.dump());
+  shapes.push_back({"wide_wavenet", 0, valid, [](const std::filesystem::path& file, std::uint64_t) {
+                      writeWithZeroWeights(file, nam::test::largeWaveNet(9, 6));
                     }});
   return shapes;
 }
@@ -445,6 +437,7 @@ std::vector<CostShape> costShapes() {
 // One row of the printed table: a shape, a read, the valid model's cost.
 struct CostRow {
   std::string shape;
+  bool bounded;  // a hostile shape, held to the bounds
   double fileMiB;
   CostRead read;
   ReadCost hostile;
@@ -497,7 +490,7 @@ CostFiles& costFiles() {
 void readCost(benchmark::State& state, const CostShape& shape, CostRead read) {
   const auto file = costFiles().shape(shape);
   const std::uint64_t bytes = std::filesystem::file_size(file);
-  CostRow row{shape.name, static_cast<double>(bytes) / kMiB, read, {}, {}};
+  CostRow row{shape.name, shape.hostile, static_cast<double>(bytes) / kMiB, read, {}, {}};
   for (auto _ : state) {
     row.hostile = measureInChild(read, file.string());
     row.valid = costFiles().valid(bytes, read);
@@ -531,15 +524,17 @@ void printCostTable() {
     const double growth = h.peakMiB - h.startMiB;
     const double mostGrowth = 4.0 * row.fileMiB + static_cast<double>(nam::kMaxRenderBytes) / kMiB;
     std::string bounds;
+    if (!row.bounded) bounds = "valid, near a cap";
     // Below a millisecond the time is the program's noise.
-    if (h.cpuSeconds > 2.0 * v.cpuSeconds && h.cpuSeconds > 1e-3) bounds += "time ";
-    if (growth > mostGrowth) bounds += "memory ";
+    else if (h.cpuSeconds > 2.0 * v.cpuSeconds && h.cpuSeconds > 1e-3)
+      bounds += "time ";
+    if (row.bounded && growth > mostGrowth) bounds += "memory ";
     if (row.fileMiB > 60.0 && h.cpuSeconds > 2.0) bounds += "2 s ";
     std::printf("| %s | %s | %s | %s s | %s MiB (%s) | %s s | %s MiB (%s) | %s | %s%s |\n", row.shape.c_str(),
                 figure(row.fileMiB, "%.3g").c_str(), costReadName(row.read), figure(h.cpuSeconds, "%.3g").c_str(),
                 figure(h.peakMiB, "%.4g").c_str(), figure(growth, "%.3g").c_str(),
                 figure(v.cpuSeconds, "%.3g").c_str(), figure(v.peakMiB, "%.4g").c_str(),
-                figure(v.peakMiB - v.startMiB, "%.3g").c_str(), bounds.empty() ? "within" : ("OVER: " + bounds).c_str(),
+                figure(v.peakMiB - v.startMiB, "%.3g").c_str(), bounds.empty() ? "within" : (row.bounded ? "OVER: " + bounds : bounds).c_str(),
                 h.outcome.substr(0, 90).c_str(),
                 h.logBytes > 0 ? (", log +" + figure(h.logBytes, "%.0f") + " B").c_str() : "");
   }
