@@ -18,6 +18,21 @@
 // (kernel 64), about the most a file under the cap holds. The overlong and
 // the short-weighted files also with their weights before their config
 // (`..._weights_first`), which a reader cannot check while it reads them.
+//
+// The cost of hostile files beside valid ones (`Cost/<shape>/<bytes>/<read>`,
+// and a table of them all at the end of the run): each file read by the
+// renderer (load, first reset for blocks of 1024 frames and first block)
+// and by the exported conversion, each read in a process of its own, its
+// CPU time and peak resident memory beside those of a valid WaveNet of the
+// same size whose weights are written as a trainer writes them. The shapes:
+// one layer of a long history, with a FiLM, as a condition model, five
+// deep; repeated weight lists after a long architecture name or a long
+// text in the config, repeated configs after the weights (1, 2, 4 and 64
+// MiB); containers of 8 and 30 MiB of metadata and thousands of
+// submodels; a 60 MB architecture name, the same cut by a bad escape; a
+// number of 64 million digits; an escaped NUL; numbers too large for a
+// double; and valid models near the renderer's caps, shown but not held to
+// the bounds.
 
 #include <benchmark/benchmark.h>
 
@@ -316,7 +331,10 @@ nam::Json fixtureModel(const std::string& name) {
 void writeContainer(const std::filesystem::path& file, std::uint64_t bytes, std::uint64_t metadataBytes) {
   nam::Json lstm = fixtureModel("lstm");
   for (const char* key : {"version", "sample_rate", "metadata"}) lstm.erase(key);
-  lstm["weights"] = nam::Json(std::vector<float>(lstm["weights"].get_binary().size() / sizeof(float), 0.125f));
+  // Its weights as a trainer writes them, 17 digits each.
+  std::vector<double> weights(lstm["weights"].get_binary().size() / sizeof(float));
+  for (std::size_t i = 0; i < weights.size(); ++i) weights[i] = std::sin(static_cast<double>(i) + 1.0);
+  lstm["weights"] = weights;
   const std::string model = lstm.dump();
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << R"({"version":"0.7.0","architecture":"SlimmableContainer","sample_rate":48000,"metadata":{"notes":")"
@@ -354,83 +372,103 @@ void writeFixtureWith(const std::filesystem::path& file, const std::string& poin
 
 constexpr std::uint64_t kMiB = 1 << 20;
 
+using CostWriter = std::function<void(const std::filesystem::path&, std::uint64_t)>;
+
+// A writer of a file of its own size, whatever size is asked.
+CostWriter ofItsOwnSize(std::function<void(const std::filesystem::path&)> write) {
+  return [write = std::move(write)](const std::filesystem::path& file, std::uint64_t) { write(file); };
+}
+
+CostWriter longHistory(bool film, int conditions) {
+  return ofItsOwnSize([=](const std::filesystem::path& file) {
+    writeText(file, nam::test::longHistoryWaveNet(film, conditions).dump());
+  });
+}
+
+CostWriter repeatedKeys(nam::test::RepeatedKeys shape) {
+  return [shape](const std::filesystem::path& file, std::uint64_t bytes) {
+    writeText(file, nam::test::repeatedKeysText(shape, bytes));
+  };
+}
+
+CostWriter container(std::uint64_t metadataBytes) {
+  return [metadataBytes](const std::filesystem::path& file, std::uint64_t bytes) {
+    writeContainer(file, bytes, metadataBytes);
+  };
+}
+
+// `head`, text of `x` to the size asked, then `tail`.
+CostWriter longText(std::string head, std::string tail, char fill = 'x') {
+  return [=](const std::filesystem::path& file, std::uint64_t bytes) {
+    writeText(file, head + std::string(bytes - head.size() - tail.size(), fill) + tail);
+  };
+}
+
+CostWriter fixtureWith(std::string pointer, std::string value) {
+  return ofItsOwnSize([=](const std::filesystem::path& file) { writeFixtureWith(file, pointer, value); });
+}
+
+nam::Json lstmModel(int layers, int hidden, int rate) {
+  return {{"version", "0.5.4"},
+          {"architecture", "LSTM"},
+          {"config", {{"input_size", 1}, {"hidden_size", hidden}, {"num_layers", layers}}},
+          {"sample_rate", rate}};
+}
+
+// One depthwise layer of 64 channels and a history of 262,142 frames: 128
+// MiB of buffers, half the cap.
+nam::Json longHistoryOf64Channels() {
+  nam::Json model = nam::test::longHistoryWaveNet(false, 0);
+  nam::Json& array = model["config"]["layers"][0];
+  array["channels"] = 64;
+  array["groups_input"] = 64;
+  array["layer1x1"]["groups"] = 64;
+  return model;
+}
+
+CostWriter withZeroWeights(nam::Json (*model)()) {
+  return ofItsOwnSize([model](const std::filesystem::path& file) { writeWithZeroWeights(file, model()); });
+}
+
 std::vector<CostShape> costShapes() {
   using nam::test::RepeatedKeys;
-  std::vector<CostShape> shapes;
   constexpr bool hostile = true, valid = false;
-  const auto history = [](bool film, int conditions) {
-    return [=](const std::filesystem::path& file, std::uint64_t) {
-      writeText(file, nam::test::longHistoryWaveNet(film, conditions).dump());
-    };
+  const std::uint64_t repeatSizes[] = {kMiB, 2 * kMiB, 4 * kMiB, kLargeFileBytes};
+  std::vector<CostShape> shapes = {
+      {"long_history", 0, hostile, longHistory(false, 0)},
+      {"long_history_film", 0, hostile, longHistory(true, 0)},
+      {"long_history_film_as_condition", 0, hostile, longHistory(true, 1)},
+      {"long_history_film_five_deep", 0, hostile, longHistory(true, 4)},
   };
-  shapes.push_back({"long_history", 0, hostile, history(false, 0)});
-  shapes.push_back({"long_history_film", 0, hostile, history(true, 0)});
-  shapes.push_back({"long_history_film_as_condition", 0, hostile, history(true, 1)});
-  shapes.push_back({"long_history_film_five_deep", 0, hostile, history(true, 4)});
   const std::pair<const char*, RepeatedKeys> repeats[] = {
       {"weights_after_long_architecture", RepeatedKeys::WeightsAfterALongArchitecture},
       {"weights_after_long_config_text", RepeatedKeys::WeightsAfterALongTextInTheConfig},
       {"configs_after_weights", RepeatedKeys::ConfigsAfterTheWeights}};
   for (const auto& [name, shape] : repeats)
-    for (const std::uint64_t bytes : {kMiB, 2 * kMiB, 4 * kMiB, kLargeFileBytes})
-      shapes.push_back({name, bytes, hostile, [shape = shape](const std::filesystem::path& file, std::uint64_t size) {
-                          writeText(file, nam::test::repeatedKeysText(shape, size));
-                        }});
-  shapes.push_back({"container_metadata_8MiB", 17'500'000, hostile, [](const std::filesystem::path& file, std::uint64_t size) {
-                      writeContainer(file, size, 8 * kMiB);
-                    }});
-  shapes.push_back({"container_metadata_30MiB", kLargeFileBytes, hostile,
-                    [](const std::filesystem::path& file, std::uint64_t size) { writeContainer(file, size, 30 * kMiB); }});
-  shapes.push_back({"container_empty_lists_metadata", 0, hostile, [](const std::filesystem::path& file, std::uint64_t) {
-                      writeEmptyListsWithMetadata(file, 4'000'000);
-                    }});
-  shapes.push_back({"long_architecture", 60'000'000, hostile, [](const std::filesystem::path& file, std::uint64_t size) {
-                      writeText(file, R"({"version":"0.5.4","architecture":")" + std::string(size - 60, 'x') +
-                                          R"(","config":{},"weights":[]})");
-                    }});
-  shapes.push_back({"long_text_cut_by_bad_escape", 60'000'000, hostile, [](const std::filesystem::path& file, std::uint64_t size) {
-                      writeText(file, R"({"version":"0.5.4","architecture":")" + std::string(size - 60, 'x') +
-                                          R"(\q","config":{},"weights":[]})");
-                    }});
-  shapes.push_back({"long_integer", kLargeFileBytes, hostile, [](const std::filesystem::path& file, std::uint64_t size) {
-                      writeText(file, R"({"version":"0.5.4","sample_rate":)" + std::string(size - 40, '7') + "}");
-                    }});
-  shapes.push_back({"escaped_nul", 0, hostile, [](const std::filesystem::path& file, std::uint64_t) {
-                      writeFixtureWith(file, "/architecture", R"("Line\u0000ar")");
-                    }});
-  shapes.push_back({"number_overflow", 0, hostile, [](const std::filesystem::path& file, std::uint64_t) {
-                      writeFixtureWith(file, "/weights/3", "1e999999");
-                    }});
-  shapes.push_back({"sample_rate_overflow", 0, hostile, [](const std::filesystem::path& file, std::uint64_t) {
-                      writeFixtureWith(file, "/sample_rate", "1e999");
-                    }});
-  // Valid models near the renderer's caps: an LSTM of five layers of 96
-  // units at 96 kHz (16.1 billion multiply-adds of pre-warm), and one long
-  // history of 64 channels (128 MiB of buffers).
-  shapes.push_back({"lstm_5x96_96kHz", 0, valid, [](const std::filesystem::path& file, std::uint64_t) {
-                      nam::Json model = {{"version", "0.5.4"},
-                                         {"architecture", "LSTM"},
-                                         {"config", {{"input_size", 1}, {"hidden_size", 96}, {"num_layers", 5}}},
-                                         {"sample_rate", 96000}};
-                      writeWithZeroWeights(file, model);
-                    }});
-  shapes.push_back({"long_history_64_channels", 0, valid, [](const std::filesystem::path& file, std::uint64_t) {
-                      nam::Json model = nam::test::longHistoryWaveNet(false, 0);
-                      model["config"]["layers"][0]["channels"] = 64;
-                      model["config"]["layers"][0]["groups_input"] = 64;
-                      model["config"]["layers"][0]["layer1x1"]["groups"] = 64;
-                      writeWithZeroWeights(file, model);
-                    }});
-  shapes.push_back({"thin_deep_lstm", 0, valid, [](const std::filesystem::path& file, std::uint64_t) {
-                      nam::Json model = {{"version", "0.5.4"},
-                                         {"architecture", "LSTM"},
-                                         {"config", {{"input_size", 1}, {"hidden_size", 1}, {"num_layers", 64}}},
-                                         {"sample_rate", 384000}};
-                      writeWithZeroWeights(file, model);
-                    }});
-  shapes.push_back({"wide_wavenet", 0, valid, [](const std::filesystem::path& file, std::uint64_t) {
-                      writeWithZeroWeights(file, nam::test::largeWaveNet(9, 6));
-                    }});
+    for (const std::uint64_t bytes : repeatSizes) shapes.push_back({name, bytes, hostile, repeatedKeys(shape)});
+  const std::vector<CostShape> others = {
+      {"container_metadata_8MiB", 17'500'000, hostile, container(8 * kMiB)},
+      {"container_metadata_30MiB", kLargeFileBytes, hostile, container(30 * kMiB)},
+      {"container_empty_lists_metadata", 0, hostile,
+       ofItsOwnSize([](const std::filesystem::path& file) { writeEmptyListsWithMetadata(file, 4'000'000); })},
+      {"long_architecture", 60'000'000, hostile,
+       longText(R"({"version":"0.5.4","architecture":")", R"(","config":{},"weights":[]})")},
+      {"long_text_cut_by_bad_escape", 60'000'000, hostile,
+       longText(R"({"version":"0.5.4","architecture":")", R"(\q","config":{},"weights":[]})")},
+      {"long_integer", kLargeFileBytes, hostile, longText(R"({"version":"0.5.4","sample_rate":)", "}", '7')},
+      {"escaped_nul", 0, hostile, fixtureWith("/architecture", R"("Line\u0000ar")")},
+      {"number_overflow", 0, hostile, fixtureWith("/weights/3", "1e999999")},
+      {"sample_rate_overflow", 0, hostile, fixtureWith("/sample_rate", "1e999")},
+      // Valid models near the renderer's caps: the trainer's largest LSTM
+      // at 96 kHz and one of 64 thin layers at 384 kHz (pre-warm work 95%
+      // and 78% of the cap), half the cap of buffers, and wide layers (61%
+      // of the pre-warm cap).
+      {"lstm_5x96_96kHz", 0, valid, withZeroWeights([] { return lstmModel(5, 96, 96000); })},
+      {"thin_deep_lstm", 0, valid, withZeroWeights([] { return lstmModel(64, 1, 384000); })},
+      {"long_history_64_channels", 0, valid, withZeroWeights(longHistoryOf64Channels)},
+      {"wide_wavenet", 0, valid, withZeroWeights([] { return nam::test::largeWaveNet(9, 6); })},
+  };
+  shapes.insert(shapes.end(), others.begin(), others.end());
   return shapes;
 }
 
