@@ -143,6 +143,8 @@ public:
   LargeFiles(const LargeFiles&) = delete;
   LargeFiles& operator=(const LargeFiles&) = delete;
 
+  const std::filesystem::path& folder() const { return folder_; }
+
   // The file of this name, written on first use.
   std::string path(const std::string& name) {
     using nam::test::WeightsAt;
@@ -487,21 +489,12 @@ std::vector<CostRow>& costRows() {
   return rows;
 }
 
-// Each file written on first use, the valid model of each size once.
+// Each file written on first use into the large files' folder, the valid
+// model of each size measured once.
 class CostFiles {
 public:
-  CostFiles() : folder_(std::filesystem::temp_directory_path() / ("zr-nam-cost-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(folder_);
-  }
-  ~CostFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  CostFiles(const CostFiles&) = delete;
-  CostFiles& operator=(const CostFiles&) = delete;
-
   std::filesystem::path shape(const CostShape& shape) {
-    const auto file = folder_ / (shape.name + "-" + std::to_string(shape.bytes) + ".nam");
+    const auto file = largeFiles().folder() / (shape.name + "-" + std::to_string(shape.bytes) + ".nam");
     if (!std::filesystem::exists(file)) shape.write(file, shape.bytes);
     return file;
   }
@@ -510,13 +503,12 @@ public:
   const ReadCost& valid(std::uint64_t bytes, CostRead read) {
     const auto key = std::make_pair(bytes, read);
     if (const auto found = costs_.find(key); found != costs_.end()) return found->second;
-    const auto file = folder_ / ("valid-" + std::to_string(bytes) + ".nam");
+    const auto file = largeFiles().folder() / ("valid-" + std::to_string(bytes) + ".nam");
     if (!std::filesystem::exists(file)) nam::test::writeValidWaveNet(file, bytes);
     return costs_[key] = measureInChild(read, file.string());
   }
 
 private:
-  std::filesystem::path folder_;
   std::map<std::pair<std::uint64_t, CostRead>, ReadCost> costs_;
 };
 
