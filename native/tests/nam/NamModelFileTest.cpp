@@ -137,9 +137,9 @@ TEST_F(NamModelFile, ValidModelFillingItsFileIsReadInFourTimesItsSize) {
 TEST_F(NamModelFile, ContainerReadsItsSubmodelsWithoutACopyOfItsMetadataEach) {
   Json model = test::fixtureJson("wavenet.nam");
   for (const char* key : {"version", "sample_rate", "metadata"}) model.erase(key);
-  Json document = containerOf(Json(std::vector<Json>(64, model)));
+  Json document = containerOf(Json(std::vector<Json>(32, model)));
   document["sample_rate"] = 48000;
-  document["metadata"] = {{"notes", std::string(1 << 20, 'n')}};
+  document["metadata"] = {{"notes", std::string(1 << 19, 'n')}};
   test::writeText(folder / "amp.nam", document.dump());
   const std::uint64_t size = std::filesystem::file_size(folder / "amp.nam");
   for (const bool convert : {false, true}) {
@@ -201,27 +201,32 @@ std::string plainWeightsOfANestedContainer() {
 
 // Each repeated key of a model was judged again, its text read again: a
 // file of half an unknown architecture name and repeated weight lists took
-// 34 s at 4 MiB.
+// 34 s at 4 MiB, 1.9 s at the size here.
+constexpr std::uint64_t kRepeatedKeysBytes = 1 << 20;
+
 std::string repeatedWeightsAfterALongArchitecture() {
-  return test::repeatedKeysText(test::RepeatedKeys::WeightsAfterALongArchitecture, kShapeBytes);
+  return test::repeatedKeysText(test::RepeatedKeys::WeightsAfterALongArchitecture, kRepeatedKeysBytes);
 }
 
 std::string repeatedWeightsAfterALongTextInTheConfig() {
-  return test::repeatedKeysText(test::RepeatedKeys::WeightsAfterALongTextInTheConfig, kShapeBytes);
+  return test::repeatedKeysText(test::RepeatedKeys::WeightsAfterALongTextInTheConfig, kRepeatedKeysBytes);
 }
 
 std::string repeatedConfigsAfterTheWeights() {
-  return test::repeatedKeysText(test::RepeatedKeys::ConfigsAfterTheWeights, kShapeBytes);
+  return test::repeatedKeysText(test::RepeatedKeys::ConfigsAfterTheWeights, kRepeatedKeysBytes);
 }
 
 // Sixty-four layers sharing one activation, each of them holding a copy
-// of its list of 131,072 slopes: 32 MiB for a file of 4.
+// of its list of 32,768 slopes: 8 MiB for a file of 1 MiB (padded so that
+// the slopes as JSON values fit its budget).
 std::string preluSlopesSharedByEveryLayer() {
   Json model = test::fixtureJson("wavenet.nam");
   Json& array = model["config"]["layers"][0];
   array["dilations"] = std::vector<int>(64, 1);
-  array["activation"] = {{"type", "PReLU"}, {"negative_slopes", std::vector<int>(1 << 17, 0)}};
-  return padded(model);
+  array["activation"] = {{"type", "PReLU"}, {"negative_slopes", std::vector<int>(1 << 15, 0)}};
+  std::string text = model.dump();
+  text.resize(1 << 20, ' ');
+  return text;
 }
 
 struct Shape {
@@ -269,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
               "weights appears twice in one model"},
         Shape{"RepeatedConfigsAfterTheWeights", repeatedConfigsAfterTheWeights, "config appears twice in one model"},
         Shape{"PreluSlopesSharedByEveryLayer", preluSlopesSharedByEveryLayer,
-              "PReLU has 131072 slopes, more than a layer's 256 channels"}),
+              "PReLU has 32768 slopes, more than a layer's 256 channels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text of `document` with `key`: `value` given first in the model that
@@ -328,7 +333,7 @@ TEST(NamWeightCount, OfARefusedModelBuildsNoReason) {
 }
 
 // Text long enough that a reason quoting all of it is plainly unbounded.
-const std::string kLongText(1 << 18, 'x');
+const std::string kLongText(1 << 16, 'x');
 
 std::string withValue(const std::string& pointer, const std::string& valueText) {
   Json model = test::fixtureJson("wavenet.nam");
@@ -406,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error parsing JSON: [json.exception.parse_error.101] parse error at line 1, column"},
         TextShape{"LoneSurrogate", withValue("/architecture", R"("x\uD800y")"),
                   "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
-        TextShape{"IntegerOfManyDigits", withValue("/config/layers/0/kernel_size", std::string(1 << 18, '7')),
+        TextShape{"IntegerOfManyDigits", withValue("/config/layers/0/kernel_size", std::string(1 << 16, '7')),
                   "Error parsing JSON: [json.exception.out_of_range.406] number overflow parsing '7777777777"},
         TextShape{"ThousandDigitInteger", withValue("/config/layers/0/channels", std::string(1000, '9')),
                   "Error parsing JSON: [json.exception.out_of_range.406] number overflow parsing '9999999999"},

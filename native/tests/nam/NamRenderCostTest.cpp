@@ -115,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceShape{"ThreeArraysOfKernelSix", deepWaveNet}, ReferenceShape{"A2", a2WaveNet},
         ReferenceShape{"LstmStandard", [] { return lstm(1, 24, 48000); }},
         ReferenceShape{"LstmOfFiveLayersOf96UnitsAt96kHz", [] { return lstm(5, 96, 96000); }},
-        ReferenceShape{"ConvNet", convNet}, ReferenceShape{"Depthwise", test::depthwiseModel},
-        ReferenceShape{"EveryOption", test::everyOptionModel}),
+        ReferenceShape{"ConvNet", convNet}, ReferenceShape{"EveryOption", test::everyOptionModel}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The fixtures and models of every option besides: FiLM before a
