@@ -53,10 +53,11 @@ inline constexpr std::size_t kMaxQuotedBytes = 200;
 // JSON library throws: "cannot open <path>", "<path> is larger than 64
 // MiB", "Error parsing JSON: <parser text>" (a number too large for a
 // double included; what it read quoted as quotedText does), "JSON nested
-// deeper than 256 levels", a weight list's refusals ("<where>expected N
-// weights, found more", "<where>weights: <the JSON library's type error>"),
-// and "JSON values need more memory than a file of its size may take (N
-// bytes)".
+// deeper than 256 levels", "<where><key> appears twice in one model" (a
+// model's "architecture", "config" or "weights"), a weight list's refusals
+// ("<where>expected N weights, found more", "<where>weights: <the JSON
+// library's type error>"), and "JSON values need more memory than a file of
+// its size may take (N bytes)".
 Json readModelDocument(const std::string& path);
 
 // Parses a document held in memory, with the same errors.
