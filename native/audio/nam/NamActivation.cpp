@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "audio/nam/NamModelLayout.h"
+
 namespace nam {
 
 namespace {
@@ -27,7 +29,7 @@ constexpr std::array<std::pair<std::string_view, ActivationType>, 12> kNames = {
 ActivationType typeFromName(const std::string& name) {
   for (const auto& [known, type] : kNames)
     if (known == name) return type;
-  throw std::runtime_error("Unknown activation type: " + name);
+  refuse([&] { return "Unknown activation type: " + quotedText(name); });
 }
 
 float floatOr(const Json& object, const char* key, float fallback) {
@@ -46,8 +48,10 @@ void checkPerLayerCount(const Json& value, const char* key, std::size_t layerCou
   if (!value.is_array()) return;
   const bool fits = atLeast ? value.size() >= layerCount : value.size() == layerCount;
   if (!fits)
-    throw std::runtime_error(std::string("'") + key + "' has " + std::to_string(value.size()) + " entries for " +
-                             std::to_string(layerCount) + " layers");
+    refuse([&] {
+      return std::string("'") + key + "' has " + std::to_string(value.size()) + " entries for " +
+             std::to_string(layerCount) + " layers";
+    });
 }
 
 }  // namespace
@@ -59,7 +63,7 @@ ActivationConfig readActivation(const Json& value) {
     if (config.type == ActivationType::LeakyHardtanh) config.params = leakyHardtanhParams(Json::object());
     return config;
   }
-  if (!value.is_object()) throw std::runtime_error("Invalid activation config: expected string or object");
+  if (!value.is_object()) refuse([&] { return "Invalid activation config: expected string or object"; });
   config.type = typeFromName(value.at("type").get<std::string>());
   switch (config.type) {
     case ActivationType::LeakyReLU:
@@ -69,7 +73,15 @@ ActivationConfig readActivation(const Json& value) {
       if (value.contains("negative_slope")) {
         config.params = {value.at("negative_slope").get<float>()};
       } else if (value.contains("negative_slopes")) {
-        for (const Json& slope : value.at("negative_slopes")) config.params.push_back(slope.get<float>());
+        // One a channel: a longer list fits no layer, and every layer that
+        // shares the activation would hold a copy of it.
+        const Json& slopes = value.at("negative_slopes");
+        if (static_cast<std::int64_t>(slopes.size()) > kMaxChannels)
+          refuse([&] {
+            return "PReLU has " + std::to_string(slopes.size()) + " slopes, more than a layer's " +
+                   std::to_string(kMaxChannels) + " channels";
+          });
+        for (const Json& slope : slopes) config.params.push_back(slope.get<float>());
       }
       break;
     case ActivationType::LeakyHardtanh:
@@ -85,7 +97,7 @@ GatingMode gating_mode_from_string(const std::string& text) {
   if (text == "none") return GatingMode::None;
   if (text == "gated") return GatingMode::Gated;
   if (text == "blended") return GatingMode::Blended;
-  throw std::runtime_error("Invalid gating_mode: " + text);
+  refuse([&] { return "Invalid gating_mode: " + quotedText(text); });
 }
 
 std::vector<LayerActivation> readLayerActivations(const Json& layerArray, std::size_t layerCount) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/nam/NamModelLayout.h"
+#include "link/Utf8Text.h"
 
 namespace nam {
 
@@ -111,7 +112,7 @@ public:
   bool number_float(number_float_t v, const string_t&) {
     return inList_ ? weight(static_cast<float>(v)) : value(Json(v));
   }
-  bool string(string_t& v) { return value(Json(std::move(v))); }
+  bool string(string_t& v) { return value(Json(checkedText(std::move(v)))); }
   bool binary(binary_t& v) { return value(Json(std::move(v))); }
 
   bool start_object(std::size_t) {
@@ -121,11 +122,13 @@ public:
 
   bool key(string_t& name) {
     checkDepth();
+    name = checkedText(std::move(name));
     Frame& frame = frames_.back();
-    // The key's later value replaces the list.
-    if (frame.list && name == "weights") drop(frame);
     const auto [member, added] = frame.value->get_ref<Json::object_t&>().try_emplace(name);
-    if (added) budget_.take(kMemberBytes + textBytes(member->first));
+    if (added)
+      budget_.take(kMemberBytes + textBytes(member->first));
+    else if (frame.place == Place::Model && judgedKey(name))
+      refuse([&] { return frame.where + name + " appears twice in one model"; });
     slot_ = &member->second;
     frame.key = std::move(name);
     return true;
@@ -165,13 +168,35 @@ public:
     return true;
   }
 
+  // The parser's reason, with what it read (all of a 60 MB text cut by a bad
+  // escape, say) quoted as far as any reason quotes the file. A number too
+  // large for a double comes here too, as the library's out_of_range.
   template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception& error) {
-    throw error;
+  bool parse_error(std::size_t, const std::string& lastRead, const Exception& error) {
+    const std::string_view reason = error.what();
+    const std::size_t at = lastRead.empty() ? std::string_view::npos : reason.find(lastRead);
+    if (at == std::string_view::npos) throw std::runtime_error("Error parsing JSON: " + quotedText(reason));
+    throw std::runtime_error("Error parsing JSON: " + std::string(reason.substr(0, at)) + quotedText(lastRead) +
+                             std::string(reason.substr(at + lastRead.size())));
   }
 
 private:
   enum class Place { Other, Model, Config, Submodels, Submodel };
+
+  // The keys a model's weight list is judged by, and the list: the
+  // document would keep the last of each, while the checks as the file
+  // streams by saw the first, and a check for each of many repeats read the
+  // file again and again.
+  static bool judgedKey(const string_t& name) {
+    return name == "weights" || name == "config" || name == "architecture";
+  }
+
+  // The parser gives well-formed UTF-8 but for the NUL a "\u0000" escape
+  // decodes to, which would end a reason that quotes it.
+  static string_t checkedText(string_t text) {
+    if (!zr::isCheckedUtf8(text)) text = zr::checkedUtf8(text);
+    return text;
+  }
 
   struct Frame {
     Frame(Place place, int depth, std::string where) : place(place), depth(depth), where(std::move(where)) {}
@@ -322,11 +347,6 @@ private:
     model.list.reset();
   }
 
-  void drop(Frame& model) {
-    budget_.give(model.list->bytes);
-    model.list.reset();
-  }
-
   // Refuses with the error the weight's conversion gives.
   [[noreturn]] void notANumber(const Json& value) const {
     try {
@@ -349,11 +369,7 @@ private:
 template <class Parse>
 Json build(std::uint64_t inputBytes, const Parse& parse) {
   DocumentBuilder builder(inputBytes);
-  try {
-    parse(builder);
-  } catch (const Json::parse_error& e) {
-    throw std::runtime_error(std::string("Error parsing JSON: ") + e.what());
-  }
+  parse(builder);
   return builder.take();
 }
 

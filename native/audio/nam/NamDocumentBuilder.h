@@ -1,8 +1,10 @@
 #pragma once
 // The model reader's handler of the JSON parser's events: it builds the
 // ".nam" document as the JSON library's own builder does (a repeated key
-// keeps its last value), except for the weight lists of the models it
-// reads, and keeps what it builds within a bound set by the input's size.
+// keeps its last value, but for a model's "architecture", "config" and
+// "weights", which are refused given twice), except for the weight lists of
+// the models it reads, and keeps what it builds within a bound set by the
+// input's size. Its texts are checked UTF-8 (zr::checkedUtf8).
 //
 // The models are the top-level value, a "config.condition_dsp" of a model
 // and, in a top-level "SlimmableContainer", each "config.submodels[i].model".
@@ -42,10 +44,11 @@ namespace nam {
 // The document of `input`, of `inputBytes` bytes (0 when its size is not
 // known: the bound is then that of a file at kMaxModelFileBytes). Throws
 // std::runtime_error: "Error parsing JSON: <parser text>", "JSON nested
-// deeper than 256 levels", a weight list's refusals ("<where>expected N
-// weights, found more", "<where>weights: <the JSON library's type error>"),
-// "JSON values need more memory than a file of its size may take (N bytes)";
-// and what the input's stream buffer throws.
+// deeper than 256 levels", "<where><key> appears twice in one model", a
+// weight list's refusals ("<where>expected N weights, found more",
+// "<where>weights: <the JSON library's type error>"), "JSON values need
+// more memory than a file of its size may take (N bytes)"; and what the
+// input's stream buffer throws.
 Json buildDocument(std::istream& input, std::uint64_t inputBytes);
 Json buildDocument(std::string_view text);
 

@@ -13,7 +13,8 @@ NamModel::NamModel(const ModelLayout& layout, const Options& options)
       // Every architecture uses each weight it holds about once per frame,
       // and a condition model runs on every frame of the model it conditions.
       prewarmPiece_(static_cast<int>(
-          std::clamp<std::int64_t>(kPrewarmPollWork / std::max<std::int64_t>(1, layout.weightsHeld), 1, kMaxBlock))) {}
+          std::clamp<std::int64_t>(kPrewarmPollWork / std::max<std::int64_t>(1, layout.weightsHeld), kMinPrewarmPiece,
+                                   kMaxBlock))) {}
 
 NamModel::~NamModel() = default;
 

@@ -19,6 +19,7 @@
 
 #include "audio/nam/NamDsp.h"
 #include "audio/nam/NamModelFile.h"
+#include "audio/nam/NamModelLayout.h"
 
 namespace nam {
 
@@ -27,7 +28,7 @@ public:
   using Options = RenderOptions;
 
   // Blocks longer than this are rendered in pieces of this size.
-  static constexpr int kMaxBlock = 8192;
+  static constexpr int kMaxBlock = kMaxRenderBlock;
 
   // Throws std::runtime_error naming the cause: the file cannot be read, is
   // over 64 MiB or not JSON, or the model is one the renderer refuses.
@@ -46,12 +47,15 @@ public:
   // model with silence. The model renders at whatever rate it is fed; the
   // rate is kept for the caller. `stopped`, when given, is polled before
   // each piece of the pre-warm (about kPrewarmPollWork multiply-adds, at
-  // least one frame): once it answers true the reset ends, returns false and
-  // leaves the model silent until the next reset.
+  // least kMinPrewarmPiece frames): once it answers true the reset ends,
+  // returns false and leaves the model silent until the next reset.
   bool reset(double sampleRate, int maxBlock, const std::function<bool()>& stopped = {});
 
-  // About a millisecond of work: a large model's pre-warm runs for minutes.
+  // About a millisecond of work: a large model's pre-warm runs for seconds.
   static constexpr std::int64_t kPrewarmPollWork = std::int64_t{1} << 22;
+  // A model of more weights than kPrewarmPollWork would take its pre-warm a
+  // frame at a time, its weights read from memory again for every frame.
+  static constexpr int kMinPrewarmPiece = 32;
 
   // Renders n frames; `in` and `out` may be the same buffer. Before the
   // first reset() the output is silence.

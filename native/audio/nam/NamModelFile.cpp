@@ -71,6 +71,89 @@ Json readModelDocument(const std::string& path) {
   return buildDocument(input, size);
 }
 
+namespace {
+
+thread_local bool quietRefusals = false;
+
+}  // namespace
+
+QuietRefusals::QuietRefusals() : outer_(quietRefusals) { quietRefusals = true; }
+
+QuietRefusals::~QuietRefusals() { quietRefusals = outer_; }
+
+bool QuietRefusals::active() noexcept { return quietRefusals; }
+
+namespace {
+
+constexpr std::string_view kEllipsis = "...";
+
+// The length of `text`'s first `most` bytes or less, backed off to where a
+// character starts (a UTF-8 continuation byte is 10xxxxxx).
+std::size_t cutAt(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return text.size();
+  std::size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+// Appends `value`'s JSON text to `out` until `out` is longer than `limit`;
+// false once it is.
+bool appendJson(const Json& value, std::string& out, std::size_t limit) {
+  if (out.size() > limit) return false;
+  switch (value.type()) {
+    case Json::value_t::string: {
+      const auto& text = value.get_ref<const Json::string_t&>();
+      out += Json(text.substr(0, cutAt(text, limit + 1 - out.size()))).dump();
+      break;
+    }
+    case Json::value_t::array:
+      out += '[';
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (i > 0) out += ',';
+        if (!appendJson(value[i], out, limit)) return false;
+      }
+      out += ']';
+      break;
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        if (!appendJson(Json(key.substr(0, cutAt(key, limit + 1 - out.size()))), out, limit))
+          return false;
+        out += ':';
+        if (!appendJson(item, out, limit)) return false;
+      }
+      out += '}';
+      break;
+    }
+    case Json::value_t::binary:
+      out += "[...]";
+      break;
+    default:
+      out += value.dump();
+      break;
+  }
+  return out.size() <= limit;
+}
+
+}  // namespace
+
+std::string quotedText(std::string_view text) {
+  const std::size_t cut = cutAt(text, kMaxQuotedBytes);
+  std::string quoted(text.substr(0, cut));
+  if (cut < text.size()) quoted += kEllipsis;
+  return quoted;
+}
+
+std::string quotedJson(const Json& value) {
+  std::string out;
+  if (appendJson(value, out, kMaxQuotedBytes)) return out;
+  out.resize(cutAt(out, kMaxQuotedBytes));
+  return out += kEllipsis;
+}
+
 ModelVersion parseVersion(const std::string& text) {
   ModelVersion version;
   // sscanf stops at the first part it cannot read; the parts after it stay 0.
@@ -86,11 +169,11 @@ bool isContainer(const Json& document) {
 namespace {
 
 // A submodel without a version, metadata or sample rate of its own has the
-// container's.
-void fillContainerKeys(const Json& container, Json& model) {
+// container's, which it takes from the container.
+void moveContainerKeys(Json& container, Json& model) {
   if (!model.is_object()) return;
   for (const char* key : {"version", "metadata", "sample_rate"}) {
-    if (container.contains(key) && !model.contains(key)) model[key] = container.at(key);
+    if (container.contains(key) && !model.contains(key)) model[key] = std::move(container.at(key));
   }
 }
 
@@ -113,9 +196,11 @@ std::size_t submodelIndex(const Json& container, double slim) {
   // Every submodel is checked, whichever is chosen.
   std::optional<std::size_t> chosen;
   for (std::size_t i = 0; i < submodels.size(); ++i) {
-    const double maxValue = member(submodels[i], i, "max_value").get<double>();
+    const Json& maxValue = member(submodels[i], i, "max_value");
+    if (!maxValue.is_number())
+      throw std::runtime_error("SlimmableContainer: submodel " + std::to_string(i) + "'s 'max_value' must be a number");
     member(submodels[i], i, "model");
-    if (maxValue > slim && !chosen) chosen = i;
+    if (maxValue.get<double>() > slim && !chosen) chosen = i;
   }
   return chosen.value_or(submodels.size() - 1);
 }
@@ -126,19 +211,8 @@ SubmodelChoice chooseSubmodel(Json container, double slim) {
   Json& submodel = container.at("config").at("submodels").at(choice.index);
   choice.maxValue = submodel.at("max_value").get<double>();
   choice.model = std::move(submodel.at("model"));
-  fillContainerKeys(container, choice.model);
+  moveContainerKeys(container, choice.model);
   return choice;
-}
-
-Json submodelWithoutWeights(const Json& container, std::size_t index) {
-  const Json& model = container.at("config").at("submodels").at(index).at("model");
-  if (!model.is_object()) return model;
-  Json keys = Json::object();
-  for (const auto& [key, value] : model.items()) {
-    if (key != "weights") keys[key] = value;
-  }
-  fillContainerKeys(container, keys);
-  return keys;
 }
 
 const std::vector<std::uint8_t>* heldWeightBytes(const Json& model) {
@@ -166,13 +240,15 @@ void appendWeights(const Json& model, std::vector<float>& out, std::size_t most)
 }
 
 void refuseWeightCount(const std::string& where, std::int64_t expected, std::optional<std::int64_t> found) {
-  throw std::runtime_error(where + "expected " + std::to_string(expected) + " weights, found " +
-                           (found ? std::to_string(*found) : std::string("more")));
+  refuse([&] {
+    return where + "expected " + std::to_string(expected) + " weights, found " +
+           (found ? std::to_string(*found) : std::string("more"));
+  });
 }
 
 void checkConditionDepth(int depth) {
   if (depth > kMaxConditionDepth)
-    throw std::runtime_error("condition_dsp nested deeper than " + std::to_string(kMaxConditionDepth) + " levels");
+    refuse([] { return "condition_dsp nested deeper than " + std::to_string(kMaxConditionDepth) + " levels"; });
 }
 
 }  // namespace nam

@@ -19,7 +19,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,18 +42,65 @@ inline constexpr std::uint8_t kWeightsSubtype = 0x46;
 inline constexpr int kMaxJsonDepth = 256;
 // "condition_dsp" models inside "condition_dsp" models.
 inline constexpr int kMaxConditionDepth = 4;
+// The most of the file's text a reason quotes (a text, a value, what the
+// JSON reader stopped at): a reason is thrown, logged and shown, and a file
+// may hold a text of 60 MB.
+inline constexpr std::size_t kMaxQuotedBytes = 200;
 
 // Reads and parses a ".nam" file (UTF-8 path), its models' weight lists
-// held as float32. Throws std::runtime_error: "cannot open <path>", "<path>
-// is larger than 64 MiB", "Error parsing JSON: <parser text>", "JSON nested
-// deeper than 256 levels", a weight list's refusals ("<where>expected N
-// weights, found more", "<where>weights: <the JSON library's type error>"),
-// and "JSON values need more memory than a file of its size may take (N
-// bytes)".
+// held as float32, every text in it valid UTF-8 (a NUL from a "\u0000"
+// escape becomes U+FFFD). Throws std::runtime_error, and nothing else the
+// JSON library throws: "cannot open <path>", "<path> is larger than 64
+// MiB", "Error parsing JSON: <parser text>" (a number too large for a
+// double included; what it read quoted as quotedText does), "JSON nested
+// deeper than 256 levels", "<where><key> appears twice in one model" (a
+// model's "architecture", "config" or "weights"), a weight list's refusals
+// ("<where>expected N weights, found more", "<where>weights: <the JSON
+// library's type error>"), and "JSON values need more memory than a file of
+// its size may take (N bytes)".
 Json readModelDocument(const std::string& path);
 
 // Parses a document held in memory, with the same errors.
 Json parseModelDocument(std::string_view text);
+
+// What a reading throws for a refusal while refusals are quiet: a refusal
+// that nobody reads, without its reason.
+struct QuietRefusal : std::exception {
+  const char* what() const noexcept override { return "refused"; }
+};
+
+// While one lives on a thread, the refusals of model readings there throw
+// QuietRefusal and build no reason: the streaming reader checks a model up
+// to three times as the file goes by, only to know whether its weights can
+// be counted yet, and a reason may quote the file.
+class QuietRefusals {
+public:
+  QuietRefusals();
+  ~QuietRefusals();
+  QuietRefusals(const QuietRefusals&) = delete;
+  QuietRefusals& operator=(const QuietRefusals&) = delete;
+
+  static bool active() noexcept;
+
+private:
+  bool outer_;
+};
+
+// Refuses a model: throws std::runtime_error(reason()), or QuietRefusal
+// while refusals are quiet, `reason` never called.
+template <class Reason>
+[[noreturn]] void refuse(const Reason& reason) {
+  if (QuietRefusals::active()) throw QuietRefusal();
+  throw std::runtime_error(reason());
+}
+
+// `text` as a reason quotes it: its first kMaxQuotedBytes bytes (cut where a
+// character starts), then "..." where there is more.
+std::string quotedText(std::string_view text);
+// A value as a reason quotes it: its JSON text up to kMaxQuotedBytes (a
+// float32 weight list as "[...]"), then "..." where there is more; written
+// only that far, however large the value.
+std::string quotedJson(const Json& value);
 
 struct ModelVersion {
   int major = 0;
@@ -72,19 +121,15 @@ struct SubmodelChoice {
 bool isContainer(const Json& document);
 
 // The index of the submodel a "SlimmableContainer" gives for `slim`: the
-// first whose "max_value" is greater than slim, else the last. Throws when
-// "config", "submodels" (a non-empty array), or any submodel's "max_value"
-// (a number) or "model" is missing.
+// first whose "max_value" is greater than slim, else the last. Throws
+// std::runtime_error when "config", "submodels" (a non-empty array), or any
+// submodel's "max_value" (a number) or "model" is missing.
 std::size_t submodelIndex(const Json& container, double slim);
 
 // That submodel, with the container's version, metadata and sample rate
-// where it lacks them. A container moved in gives up the submodel, its
-// weights without a copy.
+// where it lacks them. A container moved in gives up the submodel and those
+// keys, its weights and metadata without a copy.
 SubmodelChoice chooseSubmodel(Json container, double slim);
-
-// Submodel `index`'s "model" (of a container chooseSubmodel accepts) with
-// the container's keys filled in as there, without its own "weights".
-Json submodelWithoutWeights(const Json& container, std::size_t index);
 
 // Appends the model's own "weights" (none when the key is absent), each
 // converted to float32, at most `most` of them; a value that is not a

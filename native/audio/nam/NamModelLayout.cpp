@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "audio/nam/LstmKernels.h"
+#include "audio/nam/NamKernels.h"
+
 namespace nam {
 
 namespace {
@@ -17,14 +20,12 @@ constexpr std::array<const char*, 8> kFilmKeys = {
     "activation_pre_film", "activation_post_film", "layer1x1_post_film",   "head1x1_post_film",
 };
 
-[[noreturn]] void refuse(const std::string& what) { throw std::runtime_error(what); }
-
 // One JSON object of the document, with its place in the document for the
 // errors ("config.layers[1]").
 class Fields {
 public:
   Fields(const Json& object, std::string where) : object_(object), where_(std::move(where)) {
-    if (!object_.is_object()) refuse(where_ + " must be a JSON object");
+    if (!object_.is_object()) refuse([&] { return where_ + " must be a JSON object"; });
   }
 
   const Json& json() const { return object_; }
@@ -33,7 +34,7 @@ public:
   bool has(const char* key) const { return object_.contains(key); }
 
   const Json& required(const char* key) const {
-    if (!object_.contains(key)) refuse(where_ + ": missing key '" + key + "'");
+    if (!object_.contains(key)) refuse([&] { return where_ + ": missing key '" + key + "'"; });
     return object_.at(key);
   }
 
@@ -47,7 +48,7 @@ public:
 
   bool boolean(const char* key) const {
     const Json& value = required(key);
-    if (!value.is_boolean()) refuse(at(key) + ": expected true or false, found " + value.dump());
+    if (!value.is_boolean()) refuse([&] { return at(key) + ": expected true or false, found " + quotedJson(value); });
     return value.get<bool>();
   }
 
@@ -55,7 +56,7 @@ public:
   void mustBe(const char* key, std::int64_t expected, std::int64_t fallback, const char* what) const {
     if (integerOr(key, fallback, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()) !=
         expected)
-      refuse(at(key) + ": " + what + " is not supported");
+      refuse([&] { return at(key) + ": " + what + " is not supported"; });
   }
 
   static std::int64_t wholeNumber(const Json& value, const std::string& where, std::int64_t lo, std::int64_t hi) {
@@ -71,10 +72,12 @@ public:
                std::trunc(value.get<double>()) == value.get<double>() && std::abs(value.get<double>()) < 9.0e18) {
       number = static_cast<std::int64_t>(value.get<double>());
     } else {
-      refuse(where + ": expected a whole number, found " + value.dump());
+      refuse([&] { return where + ": expected a whole number, found " + quotedJson(value); });
     }
     if (number < lo || number > hi)
-      refuse(where + " = " + value.dump() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+      refuse([&] {
+        return where + " = " + quotedJson(value) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi);
+      });
     return number;
   }
 
@@ -83,30 +86,41 @@ private:
   std::string where_;
 };
 
-void checkVersion(const Json& model, const std::string& where, bool required) {
-  if (!model.contains("version")) {
-    if (required) refuse(where + "missing key 'version'");
+// A model's key, or where it has none, the key of the container it is a
+// submodel of (version and sample rate): read where it stands, as a copy of
+// the container's keys into each submodel would cost their size each time.
+const Json* keyOf(const Json& model, const Json* container, const char* key) {
+  if (model.contains(key)) return &model.at(key);
+  if (container != nullptr && container->contains(key)) return &container->at(key);
+  return nullptr;
+}
+
+void checkVersion(const Json* value, const std::string& where, bool required) {
+  if (value == nullptr) {
+    if (required) refuse([&] { return where + "missing key 'version'"; });
     return;
   }
-  if (!model.at("version").is_string()) refuse(where + "version must be a text");
-  const std::string text = model.at("version").get<std::string>();
+  if (!value->is_string()) refuse([&] { return where + "version must be a text"; });
+  const auto& text = value->get_ref<const std::string&>();
   const ModelVersion version = parseVersion(text);
   if (version.major != 0 || version.minor < 5 || version.minor > 7)
-    refuse(where + "unsupported model version " + text + " (versions 0.5 to 0.7 are read)");
+    refuse([&] { return where + "unsupported model version " + quotedText(text) + " (versions 0.5 to 0.7 are read)"; });
 }
 
 void checkActivationWidth(const ActivationConfig& activation, int channels, const std::string& where) {
   if (activation.type != ActivationType::PReLU || activation.params.size() <= 1) return;
   if (activation.params.size() != static_cast<std::size_t>(channels))
-    refuse(where + ": PReLU has " + std::to_string(activation.params.size()) + " slopes for " +
-           std::to_string(channels) + " channels");
+    refuse([&] {
+      return where + ": PReLU has " + std::to_string(activation.params.size()) + " slopes for " +
+             std::to_string(channels) + " channels";
+    });
 }
 
 ActivationConfig activationAt(const Fields& fields, const char* key) {
   try {
     return readActivation(fields.required(key));
   } catch (const Json::exception& e) {
-    refuse(fields.at(key) + ": " + e.what());
+    refuse([&] { return fields.at(key) + ": " + e.what(); });
   }
 }
 
@@ -118,7 +132,9 @@ void checkMonoChannels(const Fields& config) {
 std::vector<int> dilationsOf(const Fields& fields) {
   const Json& list = fields.required("dilations");
   if (!list.is_array() || list.empty() || static_cast<std::int64_t>(list.size()) > kMaxLayersPerArray)
-    refuse(fields.at("dilations") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers");
+    refuse([&] {
+      return fields.at("dilations") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers";
+    });
   std::vector<int> dilations;
   for (std::size_t i = 0; i < list.size(); ++i)
     dilations.push_back(static_cast<int>(Fields::wholeNumber(
@@ -128,8 +144,10 @@ std::vector<int> dilationsOf(const Fields& fields) {
 
 void checkReceptiveField(std::int64_t frames, const std::string& where) {
   if (frames > kMaxReceptiveField)
-    refuse(where + ": receptive field of " + std::to_string(frames) + " frames is over the limit of " +
-           std::to_string(kMaxReceptiveField));
+    refuse([&] {
+      return where + ": receptive field of " + std::to_string(frames) + " frames is over the limit of " +
+             std::to_string(kMaxReceptiveField);
+    });
 }
 
 // One file's reading. Every size in the file is checked before any weight
@@ -150,13 +168,15 @@ struct FileReading {
   void hold(std::int64_t more, const std::string& where) {
     held += more;
     if (held > kMaxHeldWeights)
-      refuse(where + ": " + std::to_string(held) + " weights held in the file up to here, over the limit of " +
-             std::to_string(kMaxHeldWeights));
+      refuse([&] {
+        return where + ": " + std::to_string(held) + " weights held in the file up to here, over the limit of " +
+               std::to_string(kMaxHeldWeights);
+      });
   }
 };
 
 ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
-                      std::int64_t& expected);
+                      std::int64_t& expected, const Json* container = nullptr);
 
 LinearLayout readLinear(const Fields& config, std::int64_t& weights) {
   LinearLayout layout;
@@ -214,8 +234,10 @@ LstmLayout readLstm(const Fields& config, bool asCondition, std::int64_t& weight
 int groupsOf(const Fields& fields, const char* key, std::int64_t in, std::int64_t out) {
   const auto groups = fields.integerOr(key, 1, 1, kMaxChannels);
   if (in % groups != 0 || out % groups != 0)
-    refuse(fields.at(key) + " = " + std::to_string(groups) + " does not divide " + std::to_string(in) + " and " +
-           std::to_string(out) + " channels");
+    refuse([&] {
+      return fields.at(key) + " = " + std::to_string(groups) + " does not divide " + std::to_string(in) + " and " +
+             std::to_string(out) + " channels";
+    });
   return static_cast<int>(groups);
 }
 
@@ -245,8 +267,10 @@ void readLayerOptions(const Fields& array, LayerArrayLayout& layout) {
     if (layout.layer1x1) layout.layer1x1Groups = groupsOf(layer1x1, "groups", b, c);
   }
   if (!layout.layer1x1 && b != c)
-    refuse(array.at("layer1x1") + ": an inactive layer1x1 needs the bottleneck (" + std::to_string(b) +
-           ") to equal the channels (" + std::to_string(c) + ")");
+    refuse([&] {
+      return array.at("layer1x1") + ": an inactive layer1x1 needs the bottleneck (" + std::to_string(b) +
+             ") to equal the channels (" + std::to_string(c) + ")";
+    });
   if (array.has("head1x1")) {
     const Fields head1x1(array.required("head1x1"), array.at("head1x1"));
     layout.head1x1 = head1x1.boolean("active");
@@ -266,9 +290,9 @@ void readLayerOptions(const Fields& array, LayerArrayLayout& layout) {
     slot.shift = !film.has("shift") || film.boolean("shift");
     if (!slot.active) continue;
     if (static_cast<FilmSlot>(i) == FilmSlot::Layer1x1Post && !layout.layer1x1)
-      refuse(film.where() + ": FiLM after an inactive layer1x1");
+      refuse([&] { return film.where() + ": FiLM after an inactive layer1x1"; });
     if (static_cast<FilmSlot>(i) == FilmSlot::Head1x1Post && !layout.head1x1)
-      refuse(film.where() + ": FiLM after an inactive head1x1");
+      refuse([&] { return film.where() + ": FiLM after an inactive head1x1"; });
     // Gated and plain layers modulate different widths: the groups must
     // divide each.
     for (const WaveNetLayerLayout& layer : layout.layers) {
@@ -283,8 +307,10 @@ LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
   layout.inputSize = static_cast<int>(array.integer("input_size", 1, kMaxChannels));
   layout.conditionSize = static_cast<int>(array.integer("condition_size", 1, kMaxChannels));
   if (layout.conditionSize != conditionSize)
-    refuse(array.at("condition_size") + " = " + std::to_string(layout.conditionSize) + " but the condition has " +
-           std::to_string(conditionSize) + " channels");
+    refuse([&] {
+      return array.at("condition_size") + " = " + std::to_string(layout.conditionSize) + " but the condition has " +
+             std::to_string(conditionSize) + " channels";
+    });
   layout.channels = static_cast<int>(array.integer("channels", 1, kMaxChannels));
   layout.bottleneck = static_cast<int>(array.integerOr("bottleneck", layout.channels, 1, kMaxChannels));
   readArrayHead(array, layout);
@@ -294,7 +320,8 @@ LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
   std::vector<int> kernels;
   if (array.has("kernel_sizes") && array.required("kernel_sizes").is_array()) {
     const Json& list = array.required("kernel_sizes");
-    if (list.size() != n) refuse(array.at("kernel_sizes") + ": kernel_sizes length does not match dilations length");
+    if (list.size() != n)
+      refuse([&] { return array.at("kernel_sizes") + ": kernel_sizes length does not match dilations length"; });
     for (std::size_t i = 0; i < n; ++i)
       kernels.push_back(static_cast<int>(
           Fields::wholeNumber(list[i], array.at("kernel_sizes") + "[" + std::to_string(i) + "]", 1, kMaxKernelSize)));
@@ -306,7 +333,7 @@ LayerArrayLayout readLayerArray(const Fields& array, int conditionSize) {
   try {
     activations = readLayerActivations(array.json(), n);
   } catch (const std::exception& e) {
-    refuse(array.where() + ": " + e.what());
+    refuse([&] { return array.where() + ": " + e.what(); });
   }
   for (std::size_t i = 0; i < n; ++i) {
     checkActivationWidth(activations[i].primary, layout.bottleneck, array.at("activation"));
@@ -365,13 +392,17 @@ PostHeadLayout readPostHead(const Fields& head, int inChannels, std::int64_t& we
   layout.inChannels = inChannels;
   if (head.has("in_channels") && !head.required("in_channels").is_null() &&
       head.integer("in_channels", 1, kMaxChannels) != inChannels)
-    refuse(head.at("in_channels") + " must equal the last layer array's head size (" + std::to_string(inChannels) +
-           ")");
+    refuse([&] {
+      return head.at("in_channels") + " must equal the last layer array's head size (" + std::to_string(inChannels) +
+             ")";
+    });
   layout.channels = static_cast<int>(head.integer("channels", 1, kMaxChannels));
   layout.outChannels = static_cast<int>(head.integer("out_channels", 1, kMaxChannels));
   const Json& list = head.required("kernel_sizes");
   if (!list.is_array() || list.empty() || static_cast<std::int64_t>(list.size()) > kMaxLayersPerArray)
-    refuse(head.at("kernel_sizes") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers");
+    refuse([&] {
+      return head.at("kernel_sizes") + " must be a list of 1 to " + std::to_string(kMaxLayersPerArray) + " numbers";
+    });
   for (std::size_t i = 0; i < list.size(); ++i)
     layout.kernelSizes.push_back(static_cast<int>(
         Fields::wholeNumber(list[i], head.at("kernel_sizes") + "[" + std::to_string(i) + "]", 1, kMaxKernelSize)));
@@ -420,7 +451,9 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
 
   const Json& layers = config.required("layers");
   if (!layers.is_array() || layers.empty() || static_cast<std::int64_t>(layers.size()) > kMaxLayerArrays)
-    refuse(config.at("layers") + " must be a list of 1 to " + std::to_string(kMaxLayerArrays) + " layer arrays");
+    refuse([&] {
+      return config.at("layers") + " must be a list of 1 to " + std::to_string(kMaxLayerArrays) + " layer arrays";
+    });
   weights = 1;  // head scale
   reading.hold(1, config.where());
   for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -428,15 +461,21 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
     LayerArrayLayout arrayLayout = readLayerArray(array, conditionSize);
     const int expectedInput = i == 0 ? 1 : layout.arrays.back().channels;
     if (arrayLayout.inputSize != expectedInput)
-      refuse(array.at("input_size") + " = " + std::to_string(arrayLayout.inputSize) + " but its input has " +
-             std::to_string(expectedInput) + " channels");
+      refuse([&] {
+        return array.at("input_size") + " = " + std::to_string(arrayLayout.inputSize) + " but its input has " +
+               std::to_string(expectedInput) + " channels";
+      });
     if (i > 0 && arrayLayout.channels != layout.arrays.back().headSize)
-      refuse(array.at("channels") + " = " + std::to_string(arrayLayout.channels) + " but the head it continues has " +
-             std::to_string(layout.arrays.back().headSize) + " channels");
+      refuse([&] {
+        return array.at("channels") + " = " + std::to_string(arrayLayout.channels) + " but the head it continues has " +
+               std::to_string(layout.arrays.back().headSize) + " channels";
+      });
     // The head sum starts from the previous array's head: the widths must agree.
     if (i > 0 && arrayLayout.headInputs() != layout.arrays.back().headSize)
-      refuse(array.where() + ": its layers give the head " + std::to_string(arrayLayout.headInputs()) +
-             " channels but the head it continues has " + std::to_string(layout.arrays.back().headSize));
+      refuse([&] {
+        return array.where() + ": its layers give the head " + std::to_string(arrayLayout.headInputs()) +
+               " channels but the head it continues has " + std::to_string(layout.arrays.back().headSize);
+      });
     weights += layerArrayWeights(arrayLayout);
     reading.hold(layerArrayWeights(arrayLayout), array.where());
     layout.arrays.push_back(std::move(arrayLayout));
@@ -450,7 +489,7 @@ WaveNetLayout readWaveNet(const Fields& config, int depth, std::int64_t& weights
   }
   // A condition model hands all its outputs on; the model itself is mono.
   if (depth == 0 && layout.outChannels() != 1)
-    refuse(outputKey(config, layout) + ": more than one output channel is not supported");
+    refuse([&] { return outputKey(config, layout) + ": more than one output channel is not supported"; });
   checkReceptiveField(waveNetReceptiveField(layout) + 1, config.where());
   return layout;
 }
@@ -462,15 +501,17 @@ std::string rateText(double rate) {
   return text.str();
 }
 
-double readSampleRate(const Json& model, const std::string& where) {
-  if (!model.contains("sample_rate")) return -1.0;
-  const Json& rate = model.at("sample_rate");
+double readSampleRate(const Json* sampleRate, const std::string& where) {
+  if (sampleRate == nullptr) return -1.0;
+  const Json& rate = *sampleRate;
   if (!rate.is_number() || !std::isfinite(rate.get<double>()))
-    refuse(where + "sample_rate must be a finite number, found " + rate.dump());
+    refuse([&] { return where + "sample_rate must be a finite number, found " + quotedJson(rate); });
   const double value = rate.get<double>();
   if (!(value >= kMinSampleRate && value <= kMaxSampleRate))
-    refuse(where + "sample_rate = " + rate.dump() + " is outside " + rateText(kMinSampleRate) + ".." +
-           rateText(kMaxSampleRate) + " Hz");
+    refuse([&] {
+      return where + "sample_rate = " + quotedJson(rate) + " is outside " + rateText(kMinSampleRate) + ".." +
+             rateText(kMaxSampleRate) + " Hz";
+    });
   return value;
 }
 
@@ -479,8 +520,10 @@ double readSampleRate(const Json& model, const std::string& where) {
 void checkConditionRate(const ModelLayout& layout, const std::string& where) {
   const auto* waveNet = std::get_if<WaveNetLayout>(&layout.architecture);
   if (waveNet == nullptr || !waveNet->condition || waveNet->condition->sampleRate == layout.sampleRate) return;
-  refuse(where + "config.condition_dsp.sample_rate (" + rateText(waveNet->condition->sampleRate) +
-         ") differs from the sample_rate of the model it conditions (" + rateText(layout.sampleRate) + ")");
+  refuse([&] {
+    return where + "config.condition_dsp.sample_rate (" + rateText(waveNet->condition->sampleRate) +
+           ") differs from the sample_rate of the model it conditions (" + rateText(layout.sampleRate) + ")";
+  });
 }
 
 // The architecture and its sizes, from "architecture" and "config" alone;
@@ -488,9 +531,9 @@ void checkConditionRate(const ModelLayout& layout, const std::string& where) {
 ModelLayout readArchitecture(const Json& model, const std::string& where, int depth, FileReading& reading,
                              std::int64_t& expected) {
   if (!model.contains("architecture") || !model.at("architecture").is_string())
-    refuse(where + "architecture must be a text");
-  const std::string architecture = model.at("architecture").get<std::string>();
-  if (!model.contains("config")) refuse(where + "missing key 'config'");
+    refuse([&] { return where + "architecture must be a text"; });
+  const auto& architecture = model.at("architecture").get_ref<const std::string&>();
+  if (!model.contains("config")) refuse([&] { return where + "missing key 'config'"; });
   const Fields config(model.at("config"), where + "config");
 
   ModelLayout layout;
@@ -504,20 +547,22 @@ ModelLayout readArchitecture(const Json& model, const std::string& where, int de
   else if (architecture == "WaveNet")
     layout.architecture = readWaveNet(config, depth, expected, reading);
   else
-    refuse("Unknown architecture: " + architecture);
+    refuse([&] { return "Unknown architecture: " + quotedText(architecture); });
   // The other architectures hold their weights as the file gives them.
   if (architecture != "WaveNet") reading.hold(expected, config.where());
   layout.weightsHeld = reading.held - heldBefore;
   return layout;
 }
 
-// The model's layout without its weights, which `expected` counts.
+// The model's layout without its weights, which `expected` counts; a
+// container's submodel without a version or sample rate of its own has the
+// container's.
 ModelLayout readModel(const Json& model, const std::string& where, int depth, FileReading& reading,
-                      std::int64_t& expected) {
-  if (!model.is_object()) refuse(where + "model must be a JSON object");
-  checkVersion(model, where, depth == 0);
+                      std::int64_t& expected, const Json* container) {
+  if (!model.is_object()) refuse([&] { return where + "model must be a JSON object"; });
+  checkVersion(keyOf(model, container, "version"), where, depth == 0);
   ModelLayout layout = readArchitecture(model, where, depth, reading, expected);
-  layout.sampleRate = readSampleRate(model, where);
+  layout.sampleRate = readSampleRate(keyOf(model, container, "sample_rate"), where);
   checkConditionRate(layout, where);
   return layout;
 }
@@ -530,22 +575,166 @@ void readWeights(const FileReading::Weights& model) {
   try {
     appendWeights(*model.weightList, weights, static_cast<std::size_t>(model.expected) + 1);
   } catch (const Json::exception& e) {
-    refuse(where + "weights: " + e.what());
+    refuse([&] { return where + "weights: " + e.what(); });
   }
   const auto found = static_cast<std::int64_t>(weights.size());
   if (found > model.expected) refuseWeightCount(where, model.expected, std::nullopt);
   if (found < model.expected) refuseWeightCount(where, model.expected, found);
   for (std::size_t i = 0; i < weights.size(); ++i)
-    if (!std::isfinite(weights[i])) refuse(where + "weights[" + std::to_string(i) + "] is not finite");
+    if (!std::isfinite(weights[i])) refuse([&] { return where + "weights[" + std::to_string(i) + "] is not finite"; });
 }
 
-// A top-level model whose own weights are `weightList`'s (the model itself,
-// or the submodel a container's keys were filled into).
-ModelLayout readTopModel(const Json& model, const Json& weightList, const std::string& where) {
+// The floats of a history of `history` frames before blocks of `block`, as
+// HistoryBuffer and PlanarHistory hold them.
+std::int64_t historyFloats(std::int64_t channels, std::int64_t history, std::int64_t block) {
+  return channels * (history + std::max(block, history));
+}
+
+// A WaveNet layer's input (twice with a FiLM before its convolution) and
+// its scratch of kLayerTile frames.
+std::int64_t layerFloats(const LayerArrayLayout& array, const WaveNetLayerLayout& layer, std::int64_t block) {
+  std::int64_t filmRows = 0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kFilmSlots); ++i)
+    if (array.films[i].active)
+      filmRows = std::max<std::int64_t>(
+          filmRows, (array.films[i].shift ? 2 : 1) * std::int64_t{array.filmRows(static_cast<FilmSlot>(i), layer)});
+  const std::int64_t scratchRows = 2 * std::int64_t{array.zRows(layer)} +
+                                   (layer.activation.gating == GatingMode::Blended ? array.bottleneck : 0) + filmRows +
+                                   array.conditionSize + (array.head1x1 ? array.head1x1Out : 0) + array.channels;
+  const std::int64_t inputs = array.film(FilmSlot::ConvPre).active ? 2 : 1;
+  return inputs * historyFloats(array.channels, std::int64_t{layer.dilation} * (layer.kernelSize - 1), block) +
+         scratchRows * kLayerTile;
+}
+
+// A layer array: its layers, its head sum, its output and head output, and
+// the planar copies of its input, condition, output and head.
+std::int64_t arrayFloats(const LayerArrayLayout& array, std::int64_t block) {
+  std::int64_t floats =
+      historyFloats(array.headInputs(), std::int64_t{array.headDilation} * (array.headKernel - 1), block) +
+      block * (array.inputSize + array.conditionSize + 2 * std::int64_t{array.channels} + 2 * array.headSize);
+  for (const WaveNetLayerLayout& layer : array.layers) floats += layerFloats(array, layer, block);
+  return floats;
+}
+
+std::int64_t postHeadFloats(const PostHeadLayout& head, std::int64_t block) {
+  std::int64_t floats = block * head.outChannels;
+  std::int64_t in = head.inChannels;
+  for (std::size_t i = 0; i < head.kernelSizes.size(); ++i) {
+    floats += historyFloats(in, head.kernelSizes[i] - 1, block);
+    in = i + 1 == head.kernelSizes.size() ? head.outChannels : head.channels;
+  }
+  return floats;
+}
+
+// The largest part of a model's buffers, named where it stands in the file.
+struct RenderPart {
+  std::string where;
+  std::int64_t floats = 0;
+};
+
+// Adds the floats of the model's buffers (its condition models' included)
+// to `total`; with `largest`, keeps there the largest of its parts: a layer
+// array, a post-stack head, a model of another architecture.
+void addRenderFloats(const ModelLayout& layout, std::int64_t block, const std::string& where, std::int64_t& total,
+                     RenderPart* largest) {
+  const auto part = [&](std::int64_t floats, const auto& name) {
+    total += floats;
+    if (largest != nullptr && floats > largest->floats) *largest = {name(), floats};
+  };
+  const std::string config = largest != nullptr ? where + "config" : std::string();
+  std::visit(
+      [&](const auto& architecture) {
+        using T = std::decay_t<decltype(architecture)>;
+        if constexpr (std::is_same_v<T, LinearLayout>) {
+          part(historyFloats(1, architecture.receptiveField - 1, block), [&] { return config; });
+        } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
+          std::int64_t floats = block * architecture.channels;
+          for (std::size_t i = 0; i < architecture.dilations.size(); ++i)
+            floats += historyFloats(i == 0 ? 1 : architecture.channels, architecture.dilations[i], block);
+          part(floats, [&] { return config; });
+        } else if constexpr (std::is_same_v<T, LstmLayout>) {
+          // Each layer's state and scratch, and its description for the
+          // kernel in a vector that grows a layer at a time.
+          const std::int64_t padded = (architecture.hiddenSize + kLstmUnitGroup - 1) / kLstmUnitGroup * kLstmUnitGroup;
+          const std::int64_t blockFloats = 2 * std::int64_t{sizeof(LstmLayerBlock)} / std::int64_t{sizeof(float)};
+          part((3 * padded + blockFloats) * architecture.layers, [&] { return config; });
+        } else {
+          if (const ModelLayout* condition = architecture.condition.get()) {
+            if (!std::holds_alternative<WaveNetLayout>(condition->architecture))
+              total += block * outputChannels(*condition);
+            addRenderFloats(*condition, block, where + "config.condition_dsp.", total, largest);
+          }
+          for (std::size_t i = 0; i < architecture.arrays.size(); ++i)
+            part(arrayFloats(architecture.arrays[i], block),
+                 [&] { return config + ".layers[" + std::to_string(i) + "]"; });
+          if (architecture.head) part(postHeadFloats(*architecture.head, block), [&] { return config + ".head"; });
+          total += block * architecture.arrays.back().headSize;
+        }
+      },
+      layout.architecture);
+}
+
+// What a layer costs the renderer a frame besides its products, in
+// multiply-adds of a wide model (activations, sums, history moves, an
+// LSTM's wait on its last frame), measured on the x86-64-v3 path: a WaveNet
+// layer of one channel takes as long as about 90, an LSTM layer of one unit
+// about 1,300.
+constexpr std::int64_t kLayerStepWork = 128;
+constexpr std::int64_t kLstmLayerStepWork = 1024;
+
+// The steps of the model's layers and its condition models'.
+std::int64_t layerStepWork(const ModelLayout& layout) {
+  return std::visit(
+      [](const auto& architecture) -> std::int64_t {
+        using T = std::decay_t<decltype(architecture)>;
+        if constexpr (std::is_same_v<T, LinearLayout>) {
+          return 0;
+        } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
+          return kLayerStepWork * static_cast<std::int64_t>(architecture.dilations.size());
+        } else if constexpr (std::is_same_v<T, LstmLayout>) {
+          return kLstmLayerStepWork * architecture.layers;
+        } else {
+          std::int64_t layers =
+              architecture.head ? static_cast<std::int64_t>(architecture.head->kernelSizes.size()) : 0;
+          for (const LayerArrayLayout& array : architecture.arrays)
+            layers += 1 + static_cast<std::int64_t>(array.layers.size());
+          return kLayerStepWork * layers + (architecture.condition ? layerStepWork(*architecture.condition) : 0);
+        }
+      },
+      layout.architecture);
+}
+
+// What the renderer will allocate and run before it renders a model, from
+// its sizes alone.
+void checkRenderCost(const ModelLayout& layout, const std::string& where) {
+  const std::int64_t bytes = renderBytes(layout);
+  if (bytes > kMaxRenderBytes)
+    refuse([&] {
+      std::int64_t total = 0;
+      RenderPart largest;
+      addRenderFloats(layout, kMaxRenderBlock, where, total, &largest);
+      return where + "buffers of " + std::to_string(bytes) + " bytes for the renderer's blocks of " +
+             std::to_string(kMaxRenderBlock) + " frames, over the limit of " + std::to_string(kMaxRenderBytes) +
+             " (the largest part, " + largest.where + ", " +
+             std::to_string(largest.floats * std::int64_t{sizeof(float)}) + " bytes)";
+    });
+  const std::int64_t work = prewarmWork(layout);
+  if (work > kMaxPrewarmWork)
+    refuse([&] {
+      return where + "pre-warm of " + std::to_string(work) + " multiply-adds (" +
+             std::to_string(prewarmFrames(layout)) + " frames, each of " + std::to_string(layout.weightsHeld) +
+             " weights held and " + std::to_string(layerStepWork(layout)) +
+             " for its layers' steps), over the limit of " + std::to_string(kMaxPrewarmWork);
+    });
+}
+
+// A top-level model: the document's, or a submodel of `container`.
+ModelLayout readTopModel(const Json& model, const std::string& where, const Json* container = nullptr) {
   FileReading reading;
   std::int64_t expected = 0;
-  ModelLayout layout = readModel(model, where, 0, reading, expected);
-  reading.weights.push_back({&weightList, where, &layout, expected});
+  ModelLayout layout = readModel(model, where, 0, reading, expected, container);
+  checkRenderCost(layout, where);
+  reading.weights.push_back({&model, where, &layout, expected});
   for (const FileReading::Weights& weights : reading.weights) readWeights(weights);
   return layout;
 }
@@ -553,22 +742,23 @@ ModelLayout readTopModel(const Json& model, const Json& weightList, const std::s
 }  // namespace
 
 ModelLayout readModelLayout(const Json& document, double slim) {
-  if (!isContainer(document)) return readTopModel(document, document, "");
-  checkVersion(document, "", false);
+  if (!isContainer(document)) return readTopModel(document, "");
+  checkVersion(keyOf(document, nullptr, "version"), "", false);
   const std::size_t chosen = submodelIndex(document, slim);
   // The renderer and the converter hold one submodel, but a container with
   // any submodel they would refuse is refused whole, whichever is chosen.
   const Json& submodels = document.at("config").at("submodels");
   ModelLayout layout;
   for (std::size_t i = 0; i < submodels.size(); ++i) {
-    ModelLayout submodel = readTopModel(submodelWithoutWeights(document, i), submodels[i].at("model"),
-                                        "config.submodels[" + std::to_string(i) + "].model.");
+    ModelLayout submodel =
+        readTopModel(submodels[i].at("model"), "config.submodels[" + std::to_string(i) + "].model.", &document);
     if (i == chosen) layout = std::move(submodel);
   }
   return layout;
 }
 
 std::optional<std::int64_t> ownWeightCount(const Json& model, int depth) {
+  const QuietRefusals quiet;
   try {
     FileReading reading;
     std::int64_t expected = 0;
@@ -628,6 +818,17 @@ std::int64_t prewarmFrames(const ModelLayout& layout) {
         }
       },
       layout.architecture);
+}
+
+std::int64_t renderBytes(const ModelLayout& layout, int maxBlock) {
+  // The model's silence and discarded output for its pre-warm.
+  std::int64_t floats = 2 * std::int64_t{maxBlock};
+  addRenderFloats(layout, maxBlock, "", floats, nullptr);
+  return floats * std::int64_t{sizeof(float)};
+}
+
+std::int64_t prewarmWork(const ModelLayout& layout) {
+  return prewarmFrames(layout) * (layout.weightsHeld + layerStepWork(layout));
 }
 
 }  // namespace nam

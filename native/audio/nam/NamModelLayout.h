@@ -37,6 +37,19 @@ inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
 // grouped convolution holds its groups' own): the sizes a small file gives
 // could otherwise ask for gigabytes.
 inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
+// The renderer's cost, checked from the sizes alone before anything is
+// allocated: a file of a few kilobytes could otherwise ask for gigabytes of
+// history and minutes of pre-warm. The buffers one model's renderer
+// allocates for blocks of kMaxRenderBlock frames (histories, a FiLM'd
+// input's copy, scratch; condition models included, a container's submodel
+// each on its own), and the work of its pre-warm (frames of silence x the
+// weights held and a fixed step per layer, condition models included, in
+// multiply-adds). The caps leave room
+// for the largest models the format's trainers and reference library make
+// (the figures are in README.md).
+inline constexpr int kMaxRenderBlock = 8192;
+inline constexpr std::int64_t kMaxRenderBytes = std::int64_t{256} << 20;
+inline constexpr std::int64_t kMaxPrewarmWork = std::int64_t{1} << 34;
 // The rates a model may name: from telephone audio to the fastest audio
 // interfaces. A rate outside them is a damaged file (4.9e-324 Hz would leave
 // an LSTM without pre-warm).
@@ -133,10 +146,11 @@ struct ModelLayout {
   std::int64_t weightsHeld = 0;
 };
 
-// Reads and checks a model document. A "SlimmableContainer" has every
-// submodel read and checked (named "config.submodels[i].model." in the
-// errors) and gives the one chosen for `slim` (at full size, its last, for
-// the renderer). Throws std::runtime_error naming the cause.
+// Reads and checks a model document, the renderer's cost included. A
+// "SlimmableContainer" has every submodel read and checked (named
+// "config.submodels[i].model." in the errors) and gives the one chosen for
+// `slim` (at full size, its last, for the renderer). Throws
+// std::runtime_error naming the cause.
 ModelLayout readModelLayout(const Json& document, double slim = std::numeric_limits<double>::infinity());
 
 // The length of a model's own "weights" list by its "architecture" and
@@ -151,6 +165,16 @@ int outputChannels(const ModelLayout& layout);
 // receptive field after its condition model's pre-warm, half a second for an
 // LSTM.
 std::int64_t prewarmFrames(const ModelLayout& layout);
+
+// The bytes the renderer allocates for the model's buffers when it is reset
+// for blocks of up to maxBlock frames.
+std::int64_t renderBytes(const ModelLayout& layout, int maxBlock = kMaxRenderBlock);
+
+// The work of the model's pre-warm in multiply-adds: its frames, each of
+// which uses every weight it holds about once and takes each of its layers
+// a step besides (so that a model of many thin layers, or of an LSTM's,
+// costs what it takes).
+std::int64_t prewarmWork(const ModelLayout& layout);
 
 // An LSTM has no receptive field: its slow units need half a second of
 // silence at the model's rate to settle (at 48 kHz when the file names no

@@ -38,19 +38,19 @@ T fitted(const Json& value, const std::string& key) {
   constexpr auto hi = std::numeric_limits<T>::max();
   if (value.is_number_unsigned()) {
     const auto v = value.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(hi)) doesNotFit(key, value.dump(), fieldTypeName<T>());
+    if (v > static_cast<std::uint64_t>(hi)) doesNotFit(key, quotedJson(value), fieldTypeName<T>());
     return static_cast<T>(v);
   }
   if (value.is_number_integer()) {
     const auto v = value.get<std::int64_t>();
     if (v < static_cast<std::int64_t>(lo) || v > static_cast<std::int64_t>(hi))
-      doesNotFit(key, value.dump(), fieldTypeName<T>());
+      doesNotFit(key, quotedJson(value), fieldTypeName<T>());
     return static_cast<T>(v);
   }
   if (value.is_number_float()) {
     const double v = std::trunc(value.get<double>());
     if (!(v >= static_cast<double>(lo) && v <= static_cast<double>(hi)))
-      doesNotFit(key, value.dump(), fieldTypeName<T>());
+      doesNotFit(key, quotedJson(value), fieldTypeName<T>());
     return static_cast<T>(v);
   }
   return value.get<T>();
@@ -217,13 +217,16 @@ void writeWaveNet(BinaryWriter& writer, const Json& config, int depth) {
 }
 
 Architecture architectureOf(const Json& model) {
+  static const Json kNone;
+  const Json& value = model.contains("architecture") ? model.at("architecture") : kNone;
   // A missing key reads as null and fails as a text of the wrong type.
-  const std::string name = (model.contains("architecture") ? model.at("architecture") : Json()).get<std::string>();
+  if (!value.is_string()) static_cast<void>(value.get<std::string>());
+  const auto& name = value.get_ref<const std::string&>();
   if (name == "Linear") return Architecture::Linear;
   if (name == "ConvNet") return Architecture::ConvNet;
   if (name == "LSTM") return Architecture::LSTM;
   if (name == "WaveNet") return Architecture::WaveNet;
-  throw std::runtime_error("Unknown architecture: " + name);
+  throw std::runtime_error("Unknown architecture: " + quotedText(name));
 }
 
 void writeModelBlock(BinaryWriter& writer, const Json& model, int depth) {
@@ -405,12 +408,25 @@ std::vector<std::uint8_t> build_namb(const Json& model) {
   return writer.take();
 }
 
+namespace {
+
+// The CRC of each byte value, so that the CRC goes a byte at a time rather
+// than a bit: the 119 MB of a model at the held-weights cap took a second.
+constexpr std::array<std::uint32_t, 256> kCrcOfByte = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t value = 0; value < table.size(); ++value) {
+    std::uint32_t crc = value;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    table[value] = crc;
+  }
+  return table;
+}();
+
+}  // namespace
+
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   crc = ~crc;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
+  for (std::uint8_t byte : bytes) crc = (crc >> 8) ^ kCrcOfByte[(crc ^ byte) & 0xFFu];
   return ~crc;
 }
 

@@ -201,9 +201,10 @@ TEST_F(CaptureRender, StopsBeforeTheNextBlockAndWritesNothing) {
   EXPECT_FALSE(folder.file("out.wav").exists());
 }
 
-// At the largest hidden size a frame costs a million multiply-adds: its
-// half second of pre-warm would run for many seconds, the stop ends it
-// after the first pieces.
+// At 256 units a frame costs a quarter of a million multiply-adds (the
+// largest hidden size, 512, pre-warms past the renderer's cap at this
+// rate): its half second of pre-warm would run for seconds, the stop ends
+// it after the first pieces.
 TEST_F(CaptureRender, AStopReachesTheModelsPrewarm) {
   class StopOnSecondPoll final : public CaptureControl {
   public:
@@ -214,7 +215,7 @@ TEST_F(CaptureRender, AStopReachesTheModelsPrewarm) {
     int reports = 0;
   };
   const juce::File in = writeMonoWav(folder.path(), "in.wav", test::noise(5000, 5), 44100.0);
-  const juce::File model = test::writeLstmModel(folder.path(), "wide.nam", 512, 0.01f, 44100.0);
+  const juce::File model = test::writeLstmModel(folder.path(), "wide.nam", 256, 0.01f, 44100.0);
   StopOnSecondPoll control;
   EXPECT_EQ(getNamOutput(model.getFullPathName(), in.getFullPathName(), path("out.wav"), control), -1);
   EXPECT_EQ(control.polls, 2);

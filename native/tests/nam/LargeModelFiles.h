@@ -38,4 +38,25 @@ Json largeWaveNet(int layers, int kernel);
 std::uint64_t writeLargeWaveNet(const std::filesystem::path& file, std::uint64_t bytes, int kernel, bool shortWeights,
                                 WeightsAt at = WeightsAt::Last);
 
+// A valid WaveNet of one array, kernel 3, its channels and layers as many
+// as fill `bytes` with weights written as a trainer writes them (one a line,
+// 17 digits), padded with spaces to `bytes` exactly: a file a reader takes
+// as it comes, to weigh others of its size against.
+std::uint64_t writeValidWaveNet(const std::filesystem::path& file, std::uint64_t bytes);
+
+// A model whose repeated keys were each judged again on the whole model as
+// the file streamed by: half the file an unknown architecture's name, then
+// empty weight lists; half the file a text in its config, then empty
+// weight lists; its weights first, half the file an unknown architecture's
+// name, then empty configs. Of `bytes` bytes, or a little less.
+enum class RepeatedKeys { WeightsAfterALongArchitecture, WeightsAfterALongTextInTheConfig, ConfigsAfterTheWeights };
+std::string repeatedKeysText(RepeatedKeys shape, std::uint64_t bytes);
+
+// One depthwise layer of 256 channels, kernel 2 and a dilation just under
+// the cap on the receptive field, its 2,049 weights all there, which ask
+// for a history of 262,142 frames of 256 channels; with `film` a FiLM
+// before its convolution doubles that; the same model as the condition
+// model of another, `conditions` deep. `depth`: the model's own depth.
+Json longHistoryWaveNet(bool film, int conditions, int depth = 0);
+
 }  // namespace nam::test

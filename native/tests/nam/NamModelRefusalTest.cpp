@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "LargeModelFiles.h"
 #include "NamTestSupport.h"
 #include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
@@ -121,6 +122,42 @@ Json wideArrays(int groups) {
 Json wideModelWithWideCondition() {
   Json model = waveNetOf(Json::array({wideArray(1, 256, 1, 1)}));
   model["config"]["condition_dsp"] = waveNetOf(Json::array({wideArray(1, 1, 256, 1)}));
+  return model;
+}
+
+Json longHistory(bool film = false, int conditions = 0) { return test::longHistoryWaveNet(film, conditions); }
+
+// Five models, each conditioning the next, each of 200,000 weights and a
+// receptive field of 16,386 frames, within the caps on its own; their
+// pre-warm is the receptive fields of all of them, through all of them.
+Json prewarmsThatAddUp(int conditions = 4) {
+  Json array = {{"input_size", 1},
+                {"condition_size", 1},
+                {"head_size", 1},
+                {"channels", 128},
+                {"kernel_size", 2},
+                {"dilations", {16383, 1, 1, 1}},
+                {"activation", "Tanh"},
+                {"head_bias", false}};
+  Json model = waveNetOf(Json::array({array}));
+  if (conditions > 0) model["config"]["condition_dsp"] = prewarmsThatAddUp(conditions - 1);
+  return model;
+}
+
+// Sixteen arrays of 64 layers of one channel and a receptive field of
+// 261,120 frames: 6,177 weights, all there, whose layers' steps cost far
+// more than their products (0.7 s of pre-warm on the x86-64-v3 path).
+Json thinLayers() {
+  Json array = {{"input_size", 1},
+                {"condition_size", 1},
+                {"head_size", 1},
+                {"channels", 1},
+                {"kernel_size", 2},
+                {"dilations", std::vector<int>(64, 255)},
+                {"activation", "Tanh"},
+                {"head_bias", false}};
+  Json model = waveNetOf(std::vector<Json>(16, array));
+  model["weights"] = std::vector<float>(static_cast<std::size_t>(ownWeightCount(model, 0).value()), 0.0f);
   return model;
 }
 
@@ -286,6 +323,36 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DepthwiseLayersUnderTheHeldLimit", wideArrays(256), "expected 793089 weights, found 0"},
         Refusal{"ModelAndConditionModelHeldOverTheLimitTogether", wideModelWithWideCondition(),
                 "config.layers[0]: 34412290 weights held in the file up to here, over the limit of 33554432"},
+        Refusal{"HistoryOverTheRenderLimit", longHistory(),
+                "buffers of 562852608 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.layers[0], 562754304 bytes)"},
+        Refusal{"HistoryAndFilmOverTheRenderLimit", longHistory(true),
+                "buffers of 1100112640 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.layers[0], 1100014336 bytes)"},
+        Refusal{"HistoryOfAConditionModelOverTheRenderLimit", longHistory(false, 1),
+                "buffers of 1125639680 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.condition_dsp.config.layers[0], 562754304 bytes)"},
+        Refusal{"HistoriesOfFiveModelsOverTheRenderLimit", longHistory(true, 4),
+                "buffers of 5500301056 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.condition_dsp.config.condition_dsp.config.condition_dsp.config."
+                "condition_dsp.config.layers[0], 1100014336 bytes)"},
+        // Every submodel of a container is one the renderer or the converter
+        // may take.
+        Refusal{"FirstSubmodelOverTheRenderLimit", container(longHistory(), base()),
+                "config.submodels[0].model.buffers of 562852608 bytes for the renderer's blocks of 8192 frames, over "
+                "the limit of 268435456 (the largest part, config.submodels[0].model.config.layers[0], 562754304 bytes)"},
+        Refusal{"LastSubmodelOverTheRenderLimit", container(base(), longHistory()),
+                "config.submodels[1].model.buffers of 562852608 bytes"},
+        Refusal{"LstmPrewarmOverTheLimit",
+                with(with(lstm("num_layers", 12), "/config/hidden_size", 512), "/sample_rate", kMaxSampleRate),
+                "pre-warm of 4640440512000 multiply-adds (192000 frames, each of 24156673 weights held and 12288 for "
+                "its layers' steps), over the limit of 17179869184"},
+        Refusal{"PrewarmsOfFiveModelsOverTheLimit", prewarmsThatAddUp(),
+                "pre-warm of 81538140855 multiply-adds (81931 frames, each of 992005 weights held and 3200 for its "
+                "layers' steps), over the limit of 17179869184"},
+        Refusal{"PrewarmStepsOfThinLayersOverTheLimit", thinLayers(),
+                "pre-warm of 36373371937 multiply-adds (261121 frames, each of 6177 weights held and 133120 for its "
+                "layers' steps), over the limit of 17179869184"},
         Refusal{"ZeroChannels", with(base(), "/config/layers/0/channels", 0), "config.layers[0].channels = 0 is outside 1..256"},
         Refusal{"KernelOverTheLimit", with(base(), "/config/layers/1/kernel_size", 65),
                 "config.layers[1].kernel_size = 65 is outside 1..64"},

@@ -13,6 +13,7 @@
 #include "AllocationCounter.h"
 #include "KernelPaths.h"
 #include "NamTestSupport.h"
+#include "WaveNetBuilder.h"
 #include "audio/nam/LstmDsp.h"
 #include "audio/nam/NamModel.h"
 #include "support/Sanitizers.h"
@@ -427,6 +428,17 @@ TEST(NamModel, PrewarmPollsTheStopByTheWorkOfItsConditionModelToo) {
   EXPECT_TRUE(nam->reset(48000, NamModel::kMaxBlock, [&polls] { return ++polls < 0; }));
   EXPECT_GE(polls, intended);
   EXPECT_LE(polls, 2 * intended);
+}
+
+// A model of more weights than a poll's work goes at least 32 frames a
+// piece, so that its products reuse each weight they read across frames:
+// a frame at a time its pre-warm took three times as long.
+TEST(NamModel, PrewarmOfManyWeightsGoesSeveralFramesAPiece) {
+  auto nam = NamModel::fromDocument(test::waveNetModel({.arrays = {{.channels = 192, .kernel = 2, .dilations = {1, 64}}}}));
+  ASSERT_GT(nam->prewarmFrames(), NamModel::kMinPrewarmPiece);
+  std::int64_t polls = 0;
+  EXPECT_TRUE(nam->reset(48000, NamModel::kMaxBlock, [&polls] { return ++polls < 0; }));
+  EXPECT_LE(polls, (nam->prewarmFrames() + NamModel::kMinPrewarmPiece - 1) / NamModel::kMinPrewarmPiece);
 }
 
 }  // namespace

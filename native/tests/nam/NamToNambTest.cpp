@@ -120,6 +120,8 @@ TEST(NamToNamb, ContainerWithoutItsKeysFailsNamingThem) {
   noMaxValue["config"]["submodels"][0].erase("max_value");
   Json noModel = container({0.5});
   noModel["config"]["submodels"][0].erase("model");
+  Json textMaxValue = container({0.5});
+  textMaxValue["config"]["submodels"][0]["max_value"] = "0.5";
   Json nested = container({0.5});
   nested["config"]["submodels"][0]["model"] = container({0.5});
   const std::pair<Json, std::string> cases[] = {
@@ -129,6 +131,7 @@ TEST(NamToNamb, ContainerWithoutItsKeysFailsNamingThem) {
       {container({}), "SlimmableContainer: 'submodels' must be a non-empty array"},
       {noMaxValue, "SlimmableContainer: submodel 0 has no 'max_value'"},
       {noModel, "SlimmableContainer: submodel 0 has no 'model'"},
+      {textMaxValue, "SlimmableContainer: submodel 0's 'max_value' must be a number"},
       {nested, "Unknown architecture: SlimmableContainer"},
   };
   for (const auto& [model, reason] : cases) {

@@ -12,4 +12,4 @@ endfunction()
 zr_add_nam_test(NambTest ${_dir}/NambWriterTest.cpp ${_dir}/NamToNambTest.cpp ${_dir}/NambLayoutTest.cpp)
 # Without sanitizers it renders longer and also counts malloc calls.
 zr_add_nam_test(NamModelTest PLAIN ${_dir}/NamModelTest.cpp ${_dir}/NamModelRefusalTest.cpp ${_dir}/NamModelFileTest.cpp
-  ${_dir}/NamGroupedTest.cpp ${_dir}/WaveNetBuilder.cpp ${_dir}/AllocationCounter.cpp ${_dir}/LargeModelFiles.cpp)
+  ${_dir}/NamGroupedTest.cpp ${_dir}/NamRenderCostTest.cpp ${_dir}/WaveNetBuilder.cpp ${_dir}/AllocationCounter.cpp ${_dir}/LargeModelFiles.cpp)
