@@ -160,6 +160,10 @@ class ZrModelPresetControl {
   ZrPresetPick playingPick() const { return pickAt(playingIndex_); }
   // Where the picked preset is in the list now.
   std::optional<int> rowOf(ZrPresetPick pick) const;
+  // The same for several: the presets shown at `rows` now, and where picked
+  // presets are now (-1 for one that is not listed).
+  std::vector<ZrPresetPick> picksAt(const std::vector<int>& rows) const;
+  std::vector<int> rowsOf(const std::vector<ZrPresetPick>& picks) const;
 
   // Saves the device's working copy (that of `played`) over the preset
   // `target`, only while the device still plays `played`. After sending:
@@ -255,8 +259,9 @@ class ZrModelPresetControl {
   ZrPlaceCommand saveEditedCommand(ZrPresetPick played);
 
   // ---- requests (kind 0x11) --------------------------------------------------------
-  // Sent from a zero-delay timer: several calls in one turn send one
-  // request, for the last index.
+  // The preset at `index` now, read through the gate (readPreset) from a
+  // zero-delay timer: several calls in one turn send one request, for the
+  // last one.
   void requestPresetWithIndex(int index);
   bool requestPresetExportWithIndex(int index);
   // The preset read for an export, through the list's gate: `done` hears

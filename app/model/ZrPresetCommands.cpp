@@ -104,16 +104,12 @@ bool ZrModelPresetControl::movePreset(int newIndex, int oldIndex) {
 }
 
 bool ZrModelPresetControl::sendMove(int from, int to) {
-  const std::optional<int> currentNumber = numberAt(currentPresetIndex);
-  if (currentPresetIndex == from) currentPresetIndex = to;
+  // The indices stay on their presets, before the listeners of the list
+  // hear of the move.
+  currentPresetIndex = positionAfterMove(currentPresetIndex, from, to);
   if (copyPresetIndex >= 0) copyPresetIndex = positionAfterMove(copyPresetIndex, from, to);
   playingIndex_ = positionAfterMove(playingIndex_, from, to);
   moveRow(from, to);
-  if (currentNumber) {
-    const auto it = std::find_if(presetList.begin(), presetList.end(),
-                                 [&](const ZrPresetListModel& model) { return model.number == *currentNumber; });
-    if (it != presetList.end()) currentPresetIndex = static_cast<int>(it - presetList.begin());
-  }
   return zrSendWrite(instance_, kMoveAddress,
                      {{QStringLiteral("oldIndex"), zrInt32Field(from)}, {QStringLiteral("newIndex"), zrInt32Field(to)}});
 }

@@ -48,6 +48,18 @@ std::optional<int> ZrModelPresetControl::rowOf(ZrPresetPick pick) const {
   return static_cast<int>(it - presetList.begin());
 }
 
+std::vector<ZrPresetPick> ZrModelPresetControl::picksAt(const std::vector<int>& rows) const {
+  std::vector<ZrPresetPick> out;
+  for (const int row : rows) out.push_back(pickAt(row));
+  return out;
+}
+
+std::vector<int> ZrModelPresetControl::rowsOf(const std::vector<ZrPresetPick>& picks) const {
+  std::vector<int> out;
+  for (const ZrPresetPick& pick : picks) out.push_back(rowOf(pick).value_or(-1));
+  return out;
+}
+
 zr::Subscription ZrModelPresetControl::onListChanged(std::function<void(const std::vector<int>&)> listener) {
   return listChangedListeners_.add(std::move(listener));
 }

@@ -39,18 +39,6 @@ ZrPresetListSync::~ZrPresetListSync() {
 
 qint64 ZrPresetListSync::now() const { return instance_.clock().nowMs(); }
 
-std::optional<int> ZrPresetListSync::numberAt(int row) const {
-  if (row < 0 || row >= static_cast<int>(control_.presetList.size())) return std::nullopt;
-  return control_.presetList[static_cast<std::size_t>(row)].number;
-}
-
-std::optional<int> ZrPresetListSync::rowOf(int number) const {
-  const auto& list = control_.presetList;
-  const auto it = std::find_if(list.begin(), list.end(), [number](const ZrPresetListModel& row) { return row.number == number; });
-  if (it == list.end()) return std::nullopt;
-  return static_cast<int>(it - list.begin());
-}
-
 bool ZrPresetListSync::sure() const {
   return !move_ && !readSentAtMs_ && resync_ == Resync::None && !asking_;
 }
@@ -82,13 +70,22 @@ std::vector<QString> ZrPresetListSync::waiting() const {
 // ---- the gate ---------------------------------------------------------------------------
 
 void ZrPresetListSync::tellAsked(const ZrPlaceCommand& command) {
-  const Asked asked{command.kind, command.what, rowOf(command.number).value_or(-1), command.number, command.played};
+  const Asked asked{command.kind, command.what, control_.rowOf({command.number}).value_or(-1), command.number,
+                    command.played};
   askedListeners_.forEach([&asked](const auto& listener) { listener(asked); });
+}
+
+bool ZrPresetListSync::listIsDevices() const {
+  return !move_ && !readSentAtMs_ && (resync_ == Resync::None || resync_ == Resync::ReadingCurrent);
 }
 
 bool ZrPresetListSync::send(ZrPlaceCommand command) {
   tellAsked(command);
-  if (!sure() || !held_.empty()) {
+  // A read changes nothing on the device: it goes whenever the window's
+  // list is the device's, ahead of the commands that wait (the read of the
+  // current preset is the last step of reading the list again).
+  const bool now = command.kind == ZrPlaceCommand::Kind::Read ? listIsDevices() : sure() && held_.empty();
+  if (!now) {
     hold(std::move(command));
     return true;
   }
@@ -143,10 +140,10 @@ void ZrPresetListSync::hold(ZrPlaceCommand command) {
 
 std::optional<int> ZrPresetListSync::go(ZrPlaceCommand& command) {
   const char* why = nullptr;
-  const std::optional<int> row = rowOf(command.number);
+  const std::optional<int> row = control_.rowOf({command.number});
   if (!row) {
     why = "that preset is no longer listed";
-  } else if (isSave(command.kind) && command.played && numberAt(control_.playingIndex()) != command.played) {
+  } else if (isSave(command.kind) && command.played && control_.playingPick().number != *command.played) {
     // The device dropped that working copy when it left its preset (the
     // unit's own switch, a switch sent first): saving now would store
     // another preset's copy under this one's name.

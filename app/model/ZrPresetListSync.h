@@ -37,6 +37,8 @@
 //   made again, kReadAttempts times in all; after that the user is told
 //   ("Data transfer timeout. Please try again.") and the commands waiting
 //   are dropped. The next command starts the reading again.
+// - A read by place changes nothing: it goes whenever the list is the
+//   device's, ahead of the commands that wait.
 // - Waiting commands go out in order once the list is sure, each to the
 //   preset it names, wherever that preset is by then. A save (Save As
 //   included) goes only while the device still plays the preset whose
@@ -117,6 +119,9 @@ class ZrPresetListSync {
   // ---- the gate --------------------------------------------------------------------
   // Nothing awaited, nothing lost, nothing being read again.
   bool sure() const;
+  // The window's list is the device's: nothing awaited, and the list not
+  // being read (the current preset may be).
+  bool listIsDevices() const;
   // Sends `command` now when the list is sure and nothing waits before it
   // (`done` then runs before this returns); otherwise it waits. True when it
   // went out, waits, or was given up with the user told; false when it was
@@ -183,8 +188,6 @@ class ZrPresetListSync {
   enum class Resync { None, ReadingList, ReadingCurrent, GaveUp };
 
   qint64 now() const;
-  std::optional<int> numberAt(int row) const;
-  std::optional<int> rowOf(int number) const;
   void tellAsked(const ZrPlaceCommand& command);
   void hold(ZrPlaceCommand command);
   // Sends `command` to the row its preset holds now, or gives it up; the

@@ -10,8 +10,15 @@
 
 void ZrModelPresetControl::requestPresetWithIndex(int index) {
   // A newer call replaces the pending one: a burst of selections reads only
-  // the preset selected last.
-  requestTimer = instance_.timers().zeroDelay([this, index] { sendPresetRead(index); });
+  // the preset selected last. The preset is the one at `index` now; the
+  // read goes through the gate to wherever it is by then.
+  if (!hasRow(index)) {
+    // No list yet (or none that long): the device's place is all there is,
+    // and nothing can have moved it.
+    requestTimer = instance_.timers().zeroDelay([this, index] { sendPresetRead(index); });
+    return;
+  }
+  requestTimer = instance_.timers().zeroDelay([this, preset = pickAt(index)] { readPreset(preset); });
 }
 
 bool ZrModelPresetControl::sendPresetRead(int index) {

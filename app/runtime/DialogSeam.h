@@ -34,6 +34,9 @@ struct DialogSeam {
   // (an open question stays answerable); what the user tries under it is
   // refused with a visible sign. The id of the cover shown.
   std::function<DialogId(const QString& text)> onShowCover;
+  // The busy cover's sign that an input was refused: the cover shown
+  // flashes, or, without one, a cover flashes once and goes.
+  std::function<void()> onRefuse;
   // A question with "Continue" and "Cancel"; the dialog closes before either
   // runs. A close that is neither (its close button, the back key) runs
   // `onClose` when there is one, else counts as "Cancel". Returns the
@@ -63,6 +66,13 @@ struct DialogSeam {
     qCWarning(zrLog).noquote() << QStringLiteral("[dialog] question without an answer:") << title << text;
     if (onCancel) onCancel();
     return 0;
+  }
+  void refuse() const {
+    if (onRefuse) {
+      onRefuse();
+      return;
+    }
+    qInfo().noquote() << QStringLiteral("[dialog] an input was refused");
   }
   void warn(const QString& text) const {
     if (onWarn) {

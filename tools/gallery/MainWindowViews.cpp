@@ -152,7 +152,8 @@ std::vector<GalleryView> mainWindowViews() {
       connected("preset-import-locations",
                 [](GalleryStage& stage, ZrPresetListWidget& list) {
                   tick(stage, list, {3, 4});
-                  list.importFilePaths({QStringLiteral("a.prst"), QStringLiteral("b.prst"), QStringLiteral("c.prst")});
+                  list.importFilePaths({QStringLiteral("a.prst"), QStringLiteral("b.prst"), QStringLiteral("c.prst")},
+                                       list.menuPresetsOn(stage.instance().singletons().get<ZrModelPresetControl>().pickAt(3)));
                   stage.run(600);
                 }),
       connected("preset-delete-confirm",

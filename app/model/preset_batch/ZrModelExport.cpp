@@ -23,7 +23,7 @@ constexpr const char16_t* kCloneQuestion =
 ZrModelExport::ZrModelExport(zr::Instance& instance, std::vector<ZrPresetPick> presets)
     : presets(std::move(presets)), instance_(instance) {
   const ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
-  for (const ZrPresetPick& pick : this->presets) presetIndexes.push_back(model ? model->rowOf(pick).value_or(-1) : -1);
+  presetIndexes = model ? model->rowsOf(this->presets) : std::vector<int>(this->presets.size(), -1);
 }
 
 ZrModelExport::~ZrModelExport() {

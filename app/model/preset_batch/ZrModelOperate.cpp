@@ -11,7 +11,7 @@
 ZrModelOperate::ZrModelOperate(zr::Instance& instance, std::vector<ZrPresetPick> presets, int cmd)
     : presets(std::move(presets)), cmd(cmd), instance_(instance) {
   const ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
-  for (const ZrPresetPick& pick : this->presets) presetIndexes.push_back(model ? model->rowOf(pick).value_or(-1) : -1);
+  presetIndexes = model ? model->rowsOf(this->presets) : std::vector<int>(this->presets.size(), -1);
 }
 
 void ZrModelOperate::init() {

@@ -9,9 +9,7 @@ ZrModelUploadCenter& ZrModelUploadCenter::of(zr::Instance& instance) {
 
 std::vector<ZrPresetPick> ZrModelUploadCenter::picksAt(const std::vector<int>& rows) const {
   const ZrModelPresetControl* model = instance_.singletons().find<ZrModelPresetControl>();
-  std::vector<ZrPresetPick> out;
-  for (const int row : rows) out.push_back(model ? model->pickAt(row) : ZrPresetPick{});
-  return out;
+  return model ? model->picksAt(rows) : std::vector<ZrPresetPick>(rows.size());
 }
 
 std::shared_ptr<ZrModelOperate> ZrModelUploadCenter::addOperateTask(std::vector<ZrPresetPick> presets, int cmd) {

@@ -8,6 +8,7 @@
 #include "model/ZrLoadSequence.h"
 #include "pages/main_window/MainWindowControllers.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "virtual/VirtualBytes.h"
 #include "widgets/common/dialog_helper/ui/DialogSeamUi.h"
 #include "widgets/contextmenu/ui/context_menu.h"
@@ -113,6 +114,15 @@ void ConnectedLibrarian::modifyOnDevice() {
   advance(100);
   ASSERT_TRUE(model().currentPreset);
   ASSERT_EQ(model().currentPreset->edited, 1);
+}
+
+void ConnectedLibrarian::saveAsOnTheOfferedSlot() {
+  auto* strip = static_cast<ZrPresetSettingWidget*>(page->presetStrip());
+  QTest::mouseClick(&strip->saveAsButton(), Qt::LeftButton);
+  advance(300);
+  QAbstractButton* save = dialogButton(strip->saveDialog(), "save");
+  ASSERT_NE(save, nullptr);
+  QTest::mouseClick(save, Qt::LeftButton);
 }
 
 void ConnectedLibrarian::pressKey(int key, bool release, Qt::KeyboardModifiers modifiers) {

@@ -111,6 +111,8 @@ class ConnectedLibrarian : public Librarian {
   void clearSent();
   // Makes the device's current preset modified, as an edit on the device does.
   void modifyOnDevice();
+  // Save As from the preset strip, on the slot its sheet offers.
+  void saveAsOnTheOfferedSlot();
   // Sends `key` to the list (press, then release unless `release` is false).
   void pressKey(int key, bool release = true, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
   void releaseKey(int key);

@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+
 #include "common/l10n/localizations.h"
+#include "model/ZrBaseDefine.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "runtime/DialogSeam.h"
 #include "virtual/VirtualDeviceState.h"
@@ -82,6 +85,52 @@ zr::Route* ListFaults::saveQuestion() {
   for (QLabel* label : top->findChildren<QLabel*>())
     if (label->text() == question) return top;
   return nullptr;
+}
+
+zr::Route* ListFaults::untilSaveQuestion(int ms) {
+  for (int t = 0; t < ms && saveQuestion() == nullptr; t += 100) advance(100);
+  return saveQuestion();
+}
+
+void ListFaults::menuOnRow(int i, const char* entry) {
+  ZrPresetItem* row = drawnRow(i);
+  ASSERT_NE(row, nullptr);
+  chooseFromContextMenu(row, row->nameRect().center(), entry, 100);
+}
+
+void ListFaults::press(const char* name) {
+  QAbstractButton* button = dialogButton(topDialog(*shown.navigator), name);
+  ASSERT_NE(button, nullptr) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
+  advance(10);
+}
+
+std::vector<VirtualDeviceState::Write> ListFaults::saves() {
+  std::vector<VirtualDeviceState::Write> out;
+  const VirtualDeviceState state = device().snapshot();
+  for (const auto& write : state.writesTaken())
+    if (write.kind == zr::virt::Change::Save) out.push_back(write);
+  return out;
+}
+
+void ListFaults::expectOnlyChanged(const std::map<int32_t, zr::virt::Bytes>& before,
+                                   const std::vector<int32_t>& chosen) {
+  for (const auto& [number, bytes] : storedByNumber()) {
+    if (std::find(chosen.begin(), chosen.end(), number) != chosen.end()) continue;
+    EXPECT_EQ(bytes, before.at(number)) << "preset " << number << " changed";
+  }
+}
+
+zr::virt::VirtualPreset ListFaults::storedPreset(int32_t number) {
+  const VirtualDeviceState state = device().snapshot();
+  for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i)
+    if (state.presetNumber(i) == number) return state.storedPreset(i);
+  ADD_FAILURE() << "no preset " << number;
+  return state.storedPreset(0);
+}
+
+QString ListFaults::nameOf(const zr::virt::VirtualPreset& preset) {
+  return getDataString(ZrBytes(preset.nameField()));
 }
 
 void ListFaults::continueEveryQuestion(int ms) {

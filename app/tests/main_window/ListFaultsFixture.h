@@ -11,6 +11,8 @@
 #include "LibrarianFixture.h"
 #include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceServer.h"
+#include "virtual/VirtualDeviceState.h"
+#include "virtual/VirtualPreset.h"
 
 class ZrPresetItem;
 
@@ -49,6 +51,19 @@ class ListFaults : public ConnectedLibrarian {
 
   // The top dialog when it asks the save question, else null.
   zr::Route* saveQuestion();
+  // Lets time pass until a save question shows (at most `ms`).
+  zr::Route* untilSaveQuestion(int ms);
+  // Opens the menu of the row drawn at filtered position `i` and chooses
+  // `entry`.
+  void menuOnRow(int i, const char* entry);
+  // Clicks the button `name` of the top dialog.
+  void press(const char* name);
+  // The saves the device took, in order.
+  std::vector<zr::virt::VirtualDeviceState::Write> saves();
+  // Every stored preset but those in `chosen` holds what it held before.
+  void expectOnlyChanged(const std::map<int32_t, zr::virt::Bytes>& before, const std::vector<int32_t>& chosen);
+  zr::virt::VirtualPreset storedPreset(int32_t number);
+  static QString nameOf(const zr::virt::VirtualPreset& preset);
   // Answers "Continue" to every save question on show, letting `ms` pass.
   void continueEveryQuestion(int ms);
   int questionsAnswered = 0;

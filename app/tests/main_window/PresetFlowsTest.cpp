@@ -94,9 +94,9 @@ class PresetFlows : public ConnectedLibrarian {
 
 // ---- delete -------------------------------------------------------------------------------------
 
-TEST_F(PresetFlows, DeletingFromARowsMenuWithTwoTickedClearsAllThree) {
-  tickRows({3, 4});
-  panel().onRowOperate(PsOperate::DeletePreset, 5);
+TEST_F(PresetFlows, DeletingFromATickedRowsMenuClearsEveryTickedRowAndTheirTicks) {
+  tickRows({3, 4, 5});
+  panel().onRowOperate(PsOperate::DeletePreset, 4);
   EXPECT_EQ(titleOf(top()), "Delete");
   press("confirm");
   EXPECT_EQ(model().presetList[3].style, "") << "no style while the batch runs";
@@ -113,7 +113,7 @@ TEST_F(PresetFlows, DeletingFromARowsMenuWithTwoTickedClearsAllThree) {
     EXPECT_EQ(model().presetList[static_cast<std::size_t>(p)].name, "Korvane II PRO");
     EXPECT_EQ(model().presetList[static_cast<std::size_t>(p)].style, "-");
   }
-  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{3, 4, 5})) << "the rows stay ticked";
+  EXPECT_TRUE(panel().selectedRows().empty()) << "deleted rows stay ticked";
 }
 
 TEST_F(PresetFlows, CancelAndTheCloseButtonOfAConfirmationDoNothing) {

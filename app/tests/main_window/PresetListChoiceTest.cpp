@@ -15,7 +15,6 @@
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrPrstDecoder.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
-#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "virtual/VirtualDeviceState.h"
 #include "widgets/common/ui/ZrTextField.h"
 #include "widgets/common/zr_AlertWidget/ui/ImportAlertSheet.h"
@@ -37,58 +36,6 @@ class ChosenPreset : public ListFaults {
     dragRow(5, 0);
     advance(kLibraryFlushMs);
   }
-  void menuOnRow(int i, const char* entry) {
-    ZrPresetItem* row = drawnRow(i);
-    ASSERT_NE(row, nullptr);
-    chooseFromContextMenu(row, row->nameRect().center(), entry, 100);
-  }
-  void press(const char* name) {
-    QAbstractButton* button = dialogButton(topDialog(*shown.navigator), name);
-    ASSERT_NE(button, nullptr) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-    advance(10);
-  }
-  void edit() {
-    device().turn(0, 0, 1.0F);
-    advance(100);
-    ASSERT_TRUE(model().currentPreset);
-    ASSERT_EQ(model().currentPreset->edited, 1);
-  }
-  void saveAsOnTheOfferedSlot() {
-    auto* strip = static_cast<ZrPresetSettingWidget*>(page->presetStrip());
-    QTest::mouseClick(&strip->saveAsButton(), Qt::LeftButton);
-    advance(300);
-    QAbstractButton* save = dialogButton(strip->saveDialog(), "save");
-    ASSERT_NE(save, nullptr);
-    QTest::mouseClick(save, Qt::LeftButton);
-  }
-  std::vector<VirtualDeviceState::Write> saves() {
-    std::vector<VirtualDeviceState::Write> out;
-    const VirtualDeviceState state = device().snapshot();
-    for (const auto& write : state.writesTaken())
-      if (write.kind == zr::virt::Change::Save) out.push_back(write);
-    return out;
-  }
-  // Lets time pass until a save question shows (at most `ms`).
-  zr::Route* untilSaveQuestion(int ms) {
-    for (int t = 0; t < ms && saveQuestion() == nullptr; t += 100) advance(100);
-    return saveQuestion();
-  }
-  // Every stored preset but those in `chosen` holds what it held before.
-  void expectOnlyChanged(const std::map<int32_t, zr::virt::Bytes>& before, const std::vector<int32_t>& chosen) {
-    for (const auto& [number, bytes] : storedByNumber()) {
-      if (std::find(chosen.begin(), chosen.end(), number) != chosen.end()) continue;
-      EXPECT_EQ(bytes, before.at(number)) << "preset " << number << " changed";
-    }
-  }
-  VirtualPreset storedPreset(int32_t number) {
-    const VirtualDeviceState state = device().snapshot();
-    for (int i = 0; i < VirtualDeviceState::kPresetCount; ++i)
-      if (state.presetNumber(i) == number) return state.storedPreset(i);
-    ADD_FAILURE() << "no preset " << number;
-    return state.storedPreset(0);
-  }
-  static QString nameOf(const VirtualPreset& preset) { return getDataString(ZrBytes(preset.nameField())); }
 };
 
 // ---- the list drawn is the list commands use --------------------------------------------------
@@ -337,7 +284,7 @@ class SaveThatWaits : public ChosenPreset, public ::testing::WithParamInterface<
 
 TEST_P(SaveThatWaits, IsNotSentOnceTheUnitPlaysAnotherPreset) {
   const int& warnings = countWarnings();
-  ASSERT_NO_FATAL_FAILURE(edit());
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
   const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
   dragWithTheEcho(ScriptedFault::silent(kMove));
   switch (GetParam()) {
@@ -460,7 +407,7 @@ TEST_F(ChosenPreset, AfterAGiveUpTheFirstClickAndTheArrowKeysWork) {
 // out lost: the cover comes under it, and its Continue, clicked through the
 // window, saves the edit and switches.
 TEST_F(ChosenPreset, AQuestionOpenWhenTheCoverComesStaysOnTopAndItsAnswerCounts) {
-  ASSERT_NO_FATAL_FAILURE(edit());
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
   const VirtualDeviceState edited = device().snapshot();
   const int32_t playing = devicePlays();
   device().addFault(ScriptedFault::late(kListAnswer, 2000));

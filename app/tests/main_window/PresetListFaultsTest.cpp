@@ -11,7 +11,6 @@
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
-#include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceState.h"
 #include "widgets/ui/ZrReorderableListView.h"
@@ -227,13 +226,6 @@ class LostMoveEcho : public LibrarianFaults, public ::testing::WithParamInterfac
     return out;
   }
 
-  void edit() {
-    device().turn(0, 0, 1.0f);
-    advance(100);
-    ASSERT_TRUE(model().currentPreset);
-    ASSERT_EQ(model().currentPreset->edited, 1);
-  }
-
   void save(SaveBy by) {
     switch (by) {
       case SaveBy::ClickQuestion:
@@ -242,15 +234,9 @@ class LostMoveEcho : public LibrarianFaults, public ::testing::WithParamInterfac
       case SaveBy::ArrowQuestion:
         pressKey(Qt::Key_Down);
         break;
-      case SaveBy::SaveAs: {
-        auto* strip = static_cast<ZrPresetSettingWidget*>(page->presetStrip());
-        QTest::mouseClick(&strip->saveAsButton(), Qt::LeftButton);
-        advance(300);
-        QAbstractButton* button = dialogButton(strip->saveDialog(), "save");
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
+      case SaveBy::SaveAs:
+        saveAsOnTheOfferedSlot();
         return;
-      }
     }
     QAbstractButton* button = dialogButton(topDialog(*shown.navigator), "confirm");
     ASSERT_NE(button, nullptr) << "no save question";
@@ -262,7 +248,7 @@ TEST_P(LostMoveEcho, TheSaveLandsInTheEditedPresetsSlotAndTheWindowFollowsTheDev
   const LostEcho& c = GetParam();
   const std::vector<zr::virt::VirtualPreset> expected = storedAfterTheMove(device().snapshot());
   device().addFault(ScriptedFault::silent({ZrModelPresetControl::kMoveAddress, std::nullopt}));
-  if (c.beforeOverdue) edit();
+  if (c.beforeOverdue) modifyOnDevice();
   dragRow(kMovedRow, 0);
   advance(kLibraryFlushMs);
   if (c.beforeOverdue) {
@@ -271,7 +257,7 @@ TEST_P(LostMoveEcho, TheSaveLandsInTheEditedPresetsSlotAndTheWindowFollowsTheDev
     advance(60'000);
     clickRow(3);
     advance(1000);
-    edit();
+    modifyOnDevice();
   }
   ASSERT_NO_FATAL_FAILURE(save(c.by));
   advance(20'000);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/Instance.h"
 #include "runtime/ui/ReleaseWidget.h"
@@ -38,6 +39,17 @@ void paintLiftedRow(QPainter& painter, const QPixmap& row, const QRectF& target,
   }
   painter.drawPixmap(target.topLeft(), row);
 }
+
+// The slot, among the list's slots, that a row whose top edge is at
+// `proxyTop` drops into: the one whose upper half holds that edge.
+int dropSlotFor(double proxyTop, int itemCount, int extent) {
+  const int last = std::max(0, itemCount - 1);
+  return std::clamp(static_cast<int>(std::floor(proxyTop / extent + 0.5)), 0, last);
+}
+
+// Slot numbers count the list without the dragged row; indices count it
+// with the row still in its place.
+int insertIndexForSlot(int dragIndex, int slot) { return slot <= dragIndex ? slot : slot + 1; }
 
 }  // namespace
 
@@ -245,15 +257,50 @@ ZrReorderableListView::~ZrReorderableListView() {
 }
 
 void ZrReorderableListView::reload(int itemCount) {
-  cancelDrag();
-  for (auto& [index, widget] : rows_) zr::releaseWidget(widget);
-  for (auto& [index, handle] : handles_) zr::releaseWidget(handle);
+  itemCount = std::max(0, itemCount);
+  const std::optional<int> dragged = draggedRowAfterReload(itemCount);
+  if (isDragging() && !dragged) {
+    const bool followed = dragKey_.has_value() && settings_.rowKey;
+    cancelDrag();
+    if (followed && settings_.onDragLost) settings_.onDragLost();
+  }
+  // The dragged row's widgets hold the pointer (the press went to them):
+  // they stay, out of sight, until the drag ends.
+  QWidget* keptRow = nullptr;
+  ReorderDragHandle* keptHandle = nullptr;
+  ZrReorderableDelayedDragStartListener* keptListener = nullptr;
+  if (dragged) {
+    keptRow = row(dragIndex_);
+    keptHandle = handles_.contains(dragIndex_) ? handles_.at(dragIndex_) : nullptr;
+    keptListener = listeners_.contains(dragIndex_) ? listeners_.at(dragIndex_) : nullptr;
+  }
+  for (auto& [index, widget] : rows_)
+    if (widget != keptRow) zr::releaseWidget(widget);
+  for (auto& [index, handle] : handles_)
+    if (handle != keptHandle) zr::releaseWidget(handle);
   rows_.clear();
   handles_.clear();
   listeners_.clear();
-  settings_.itemCount = std::max(0, itemCount);
+  settings_.itemCount = itemCount;
+  if (dragged) {
+    dragIndex_ = *dragged;
+    dragRowStale_ = true;
+    if (keptRow) rows_[dragIndex_] = keptRow;
+    if (keptHandle) handles_[dragIndex_] = keptHandle;
+    if (keptListener) listeners_[dragIndex_] = keptListener;
+    shift_.stop();
+    shiftFrom_.clear();
+  }
   updateScrollRange();
+  if (dragged) gap_ = dropSlotFor(proxyTopInContent(), settings_.itemCount, kItemExtent);
   layoutRows();
+}
+
+std::optional<int> ZrReorderableListView::draggedRowAfterReload(int itemCount) const {
+  if (!isDragging() || !dragKey_ || !settings_.rowKey) return std::nullopt;
+  for (int index = 0; index < itemCount; ++index)
+    if (settings_.rowKey(index) == *dragKey_) return index;
+  return std::nullopt;
 }
 
 QWidget* ZrReorderableListView::row(int index) const {
@@ -276,20 +323,6 @@ QRect ZrReorderableListView::rowRect(int index) const {
   return {0, visualSlot(index) * kItemExtent - verticalScrollBar()->value(), viewport()->width(), kItemExtent};
 }
 
-namespace {
-
-// The slot, among the list's slots, that a row whose top edge is at
-// `proxyTop` drops into: the one whose upper half holds that edge.
-int dropSlotFor(double proxyTop, int itemCount, int extent) {
-  const int last = std::max(0, itemCount - 1);
-  return std::clamp(static_cast<int>(std::floor(proxyTop / extent + 0.5)), 0, last);
-}
-
-// Slot numbers count the list without the dragged row; indices count it
-// with the row still in its place.
-int insertIndexForSlot(int dragIndex, int slot) { return slot <= dragIndex ? slot : slot + 1; }
-
-}  // namespace
 
 int ZrReorderableListView::insertIndexFor(int dragIndex, double proxyTop, int itemCount) {
   return insertIndexForSlot(dragIndex, dropSlotFor(proxyTop, itemCount, kItemExtent));
@@ -406,6 +439,8 @@ void ZrReorderableListView::startDrag(int index, QPointF globalPointer) {
   // The picture holds the row with its handle, as the user sees it.
   QPixmap picture = viewport()->grab(area);
   dragIndex_ = index;
+  dragKey_ = settings_.rowKey ? std::optional<qint64>(settings_.rowKey(index)) : std::nullopt;
+  dragRowStale_ = false;
   gap_ = index;
   proxy_ = new ReorderProxy(std::move(picture), index, settings_.proxyDecorator, window());
   proxy_->show();
@@ -478,7 +513,10 @@ void ZrReorderableListView::cancelDrag() {
   shift_.stop();
   shiftFrom_.clear();
   zr::releaseWidget(proxy_);
+  // Built before a reload, it shows what the row showed then.
+  if (std::exchange(dragRowStale_, false)) dropRow(dragIndex_);
   dragIndex_ = -1;
+  dragKey_.reset();
   gap_ = -1;
   layoutRows();
 }

@@ -9,6 +9,11 @@
 // than its final index), and the owner rebuilds the list with reload(). A
 // drag that ends where it started reports nothing.
 //
+// A drag goes on across a reload when the owner tells rows apart (rowKey):
+// the dragged row is followed to its place in the rows as built again, and
+// the release drops it where the pointer is among them. When the rows no
+// longer hold it the drag ends and onDragLost says so.
+//
 // A drag starts on a press of the drag handle drawn at each row's end (the
 // Linux way) or after the pointer has been held 300 ms on a row, on the
 // instance's clock (the other platforms' way); a shorter click reaches the
@@ -81,13 +86,18 @@ class ZrReorderableListView final : public QAbstractScrollArea {
     ProxyDecorator proxyDecorator;
     // Null: the platform's way.
     std::optional<DragStart> dragStart;
+    // What the row at `index` shows, told apart from every other row (null:
+    // a reload ends a drag without a word).
+    std::function<qint64(int index)> rowKey;
+    // A drag ended by a reload whose rows no longer hold the dragged one.
+    std::function<void()> onDragLost;
   };
 
   ZrReorderableListView(zr::Instance& instance, Settings settings, QWidget* parent = nullptr);
   ~ZrReorderableListView() override;
 
   // The owner's rebuild with `itemCount` rows: every row is built again. A
-  // drag in progress ends without a report.
+  // drag in progress follows its row (see rowKey), or ends without a report.
   void reload(int itemCount);
   int itemCount() const { return settings_.itemCount; }
   DragStart dragStart() const { return dragStart_; }
@@ -123,6 +133,8 @@ class ZrReorderableListView final : public QAbstractScrollArea {
   void dragTo(QPointF globalPointer);
   void endDrag();
   void cancelDrag();
+  // Where the dragged row is among `itemCount` rows built again, if anywhere.
+  std::optional<int> draggedRowAfterReload(int itemCount) const;
 
   int visualSlot(int index) const;
   void layoutRows();
@@ -143,6 +155,10 @@ class ZrReorderableListView final : public QAbstractScrollArea {
   std::map<int, ZrReorderableDelayedDragStartListener*> listeners_;
 
   int dragIndex_ = -1;
+  std::optional<qint64> dragKey_;
+  // The dragged row's widget was built before a reload: it is built again
+  // when the drag ends.
+  bool dragRowStale_ = false;
   int gap_ = -1;
   double grabOffset_ = 0;
   double pointerY_ = 0;  // in the viewport

@@ -119,6 +119,11 @@ int PresetListSourceController::getDownOruPfilteredItemIndex(bool down) const {
   return getListModelsIndexForFilteredItems(next);
 }
 
+ZrPresetPick PresetListSourceController::shownCurrent() const {
+  const ZrModelPresetControl* model = dataModel();
+  return model ? model->pickAt(selectedIndex.value()) : ZrPresetPick{};
+}
+
 int PresetListSourceController::rowCount() const { return static_cast<int>(rows().size()); }
 
 QString PresetListSourceController::rowName(int listPosition) const {
@@ -150,11 +155,19 @@ bool PresetListSourceController::updateSelectedIndexWithBool(bool down) {
   return true;
 }
 
+void PresetListSourceController::selectWithoutSwitch(int index) {
+  if (selectedIndex.value() == index) return;
+  updateDeviceOnSelect = false;
+  selectedIndex.set(index);
+}
+
 void PresetListSourceController::updateDeviceCurretIndex(int index) {
   ZrModelPresetControl* model = dataModel();
   if (!model) return;
-  model->switchTo(model->pickAt(index), [this](std::optional<int> row) {
-    if (!row) switchGivenUp();
+  // The switch may be given up after this controller has gone (the window
+  // closed while it waited): then nobody is told.
+  model->switchTo(model->pickAt(index), [this, alive = std::weak_ptr<int>(alive_)](std::optional<int> row) {
+    if (!row && !alive.expired()) switchGivenUp();
   });
 }
 
@@ -182,7 +195,7 @@ void PresetListSourceController::changePresetAlert(int index) {
   // one shown as current, whose edits a save keeps (it goes only while the
   // device still plays it). The list may be drawn again before the answer.
   const ZrPresetPick clicked = model->pickAt(index);
-  const ZrPresetPick played = model->pickAt(selectedIndex.value());
+  const ZrPresetPick played = shownCurrent();
   const auto select = [this, clicked] {
     ZrModelPresetControl* m = dataModel();
     if (const std::optional<int> row = m ? m->rowOf(clicked) : std::nullopt) selectedIndex.set(*row);

@@ -83,6 +83,10 @@ class PresetListSourceController {
   // wrapping at the ends; -1 when nothing shows.
   int getDownOruPfilteredItemIndex(bool down) const;
 
+  // The preset the window marks as current (its working copy is the one a
+  // save question keeps); number -1 without one.
+  ZrPresetPick shownCurrent() const;
+
   // The rows an alert that chooses presets shows: count and names.
   int rowCount() const;
   QString rowName(int listPosition) const;
@@ -97,6 +101,10 @@ class PresetListSourceController {
   // One filtered row down or up without telling the device; false (and
   // nothing changes) when nothing shows.
   bool updateSelectedIndexWithBool(bool down);
+  // Selects `index` without telling the device: its caller sends the
+  // switch. Unlike a step, a selection that changes nothing leaves the next
+  // change to go to the device.
+  void selectWithoutSwitch(int index);
   void updateDeviceCurretIndex(int index);
   void changePresetAlert(int index);
   // The prompt on show, or null.
@@ -132,6 +140,8 @@ class PresetListSourceController {
   void switchGivenUp();
 
   zr::Instance& instance_;
+  // What the data model calls back later holds a weak copy.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   PresetListScroll* scroll_ = nullptr;
   // Set while the selection follows the device rather than leaving a preset.
   bool followingDevice_ = false;

@@ -238,6 +238,10 @@ std::vector<ZrPresetItem::MenuEntry> ZrPresetItem::menuEntries() const {
   };
 }
 
+std::vector<ZrPresetPick> ZrPresetItem::menuPresets() const {
+  return props_.menuPresets ? props_.menuPresets() : std::vector<ZrPresetPick>{props_.pick};
+}
+
 void ZrPresetItem::choose(const QString& key) {
   for (const MenuEntry& entry : menuEntries()) {
     if (entry.key != key || entry.greyed) continue;
@@ -245,13 +249,14 @@ void ZrPresetItem::choose(const QString& key) {
       rename();
       return;
     }
-    choose(instance_, props_, key);
+    choose(instance_, props_, menuPresets(), key);
   }
 }
 
-void ZrPresetItem::choose(zr::Instance& instance, const Props& drawn, const QString& key) {
-  auto operate = [&drawn](PsOperate operation) {
-    if (drawn.onOperate) drawn.onOperate(operation, drawn.pick);
+void ZrPresetItem::choose(zr::Instance& instance, const Props& drawn, const std::vector<ZrPresetPick>& presets,
+                          const QString& key) {
+  auto operate = [&drawn, &presets](PsOperate operation) {
+    if (drawn.onOperate) drawn.onOperate(operation, presets);
   };
   if (key == QLatin1String("Import")) operate(PsOperate::ImportPreset);
   if (key == QLatin1String("Export")) operate(PsOperate::ExportPreset);
@@ -274,14 +279,15 @@ QList<QWidget*> ZrPresetItem::buildMenu() {
   QList<QWidget*> out;
   QPointer<ZrPresetItem> self = this;
   zr::Instance* instance = &instance_;
+  // The menu acts on what it was opened on: the row may be drawn again,
+  // and the ticks change, while it is open.
+  const std::vector<ZrPresetPick> presets = menuPresets();
   for (const MenuEntry& entry : menuEntries()) {
-    // The row may be drawn again while its menu is open: the entry keeps
-    // the preset the menu was opened on.
-    auto* widget = new PresetMenuEntry(instance_, entry, [self, instance, drawn = props_, key = entry.key] {
-      if (self) {
-        self->choose(key);
+    auto* widget = new PresetMenuEntry(instance_, entry, [self, instance, drawn = props_, presets, key = entry.key] {
+      if (self && key == QLatin1String("Rename")) {
+        self->rename();
       } else {
-        choose(*instance, drawn, key);
+        choose(*instance, drawn, presets, key);
       }
     });
     if (entry.key == QLatin1String("Export")) widget->setMinimumWidth(120);

@@ -66,7 +66,11 @@ class ZrPresetItem final : public QWidget {
     bool manageMode = false;
     // The click's modifiers: Control and Shift decide what it does.
     std::function<void(Qt::KeyboardModifiers modifiers)> onTap;
-    std::function<void(PsOperate operation, ZrPresetPick preset)> onOperate;
+    // The presets a menu opened on this row acts on, asked as it opens
+    // (null: the row's preset alone).
+    std::function<std::vector<ZrPresetPick>()> menuPresets;
+    // A menu entry chosen, with the presets its menu acts on.
+    std::function<void(PsOperate operation, const std::vector<ZrPresetPick>& presets)> onOperate;
   };
 
   ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent = nullptr);
@@ -90,11 +94,16 @@ class ZrPresetItem final : public QWidget {
     bool destructive = false;
   };
   std::vector<MenuEntry> menuEntries() const;
-  // What choosing entry `key` does (nothing when greyed).
+  // The presets a menu opened now acts on.
+  std::vector<ZrPresetPick> menuPresets() const;
+  // What choosing entry `key` of a menu opened now does (nothing when
+  // greyed).
   void choose(const QString& key);
-  // The same for a menu opened on this row, which may outlive it (the list
-  // is drawn again while the menu is open).
-  static void choose(zr::Instance& instance, const Props& drawn, const QString& key);
+  // The same for a menu opened on a row drawn as `drawn`, acting on
+  // `presets` (taken as it opened): the menu may outlive the row, since the
+  // list is drawn again while it is open.
+  static void choose(zr::Instance& instance, const Props& drawn, const std::vector<ZrPresetPick>& presets,
+                     const QString& key);
   // Opens the rename alert (the menu's Rename).
   void rename();
 

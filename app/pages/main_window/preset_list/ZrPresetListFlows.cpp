@@ -49,12 +49,10 @@ void ZrPresetListWidget::openProgress(const QString& title, const QString& messa
 
 // ---- delete -------------------------------------------------------------------------------------
 
-void ZrPresetListWidget::deletePreset(int index) {
-  // The presets are those shown when the user chose: the ticked rows and
-  // the row asked on, whatever the list shows by the time of the answer.
-  std::vector<int> rows = selectedRows_;
-  if (index >= 0 && std::find(rows.begin(), rows.end(), index) == rows.end()) rows.push_back(index);
-  const std::vector<ZrPresetPick> presets = picksAt(rows);
+void ZrPresetListWidget::deletePreset(int index) { deletePresets(picksAt({index})); }
+
+void ZrPresetListWidget::deletePresets(const std::vector<ZrPresetPick>& presets) {
+  if (presets.empty()) return;
   QPointer<ZrPresetListWidget> self = this;
   confirm(instance_, u"Delete", u"Are you sure to clear the selected preset?", [self, presets] {
     if (!self) return;
@@ -64,6 +62,8 @@ void ZrPresetListWidget::deletePreset(int index) {
         if (const std::optional<int> p = m->rowOf(preset)) m->presetList[static_cast<std::size_t>(*p)].style.clear();
       }
     }
+    // Deleted, they are no longer chosen for anything else.
+    panel.untick(presets);
     if (PresetListSourceController* c = panel.controller()) c->listModels.refresh();
     panel.deleteJob_ = ZrModelUploadCenter::of(panel.instance_).addOperateTask(presets, ZrModelOperate::kDeleteCmd);
     panel.deleteJob_->startOperate();
@@ -74,11 +74,12 @@ void ZrPresetListWidget::deletePreset(int index) {
 
 // ---- paste --------------------------------------------------------------------------------------
 
-void ZrPresetListWidget::pastePerset(int position) {
+void ZrPresetListWidget::pastePerset(int position) { pastePerset(model() ? model()->pickAt(position) : ZrPresetPick{}); }
+
+void ZrPresetListWidget::pastePerset(ZrPresetPick target) {
   ZrModelPresetControl* model = this->model();
   if (!model) return;
-  // Both presets as shown now: the one pasted over and the one copied.
-  const ZrPresetPick target = model->pickAt(position);
+  // The copied preset as shown now, with the one pasted over.
   const ZrPresetPick source = model->pickAt(model->copyPresetIndex);
   QPointer<ZrPresetListWidget> self = this;
   confirm(instance_, u"Paste", u"Are you sure to overwrite the selected preset?", [self, target, source] {
@@ -91,9 +92,12 @@ void ZrPresetListWidget::pastePerset(int position) {
       if (!self || !row) return;
       if (PresetListSourceController* c = self->controller()) c->listModels.refresh();
       ExToast{zrTr(self->instance_.locale().value(), u"Paste Success")}.showToast(self->instance_);
-      self->pasteRead_ = self->instance_.timers().oneShot(kPasteReadDelayMs, [self] {
-        if (ZrModelPresetControl* model = self ? self->model() : nullptr)
-          model->readPreset(model->pickAt(model->currentPresetIndex));
+      // The preset played when the paste went out is read again: it may be
+      // the one pasted over.
+      const ZrModelPresetControl* pasted = self->model();
+      const ZrPresetPick played = pasted ? pasted->playingPick() : ZrPresetPick{};
+      self->pasteRead_ = self->instance_.timers().oneShot(kPasteReadDelayMs, [self, played] {
+        if (ZrModelPresetControl* model = self ? self->model() : nullptr) model->readPreset(played);
       });
     });
     if (PresetListSourceController* c = self->controller()) {
@@ -105,18 +109,18 @@ void ZrPresetListWidget::pastePerset(int position) {
 
 // ---- export -------------------------------------------------------------------------------------
 
-void ZrPresetListWidget::startExport(const std::vector<int>& positions) {
+void ZrPresetListWidget::startExport(const std::vector<int>& positions) { exportPresets(picksAt(positions)); }
+
+void ZrPresetListWidget::exportPresets(const std::vector<ZrPresetPick>& presets) {
   ZrModelPresetControl* m = model();
-  if (!m) return;
-  const std::vector<ZrPresetPick> presets = picksAt(positions);
+  if (!m || presets.empty()) return;
   if (!m->currentPreset || m->currentPreset->edited != 1) {
     startExportSon(presets);
     return;
   }
   // The edits saved are those of the preset shown as current while the
   // user is asked.
-  PresetListSourceController* c = controller();
-  const ZrPresetPick played = m->pickAt(c ? c->selectedIndex.value() : m->currentPresetIndex);
+  const ZrPresetPick played = controller() ? controller()->shownCurrent() : m->pickAt(m->currentPresetIndex);
   QPointer<ZrPresetListWidget> self = this;
   confirm(instance_, u"Save", u"Previous preset has been changed, do you want to save the preset?",
           [self, presets, played] {
@@ -181,10 +185,12 @@ void ZrPresetListWidget::warnUnwrittenExport(int count) {
 
 // ---- import -------------------------------------------------------------------------------------
 
-void ZrPresetListWidget::importPreset() {
+void ZrPresetListWidget::importPreset() { importPreset(picksAt(selectedRows_)); }
+
+void ZrPresetListWidget::importPreset(const std::vector<ZrPresetPick>& proposed) {
   QPointer<ZrPresetListWidget> self = this;
-  importPresetPaths([self](const QStringList& paths) {
-    if (self && !paths.isEmpty()) self->classifyImport(paths);
+  importPresetPaths([self, proposed](const QStringList& paths) {
+    if (self && !paths.isEmpty()) self->classifyImport(paths, proposed);
   });
 }
 
@@ -227,7 +233,7 @@ void ZrPresetListWidget::importPresetPaths(std::function<void(const QStringList&
   });
 }
 
-void ZrPresetListWidget::classifyImport(const QStringList& paths) {
+void ZrPresetListWidget::classifyImport(const QStringList& paths, const std::vector<ZrPresetPick>& proposed) {
   const QString locale = instance_.locale().value();
   if (paths.size() > kMaxImportFiles) {
     DialogHelper::textPromptDialog(instance_, {}, zrTr(locale, u"The number of files imported into preset cannot exceed 240"),
@@ -249,17 +255,17 @@ void ZrPresetListWidget::classifyImport(const QStringList& paths) {
     return;
   }
   if (irList.isEmpty()) {
-    importFilePaths(good);
+    importFilePaths(good, proposed);
     return;
   }
   QStringList full = good + irList;
   std::sort(full.begin(), full.end());
   QPointer<ZrPresetListWidget> self = this;
   WarningDialogOptions options;
-  options.onCancel = [self, good] {
+  options.onCancel = [self, good, proposed] {
     if (!self) return;
     if (!good.isEmpty()) {
-      self->importFilePaths(good);
+      self->importFilePaths(good, proposed);
     } else {
       ExToast{zrTr(self->instance_.locale().value(), kWrongFile)}.showWarningToast(self->instance_);
     }
@@ -268,8 +274,8 @@ void ZrPresetListWidget::classifyImport(const QStringList& paths) {
       instance_,
       zrTr(locale, u"The presets you selected contain 3rd party IR files, which won't be imported with the presets.") +
           zrTr(locale, u"You need to import the IR files manually after importing presets, or the unit may be muted."),
-      [self, full] {
-        if (self) self->importFilePaths(full);
+      [self, full, proposed] {
+        if (self) self->importFilePaths(full, proposed);
       },
       zrTr(locale, u"Import Preset"), std::move(options));
 }
@@ -286,7 +292,7 @@ int ZrPresetListWidget::checkFilePath(const QString& path) const {
   return userSlotUse(*preset.slot.effectSlotAlgro, preset.dimensions.presetSlotCount).ir ? -2 : 0;
 }
 
-void ZrPresetListWidget::importFilePaths(const QStringList& paths) {
+void ZrPresetListWidget::importFilePaths(const QStringList& paths, const std::vector<ZrPresetPick>& proposed) {
   QPointer<ZrPresetListWidget> self = this;
   closeRoute(locationRoute_);
   // The sheet lists the presets as they are shown now: a row chosen there
@@ -296,8 +302,12 @@ void ZrPresetListWidget::importFilePaths(const QStringList& paths) {
   if (m) {
     for (const ZrPresetListModel& row : m->presetList) shown.push_back(ZrPresetPick{row.number});
   }
+  std::vector<int> preselected;
+  for (const ZrPresetPick& preset : proposed) {
+    if (const std::optional<int> row = rowOfPick(preset)) preselected.push_back(*row);
+  }
   locationRoute_ = ZrAlertWidget::getImprtAlert(
-      instance_, selectedRows_, paths, [self, paths, shown](const std::vector<int>& locations) {
+      instance_, preselected, paths, [self, paths, shown](const std::vector<int>& locations) {
         if (!self) return;
         std::vector<ZrPresetPick> presets;
         for (const int location : locations) {
@@ -311,8 +321,7 @@ void ZrPresetListWidget::importFilePaths(const QStringList& paths) {
           if (self) self->startImport(presets, paths);
         });
       });
-  selectedRows_.clear();
-  rebuild();
+  untick(proposed);
 }
 
 void ZrPresetListWidget::startImport(const std::vector<ZrPresetPick>& presets, const QStringList& paths) {

@@ -81,26 +81,51 @@ void ZrPresetListWidget::getRawKeyboardOnKey(QKeyEvent* event) {
 
 void ZrPresetListWidget::stepWithPrompt(bool down) {
   if (navHeld_) return;
+  PresetListSourceController* c = controller();
+  ZrModelPresetControl* m = model();
+  if (!c || !m) return;
   navHeld_ = true;
   const QString locale = instance_.locale().value();
-  // The edits saved are those of the preset shown as current while the
-  // user is asked.
-  PresetListSourceController* c = controller();
-  const ZrPresetPick played = model() && c ? model()->pickAt(c->selectedIndex.value()) : ZrPresetPick{};
+  // Both presets as drawn when the key is pressed: the one shown as
+  // current, whose edits a save keeps, and the one drawn next to it, which
+  // the answer steps to wherever the list has it by then.
+  const ZrPresetPick played = c->shownCurrent();
+  const ZrPresetPick next = m->pickAt(c->getDownOruPfilteredItemIndex(down));
+  QPointer<ZrPresetListWidget> self = this;
+  WarningDialogOptions options;
+  options.onCancel = [self, next] {
+    if (self) self->commitStep(next);
+  };
+  // Closed without an answer: the preset stays, edits and all, and the keys
+  // work again.
+  options.onClose = [self] {
+    if (!self) return;
+    self->navHeld_ = false;
+    self->clearStepTimer();
+    self->inputReady_ = true;
+  };
   navPrompt_ = DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
-      [this, down, played] {
-        if (ZrModelPresetControl* m = model()) m->saveEditedPreset(played);
-        saveThenStep_ = instance_.timers().oneShot(kSaveThenStepMs, [this, down] { commitStep(down); });
+      [self, played, next] {
+        if (!self) return;
+        if (ZrModelPresetControl* model = self->model()) model->saveEditedPreset(played);
+        self->saveThenStep_ =
+            self->instance_.timers().oneShot(kSaveThenStepMs, [self, next] { self->commitStep(next); });
       },
-      zrTr(locale, u"Save"), {.onCancel = [this, down] { commitStep(down); }});
+      zrTr(locale, u"Save"), std::move(options));
   rebuild();
 }
 
-void ZrPresetListWidget::commitStep(bool down) {
+void ZrPresetListWidget::commitStep(ZrPresetPick next) {
   PresetListSourceController* c = controller();
   ZrModelPresetControl* m = model();
-  if (!c || !m || !c->updateSelectedIndexWithBool(down)) return;
-  m->currentPresetIndex = c->selectedIndex.value();
-  c->updateDeviceCurretIndex(m->currentPresetIndex);
+  const std::optional<int> row = m ? m->rowOf(next) : std::nullopt;
+  if (!c || !row) {
+    navHeld_ = false;
+    inputReady_ = true;
+    return;
+  }
+  c->selectWithoutSwitch(*row);
+  m->currentPresetIndex = *row;
+  c->updateDeviceCurretIndex(*row);
 }

@@ -24,6 +24,7 @@
 #include "pages/main_window/preset_list/PresetListScroll.h"
 #include "pages/main_window/preset_list/PresetListSourceController.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "runtime/DialogSeam.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
 #include "runtime/ui/Route.h"
@@ -229,10 +230,8 @@ std::optional<int> ZrPresetListWidget::rowOfPick(ZrPresetPick pick) const {
 }
 
 std::vector<ZrPresetPick> ZrPresetListWidget::picksAt(const std::vector<int>& rows) const {
-  std::vector<ZrPresetPick> out;
   const ZrModelPresetControl* m = model();
-  for (const int p : rows) out.push_back(m ? m->pickAt(p) : ZrPresetPick{});
-  return out;
+  return m ? m->picksAt(rows) : std::vector<ZrPresetPick>(rows.size());
 }
 
 void ZrPresetListWidget::watchList() {
@@ -366,6 +365,16 @@ QWidget* ZrPresetListWidget::buildPresetTab() {
   ZrReorderableListView::Settings settings;
   settings.itemBuilder = [this](int i) { return buildRow(i); };
   settings.onReorder = [this](int oldIndex, int newIndex) { onReorder(oldIndex, newIndex); };
+  // A drag goes on while the list is drawn again: rows are told apart by
+  // the preset they draw.
+  settings.rowKey = [this](int i) -> qint64 {
+    const PresetListSourceController* c = controller();
+    const std::vector<ZrPresetListModel>* rows = c ? c->listModels.value() : nullptr;
+    if (!rows || i < 0 || i >= static_cast<int>(shownPositions_.size())) return -1;
+    const int p = shownPositions_[static_cast<std::size_t>(i)];
+    return p >= 0 && p < static_cast<int>(rows->size()) ? (*rows)[static_cast<std::size_t>(p)].number : -1;
+  };
+  settings.onDragLost = [this] { instance_.singletons().get<zr::DialogSeam>().refuse(); };
   settings.proxyDecorator = [](QPainter& painter, const QPixmap& row, const QRectF& target, int, double) {
     painter.drawPixmap(target.topLeft(), row);
   };
@@ -460,9 +469,11 @@ QWidget* ZrPresetListWidget::buildRow(int filteredPosition) {
     if (const std::optional<int> at = rowOfPick(pick)) onRowTap(*at, modifiers);
   };
   QPointer<ZrPresetListWidget> self = this;
-  props.onOperate = [self](PsOperate operation, ZrPresetPick pick) {
-    if (!self) return;
-    if (const std::optional<int> at = self->rowOfPick(pick)) self->onRowOperate(operation, *at);
+  props.menuPresets = [self, pick = props.pick] {
+    return self ? self->menuPresetsOn(pick) : std::vector<ZrPresetPick>{pick};
+  };
+  props.onOperate = [self](PsOperate operation, const std::vector<ZrPresetPick>& presets) {
+    if (self) self->onRowOperate(operation, presets);
   };
   return new ZrPresetItem(instance_, std::move(props));
 }
@@ -571,24 +582,42 @@ void ZrPresetListWidget::copyFrom(int listPosition) {
   rebuild();
 }
 
+std::vector<ZrPresetPick> ZrPresetListWidget::menuPresetsOn(ZrPresetPick row) const {
+  const std::optional<int> at = rowOfPick(row);
+  const bool ticked = at && std::find(selectedRows_.begin(), selectedRows_.end(), *at) != selectedRows_.end();
+  return ticked ? picksAt(selectedRows_) : std::vector<ZrPresetPick>{row};
+}
+
+void ZrPresetListWidget::untick(const std::vector<ZrPresetPick>& presets) {
+  const std::size_t before = selectedRows_.size();
+  std::erase_if(selectedRows_, [&](int p) {
+    const ZrPresetPick ticked = model() ? model()->pickAt(p) : ZrPresetPick{};
+    return std::any_of(presets.begin(), presets.end(), [&](ZrPresetPick pick) { return pick.number == ticked.number; });
+  });
+  if (selectedRows_.size() != before) rebuild();
+}
+
 void ZrPresetListWidget::onRowOperate(PsOperate operation, int p) {
+  onRowOperate(operation, menuPresetsOn(model() ? model()->pickAt(p) : ZrPresetPick{}));
+}
+
+void ZrPresetListWidget::onRowOperate(PsOperate operation, const std::vector<ZrPresetPick>& presets) {
+  if (presets.empty()) return;
   switch (operation) {
     case PsOperate::ImportPreset:
-      addOnce(selectedRows_, p);
-      importPreset();
+      importPreset(presets);
       break;
     case PsOperate::ExportPreset:
-      startExport(selectedRows_.empty() ? std::vector<int>{p} : selectedRows_);
+      exportPresets(presets);
       break;
     case PsOperate::DeletePreset:
-      addOnce(selectedRows_, p);
-      deletePreset(p);
+      deletePresets(presets);
       break;
     case PsOperate::copyPreset:
-      copyFrom(p);
+      if (const std::optional<int> at = rowOfPick(presets.front())) copyFrom(*at);
       break;
     case PsOperate::pastePreset:
-      pastePerset(p);
+      pastePerset(presets.front());
       break;
   }
 }
@@ -597,8 +626,10 @@ void ZrPresetListWidget::onToolbar(const QString& key) {
   ZrModelPresetControl* m = model();
   if (selectedRows_.empty() || !m) return;
   const int first = selectedRows_.front();
-  if (key == QLatin1String("Import Preset")) importPreset();
-  if (key == QLatin1String("Export Preset")) startExport(selectedRows_);
+  // The ticked presets as drawn when the button is clicked.
+  const std::vector<ZrPresetPick> ticked = picksAt(selectedRows_);
+  if (key == QLatin1String("Import Preset")) importPreset(ticked);
+  if (key == QLatin1String("Export Preset")) exportPresets(ticked);
   if (key == QLatin1String("Rename")) {
     QPointer<ZrPresetListWidget> self = this;
     renamePresetAt(instance_, m->pickAt(first), [self](const QString&) {
@@ -606,8 +637,8 @@ void ZrPresetListWidget::onToolbar(const QString& key) {
     });
   }
   if (key == QLatin1String("Copy")) copyFrom(first);
-  if (key == QLatin1String("Paste")) pastePerset(first);
-  if (key == QLatin1String("Delete")) deletePreset(first);
+  if (key == QLatin1String("Paste")) pastePerset(m->pickAt(first));
+  if (key == QLatin1String("Delete")) deletePresets(ticked);
 }
 
 void ZrPresetListWidget::onReorder(int oldIndex, int newIndex) {

@@ -96,6 +96,12 @@ class ZrPresetListWidget final : public QWidget {
 
   // ---- what rows and keys do -----------------------------------------------------------
   void onRowTap(int listPosition, Qt::KeyboardModifiers modifiers);
+  // A row's menu acts on the presets it was opened on: every ticked row
+  // when opened on a ticked row, else that row's preset alone. It ticks
+  // nothing.
+  std::vector<ZrPresetPick> menuPresetsOn(ZrPresetPick row) const;
+  void onRowOperate(PsOperate operation, const std::vector<ZrPresetPick>& presets);
+  // The same for the preset at `listPosition` now, as a menu opened there.
   void onRowOperate(PsOperate operation, int listPosition);
   void onReorder(int oldIndex, int newIndex);
   void getRawKeyboardOnKey(QKeyEvent* event);
@@ -109,23 +115,34 @@ class ZrPresetListWidget final : public QWidget {
   static constexpr qint64 kPasteReadDelayMs = 100;
   static constexpr int kMaxImportFiles = 240;
 
-  // The flows that take rows name the presets shown there now: the user
-  // chose them this moment (a click, a menu entry, the toolbar).
+  // Each flow takes the presets the user chose, as drawn at that moment
+  // (a menu opened, a toolbar button), and keeps them through its
+  // questions and sheets; the forms that take rows name the presets shown
+  // there now, for callers whose call is the moment of choosing.
+  // Import: the ticked rows are the proposed locations.
   void importPreset();
+  void importPreset(const std::vector<ZrPresetPick>& proposed);
   void startExport(const std::vector<int>& positions);
+  void exportPresets(const std::vector<ZrPresetPick>& presets);
   void startExportSon(const std::vector<ZrPresetPick>& presets);
   // The warning of an export that could not write `count` of its files: a
   // dialog the user closes, since a toast would go by (or give way to the
   // next one) before the loss is read.
   void warnUnwrittenExport(int count);
-  // `index` -1: the ticked rows only.
+  // A delete carried out clears the ticks of the presets it deleted; a
+  // question cancelled or closed leaves everything as it was.
+  void deletePresets(const std::vector<ZrPresetPick>& presets);
+  // The preset at `index` alone.
   void deletePreset(int index);
+  void pastePerset(ZrPresetPick target);
   void pastePerset(int position);
   // The picker's checked choice (empty when cancelled or refused), later.
   void importPresetPaths(std::function<void(const QStringList&)> done);
   // 0 a usable preset file, -2 one that uses a user IR slot, -1 not usable.
   int checkFilePath(const QString& path) const;
-  void importFilePaths(const QStringList& paths);
+  // The location sheet proposes `proposed`; the ticks among them are
+  // cleared as it opens.
+  void importFilePaths(const QStringList& paths, const std::vector<ZrPresetPick>& proposed);
   void startImport(const std::vector<ZrPresetPick>& presets, const QStringList& paths);
 
   const std::shared_ptr<ZrModelOperate>& importJob() const { return importJob_; }
@@ -172,10 +189,13 @@ class ZrPresetListWidget final : public QWidget {
   void tick(int listPosition);
   void copyFrom(int listPosition);
   void stepWithPrompt(bool down);
-  void commitStep(bool down);
+  // Switches to `next`, the preset the arrow's question was asked for.
+  void commitStep(ZrPresetPick next);
   void clearStepTimer();
   void applyTexts();
-  void classifyImport(const QStringList& paths);
+  void classifyImport(const QStringList& paths, const std::vector<ZrPresetPick>& proposed);
+  // Takes the ticks of `presets` away (they were acted on).
+  void untick(const std::vector<ZrPresetPick>& presets);
   void onOperatePublished(const ZrModelOperate& job);
   void onExportPublished(const ZrModelExport& job);
   // Closes `route` if it is still open and forgets it.

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 #include "common/EventBus/ZrEvents.h"
 #include "common/l10n/localizations.h"
 #include "common/style/ui/SourceFont.h"
@@ -196,17 +198,21 @@ void ZrPresetSettingWidget::saveAs() {
   ZrModelPresetControl& control = instance_.singletons().get<ZrModelPresetControl>();
   if (!control.currentPreset || saveDialog_) return;
   QPointer<ZrPresetSettingWidget> self(this);
+  // Both presets are taken as the sheet opens, as the window draws them:
+  // the current one, whose working copy is saved (the save goes only while
+  // the device still plays it), and the slot offered, its own; a slot the
+  // user chooses is taken as it is chosen. Nothing is renamed or selected
+  // for a save that did not go out (it may go later, once the list is in
+  // step, or be given up).
+  const ZrPresetPick played = control.pickAt(control.currentPresetIndex);
+  auto target = std::make_shared<ZrPresetPick>(played);
   saveDialog_ = ZrAlertWidget::showPresetSaveWindow(
       instance_, zrTr(instance_.locale().value(), u"Save As"), control.currentPreset->info.name,
-      control.currentPresetIndex, [self](int index, const QString& name) {
+      control.currentPresetIndex,
+      [self, played, target](int, const QString& name) {
         if (!self) return;
         ZrModelPresetControl& presets = self->instance_.singletons().get<ZrModelPresetControl>();
-        // The slot as picked now, and the preset shown as current, whose
-        // working copy is saved: the save goes only while the device still
-        // plays it. Nothing is renamed or selected for a save that did not
-        // go out (it may go later, once the list is in step, or be given up).
-        const ZrPresetPick played = presets.pickAt(presets.currentPresetIndex);
-        presets.savePreset(presets.pickAt(index), played, name, [self, name](std::optional<int> row) {
+        presets.savePreset(*target, played, name, [self, name](std::optional<int> row) {
           if (!self || !row) return;
           zr::Instance& instance = self->instance_;
           ZrModelPresetControl& saved = instance.singletons().get<ZrModelPresetControl>();
@@ -219,5 +225,9 @@ void ZrPresetSettingWidget::saveAs() {
             presets.switchTo(saved);
           });
         });
+      },
+      [self, target](int slot) {
+        if (!self) return;
+        *target = self->instance_.singletons().get<ZrModelPresetControl>().pickAt(slot);
       });
 }

@@ -38,6 +38,8 @@ class BusyCover final : public QWidget {
   // How strongly the box shows the last refusal: 1 as an input is refused,
   // falling to 0, where it rests.
   double pulse() const;
+  // The refusal's sign, for an input refused elsewhere while it shows.
+  void refuse();
 
  protected:
   bool event(QEvent* event) override;
@@ -51,8 +53,6 @@ class BusyCover final : public QWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void refuse();
-
   QWidget* box_ = nullptr;
   QLabel* text_ = nullptr;
   zr::Animation pulse_;

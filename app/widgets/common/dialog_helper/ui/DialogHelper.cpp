@@ -1,5 +1,7 @@
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 
+#include <memory>
+
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "widgets/common/dialog_helper/ui/BusyCover.h"
@@ -47,9 +49,33 @@ zr::Route* DialogHelper::showWarningDialog(zr::Instance& instance, const QString
                                            WarningDialogOptions options) {
   initDialogResources();
   zr::Navigator& navigator = zr::Navigator::of(instance);
+  std::shared_ptr<bool> answered;
+  if (options.onClose) {
+    // The dialog closes before it runs an answer: whether one ran is known
+    // only in a later task.
+    answered = std::make_shared<bool>(false);
+    onConfirm = [answered, confirm = std::move(onConfirm)] {
+      *answered = true;
+      if (confirm) confirm();
+    };
+    if (options.onCancel) {
+      options.onCancel = [answered, cancel = std::move(options.onCancel)] {
+        *answered = true;
+        cancel();
+      };
+    }
+  }
   auto* dialog = new WarningDialog(instance, title, content, std::move(onConfirm), std::move(options.onCancel),
                                    std::move(options.confirmTitle));
-  return navigator.push(dialog, modal(kDimmedBarrier, false, false));
+  zr::Route* route = navigator.push(dialog, modal(kDimmedBarrier, false, false));
+  if (options.onClose) {
+    route->setOnRemoved([window = &instance, answered, onClose = std::move(options.onClose)] {
+      window->tasks().post([answered, onClose] {
+        if (!*answered) onClose();
+      });
+    });
+  }
+  return route;
 }
 
 zr::Route* DialogHelper::linearProgressDialog(zr::Instance& instance, zr::Observable<double>& progress,

@@ -31,6 +31,10 @@ struct WarningDialogOptions {
   std::optional<QString> confirmTitle = std::nullopt;
   // A "Cancel" button is there only with a callback.
   std::function<void()> onCancel = {};
+  // Runs, in a later task, when the dialog closed without an answer (its
+  // close cross, or its owner's removal): the route's removal hook is then
+  // the dialog's own.
+  std::function<void()> onClose = {};
 };
 
 class DialogHelper {

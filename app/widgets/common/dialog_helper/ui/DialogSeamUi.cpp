@@ -7,7 +7,9 @@
 
 #include "runtime/DialogSeam.h"
 #include "runtime/Instance.h"
+#include "runtime/TimerService.h"
 #include "runtime/ui/Route.h"
+#include "widgets/common/dialog_helper/ui/BusyCover.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/toasat/ui/Toast.h"
 
@@ -18,6 +20,9 @@ namespace {
 struct SeamRoutes {
   DialogSeam::DialogId next = 1;
   std::map<DialogSeam::DialogId, QPointer<Route>> routes;
+  // A cover shown for a refusal's sign alone, and when it goes.
+  QPointer<Route> flash;
+  Timer flashEnd;
 
   DialogSeam::DialogId add(Route* route) {
     std::erase_if(routes, [](const auto& entry) { return entry.second.isNull() || !entry.second->isActive(); });
@@ -46,6 +51,21 @@ void installDialogSeam(Instance& instance) {
     if (Route* route = ids->take(id); route && route->isActive()) route->remove();
   };
   seam.onWarn = [window](const QString& text) { ExToast{text}.showWarningToast(*window); };
+  seam.onRefuse = [window, ids] {
+    for (const auto& [id, route] : ids->routes) {
+      auto* cover = route && route->isActive() ? qobject_cast<BusyCover*>(route->content()) : nullptr;
+      if (cover != nullptr) {
+        cover->refuse();
+        return;
+      }
+    }
+    // No cover shows: one comes for its flash alone.
+    if (!ids->flash || !ids->flash->isActive()) ids->flash = DialogHelper::showCover(*window, QString());
+    if (auto* cover = qobject_cast<BusyCover*>(ids->flash->content())) cover->refuse();
+    ids->flashEnd = window->timers().oneShot(BusyCover::kPulseMs, [ids] {
+      if (ids->flash && ids->flash->isActive()) ids->flash->remove();
+    });
+  };
   seam.onAsk = [window, ids](const QString& title, const QString& text, std::function<void()> onContinue,
                              std::function<void()> onCancel, std::function<void()> onClose) {
     auto decided = std::make_shared<bool>(false);

@@ -92,7 +92,7 @@ ProgressSheet::ProgressSheet(zr::Instance& instance, const QString& title, const
 }
 
 PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, const QString& name, int index,
-                                 std::function<void(int, const QString&)> onSave)
+                                 std::function<void(int, const QString&)> onSave, std::function<void(int)> onSlot)
     : AlertSheet(instance), slot_(index), name_(name) {
   QVBoxLayout* layout = column(this, kPadding);
   layout->addWidget(named(label(title, {kWhite, 16.0, QFont::Bold}), "title"));
@@ -108,7 +108,11 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
   options.maxHeight = 200;
   auto* slotField = named(new DropdownSearch<int>(
                               instance, DropdownSearchIcon(instance.assets()), std::move(slotIndices), {kPale, 14.0},
-                              [this](const int& slot) { slot_ = slot; }, index, options,
+                              [this, onSlot = std::move(onSlot)](const int& slot) {
+                                slot_ = slot;
+                                if (onSlot) onSlot(slot);
+                              },
+                              index, options,
                               [](const int& slot) { return getPresetNumberWithIndex(slot); }, this),
                           "slot");
   slotField->setFixedSize(200, 40);

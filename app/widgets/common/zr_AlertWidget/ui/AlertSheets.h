@@ -45,8 +45,9 @@ class PresetSaveSheet final : public AlertSheet {
  public:
   static constexpr int kSlotCount = 240;
 
+  // `onSlot` hears each slot the user chooses, as it is chosen.
   PresetSaveSheet(zr::Instance& instance, const QString& title, const QString& name, int index,
-                  std::function<void(int, const QString&)> onSave);
+                  std::function<void(int, const QString&)> onSave, std::function<void(int)> onSlot = {});
 
  private:
   int slot_;

@@ -19,8 +19,10 @@ zr::Route* ZrAlertWidget::getProgressAlert(zr::Instance& instance, const QString
 }
 
 zr::Route* ZrAlertWidget::showPresetSaveWindow(zr::Instance& instance, const QString& title, const QString& name,
-                                               int index, std::function<void(int, const QString&)> onSave) {
-  return AlertSheet::show(instance, new PresetSaveSheet(instance, title, name, index, std::move(onSave)), true);
+                                               int index, std::function<void(int, const QString&)> onSave,
+                                               std::function<void(int)> onSlot) {
+  return AlertSheet::show(instance,
+                          new PresetSaveSheet(instance, title, name, index, std::move(onSave), std::move(onSlot)), true);
 }
 
 zr::Route* ZrAlertWidget::showReNameAlert(zr::Instance& instance, const QString& numberLabel, const QString& title,

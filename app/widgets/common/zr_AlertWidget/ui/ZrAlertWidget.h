@@ -7,7 +7,8 @@
 //    following `progress` (0 to 100); neither a tap on the layer nor Escape
 //    closes it: its owner removes the returned route.
 //  - showPresetSaveWindow: the target slot (0 to 239, shown as preset
-//    numbers) and the preset name; Save reports both, as typed.
+//    numbers) and the preset name; Save reports both, as typed; each slot
+//    chosen is also reported as it is chosen.
 //  - showReNameAlert: a preset's name and style; OK reports both.
 //  - getIRReName: a user IR or clone slot's name; OK reports it.
 //  - getIrManageView, getCloneManageView: the Import IR and Import Clone
@@ -53,7 +54,8 @@ class ZrAlertWidget {
                                      zr::Observable<double>& progress);
 
   static zr::Route* showPresetSaveWindow(zr::Instance& instance, const QString& title, const QString& name,
-                                         int index, std::function<void(int slot, const QString& name)> onSave);
+                                         int index, std::function<void(int slot, const QString& name)> onSave,
+                                         std::function<void(int slot)> onSlot = {});
 
   static zr::Route* showReNameAlert(zr::Instance& instance, const QString& numberLabel, const QString& title,
                                     const QString& name, const QString& style,
