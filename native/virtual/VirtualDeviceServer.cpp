@@ -105,7 +105,8 @@ std::vector<Reply> VirtualDeviceServer::spoilLocked(const DeviceMessage& message
   lateDelayMs_ = spoiler.delayMs;
   for (Reply& reply : replies) {
     if (spoiler.reply && !matches(*spoiler.reply, reply.address, reply.body)) {
-      now.push_back(std::move(reply));
+      // An answer made after a late one leaves after it, over the one cable.
+      (lateKeepsOrder_ && !late.empty() ? late : now).push_back(std::move(reply));
       continue;
     }
     switch (spoiler.kind) {

@@ -795,12 +795,14 @@ TEST_F(DeviceState, AnswersWaitBehindALateOneAsOverOneCable) {
   EXPECT_EQ(write(kGlobalSingle, ints({0x300, 6})).size(), 1u);
 }
 
-TEST_F(DeviceState, OnlyTheNamedAnswerOfAPasteIsLate) {
+// The answers made before the late one go at once; those made after it
+// wait behind it, as over the device's one cable.
+TEST_F(DeviceState, OnlyTheNamedAnswerOfAPasteIsLateAndTheAnswersAfterItWaitBehindIt) {
   device.addFault(ScriptedFault::late({kSingle, 0x01040003}, 3000).onlyAnswer({kSingle, 0x01040003}));
   const auto now = write(kSingle, ints({0x01040003}) + Bytes{0xFF, 0, 2, 7, 0, 0, 0} + floats({1}));
-  EXPECT_EQ(shape(now), (Shape{kChainPush, kStatesPush, kEditedPush}));
+  EXPECT_EQ(shape(now), (Shape{kChainPush, kStatesPush}));
   scheduler.advance(3000);
-  EXPECT_EQ(shape(takeReplies()), (Shape{{kSingle, 0x01040003}}));
+  EXPECT_EQ(shape(takeReplies()), (Shape{{kSingle, 0x01040003}, kEditedPush}));
 }
 
 TEST_F(DeviceState, ATruncatedAnswerIsAWholeShortReply) {
