@@ -36,6 +36,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -264,6 +265,10 @@ class ZrModelPresetControl {
   // last one.
   void requestPresetWithIndex(int index);
   bool requestPresetExportWithIndex(int index);
+  // Preset data for `deviceIndex` came: the number of the preset the read
+  // that went there asked for (-1 for a row the list did not hold then), or
+  // nothing when no read awaited an answer there.
+  std::optional<int> takeAskedRead(int deviceIndex);
   // The preset read for an export, through the list's gate: `done` hears
   // the row the read went to (its answer names that index), or nothing.
   bool readPresetForExport(ZrPresetPick preset, Done done);
@@ -358,8 +363,17 @@ class ZrModelPresetControl {
   bool sendRowText(const char* what, int subCommand, ZrPresetPick preset, const QString& field, const QString& text,
                    int size);
 
+  // The preset reads that await their answer, oldest first: the row each
+  // went to and the preset it asked for.
+  struct AskedRead {
+    int row;
+    int number;
+  };
+  static constexpr std::size_t kAskedReadsKept = 16;
+
   zr::Instance& instance_;
   ZrPresetDimensions presetDimensions_;
+  std::deque<AskedRead> askedReads_;
   int playingIndex_ = 0;
   zr::ListenerList<std::function<void(const std::vector<int>&)>> listChangedListeners_;
   std::unique_ptr<ZrPresetListSync> sync_;

@@ -1,6 +1,8 @@
 // The preset controller's read requests (kind 0x11) and the waits of the
 // load requests.
 
+#include <algorithm>
+
 #include "common/usb_tools/ZrMapDataEle.h"
 #include "model/ZrDeviceWaits.h"
 #include "model/ZrModelManagerCenter.h"
@@ -22,7 +24,22 @@ void ZrModelPresetControl::requestPresetWithIndex(int index) {
 }
 
 bool ZrModelPresetControl::sendPresetRead(int index) {
-  return zrSendRequest(instance_, kPresetDataAddress, ZrFieldMap{{QStringLiteral("index"), zrInt32Field(index)}});
+  if (!zrSendRequest(instance_, kPresetDataAddress, ZrFieldMap{{QStringLiteral("index"), zrInt32Field(index)}}))
+    return false;
+  askedReads_.push_back({index, numberAt(index).value_or(-1)});
+  // Answers that never came are forgotten with time: an answer comes in
+  // order, so one for a later read ends every older one.
+  if (askedReads_.size() > kAskedReadsKept) askedReads_.pop_front();
+  return true;
+}
+
+std::optional<int> ZrModelPresetControl::takeAskedRead(int deviceIndex) {
+  const auto it = std::find_if(askedReads_.begin(), askedReads_.end(),
+                               [deviceIndex](const AskedRead& read) { return read.row == deviceIndex; });
+  if (it == askedReads_.end()) return std::nullopt;
+  const int number = it->number;
+  askedReads_.erase(askedReads_.begin(), it + 1);
+  return number;
 }
 
 bool ZrModelPresetControl::requestPresetExportWithIndex(int index) {

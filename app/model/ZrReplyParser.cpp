@@ -146,11 +146,25 @@ void ZrReplyParser::analysisData(uint32_t address, const std::vector<uint8_t>& b
       return;
     case Control::kPresetDataAddress: {
       zr::Instance& instance = instance_;
+      Control& control = instance.singletons().get<Control>();
       std::vector<uint8_t> preset(bytes.begin() + 4, bytes.end());
-      instance.singletons().get<Control>().listSync().place(
-          int32At(data, 0), Control::kPresetDataAddress, [&instance, preset = std::move(preset)](int row) {
-            ZrModelPreset::read(instance, ZrBytes(preset), row, true);
-          });
+      const int index = int32At(data, 0);
+      const std::optional<int> asked = control.takeAskedRead(index);
+      control.listSync().place(index, Control::kPresetDataAddress,
+                               [&instance, &control, asked, preset = std::move(preset)](int row) {
+                                 // Only ever the preset the read asked for: where the row
+                                 // holds another, the current preset is asked for again.
+                                 if (asked && *asked >= 0 && control.pickAt(row).number != *asked) {
+                                   qCWarning(zrLog).noquote()
+                                       << QStringLiteral("Preset data for row %1 answers a read of preset %2, "
+                                                         "which is no longer there: not taken")
+                                              .arg(row)
+                                              .arg(*asked);
+                                   static_cast<void>(control.requestCurretPerset());
+                                   return;
+                                 }
+                                 ZrModelPreset::read(instance, ZrBytes(preset), row, true);
+                               });
       return;
     }
     case Control::kMoveAddress:

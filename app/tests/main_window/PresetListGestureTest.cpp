@@ -271,6 +271,28 @@ TEST_F(Gesture, TheClicksReadFetchesTheClickedPresetAcrossTwoDrags) {
   EXPECT_EQ(model().currentPreset->info.name, nameOf(storedPreset(clicked)));
 }
 
+// Beyond what the device does (it answers in order): the click's read is
+// answered after the echo of a move sent later. That answer names a row
+// that holds another preset by then: it is not taken, and the current
+// preset is read again.
+TEST_F(Gesture, PresetDataIsTakenOnlyForThePresetItsReadAskedFor) {
+  device().setLateAnswersKeepOrder(false);
+  device().addFault(ScriptedFault::late({Control::kPresetDataAddress, std::nullopt}, 2000));
+  const int32_t clicked = drawnNumber(3);
+  clickRow(3);
+  advance(300);
+  ASSERT_EQ(devicePlays(), clicked);
+  dragRow(5, 0);
+  advance(kLibraryFlushMs);
+  ASSERT_TRUE(untilInStep());
+  advance(5000);
+
+  EXPECT_EQ(markedNumber(), clicked);
+  EXPECT_EQ(model().currentPresetIndex, device().snapshot().currentIndex());
+  ASSERT_TRUE(model().currentPreset);
+  EXPECT_EQ(model().currentPreset->info.name, nameOf(storedPreset(clicked)));
+}
+
 // ---- the arrow keys' question holds the preset drawn next ----------------------------------------
 
 enum class Answer { Continue, Cancel };
