@@ -15,6 +15,9 @@
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "widgets/common/zr_AlertWidget/ui/ImportAlertSheet.h"
+#include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/dropdown_search/ui/selection_widget.h"
 #include "widgets/ui/ZrReorderableListView.h"
 
 namespace zr::test {
@@ -245,6 +248,35 @@ TEST_F(Gesture, SaveAsOpenAcrossAReadStoresIntoThePresetItOffered) {
   EXPECT_EQ(saves().front().number, current);
   EXPECT_EQ(saves().front().position, saves().front().playing);
   expectOnlyChanged(before, {current});
+}
+
+// A slot chosen in the sheet's dropdown is the preset drawn there as it is
+// chosen: the list read again under the sheet moves that preset, and Save
+// stores into it, not into the slot's new preset.
+TEST_F(Gesture, SaveAsStoresIntoThePresetDrawnAtTheSlotWhenItWasChosen) {
+  const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
+  device().addFault(ScriptedFault::unheard(kMove));
+  dragRow(5, 0);
+  advance(kLibraryFlushMs);
+  const int32_t chosen = model().presetList[3].number;
+  ASSERT_NO_FATAL_FAILURE(openSaveAs());
+  auto* slot = strip().saveDialog()->content()->findChild<DropdownSearchField*>();
+  ASSERT_NE(slot, nullptr);
+  slot->openMenu();
+  advance(400);
+  auto* rows = static_cast<SelectionWidget*>(slot->menu()->content());
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->rowRect(3).center());
+  advance(400);
+  advance(30'000);
+  ASSERT_TRUE(model().listInStep());
+  ASSERT_NE(model().presetList[3].number, chosen);
+  ASSERT_NO_FATAL_FAILURE(pressSave());
+  ASSERT_TRUE(untilInStep());
+  advance(2000);
+
+  ASSERT_EQ(saves().size(), 1u);
+  EXPECT_EQ(saves().front().number, chosen);
+  expectOnlyChanged(before, {chosen});
 }
 
 // ---- the click's read goes to the preset clicked --------------------------------------------------
