@@ -35,8 +35,8 @@ struct DialogSeam {
   // refused with a visible sign. The id of the cover shown.
   std::function<DialogId(const QString& text)> onShowCover;
   // A question with "Continue" and "Cancel"; the dialog closes before either
-  // runs. A close that is neither (its close button, the back key) runs
-  // `onClose` when there is one, else counts as "Cancel". Returns the
+  // runs. A close that is neither (its close button, Escape, the back key)
+  // runs `onClose` when there is one, else counts as "Cancel". Returns the
   // dialog's id.
   std::function<DialogId(const QString& title, const QString& text, std::function<void()> onContinue,
                          std::function<void()> onCancel, std::function<void()> onClose)>

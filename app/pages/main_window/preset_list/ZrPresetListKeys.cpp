@@ -4,6 +4,9 @@
 
 #include <QDebug>
 #include <QKeyEvent>
+#include <QPointer>
+
+#include <memory>
 
 #include "common/l10n/localizations.h"
 #include "model/ZrModelPresetControl.h"
@@ -87,13 +90,29 @@ void ZrPresetListWidget::stepWithPrompt(bool down) {
   // user is asked.
   PresetListSourceController* c = controller();
   const ZrPresetPick played = model() && c ? model()->pickAt(c->selectedIndex.value()) : ZrPresetPick{};
+  auto answered = std::make_shared<bool>(false);
   navPrompt_ = DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
-      [this, down, played] {
+      [this, down, played, answered] {
+        *answered = true;
         if (ZrModelPresetControl* m = model()) m->saveEditedPreset(played);
         saveThenStep_ = instance_.timers().oneShot(kSaveThenStepMs, [this, down] { commitStep(down); });
       },
-      zrTr(locale, u"Save"), {.onCancel = [this, down] { commitStep(down); }});
+      zrTr(locale, u"Save"),
+      {.onCancel =
+           [this, down, answered] {
+             *answered = true;
+             commitStep(down);
+           }});
+  // Closed without an answer (its cross, Escape), the step is given up; the
+  // key's release went to the question, so the arrows must be freed here.
+  // An answer runs right after the close: it is seen on a later task.
+  navPrompt_->setOnRemoved([self = QPointer<ZrPresetListWidget>(this), answered] {
+    if (!self) return;
+    self->instance_.tasks().post([self, answered] {
+      if (self && !*answered) self->navHeld_ = false;
+    });
+  });
   rebuild();
 }
 
