@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr int64_t kGlobalData = 0x11000000;
 constexpr int64_t kGlobalSettingPush = 0x11000001;
 constexpr int64_t kPresetData = 0x10000000;
 constexpr int64_t kPresetValue = 0x10000001;
@@ -145,7 +146,9 @@ void ZrMultiWindowManager::closeAllSubWindow() {
 
 void ZrMultiWindowManager::relay(int64_t address) {
   zr::Singletons& singletons = instance_.singletons();
-  if (address == kGlobalSettingPush) {
+  // A window open while a load's answer arrives shows it as it shows the
+  // unit's pushes: the whole settings (0x11000000) as one setting.
+  if (address == kGlobalData || address == kGlobalSettingPush) {
     notificationWindowWithKey(WindowKey::globalSettings, QStringLiteral("refreshUI"),
                               compact(GlobalDataStructToJson(singletons.get<GlobalDataStruct>())));
   } else if ((address >> 24) == kGlobalEQGroup) {

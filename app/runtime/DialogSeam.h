@@ -38,8 +38,8 @@ struct DialogSeam {
   // flashes, or, without one, a cover flashes once and goes.
   std::function<void()> onRefuse;
   // A question with "Continue" and "Cancel"; the dialog closes before either
-  // runs. A close that is neither (its close button, the back key) runs
-  // `onClose` when there is one, else counts as "Cancel". Returns the
+  // runs. A close that is neither (its close button, Escape, the back key)
+  // runs `onClose` when there is one, else counts as "Cancel". Returns the
   // dialog's id.
   std::function<DialogId(const QString& title, const QString& text, std::function<void()> onContinue,
                          std::function<void()> onCancel, std::function<void()> onClose)>

@@ -67,6 +67,7 @@ public:
   std::int32_t setting(std::uint32_t code) const;
   void setSetting(std::uint32_t code, std::int32_t value);
   float eqValue(int index) const { return eq_.at(static_cast<std::size_t>(index)); }
+  void setEqValue(int index, float value) { eq_.at(static_cast<std::size_t>(index)) = value; }
   std::int32_t eqSwitch() const { return eqSwitch_; }
   // Slot names as the 17-byte fields the lists carry.
   const Bytes& irName(int slot) const { return irNames_.at(static_cast<std::size_t>(slot)); }

@@ -102,6 +102,30 @@ GalleryView readAgain(const char* name, const char* locale,
 
 void clickRow(GalleryStage&, ZrPresetListWidget& list) { list.onRowTap(3, Qt::NoModifier); }
 
+// A question in `locale` as the librarian asks it, its lines balanced.
+GalleryView question(const char* name, const char* locale, std::function<void(GalleryStage&, ZrPresetListWidget&)> ask) {
+  return connected(name, [locale, ask](GalleryStage& stage, ZrPresetListWidget& list) {
+    stage.instance().locale().set(QString::fromLatin1(locale));
+    stage.run(100);
+    ask(stage, list);
+  });
+}
+
+// Row 5 copied (its toast gone), then pasted over row 2 from its menu.
+void askPaste(GalleryStage& stage, ZrPresetListWidget& list) {
+  list.onRowOperate(PsOperate::copyPreset, 5);
+  stage.run(2500);
+  list.onRowOperate(PsOperate::pastePreset, 2);
+  stage.run(400);
+}
+
+// The played preset edited, then another row clicked.
+void askSave(GalleryStage& stage, ZrPresetListWidget& list) {
+  markModified(stage);
+  list.onRowTap(4, Qt::NoModifier);
+  stage.run(400);
+}
+
 // A click where the row is drawn, given to whatever the window shows there.
 void clickWhereRowIs(GalleryStage& stage, ZrPresetListWidget& list, int row) {
   QWidget* window = &stage.window();
@@ -156,6 +180,11 @@ std::vector<GalleryView> mainWindowViews() {
                                        list.menuPresetsOn(stage.instance().singletons().get<ZrModelPresetControl>().pickAt(3)));
                   stage.run(600);
                 }),
+      question("preset-paste-question", "en_US", askPaste),
+      question("preset-paste-question-ja", "ja_JP", askPaste),
+      question("preset-paste-question-zh", "zh_CN", askPaste),
+      question("preset-list-save-prompt-ja", "ja_JP", askSave),
+      question("preset-list-save-prompt-zh", "zh_CN", askSave),
       connected("preset-delete-confirm",
                 [](GalleryStage& stage, ZrPresetListWidget& list) {
                   tick(stage, list, {2, 3, 4});

@@ -6,18 +6,27 @@
 // parameter write, and a commit of an unchanged value marks the preset
 // edited on the device.
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "../model/PresetBlockListBuilder.h"
 #include "../multi_window/SettingsWindowsOnLibrary.h"
 #include "LibrarianFixture.h"
+#include "model/preset_batch/ZrModelExport.h"
+#include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
+#include "pages/main_window/effect_chain/ChainMenuEntry.h"
+#include "pages/main_window/effect_chain/EffectController.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "pages/main_window/effect_chain/Effect.h"
 #include "pages/main_window/effect_chain/EffectMenuWidget.h"
 #include "pages/main_window/preset_settings/PresetSettingsbody.h"
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
+#include "virtual/VirtualPreset.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/menu/ZrMenuActions.h"
@@ -172,25 +181,196 @@ TEST_F(KeyboardFocus, LeavingTheIrTabAndComingBackMarksNothing) {
   EXPECT_EQ(model().currentPresetIndex, 4);
 }
 
-// The save question is answered with the mouse only: Return and Escape,
-// where the keyboard is, pick neither answer and switch nothing.
+// The save question is answered with the mouse only: Return and Enter,
+// where the keyboard is, pick neither answer and switch nothing. Escape is
+// no answer either but its close cross: the preset and its edit stay.
 TEST_F(KeyboardFocus, TheSaveQuestionTakesNoAnswerFromTheKeyboard) {
   modifyOnDevice();
   clearSent();
   clickRow(4);
   advance(500);
-  zr::Route* question = top();
+  QPointer<zr::Route> question = top();
   ASSERT_NE(question, nullptr);
-  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) type(key);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) type(key);
   EXPECT_EQ(top(), question);
+  type(Qt::Key_Escape);
+  EXPECT_FALSE(question && question->isActive());
   EXPECT_EQ(controller().selectedIndex.value(), 3);
+  EXPECT_EQ(model().currentPreset->edited, 1);
   EXPECT_TRUE(switchesSent().empty());
   EXPECT_TRUE(messagesTo(Control::kSaveAddress).empty());
+  clickRow(4);
+  advance(500);
+  question = top();
+  ASSERT_NE(question, nullptr);
   QTest::mouseClick(dialogButton(question, "cancel"), Qt::LeftButton);
   advance(500);
   EXPECT_EQ(controller().selectedIndex.value(), 4);
   EXPECT_EQ(switchesSent(), std::vector<int>{4});
 }
+
+// ---- a question closed ---------------------------------------------------------------------------
+
+// Every question with a close cross, opened as the user opens it, then
+// closed by that cross or by Escape typed where the keyboard is: both do
+// the same. Nothing changes on the device and the preset played keeps its
+// edit; after a save question the list's keys work on (the next arrow asks
+// again, and its Cancel switches); the overwrite questions open no file
+// choice; the export's question skips its preset, so no file is written.
+class QuestionClosed;
+struct Question {
+  const char* name;
+  // Opens the question: it is the top route then.
+  void (QuestionClosed::*open)();
+  // What its close leaves besides what every close leaves.
+  void (QuestionClosed::*left)();
+};
+void PrintTo(const Question& q, std::ostream* out) { *out << q.name; }
+struct Closing {
+  const char* name;
+  bool byEscape;
+};
+void PrintTo(const Closing& c, std::ostream* out) { *out << c.name; }
+
+class QuestionClosed : public KeyboardFocus, public ::testing::WithParamInterface<std::tuple<Question, Closing>> {
+ public:
+  // Down pressed where the keyboard is and released where it is then, as
+  // a user's key reaches the window while a question opens.
+  void stepDown() {
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Down);
+    advance(200);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Down);
+    advance(200);
+  }
+
+  void saveQuestionOfAClick() {
+    modifyOnDevice();
+    clickRow(4);
+    advance(500);
+  }
+  void saveQuestionOfAnArrow() {
+    modifyOnDevice();
+    ASSERT_TRUE(focusInList()) << "the keyboard is at " << focusName();
+    stepDown();
+  }
+  void deleteQuestion() { chooseFromRowMenu(6, "Delete"); }
+  void pasteQuestion() {
+    chooseFromRowMenu(1, "Copy");
+    chooseFromRowMenu(6, "Paste");
+  }
+  void irSlotQuestion() {
+    server->edit([](zr::virt::VirtualDeviceState& state) { state.setIrName(2, "Room Mic"); });
+    model().requestUserIrList();
+    advance(300);
+    instance().controllers().find<ListSelectedController>().selectedIndex().set(1);
+    advance(20);
+    QWidget* row = panel().irTab()->findChild<QWidget*>(QStringLiteral("irRow2"));
+    ASSERT_NE(row, nullptr);
+    chooseFromContextMenu(row, row->rect().center(), "Import IR", 200);
+  }
+  // The device ships clones in slots 1 to 3.
+  void cloneSlotQuestion() {
+    auto& chain = instance().controllers().find<EffectController>();
+    chain.coverEffect(chain.newEffect(QStringLiteral("CLONE")), 0);
+    advance(500);
+    chain.setCurrentIndex(0);
+    advance(200);
+    auto* editor = static_cast<ZrAlgorithmModelEdit*>(page->modelEditor());
+    ContextMenu* menu = editor->openCloneMenu(1, editor->modelList()->mapToGlobal(QPoint(10, 40)));
+    ASSERT_NE(menu, nullptr);
+    auto* import = menu->findChild<ChainMenuEntry*>(QStringLiteral("Import Clone"));
+    ASSERT_NE(import, nullptr);
+    QTest::mouseClick(import, Qt::LeftButton);
+    advance(400);
+  }
+  // Row 1's preset uses a user IR, which an export leaves out.
+  void exportQuestion() {
+    server->edit([](zr::virt::VirtualDeviceState& state) {
+      auto preset = zr::virt::VirtualPreset::fromBytes(PresetBlockListBuilder::complete({}, {0x0A100002}, "Uses IR"));
+      ASSERT_TRUE(preset);
+      state.setStoredPreset(1, *preset);
+    });
+    ASSERT_TRUE(folder.isValid());
+    picker->folder = folder.path();
+    chooseFromRowMenu(1, "Export");
+    advance(500);
+  }
+
+  void keysWorkOn() {
+    ASSERT_TRUE(focusInList()) << "the keyboard is at " << focusName();
+    stepDown();
+    zr::Route* again = top();
+    ASSERT_NE(again, nullptr) << "the next arrow asks again";
+    QTest::mouseClick(dialogButton(again, "cancel"), Qt::LeftButton);
+    advance(500);
+    EXPECT_EQ(switchesSent(), std::vector<int>{4});
+  }
+  void nothingDeletedOrCopied() {
+    EXPECT_TRUE(messagesTo(Control::kDeleteAddress).empty());
+    EXPECT_TRUE(messagesTo(Control::kCopyAddress).empty());
+  }
+  void noFileChoice() { EXPECT_TRUE(picker->asked.empty()); }
+  void noFileWritten() {
+    ASSERT_NE(panel().exportJob(), nullptr);
+    EXPECT_EQ(panel().exportJob()->state, ZrModelExport::kDone);
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+  }
+
+  QTemporaryDir folder;
+};
+
+TEST_P(QuestionClosed, ByEscapeAsByItsCloseCross) {
+  const auto& [question, closing] = GetParam();
+  ASSERT_NO_FATAL_FAILURE((this->*question.open)());
+  QPointer<zr::Route> asked = top();
+  ASSERT_NE(asked, nullptr);
+  ASSERT_NE(dialogButton(asked, "cancel"), nullptr) << "a question";
+  ASSERT_TRUE(model().currentPreset);
+  const zr::virt::VirtualDeviceState before = server->snapshot();
+  const int played = before.currentIndex();
+  const int edited = model().currentPreset->edited;
+  const QString name6 = model().presetList.at(6).name;
+  clearSent();
+  picker->asked.clear();
+  if (closing.byEscape) {
+    type(Qt::Key_Escape);
+  } else {
+    QTest::mouseClick(dialogButton(asked, "close"), Qt::LeftButton);
+  }
+  advance(1000);
+  EXPECT_FALSE(asked && asked->isActive());
+  EXPECT_EQ(top(), nullptr);
+  const zr::virt::VirtualDeviceState after = server->snapshot();
+  EXPECT_EQ(after.writesTaken().size(), before.writesTaken().size());
+  EXPECT_EQ(after.savesTaken().size(), before.savesTaken().size());
+  EXPECT_EQ(after.currentIndex(), before.currentIndex());
+  EXPECT_EQ(after.edited(), before.edited());
+  EXPECT_EQ(after.workingCopy(), before.workingCopy());
+  EXPECT_TRUE(switchesSent().empty());
+  EXPECT_TRUE(messagesTo(Control::kSaveAddress).empty());
+  EXPECT_EQ(model().currentPresetIndex, played);
+  EXPECT_EQ(controller().selectedIndex.value(), played);
+  ASSERT_TRUE(model().currentPreset);
+  EXPECT_EQ(model().currentPreset->edited, edited);
+  EXPECT_EQ(model().presetList.at(6).name, name6);
+  (this->*question.left)();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, QuestionClosed,
+    ::testing::Combine(
+        ::testing::Values(
+            Question{"SaveOfAClick", &QuestionClosed::saveQuestionOfAClick, &QuestionClosed::keysWorkOn},
+            Question{"SaveOfAnArrow", &QuestionClosed::saveQuestionOfAnArrow, &QuestionClosed::keysWorkOn},
+            Question{"Delete", &QuestionClosed::deleteQuestion, &QuestionClosed::nothingDeletedOrCopied},
+            Question{"Paste", &QuestionClosed::pasteQuestion, &QuestionClosed::nothingDeletedOrCopied},
+            Question{"IrSlotOverwrite", &QuestionClosed::irSlotQuestion, &QuestionClosed::noFileChoice},
+            Question{"CloneSlotOverwrite", &QuestionClosed::cloneSlotQuestion, &QuestionClosed::noFileChoice},
+            Question{"ExportWithoutIr", &QuestionClosed::exportQuestion, &QuestionClosed::noFileWritten}),
+        ::testing::Values(Closing{"CloseCross", false}, Closing{"Escape", true})),
+    [](const ::testing::TestParamInfo<std::tuple<Question, Closing>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // A pick list opened and closed with Escape; then the window loses the
 // activation and gets it back (another window in front, a click on the

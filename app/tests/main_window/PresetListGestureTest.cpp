@@ -5,6 +5,7 @@
 // that has gone. Through the real list widget, its menus, sheets and
 // questions, the real library and the virtual device's faults.
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,8 @@ using Control = ZrModelPresetControl;
 using zr::virt::ScriptedFault;
 using zr::virt::VirtualDeviceState;
 
+enum class ClosedBy { Cancel, CloseCross, Escape };
+
 class Gesture : public ListFaults {
  protected:
   bool deleted(int32_t number) { return nameOf(storedPreset(number)) == QLatin1String(VirtualDeviceState::kDeletedName); }
@@ -48,6 +51,23 @@ class Gesture : public ListFaults {
     advance(300);
     ASSERT_NE(strip().saveDialog(), nullptr);
   }
+  // Closes the top question without an answer, or by Cancel.
+  void close(ClosedBy by) {
+    switch (by) {
+      case ClosedBy::Cancel:
+        press("cancel");
+        return;
+      case ClosedBy::CloseCross:
+        press("close");
+        return;
+      case ClosedBy::Escape: {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : shown.navigator.get(), Qt::Key_Escape);
+        advance(10);
+        return;
+      }
+    }
+  }
   void pressSave() {
     QAbstractButton* save = dialogButton(strip().saveDialog(), "save");
     ASSERT_NE(save, nullptr);
@@ -59,12 +79,11 @@ class Gesture : public ListFaults {
 
 // ---- a row's menu ticks nothing -----------------------------------------------------------------
 
-enum class Closing { Cancel, CloseCross };
 enum class Then { Delete, Export, Import };
 
 struct ClosedDelete {
   const char* what;
-  Closing closing;
+  ClosedBy closing;
   Then then;
 };
 
@@ -78,7 +97,7 @@ TEST_P(ADeleteQuestionClosed, LeavesNothingTickedAndTheNextMenuActsOnItsOwnRow) 
   const int32_t chosen = drawnNumber(6);
   const QString chosenName = drawnRow(6)->props().name;
   ASSERT_NO_FATAL_FAILURE(menuOnRow(3, "Delete"));
-  ASSERT_NO_FATAL_FAILURE(press(c.closing == Closing::Cancel ? "cancel" : "close"));
+  ASSERT_NO_FATAL_FAILURE(close(c.closing));
   advance(100);
   EXPECT_TRUE(panel().selectedRows().empty());
   EXPECT_FALSE(drawnRow(3)->props().checked);
@@ -111,12 +130,15 @@ TEST_P(ADeleteQuestionClosed, LeavesNothingTickedAndTheNextMenuActsOnItsOwnRow) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ADeleteQuestionClosed,
-    ::testing::Values(ClosedDelete{"CancelThenDelete", Closing::Cancel, Then::Delete},
-                      ClosedDelete{"CancelThenExport", Closing::Cancel, Then::Export},
-                      ClosedDelete{"CancelThenImport", Closing::Cancel, Then::Import},
-                      ClosedDelete{"CloseCrossThenDelete", Closing::CloseCross, Then::Delete},
-                      ClosedDelete{"CloseCrossThenExport", Closing::CloseCross, Then::Export},
-                      ClosedDelete{"CloseCrossThenImport", Closing::CloseCross, Then::Import}),
+    ::testing::Values(ClosedDelete{"CancelThenDelete", ClosedBy::Cancel, Then::Delete},
+                      ClosedDelete{"CancelThenExport", ClosedBy::Cancel, Then::Export},
+                      ClosedDelete{"CancelThenImport", ClosedBy::Cancel, Then::Import},
+                      ClosedDelete{"CloseCrossThenDelete", ClosedBy::CloseCross, Then::Delete},
+                      ClosedDelete{"CloseCrossThenExport", ClosedBy::CloseCross, Then::Export},
+                      ClosedDelete{"CloseCrossThenImport", ClosedBy::CloseCross, Then::Import},
+                      ClosedDelete{"EscapeThenDelete", ClosedBy::Escape, Then::Delete},
+                      ClosedDelete{"EscapeThenExport", ClosedBy::Escape, Then::Export},
+                      ClosedDelete{"EscapeThenImport", ClosedBy::Escape, Then::Import}),
     CaseName{});
 
 // A Delete carried out leaves its row unticked: the playing preset keeps its

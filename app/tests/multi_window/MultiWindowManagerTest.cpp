@@ -145,7 +145,8 @@ TEST_F(Manager, RelaysEachReplyToTheWindowOfItsKindOnly) {
       {0x10000001, "call 3 from 0 refreshUI null"},
       {0x14000000, R"js(call 3 from 0 overrideIRName ["Room","Hall \"B\""])js"},
       {0x18000000, R"js(call 3 from 0 overrideCloneName ["Amp"])js"},
-      {0x11000000, ""},
+      {0x11000000, "call 1 from 0 refreshUI " + settings},
+      {0x13000000, ""},
       {0x01010001, ""},
   };
   for (const Case& c : cases) {

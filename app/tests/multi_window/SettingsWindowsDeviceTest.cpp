@@ -12,12 +12,15 @@
 #include "../support/RealLibraryHarness.h"
 #include "SettingsWindowsOnLibrary.h"
 #include "SwitchField.h"
+#include "common/device_connection/ZrAfterConnectLoad.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "common/usb_tools/device_manager.h"
 #include "main/main.h"
 #include "model/ZrConnectionLifecycle.h"
 #include "model/ZrGlobalEQModel.h"
 #include "model/ZrGlobalModel.h"
+#include "model/ZrModelPreset.h"
+#include "model/ZrModelPresetControl.h"
 #include "multi_window/ZrMultiWindowManager.h"
 #include "multi_window/ui/QtMultiWindowService.h"
 #include "multi_window/ui/ZrGlobalSettingWindow.h"
@@ -26,6 +29,9 @@
 #include "services/PlatformServices.h"
 #include "services/ui/ServiceRegistrant.h"
 #include "virtual/VirtualDeviceServer.h"
+#include "widgets/common/ui/SliderControl.h"
+#include "widgets/common/ui/SliderTrack.h"
+#include "widgets/menu/ZrMenuActions.h"
 #include "widgets/settings_page_widgets/ui/global_widgets.h"
 #include "widgets/ui/slider_eq_widget.h"
 
@@ -36,9 +42,10 @@ struct SettingsWindowOnDevice : ::testing::Test {
   zr::test::RealLibraryHarness h;
   QWidget mainWindow;
   std::shared_ptr<QtMultiWindowService> service;
+  zr::virt::VirtualDeviceServer* server = nullptr;
 
   void SetUp() override {
-    h.midi.serveDevice(&h.scheduler);
+    server = &h.midi.serveDevice(&h.scheduler);
     zr::Instance& main = h.instance();
     installDataModel(main);
     service = zr::test::serveSettingsWindows(h, mainWindow);
@@ -169,5 +176,126 @@ TEST_F(SettingsWindowOnDevice, AStaleHandleOnlyMakesTheWritesFail) {
   h.advance(100);
   EXPECT_TRUE(service->subWindowIds().isEmpty());
 }
+
+// ---- a window open while its data arrives --------------------------------------------------------
+
+// The after-connect load runs again (as after its timeout warning's OK)
+// while the device holds other settings, EQ and current preset than the
+// first load read; the device answers the request of what a window shows
+// 3 s late, and the window is opened before that answer, from what the main
+// window holds then. It shows that, and the answer once it comes, as it
+// shows the unit's own pushes.
+struct LateLoadAnswer {
+  const char* name;
+  WindowKey key;
+  zr::virt::MessageMatch request;
+  // What the window shows of the device: its state at the first load
+  // (false) or now, which the main window holds by then.
+  void (*expectShown)(ZrGlobalSettingWindow& window, zr::Instance& main, bool answered);
+};
+void PrintTo(const LateLoadAnswer& c, std::ostream* out) { *out << c.name; }
+
+class OpenBeforeTheLoadsAnswer : public SettingsWindowOnDevice,
+                                 public ::testing::WithParamInterface<LateLoadAnswer> {
+ public:
+  void startLoad() {
+    outcome.reset();
+    load.start([this](ZrAfterConnectLoad::Outcome o, const QString&) { outcome = o; });
+  }
+  // Lets the load run until it ends, `ms` at most.
+  void runLoad(int ms) {
+    for (int waited = 0; waited < ms && !outcome; waited += 100) h.advance(100);
+  }
+
+  ZrAfterConnectLoad load{h.instance()};
+  std::optional<ZrAfterConnectLoad::Outcome> outcome;
+};
+
+constexpr int kLateMs = 3000;
+// The device's values at the first load (its factory state) and after.
+constexpr uint32_t kAuxLevelCode = 0x2400;
+constexpr int kFirstAuxLevel = 50;
+constexpr int kAuxLevel = 73;
+constexpr int kEqBand2FrequencyIndex = 12;
+constexpr double kFirstBand2Frequency = 500.0;
+constexpr float kBand2Frequency = 800.0F;
+constexpr int kFirstPreset = 0;
+constexpr int kPreset = 7;
+
+void expectGlobalSettingsShown(ZrGlobalSettingWindow& window, zr::Instance&, bool answered) {
+  ASSERT_TRUE(window.globalData());
+  const int level = answered ? kAuxLevel : kFirstAuxLevel;
+  EXPECT_EQ(window.globalData()->globalDataIO.outputAuxInLevel, level);
+  SliderControl* aux = nullptr;
+  for (auto* slider : window.findChildren<SliderControl*>()) {
+    if (slider->objectName() == QLatin1String("Aux Level") && slider->isVisible()) aux = slider;
+  }
+  ASSERT_NE(aux, nullptr);
+  EXPECT_EQ(aux->track().value(), level);
+}
+
+void expectGlobalEqShown(ZrGlobalSettingWindow& window, zr::Instance&, bool answered) {
+  ASSERT_TRUE(window.eqModel());
+  EXPECT_EQ(window.eqModel()->globalEQBand2Freq, answered ? kBand2Frequency : kFirstBand2Frequency);
+  auto* page = qobject_cast<ZrEQSettingBody*>(window.body());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->slider(kEqBand2, ZrEQSettingBody::kFrequency)->displayText(), answered ? "800Hz" : "500Hz");
+}
+
+void expectPresetShown(ZrGlobalSettingWindow& window, zr::Instance& main, bool answered) {
+  const ZrModelPresetControl& played = main.singletons().get<ZrModelPresetControl>();
+  ASSERT_EQ(played.currentPresetIndex, answered ? kPreset : kFirstPreset);
+  ASSERT_NE(played.currentPreset, nullptr);
+  ASSERT_NE(window.preset(), nullptr);
+  EXPECT_EQ(window.preset()->toJson(), played.currentPreset->toJson());
+}
+
+TEST_P(OpenBeforeTheLoadsAnswer, ShowsTheAnswerOnceItComes) {
+  ASSERT_NE(h.connect(), nullptr);
+  startLoad();
+  runLoad(10000);
+  ASSERT_EQ(outcome, ZrAfterConnectLoad::Outcome::loaded);
+  ASSERT_EQ(server->snapshot().currentIndex(), kFirstPreset);
+  server->edit([](zr::virt::VirtualDeviceState& state) {
+    state.setSetting(kAuxLevelCode, kAuxLevel);
+    state.setEqValue(kEqBand2FrequencyIndex, kBand2Frequency);
+    state.select(kPreset);
+  });
+  server->addFault(zr::virt::ScriptedFault::late(GetParam().request, kLateMs));
+  startLoad();
+  // The late request has gone by then, and its answer not come.
+  runLoad(kLateMs / 2);
+  ASSERT_FALSE(outcome);
+  // As the application menu and the preset strip open them.
+  zr::Instance& main = h.instance();
+  auto& manager = ZrMultiWindowManager::of(main);
+  if (GetParam().key == WindowKey::patchSettings) {
+    const auto& preset = main.singletons().get<ZrModelPresetControl>().currentPreset;
+    ASSERT_NE(preset, nullptr);
+    manager.showWindow(WindowKey::patchSettings, nlohmann::ordered_json(preset->toJson()));
+  } else {
+    menu_actions::showSettingsWindow(main, GetParam().key);
+  }
+  ZrGlobalSettingWindow* window = host(manager.windowInfos().at(GetParam().key).windowId);
+  ASSERT_NE(window, nullptr);
+  h.advance(10);
+  ASSERT_NO_FATAL_FAILURE(GetParam().expectShown(*window, main, false));
+
+  runLoad(10000);
+  ASSERT_EQ(outcome, ZrAfterConnectLoad::Outcome::loaded);
+  h.advance(100);
+  GetParam().expectShown(*window, main, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, OpenBeforeTheLoadsAnswer,
+    ::testing::Values(LateLoadAnswer{"GlobalSettings", WindowKey::globalSettings,
+                                     {ZrModelPresetControl::kGlobalDataAddress, {}}, expectGlobalSettingsShown},
+                      LateLoadAnswer{"GlobalEQ", WindowKey::globalEQ, {ZrModelPresetControl::kGlobalEQAddress, {}},
+                                     expectGlobalEqShown},
+                      LateLoadAnswer{"PresetSettings", WindowKey::patchSettings,
+                                     {ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kCurrentPreset},
+                                     expectPresetShown}),
+    [](const ::testing::TestParamInfo<LateLoadAnswer>& info) { return info.param.name; });
 
 }  // namespace

@@ -111,8 +111,9 @@ TEST_F(BusyCoverTest, DimsTheWindowUnderAQuestionAlreadyOpen) {
 
 // Whether the question was open before the cover came or opened while it
 // was up, it is answered as without the cover: Continue and Cancel run,
-// Return and Escape answer nothing (a choice is made with the mouse), and
-// none of it reaches the cover or the page. Then the cover has the keyboard.
+// Return answers nothing (a choice is made with the mouse), Escape closes
+// it as its close icon does (a close, here heard as Cancel), and none of it
+// reaches the cover or the page. Then the cover has the keyboard.
 TEST_F(BusyCoverTest, AnOpenQuestionIsAnsweredAsWithoutTheCover) {
   enum class Input { clickContinue, clickCancel, pressReturn, pressEscape };
   const struct {
@@ -123,7 +124,7 @@ TEST_F(BusyCoverTest, AnOpenQuestionIsAnsweredAsWithoutTheCover) {
       {"Continue", Input::clickContinue, {"continue"}},
       {"Cancel", Input::clickCancel, {"cancel"}},
       {"Return", Input::pressReturn, {}},
-      {"Escape", Input::pressEscape, {}},
+      {"Escape", Input::pressEscape, {"cancel"}},
   };
   for (const bool askedFirst : {true, false}) {
     for (const auto& c : cases) {

@@ -80,11 +80,12 @@ TEST_F(DialogFixture, DismissClosesTheHelpersDialogsAboveANamedRoute) {
   EXPECT_EQ(navigator.currentRoute(), sheet);
 }
 
+// Escape is the close icon's key: it closes the dialog and calls nothing.
 TEST_F(DialogFixture, WarningButtonsCloseTheDialogThenCall) {
   const struct {
     const char* name;
     bool withCancel;
-    const char* tapped;
+    const char* tapped;  // a button, or null: Escape typed
     std::vector<std::string> calls;
   } cases[] = {
       {"confirm without cancel", false, "confirm", {"confirm"}},
@@ -92,6 +93,8 @@ TEST_F(DialogFixture, WarningButtonsCloseTheDialogThenCall) {
       {"cancel", true, "cancel", {"cancel"}},
       {"close icon without cancel", false, "close", {}},
       {"close icon with cancel", true, "close", {}},
+      {"Escape without cancel", false, nullptr, {}},
+      {"Escape with cancel", true, nullptr, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,8 +111,12 @@ TEST_F(DialogFixture, WarningButtonsCloseTheDialogThenCall) {
     QPointer<Route> route = DialogHelper::showWarningDialog(instance, "content", record("confirm"), "title", options);
 
     EXPECT_EQ(button(route, "cancel") != nullptr, c.withCancel);
-    ASSERT_NE(button(route, c.tapped), nullptr);
-    QTest::mouseClick(button(route, c.tapped), Qt::LeftButton);
+    if (c.tapped == nullptr) {
+      QTest::keyClick(route, Qt::Key_Escape);
+    } else {
+      ASSERT_NE(button(route, c.tapped), nullptr);
+      QTest::mouseClick(button(route, c.tapped), Qt::LeftButton);
+    }
 
     EXPECT_EQ(calls, c.calls);
     EXPECT_FALSE(route && route->isActive());
@@ -208,26 +215,31 @@ TEST_F(DialogFixture, PromptOkClosesItsOwnDialogNotOneItsCallbackOpened) {
   EXPECT_EQ(navigator.currentRoute(), next);
 }
 
-TEST_F(DialogFixture, OnlyCodeClosesTheLoadingProgressAndWarningDialogs) {
+// A tap outside or on the panel closes none of them; Escape closes only the
+// warning, whose close icon it presses (see above).
+TEST_F(DialogFixture, OnlyCodeClosesTheLoadingAndProgressDialogs) {
   zr::Observable<double> share;
   zr::Observable<QString> message;
   const struct {
     const char* name;
     std::function<Route*()> open;
+    bool escapeCloses;
   } cases[] = {
-      {"loading", [&] { return DialogHelper::showLoading(instance, "text"); }},
-      {"progress", [&] { return DialogHelper::linearProgressDialog(instance, share, message, "title"); }},
-      {"warning", [&] { return DialogHelper::showWarningDialog(instance, "content", [] {}, "title"); }},
+      {"loading", [&] { return DialogHelper::showLoading(instance, "text"); }, false},
+      {"progress", [&] { return DialogHelper::linearProgressDialog(instance, share, message, "title"); }, false},
+      {"warning", [&] { return DialogHelper::showWarningDialog(instance, "content", [] {}, "title"); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Route* route = c.open();
+    QPointer<Route> route = c.open();
     tapBarrier(route);
     QTest::mouseClick(route->content(), Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::keyClick(route, Qt::Key_Escape);
     EXPECT_TRUE(route->isActive());
     EXPECT_EQ(navigator.currentRoute(), route);
-    navigator.pop();
+    QTest::keyClick(route, Qt::Key_Escape);
+    EXPECT_EQ(route && route->isActive(), !c.escapeCloses);
+    if (route && route->isActive()) navigator.pop();
+    EXPECT_EQ(navigator.routeCount(), 1);
   }
   // The system back leaves the two that refuse it; the warning goes.
   Route* loading = DialogHelper::showLoading(instance);

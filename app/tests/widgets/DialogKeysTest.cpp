@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "ToolkitWindow.h"
+#include "runtime/DialogSeam.h"
 #include "runtime/ui/Route.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
+#include "widgets/common/dialog_helper/ui/DialogSeamUi.h"
 #include "widgets/common/toasat/ui/Toast.h"
 #include "widgets/common/ui/ZrTextField.h"
 #include "widgets/common/zr_AlertWidget/ui/AlertSheet.h"
@@ -125,7 +127,8 @@ const std::vector<DialogCase> kDialogs{
 
 // Return and Enter press the confirming button once and go no further; the
 // keys typed next do not reach a name field that is gone. In the save
-// question neither they nor Escape pick an answer.
+// question they pick no answer, and Escape closes it as its close icon
+// does, without an answer.
 TEST_F(DialogKeysTest, ReturnAndEnterConfirmExceptWhereThereIsAChoice) {
   for (const DialogCase& dialog : kDialogs) {
     for (const SubmitKey& submit : kSubmitKeys) {
@@ -145,11 +148,64 @@ TEST_F(DialogKeysTest, ReturnAndEnterConfirmExceptWhereThereIsAChoice) {
         EXPECT_FALSE(isOpen(route));
         continue;
       }
+      ASSERT_TRUE(isOpen(route));
       press(Qt::Key_Escape);
       EXPECT_TRUE(answers.empty());
-      ASSERT_TRUE(isOpen(route));
-      route->remove();
+      EXPECT_FALSE(isOpen(route));
     }
+  }
+  EXPECT_EQ(navigator.routeCount(), 1);
+}
+
+// A question asked through the dialogs' seam hears Escape as a close, as
+// from its close icon: neither "Continue" nor "Cancel". A held Escape's
+// repeats and Escape with a modifier close nothing; nor does Escape while a
+// dialog opened later is on top.
+TEST_F(DialogKeysTest, EscapeOnASeamQuestionIsItsCloseIcon) {
+  zr::installDialogSeam(instance);
+  const zr::DialogSeam& seam = instance.singletons().get<zr::DialogSeam>();
+  enum class Input { close, escape, cancel };
+  const struct {
+    const char* name;
+    Input input;
+    const char* heard;
+  } cases[] = {
+      {"close icon", Input::close, "closed"},
+      {"Escape", Input::escape, "closed"},
+      {"Cancel", Input::cancel, "cancelled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.clear();
+    seam.ask(
+        QStringLiteral("Paste"), QStringLiteral("Are you sure to overwrite the selected preset?"),
+        [this] { answers.push_back(QStringLiteral("continued")); },
+        [this] { answers.push_back(QStringLiteral("cancelled")); },
+        [this] { answers.push_back(QStringLiteral("closed")); });
+    QPointer<zr::Route> route = navigator.currentRoute();
+    pressRepeated(Qt::Key_Escape);
+    press(Qt::Key_Escape, Qt::ShiftModifier);
+    ASSERT_TRUE(isOpen(route));
+    // A dialog above it takes Escape for itself.
+    QPointer<zr::Route> above = DialogHelper::showLoading(instance, QStringLiteral("Loading data..."));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(route, &escape);
+    ASSERT_TRUE(isOpen(route));
+    above->remove();
+    switch (c.input) {
+      case Input::close:
+        QTest::mouseClick(button(route, "close"), Qt::LeftButton);
+        break;
+      case Input::escape:
+        press(Qt::Key_Escape);
+        break;
+      case Input::cancel:
+        QTest::mouseClick(button(route, "cancel"), Qt::LeftButton);
+        break;
+    }
+    clock.runPending();
+    EXPECT_FALSE(isOpen(route));
+    EXPECT_EQ(answers, std::vector<QString>{QString::fromLatin1(c.heard)});
   }
   EXPECT_EQ(navigator.routeCount(), 1);
 }

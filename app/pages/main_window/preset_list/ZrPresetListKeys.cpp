@@ -4,6 +4,9 @@
 
 #include <QDebug>
 #include <QKeyEvent>
+#include <QPointer>
+
+#include <memory>
 
 #include "common/l10n/localizations.h"
 #include "model/ZrModelPresetControl.h"

@@ -33,6 +33,8 @@ void DialogPanel::closeRoute() {
 
 void DialogPanel::setConfirmButton(QAbstractButton* button) { confirm_ = button; }
 
+void DialogPanel::setCloseButton(QAbstractButton* button) { close_ = button; }
+
 bool DialogPanel::event(QEvent* event) {
   // Keys that no child takes go from the panel to its route, and a route
   // that holds the focus itself gets them first: the route's keys are
@@ -46,11 +48,18 @@ bool DialogPanel::event(QEvent* event) {
 bool DialogPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched != parentWidget() || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  const bool submits = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                       (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-  if (!submits) return QWidget::eventFilter(watched, event);
+  const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  const bool submits = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && plain;
+  const bool closes = key->key() == Qt::Key_Escape && plain && close_;
+  if (!submits && !closes) return QWidget::eventFilter(watched, event);
   key->accept();
-  if (!key->isAutoRepeat() && confirm_ && confirm_->isEnabled() && confirm_->isVisible()) confirm_->click();
+  if (key->isAutoRepeat()) return true;
+  if (submits) {
+    if (confirm_ && confirm_->isEnabled() && confirm_->isVisible()) confirm_->click();
+    return true;
+  }
+  const auto* route = qobject_cast<const zr::Route*>(watched);
+  if (route != nullptr && route->isCurrent() && close_->isEnabled() && close_->isVisible()) close_->click();
   return true;
 }
 

@@ -11,6 +11,12 @@
 // so the page under a dialog never acts on them. A child that takes them
 // itself (a value field committing) keeps them.
 //
+// Escape that reaches the route of a dialog with a close button (a warning's
+// cross) presses that button, once per press and only while the dialog is
+// on top: the dialog closes exactly as by the mouse, and whoever waits for
+// its answer hears a close, neither of its answers. Dialogs without one
+// leave Escape to their route's rule.
+//
 // Threads: GUI thread only.
 
 #include <QColor>
@@ -44,6 +50,8 @@ class DialogPanel : public QWidget {
 
   // The button Return and Enter press (null: none, the default).
   void setConfirmButton(QAbstractButton* button);
+  // The button Escape presses (null: none, the default).
+  void setCloseButton(QAbstractButton* button);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +61,7 @@ class DialogPanel : public QWidget {
  private:
   Look look_;
   QPointer<QAbstractButton> confirm_;
+  QPointer<QAbstractButton> close_;
 };
 
 // A horizontal rule one pixel high across the panel (between a dialog's

@@ -5,8 +5,10 @@
 #include <QPalette>
 #include <QTextLayout>
 
+#include "widgets/common/ui/BalancedLabel.h"
+
 QLabel* styledLabel(const QString& text, const QFont& font, QColor colour, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new BalancedLabel(text, parent);
   label->setFont(font);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);

@@ -13,7 +13,8 @@
 class QLabel;
 class QWidget;
 
-// A transparent label that wraps at word boundaries (and at U+200B).
+// A transparent label that wraps at word boundaries (and at U+200B), its
+// lines balanced (BalancedLabel).
 QLabel* styledLabel(const QString& text, const QFont& font, QColor colour, QWidget* parent);
 
 // Sets the colour a label or button writes in.

@@ -1,6 +1,8 @@
 # Pieces the toolkit's controls, dialogs, alerts and bars are made of, and
 # the pick-list row.
 zr_app_sources(ui
+  BalancedLabel.cpp
+  BalancedLabel.h
   CheckBoxPainter.cpp
   CheckBoxPainter.h
   CurrentRowMark.cpp

@@ -55,8 +55,9 @@ class DialogHelper {
   static void dismiss(zr::Instance& instance);
 
   // Returns at once; the choice arrives only through the callbacks. A tap
-  // outside does not close it. Return and Enter confirm a dialog without
-  // Cancel and do nothing in one with it.
+  // outside does not close it; Escape closes it as its close icon does,
+  // calling neither. Return and Enter confirm a dialog without Cancel and do
+  // nothing in one with it.
   static zr::Route* showWarningDialog(zr::Instance& instance, const QString& content, std::function<void()> onConfirm,
                                      const QString& title, WarningDialogOptions options = {});
 

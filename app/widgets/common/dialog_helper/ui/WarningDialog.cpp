@@ -69,6 +69,7 @@ QWidget* WarningDialog::buildTitleBar(zr::Instance& instance, const QString& tit
       QSize(kCloseIconSize, kCloseIconSize), bar);
   close->setObjectName(QStringLiteral("close"));
   connect(close, &QAbstractButton::clicked, this, [this] { closeThen({}); });
+  setCloseButton(close);
 
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(10, 6, 10, 6);

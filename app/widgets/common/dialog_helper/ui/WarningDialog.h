@@ -2,9 +2,10 @@
 // The confirmation dialog with a warning icon: a title bar with a close icon,
 // the content beside the icon, and a button row (Cancel when the caller
 // gave onCancel, then the confirm button). Cancel and confirm close the
-// dialog first and then call back; the close icon only closes it. Return
-// and Enter press the confirm button of a dialog without Cancel (an "OK"),
-// and nothing where there is a choice to make.
+// dialog first and then call back; the close icon only closes it, and
+// Escape presses the close icon. Return and Enter press the confirm button
+// of a dialog without Cancel (an "OK"), and nothing where there is a choice
+// to make.
 //
 // The caller translates title and content; the confirm title is shown as
 // given (the default "Continue" and "Cancel" are translated here).

@@ -8,6 +8,7 @@
 #include "runtime/Animation.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
+#include "widgets/common/ui/BalancedLabel.h"
 #include "widgets/common/ui/ImageButton.h"
 #include "widgets/common/ui/StyledLabel.h"
 
@@ -42,7 +43,7 @@ double AlertSheet::slide() const { return slide_ ? slide_->value() : 1.0; }
 QString AlertSheet::locale() const { return instance_.locale().value(); }
 
 QLabel* AlertSheet::label(const QString& text, const ZrTextStyle& style, int width) {
-  auto* l = new QLabel(text, this);
+  auto* l = new BalancedLabel(text, this);
   l->setTextFormat(Qt::PlainText);
   l->setFont(font(style));
   setTextColour(*l, style.colour);

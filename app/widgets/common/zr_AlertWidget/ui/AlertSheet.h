@@ -53,7 +53,8 @@ class AlertSheet : public DialogPanel {
   // The window's locale, for zrTr.
   QString locale() const;
 
-  // A label in `style`, `width` wide when given (else as wide as the text).
+  // A label in `style`, `width` wide when given (else as wide as the text);
+  // one that is made to wrap balances its lines (BalancedLabel).
   QLabel* label(const QString& text, const ZrTextStyle& style, int width = 0);
   // A button of `size` showing `text` over `background`.
   ImageButton* button(const QString& text, const ZrTextStyle& style, QSize size, QPixmap background = {});
