@@ -2,6 +2,7 @@
 // the native library's virtual device: the connection page finds it, loads
 // the device's state and shows the main page with the preset librarian. The librarian's states are reached as a user reaches them.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -119,6 +120,19 @@ void askPaste(GalleryStage& stage, ZrPresetListWidget& list) {
   stage.run(400);
 }
 
+// Rows 2 to 4 ticked in manage mode, then the toolbar's Delete.
+void askDeleteTicked(GalleryStage& stage, ZrPresetListWidget& list) {
+  tick(stage, list, {2, 3, 4});
+  list.toolbarButton(QStringLiteral("Delete"))->click();
+  stage.run(400);
+}
+
+// Delete from row 6's menu, while another preset is the current one.
+void askDeleteRow(GalleryStage& stage, ZrPresetListWidget& list) {
+  list.onRowOperate(PsOperate::DeletePreset, 6);
+  stage.run(400);
+}
+
 // The played preset edited, then another row clicked.
 void askSave(GalleryStage& stage, ZrPresetListWidget& list) {
   markModified(stage);
@@ -185,12 +199,12 @@ std::vector<GalleryView> mainWindowViews() {
       question("preset-paste-question-zh", "zh_CN", askPaste),
       question("preset-list-save-prompt-ja", "ja_JP", askSave),
       question("preset-list-save-prompt-zh", "zh_CN", askSave),
-      connected("preset-delete-confirm",
-                [](GalleryStage& stage, ZrPresetListWidget& list) {
-                  tick(stage, list, {2, 3, 4});
-                  list.deletePreset(-1);
-                  stage.run(400);
-                }),
+      question("preset-delete-confirm", "en_US", askDeleteTicked),
+      question("preset-delete-confirm-ja", "ja_JP", askDeleteTicked),
+      question("preset-delete-confirm-zh", "zh_CN", askDeleteTicked),
+      question("preset-delete-question", "en_US", askDeleteRow),
+      question("preset-delete-question-ja", "ja_JP", askDeleteRow),
+      question("preset-delete-question-zh", "zh_CN", askDeleteRow),
       connected("preset-batch-progress",
                 [](GalleryStage& stage, ZrPresetListWidget& list) {
                   tick(stage, list, {2, 3, 4});

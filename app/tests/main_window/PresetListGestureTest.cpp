@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "../support/CaseName.h"
 #include "ListFaultsFixture.h"
 #include "common/file_select/file_select.h"
+#include "model/ZrCommonHelpers.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "widgets/common/zr_AlertWidget/ui/ImportAlertSheet.h"
@@ -86,6 +88,8 @@ struct ClosedDelete {
   ClosedBy closing;
   Then then;
 };
+
+void PrintTo(const ClosedDelete& c, std::ostream* out) { *out << c.what; }
 
 class ADeleteQuestionClosed : public Gesture, public ::testing::WithParamInterface<ClosedDelete> {};
 
@@ -173,6 +177,8 @@ struct MenuWithTicks {
   std::vector<int> tickedAfter;
 };
 
+void PrintTo(const MenuWithTicks& c, std::ostream* out) { *out << c.what; }
+
 class AMenuWithTickedRows : public Gesture, public ::testing::WithParamInterface<MenuWithTicks> {};
 
 TEST_P(AMenuWithTickedRows, ActsOnTheTicksOnlyWhenOpenedOnOne) {
@@ -224,6 +230,67 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuWithTicks{"ExportOnAnotherRow", 6, Then::Export, {6}, {0, 3, 4}},
                       MenuWithTicks{"ImportOnATickedRow", 3, Then::Import, {0, 3, 4}, {}},
                       MenuWithTicks{"ImportOnAnotherRow", 6, Then::Import, {6}, {0, 3, 4}}),
+    CaseName{});
+
+// ---- a question says what it acts on ---------------------------------------------------------------
+
+// The Delete and Paste questions name the preset they act on under their
+// text (its number and name), or how many; while they are open, the rows
+// they act on are the rows drawn marked, and afterwards the marks are as
+// they were.
+struct NamedQuestion {
+  const char* what;
+  std::vector<int> ticks;  // Control-clicked first
+  int row;                 // the row whose menu asks
+  const char* entry;
+  std::vector<int> marked;
+  const char* locale;
+  // The line under the question; empty: the number and name of `marked`.
+  const char* subject;
+};
+
+void PrintTo(const NamedQuestion& c, std::ostream* out) { *out << c.what; }
+
+class AQuestionNames : public Gesture, public ::testing::WithParamInterface<NamedQuestion> {};
+
+TEST_P(AQuestionNames, WhatItActsOnAndMarksItsRows) {
+  const NamedQuestion& c = GetParam();
+  instance().locale().set(QString::fromLatin1(c.locale));
+  advance(100);
+  for (const int row : c.ticks) clickRow(row, Qt::ControlModifier);
+  if (QLatin1String(c.entry) == QLatin1String("Paste")) ASSERT_NO_FATAL_FAILURE(menuOnRow(1, "Copy"));
+  const std::vector<int> ticked = panel().selectedRows();
+  ASSERT_NO_FATAL_FAILURE(menuOnRow(c.row, c.entry));
+  zr::Route* question = topDialog(*shown.navigator);
+  ASSERT_NE(question, nullptr);
+  auto* subject = question->content()->findChild<QLabel*>(QStringLiteral("subject"));
+  ASSERT_NE(subject, nullptr) << "the question names nothing";
+  const QString named = *c.subject != '\0' ? QString::fromUtf8(c.subject)
+                                           : getPresetNumberWithIndex(c.marked.front()) + QLatin1Char(' ') +
+                                                 drawnRow(c.marked.front())->props().name;
+  EXPECT_EQ(subject->text(), named);
+  for (int i = 0; i < 10; ++i) {
+    const bool marked = std::find(c.marked.begin(), c.marked.end(), i) != c.marked.end();
+    EXPECT_EQ(drawnRow(i)->props().checked, marked) << "row " << i;
+  }
+  ASSERT_NO_FATAL_FAILURE(press("cancel"));
+  advance(100);
+  EXPECT_EQ(panel().selectedRows(), ticked);
+  for (int i = 0; i < 10; ++i) {
+    const bool marked = ticked.empty() ? i == 0 : std::find(ticked.begin(), ticked.end(), i) != ticked.end();
+    EXPECT_EQ(drawnRow(i)->props().checked, marked) << "row " << i << " after the question";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AQuestionNames,
+    ::testing::Values(NamedQuestion{"DeleteOfOneRow", {}, 6, "Delete", {6}, "en_US", ""},
+                      NamedQuestion{"DeleteOfTickedRows", {3, 4}, 3, "Delete", {0, 3, 4}, "en_US", "3 presets"},
+                      NamedQuestion{"DeleteOfTickedRowsInJapanese", {3, 4}, 4, "Delete", {0, 3, 4}, "ja_JP",
+                                    "3 件のプリセット"},
+                      NamedQuestion{"DeleteOfAnUntickedRowWhileOthersAreTicked", {3}, 6, "Delete", {6}, "en_US", ""},
+                      NamedQuestion{"PasteOfOneRow", {}, 6, "Paste", {6}, "en_US", ""},
+                      NamedQuestion{"PasteInChinese", {}, 7, "Paste", {7}, "zh_CN", ""}),
     CaseName{});
 
 // ---- Save As holds its presets from the moment it opens ------------------------------------------
@@ -460,6 +527,8 @@ struct LeaveWhile {
   Leaving leaving;
   Waiting waiting;
 };
+
+void PrintTo(const LeaveWhile& c, std::ostream* out) { *out << c.what; }
 
 class LeavingWhileASwitchWaits : public Gesture, public ::testing::WithParamInterface<LeaveWhile> {};
 

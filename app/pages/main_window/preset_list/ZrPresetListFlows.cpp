@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/l10n/localizations.h"
+#include "model/ZrCommonHelpers.h"
 #include "model/ZrModelPreset.h"
 #include "model/ZrModelPresetControl.h"
 #include "model/ZrPrstDecoder.h"
@@ -36,6 +37,39 @@ void confirm(zr::Instance& instance, const char16_t* title, const char16_t* mess
 
 }  // namespace
 
+QString ZrPresetListWidget::subjectOf(const std::vector<ZrPresetPick>& presets) const {
+  const QString locale = instance_.locale().value();
+  const ZrModelPresetControl* m = model();
+  const std::optional<int> row = presets.size() == 1 && m ? m->rowOf(presets.front()) : std::nullopt;
+  if (!row) return zrTr(locale, u"%1 presets").arg(presets.size());
+  return getPresetNumberWithIndex(*row) + QLatin1Char(' ') + m->presetList[static_cast<std::size_t>(*row)].name;
+}
+
+void ZrPresetListWidget::askAbout(const std::vector<ZrPresetPick>& presets, const char16_t* title,
+                                  const char16_t* message, std::function<void()> onContinue) {
+  const QString locale = instance_.locale().value();
+  QPointer<ZrPresetListWidget> self = this;
+  // The rows asked about are the rows drawn marked until the question goes.
+  const auto done = [self] {
+    if (!self || self->asked_.empty()) return;
+    self->asked_.clear();
+    self->rebuild();
+  };
+  WarningDialogOptions options;
+  options.onCancel = done;
+  options.onClose = done;
+  options.subject = subjectOf(presets);
+  asked_ = presets;
+  rebuild();
+  DialogHelper::showWarningDialog(
+      instance_, zrTr(locale, message),
+      [done, onContinue = std::move(onContinue)] {
+        done();
+        onContinue();
+      },
+      zrTr(locale, title), std::move(options));
+}
+
 void ZrPresetListWidget::closeRoute(QPointer<zr::Route>& route) {
   if (route && route->isActive()) route->remove();
   route.clear();
@@ -54,7 +88,7 @@ void ZrPresetListWidget::deletePreset(int index) { deletePresets(picksAt({index}
 void ZrPresetListWidget::deletePresets(const std::vector<ZrPresetPick>& presets) {
   if (presets.empty()) return;
   QPointer<ZrPresetListWidget> self = this;
-  confirm(instance_, u"Delete", u"Are you sure to clear the selected preset?", [self, presets] {
+  askAbout(presets, u"Delete", u"Are you sure to clear the selected preset?", [self, presets] {
     if (!self) return;
     ZrPresetListWidget& panel = *self;
     if (ZrModelPresetControl* m = panel.model()) {
@@ -82,7 +116,7 @@ void ZrPresetListWidget::pastePerset(ZrPresetPick target) {
   // The copied preset as shown now, with the one pasted over.
   const ZrPresetPick source = model->pickAt(model->copyPresetIndex);
   QPointer<ZrPresetListWidget> self = this;
-  confirm(instance_, u"Paste", u"Are you sure to overwrite the selected preset?", [self, target, source] {
+  askAbout({target}, u"Paste", u"Are you sure to overwrite the selected preset?", [self, target, source] {
     if (!self) return;
     ZrModelPresetControl* m = self->model();
     if (!m) return;

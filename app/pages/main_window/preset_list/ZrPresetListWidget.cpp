@@ -463,6 +463,11 @@ QWidget* ZrPresetListWidget::buildRow(int filteredPosition) {
   props.hasTickedRows = !selectedRows_.empty();
   props.manageMode = c->manageMode.value();
   props.checked = (selectedRows_.empty() && !props.manageMode) ? isSelected : inRows;
+  // While a question is open, the rows it acts on are the rows marked.
+  if (!asked_.empty()) {
+    props.checked = std::any_of(asked_.begin(), asked_.end(),
+                                [&row](const ZrPresetPick& pick) { return pick.number == row.number; });
+  }
   props.pick = ZrPresetPick{row.number};
   // The preset drawn, at the row it holds when the user chooses.
   props.onTap = [this, pick = props.pick](Qt::KeyboardModifiers modifiers) {

@@ -194,6 +194,12 @@ class ZrPresetListWidget final : public QWidget {
   void clearStepTimer();
   void applyTexts();
   void classifyImport(const QStringList& paths, const std::vector<ZrPresetPick>& proposed);
+  // Asks `message` about `presets`, naming them under the question's text
+  // and drawing their rows marked while it is open.
+  void askAbout(const std::vector<ZrPresetPick>& presets, const char16_t* title, const char16_t* message,
+                std::function<void()> onContinue);
+  // "02-C Funk Wah" for one preset, "3 presets" for several.
+  QString subjectOf(const std::vector<ZrPresetPick>& presets) const;
   // Takes the ticks of `presets` away (they were acted on).
   void untick(const std::vector<ZrPresetPick>& presets);
   void onOperatePublished(const ZrModelOperate& job);
@@ -207,6 +213,8 @@ class ZrPresetListWidget final : public QWidget {
 
   zr::Instance& instance_;
   std::vector<int> selectedRows_;
+  // The presets a question open acts on (drawn marked).
+  std::vector<ZrPresetPick> asked_;
   // The list position of each filtered row, as of the last rebuild.
   std::vector<int> shownPositions_;
   bool ctrlHeld_ = false;

@@ -66,7 +66,7 @@ zr::Route* DialogHelper::showWarningDialog(zr::Instance& instance, const QString
     }
   }
   auto* dialog = new WarningDialog(instance, title, content, std::move(onConfirm), std::move(options.onCancel),
-                                   std::move(options.confirmTitle));
+                                   std::move(options.confirmTitle), std::move(options.subject));
   zr::Route* route = navigator.push(dialog, modal(kDimmedBarrier, false, false));
   if (options.onClose) {
     route->setOnRemoved([window = &instance, answered, onClose = std::move(options.onClose)] {

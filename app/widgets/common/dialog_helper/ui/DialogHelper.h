@@ -31,6 +31,9 @@ struct WarningDialogOptions {
   std::optional<QString> confirmTitle = std::nullopt;
   // A "Cancel" button is there only with a callback.
   std::function<void()> onCancel = {};
+  // What the question acts on, shown as given on a line of its own under
+  // the question's text.
+  std::optional<QString> subject = std::nullopt;
   // Runs, in a later task, when the dialog closed without an answer (its
   // close cross, or its owner's removal): the route's removal hook is then
   // the dialog's own.

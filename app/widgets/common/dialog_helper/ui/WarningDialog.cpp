@@ -41,7 +41,7 @@ QPushButton* actionButton(const QString& text, const QFont& font, QColor colour,
 
 WarningDialog::WarningDialog(zr::Instance& instance, const QString& title, const QString& content,
                              std::function<void()> onConfirm, std::function<void()> onCancel,
-                             std::optional<QString> confirmTitle, QWidget* parent)
+                             std::optional<QString> confirmTitle, std::optional<QString> subject, QWidget* parent)
     : DialogPanel({.width = kWarningWidth, .background = kWarningPanelColour}, parent),
       onConfirm_(std::move(onConfirm)),
       onCancel_(std::move(onCancel)) {
@@ -49,7 +49,7 @@ WarningDialog::WarningDialog(zr::Instance& instance, const QString& title, const
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(buildTitleBar(instance, title));
-  column->addWidget(buildBody(instance, content, confirmTitle));
+  column->addWidget(buildBody(instance, content, confirmTitle, subject));
 }
 
 QWidget* WarningDialog::buildTitleBar(zr::Instance& instance, const QString& title) {
@@ -80,7 +80,7 @@ QWidget* WarningDialog::buildTitleBar(zr::Instance& instance, const QString& tit
 }
 
 QWidget* WarningDialog::buildBody(zr::Instance& instance, const QString& content,
-                                  const std::optional<QString>& confirmTitle) {
+                                  const std::optional<QString>& confirmTitle, const std::optional<QString>& subject) {
   const QString locale = instance.locale().value();
   const QFont textFont = sourceFont(locale, TextSizeScale::kThemeTextSize);
   auto* body = new QWidget(this);
@@ -92,10 +92,20 @@ QWidget* WarningDialog::buildBody(zr::Instance& instance, const QString& content
   auto* contentLabel = styledLabel(content, textFont, kWarningTextColour, body);
   contentLabel->setObjectName(QStringLiteral("content"));
 
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(6);
+  texts->addWidget(contentLabel);
+  if (subject) {
+    QFont subjectFont = textFont;
+    subjectFont.setBold(true);
+    auto* subjectLabel = styledLabel(*subject, subjectFont, kConfirmColour, body);
+    subjectLabel->setObjectName(QStringLiteral("subject"));
+    texts->addWidget(subjectLabel);
+  }
   auto* message = new QHBoxLayout;
   message->setSpacing(8);
   message->addWidget(icon, 0, Qt::AlignVCenter);
-  message->addWidget(contentLabel, 1);
+  message->addLayout(texts, 1);
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(16);

@@ -1,6 +1,7 @@
 #pragma once
 // The confirmation dialog with a warning icon: a title bar with a close icon,
-// the content beside the icon, and a button row (Cancel when the caller
+// the content beside the icon (and under it, when given, a line naming what
+// the question acts on), and a button row (Cancel when the caller
 // gave onCancel, then the confirm button). Cancel and confirm close the
 // dialog first and then call back; the close icon only closes it, and
 // Escape presses the close icon. Return and Enter press the confirm button
@@ -30,11 +31,12 @@ class WarningDialog final : public DialogPanel {
 
   WarningDialog(zr::Instance& instance, const QString& title, const QString& content, std::function<void()> onConfirm,
                 std::function<void()> onCancel = {}, std::optional<QString> confirmTitle = std::nullopt,
-                QWidget* parent = nullptr);
+                std::optional<QString> subject = std::nullopt, QWidget* parent = nullptr);
 
  private:
   QWidget* buildTitleBar(zr::Instance& instance, const QString& title);
-  QWidget* buildBody(zr::Instance& instance, const QString& content, const std::optional<QString>& confirmTitle);
+  QWidget* buildBody(zr::Instance& instance, const QString& content, const std::optional<QString>& confirmTitle,
+                     const std::optional<QString>& subject);
   void closeThen(const std::function<void()>& callback);
 
   std::function<void()> onConfirm_;
