@@ -256,22 +256,35 @@ TEST_F(ChosenPreset, TheUnitsOwnSwitchDuringALostEchoIsNotPlacedByAGuess) {
   }
 }
 
-// A click's answers come late and hold the drag's echo behind them, as
+// A click's answers come late and hold the drags' echoes behind them, as
 // over the device's one cable: the device's word of the click is carried
-// through the move and the window marks the clicked preset.
-TEST_F(ChosenPreset, AClicksLateAnswerBeforeADragsEchoLandsOnTheClickedPreset) {
+// through the moves, and the preset read that follows it goes out after a
+// second move that waited, to the preset clicked. The window marks and
+// holds the clicked preset.
+class AClicksLateAnswer : public ChosenPreset, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AClicksLateAnswer, BeforeTheDragsEchoesLandsOnTheClickedPreset) {
   device().addFault(
       ScriptedFault::late({Control::kPresetValueAddress, static_cast<uint32_t>(Control::kCurrentPreset)}, 1000));
   const int32_t clicked = drawnNumber(3);
   clickRow(3);
   advance(kLibraryFlushMs);
   dragRow(5, 0);
+  if (GetParam() == 2) dragRow(0, 7);
   ASSERT_TRUE(untilInStep());
   advance(2000);
   EXPECT_EQ(devicePlays(), clicked);
   EXPECT_EQ(markedNumber(), clicked);
   EXPECT_EQ(windowNumbers(), deviceNumbers());
+  EXPECT_EQ(model().currentPresetIndex, device().snapshot().currentIndex());
+  ASSERT_TRUE(model().currentPreset);
+  EXPECT_EQ(model().currentPreset->info.name, nameOf(storedPreset(clicked)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drags, AClicksLateAnswer, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 1 ? "OneDrag" : "TwoQuickDrags";
+                         });
 
 // ---- a save that waits --------------------------------------------------------------------------
 

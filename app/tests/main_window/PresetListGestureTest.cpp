@@ -368,29 +368,7 @@ TEST_F(Gesture, SaveAsStoresIntoThePresetDrawnAtTheSlotWhenItWasChosen) {
   expectOnlyChanged(before, {chosen});
 }
 
-// ---- the click's read goes to the preset clicked --------------------------------------------------
-
-// A click whose answers come late, then two quick drags, nothing lost: the
-// preset read that follows the device's word of the switch goes out after
-// the waiting second move, to the preset clicked.
-TEST_F(Gesture, TheClicksReadFetchesTheClickedPresetAcrossTwoDrags) {
-  device().addFault(
-      ScriptedFault::late({Control::kPresetValueAddress, static_cast<uint32_t>(Control::kCurrentPreset)}, 1000));
-  const int32_t clicked = drawnNumber(3);
-  clickRow(3);
-  advance(kLibraryFlushMs);
-  dragRow(5, 0);
-  dragRow(0, 7);
-  ASSERT_TRUE(untilInStep());
-  advance(2000);
-
-  EXPECT_EQ(devicePlays(), clicked);
-  EXPECT_EQ(markedNumber(), clicked);
-  EXPECT_EQ(windowNumbers(), deviceNumbers());
-  EXPECT_EQ(model().currentPresetIndex, device().snapshot().currentIndex());
-  ASSERT_TRUE(model().currentPreset);
-  EXPECT_EQ(model().currentPreset->info.name, nameOf(storedPreset(clicked)));
-}
+// ---- preset data for the preset asked for ---------------------------------------------------------
 
 // Beyond what the device does (it answers in order): the click's read is
 // answered after the echo of a move sent later. That answer names a row
