@@ -350,6 +350,16 @@ TEST_F(PresetFlows, ATruncatedExportReplyIsCountedAsNotWritten) {
   EXPECT_TRUE(QDir(files.path()).entryList(QDir::Files).isEmpty());
 }
 
+// The import's IR question joins two sentences of the tables: the English
+// full stop takes a space after it, the Chinese and Japanese marks none.
+TEST(ImportIrQuestion, JoinsItsSentencesAsEachLanguageWrites) {
+  EXPECT_TRUE(ZrPresetListWidget::thirdPartyIrImportText(QStringLiteral("en_US")).contains(u"presets. You need"));
+  for (const char* locale : {"zh_CN", "ja_JP"}) {
+    const QString text = ZrPresetListWidget::thirdPartyIrImportText(QString::fromLatin1(locale));
+    EXPECT_FALSE(text.contains(u' ')) << locale << ": " << text.toStdString();
+  }
+}
+
 // ---- import -------------------------------------------------------------------------------------
 
 TEST_F(PresetFlows, ImportingThreeFilesWritesThemIntoTheChosenSlots) {

@@ -25,6 +25,7 @@
 #include "model/ZrCommonHelpers.h"
 #include "runtime/Observable.h"
 #include "runtime/ui/Route.h"
+#include "pages/main_window/preset_list/ZrPresetListWidget.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/ui/BalancedLabel.h"
 #include "widgets/common/zr_AlertWidget/ui/AlertSheet.h"
@@ -223,10 +224,8 @@ const std::vector<OpenedDialog> kQuestions{
     {"Import preset IR",
      [](DialogTextsFit& t) {
        return DialogHelper::showWarningDialog(
-           t.instance,
-           t.tr(u"The presets you selected contain 3rd party IR files, which won't be imported with the presets.") +
-               t.tr(u"You need to import the IR files manually after importing presets, or the unit may be muted."),
-           {}, t.tr(u"Import Preset"), {.onCancel = [] {}});
+           t.instance, ZrPresetListWidget::thirdPartyIrImportText(t.instance.locale().value()), {},
+           t.tr(u"Import Preset"), {.onCancel = [] {}});
      }},
 };
 

@@ -267,6 +267,16 @@ void ZrPresetListWidget::importPresetPaths(std::function<void(const QStringList&
   });
 }
 
+QString ZrPresetListWidget::thirdPartyIrImportText(const QString& locale) {
+  // Two sentences of the tables: a Latin full stop wants a space after it,
+  // the Chinese and Japanese marks do not.
+  const QString found =
+      zrTr(locale, u"The presets you selected contain 3rd party IR files, which won't be imported with the presets.");
+  const QString needed =
+      zrTr(locale, u"You need to import the IR files manually after importing presets, or the unit may be muted.");
+  return found.endsWith(QLatin1Char('.')) ? found + QLatin1Char(' ') + needed : found + needed;
+}
+
 void ZrPresetListWidget::classifyImport(const QStringList& paths, const std::vector<ZrPresetPick>& proposed) {
   const QString locale = instance_.locale().value();
   if (paths.size() > kMaxImportFiles) {
@@ -305,9 +315,7 @@ void ZrPresetListWidget::classifyImport(const QStringList& paths, const std::vec
     }
   };
   DialogHelper::showWarningDialog(
-      instance_,
-      zrTr(locale, u"The presets you selected contain 3rd party IR files, which won't be imported with the presets.") +
-          zrTr(locale, u"You need to import the IR files manually after importing presets, or the unit may be muted."),
+      instance_, thirdPartyIrImportText(locale),
       [self, full, proposed] {
         if (self) self->importFilePaths(full, proposed);
       },

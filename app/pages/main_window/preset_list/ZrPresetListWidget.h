@@ -138,6 +138,8 @@ class ZrPresetListWidget final : public QWidget {
   void pastePerset(int position);
   // The picker's checked choice (empty when cancelled or refused), later.
   void importPresetPaths(std::function<void(const QStringList&)> done);
+  // The question of an import whose files use user IR slots, in `locale`.
+  static QString thirdPartyIrImportText(const QString& locale);
   // 0 a usable preset file, -2 one that uses a user IR slot, -1 not usable.
   int checkFilePath(const QString& path) const;
   // The location sheet proposes `proposed`; the ticks among them are
