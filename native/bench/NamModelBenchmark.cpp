@@ -6,7 +6,8 @@
 // channels and kernel 64 (1 s of audio), and every layer option at once.
 //
 // `NamModelBenchmark --write_models=DIR` writes the generated models to
-// DIR (depthwise.nam, every_option.nam), to render them elsewhere.
+// DIR (depthwise.nam, every_option.nam, and the pre-warm table's shapes at
+// their size there), to render them elsewhere.
 //
 // Reading files near the 64 MiB cap: the reading alone (`Reading/...`: the
 // document and its checked layout), the renderer's load (`Load/...`) and
@@ -33,6 +34,9 @@
 // number of 64 million digits; an escaped NUL; numbers too large for a
 // double; and valid models near the renderer's caps, shown but not held to
 // the bounds.
+//
+// The pre-warm's time against the layout's count of it (`Prewarm/<shape>`,
+// PrewarmTable.h), each shape just under the cap.
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +59,7 @@
 
 #include "KernelPathBenchmark.h"
 #include "LargeModelFiles.h"
+#include "PrewarmTable.h"
 #include "WaveNetBuilder.h"
 #include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
@@ -576,6 +581,7 @@ bool writeModels(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind(flag, 0) != 0) continue;
     for (const auto& model : kGenerated) std::ofstream(arg.substr(flag.size()) + "/" + model.name + ".nam") << model.make();
+    nam::bench::writePrewarmModels(arg.substr(flag.size()));
     return true;
   }
   return false;
@@ -605,10 +611,12 @@ int main(int argc, char** argv) {
                                    [shape, read](benchmark::State& state) { readCost(state, shape, read); })
           ->Iterations(1)
           ->Unit(benchmark::kMillisecond);
+  nam::bench::registerPrewarmBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   printCostTable();
+  nam::bench::printPrewarmTable();
   benchmark::Shutdown();
   return 0;
 }

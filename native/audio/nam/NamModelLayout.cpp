@@ -674,35 +674,155 @@ void addRenderFloats(const ModelLayout& layout, std::int64_t block, const std::s
       layout.architecture);
 }
 
-// What a layer costs the renderer a frame besides its products, in
-// multiply-adds of a wide model (activations, sums, history moves, an
-// LSTM's wait on its last frame), measured on the x86-64-v3 path: a WaveNet
-// layer of one channel takes as long as about 90, an LSTM layer of one unit
-// about 1,300.
-constexpr std::int64_t kLayerStepWork = 128;
-constexpr std::int64_t kLstmLayerStepWork = 1024;
+// What the renderer does a frame besides one multiply-add a weight held, in
+// multiply-adds of a dense layer of 256 channels (its products' rate),
+// measured on the x86-64-v3 path with models of each shape just under the
+// cap (`NamModelBenchmark`'s pre-warm table). A product goes block by block
+// of up to 4 rows of one group, each block loading each of its inputs once
+// a frame, so a block costs a setup and its loads whatever its rows: a
+// grouped or depthwise convolution costs far more than its weights. Every
+// row of an activation, a FiLM or a sum is a pass over the frames, and a
+// layer a step besides.
+constexpr std::int64_t kRowBlockWork = 6;
+constexpr std::int64_t kRowPassWork = 4;
+constexpr std::int64_t kLayerStepWork = 8;
+// A tap further back than the caches hold (the model writes
+// kCachedHistoryBytes of history in fewer frames than its delay) is read
+// from memory, each input's tap once a frame (the other row blocks of its
+// group find it cached). A group of many rows has other work to do while
+// it waits; one of a few rows (a depthwise convolution, a head of one or two
+// outputs) waits on every such tap: a layer's convolution reads a few of
+// them a block (groups of 3 to 8 rows, in blocks of 3 or 4 rows, wait
+// longest), a head over many inputs all of them at once.
+constexpr std::int64_t kCachedHistoryBytes = std::int64_t{2} << 20;
+constexpr std::int64_t kWaitingGroupRows = 16;
+constexpr std::int64_t kFarLayerTapWork = 44;
+constexpr std::int64_t kFarNarrowGroupTapWork = 72;
+constexpr std::int64_t kFarHeadTapWork = 28;
+// An LSTM goes a frame at a time: every weight is read again each frame
+// (from memory once a layer's outgrow the caches, kCachedLstmWeights), and
+// each layer waits on its last frame's activations.
+constexpr std::int64_t kLstmWeightWork = 1;
+constexpr std::int64_t kLstmFarWeightWork = 4;
+constexpr std::int64_t kCachedLstmWeights = std::int64_t{1} << 18;
+constexpr std::int64_t kLstmLayerStepWork = 512;
+// A Linear model's taps all reach back through its one history.
+constexpr std::int64_t kLinearTapWork = 1;
 
-// The steps of the model's layers and its condition models'.
-std::int64_t layerStepWork(const ModelLayout& layout) {
+// The history rows the renderer writes a frame for the model and its
+// condition models.
+std::int64_t historyRows(const ModelLayout& layout) {
   return std::visit(
       [](const auto& architecture) -> std::int64_t {
         using T = std::decay_t<decltype(architecture)>;
         if constexpr (std::is_same_v<T, LinearLayout>) {
-          return 0;
+          return 1;
         } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
-          return kLayerStepWork * static_cast<std::int64_t>(architecture.dilations.size());
+          return 1 + architecture.channels * static_cast<std::int64_t>(architecture.dilations.size() - 1);
         } else if constexpr (std::is_same_v<T, LstmLayout>) {
-          return kLstmLayerStepWork * architecture.layers;
+          return 0;
         } else {
-          std::int64_t layers =
-              architecture.head ? static_cast<std::int64_t>(architecture.head->kernelSizes.size()) : 0;
+          std::int64_t rows = architecture.condition ? historyRows(*architecture.condition) : 0;
           for (const LayerArrayLayout& array : architecture.arrays)
-            layers += 1 + static_cast<std::int64_t>(array.layers.size());
-          return kLayerStepWork * layers + (architecture.condition ? layerStepWork(*architecture.condition) : 0);
+            rows += array.headInputs() + array.channels * static_cast<std::int64_t>(array.layers.size());
+          return rows;
         }
       },
       layout.architecture);
 }
+
+// A product from `in` to `out` rows in `groups` groups, its taps `dilation`
+// frames apart, in a model that writes `rows` history rows a frame; a tap
+// read from memory costs `farTapWork`.
+struct ProductWork {
+  std::int64_t rows;
+  std::int64_t farTapWork = kFarLayerTapWork;
+
+  std::int64_t operator()(std::int64_t in, std::int64_t out, std::int64_t kernel, std::int64_t groups,
+                          std::int64_t dilation = 1) const {
+    const std::int64_t blocks = groups * ((out / groups + 3) / 4);
+    // Loads cost a quarter of a multiply-add: a dense block uses each for 4 rows.
+    std::int64_t work = kRowBlockWork * blocks + blocks * (in / groups) * kernel / 4;
+    const std::int64_t groupRows = out / groups;
+    if (kernel > 1 && groupRows <= kWaitingGroupRows &&
+        dilation * rows * std::int64_t{sizeof(float)} > kCachedHistoryBytes)
+      work += (groupRows >= 3 && groupRows <= 8 ? std::max(farTapWork, kFarNarrowGroupTapWork) : farTapWork) * in *
+              (kernel - 1);
+    return work;
+  }
+};
+
+std::int64_t layerWork(const LayerArrayLayout& array, const WaveNetLayerLayout& layer, const ProductWork& product) {
+  const std::int64_t c = array.channels;
+  const std::int64_t b = array.bottleneck;
+  const std::int64_t z = array.zRows(layer);
+  std::int64_t work = kLayerStepWork + product(c, z, layer.kernelSize, array.groupsInput, layer.dilation) +
+                      product(array.conditionSize, z, 1, array.groupsMixin);
+  std::int64_t passes = z + b + c;
+  if (array.layer1x1) work += product(b, c, 1, array.layer1x1Groups);
+  if (array.head1x1) work += product(b, array.head1x1Out, 1, array.head1x1Groups);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kFilmSlots); ++i) {
+    const FilmLayout& film = array.films[i];
+    if (!film.active) continue;
+    const std::int64_t rows = array.filmRows(static_cast<FilmSlot>(i), layer);
+    work += product(array.conditionSize, (film.shift ? 2 : 1) * rows, 1, film.groups);
+    passes += rows;
+  }
+  return work + kRowPassWork * passes;
+}
+
+std::int64_t arrayWork(const LayerArrayLayout& array, std::int64_t rows) {
+  const ProductWork product{rows};
+  const ProductWork head{rows, kFarHeadTapWork};
+  std::int64_t work = kLayerStepWork + product(array.inputSize, array.channels, 1, 1) +
+                      head(array.headInputs(), array.headSize, array.headKernel, 1, array.headDilation);
+  for (const WaveNetLayerLayout& layer : array.layers) work += layerWork(array, layer, product);
+  return work;
+}
+
+// The work of a frame of the model and its condition models besides their
+// weights, in a file whose models write `rows` history rows a frame.
+std::int64_t frameOverhead(const ModelLayout& layout, std::int64_t rows) {
+  return std::visit(
+      [rows](const auto& architecture) -> std::int64_t {
+        using T = std::decay_t<decltype(architecture)>;
+        if constexpr (std::is_same_v<T, LinearLayout>) {
+          return kLinearTapWork * architecture.receptiveField;
+        } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
+          const ProductWork product{rows};
+          std::int64_t work = 0;
+          for (std::size_t i = 0; i < architecture.dilations.size(); ++i)
+            work += kLayerStepWork + kRowPassWork * architecture.channels +
+                    product(i == 0 ? 1 : architecture.channels, architecture.channels, 2, 1, architecture.dilations[i]);
+          return work;
+        } else if constexpr (std::is_same_v<T, LstmLayout>) {
+          const std::int64_t h = architecture.hiddenSize;
+          std::int64_t work = 0;
+          for (int layer = 0; layer < architecture.layers; ++layer) {
+            const std::int64_t weights = 4 * h * ((layer == 0 ? architecture.inputSize : h) + h);
+            work += kLstmLayerStepWork + (weights > kCachedLstmWeights ? kLstmFarWeightWork : kLstmWeightWork) * weights;
+          }
+          return work;
+        } else {
+          std::int64_t work = architecture.condition ? frameOverhead(*architecture.condition, rows) : 0;
+          for (const LayerArrayLayout& array : architecture.arrays) work += arrayWork(array, rows);
+          if (architecture.head) {
+            const ProductWork product{rows};
+            std::int64_t in = architecture.head->inChannels;
+            for (std::size_t i = 0; i < architecture.head->kernelSizes.size(); ++i) {
+              const std::int64_t out = i + 1 == architecture.head->kernelSizes.size() ? architecture.head->outChannels
+                                                                                     : architecture.head->channels;
+              work += kLayerStepWork + kRowPassWork * in + product(in, out, architecture.head->kernelSizes[i], 1);
+              in = out;
+            }
+          }
+          return work;
+        }
+      },
+      layout.architecture);
+}
+
+std::int64_t frameOverhead(const ModelLayout& layout) { return frameOverhead(layout, historyRows(layout)); }
 
 // What the renderer will allocate and run before it renders a model, from
 // its sizes alone.
@@ -721,10 +841,10 @@ void checkRenderCost(const ModelLayout& layout, const std::string& where) {
   const std::int64_t work = prewarmWork(layout);
   if (work > kMaxPrewarmWork)
     refuse([&] {
-      return where + "pre-warm of " + std::to_string(work) + " multiply-adds (" +
+      return where + "pre-warm of " + std::to_string(work) + " units of work (" +
              std::to_string(prewarmFrames(layout)) + " frames, each of " + std::to_string(layout.weightsHeld) +
-             " weights held and " + std::to_string(layerStepWork(layout)) +
-             " for its layers' steps), over the limit of " + std::to_string(kMaxPrewarmWork);
+             " weights held and " + std::to_string(frameOverhead(layout)) +
+             " for its layers' other work), over the limit of " + std::to_string(kMaxPrewarmWork);
     });
 }
 
@@ -828,7 +948,7 @@ std::int64_t renderBytes(const ModelLayout& layout, int maxBlock) {
 }
 
 std::int64_t prewarmWork(const ModelLayout& layout) {
-  return prewarmFrames(layout) * (layout.weightsHeld + layerStepWork(layout));
+  return prewarmFrames(layout) * (layout.weightsHeld + frameOverhead(layout));
 }
 
 }  // namespace nam

@@ -49,7 +49,7 @@ inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
 // (the figures are in README.md).
 inline constexpr int kMaxRenderBlock = 8192;
 inline constexpr std::int64_t kMaxRenderBytes = std::int64_t{256} << 20;
-inline constexpr std::int64_t kMaxPrewarmWork = std::int64_t{1} << 34;
+inline constexpr std::int64_t kMaxPrewarmWork = std::int64_t{1} << 35;
 // The rates a model may name: from telephone audio to the fastest audio
 // interfaces. A rate outside them is a damaged file (4.9e-324 Hz would leave
 // an LSTM without pre-warm).

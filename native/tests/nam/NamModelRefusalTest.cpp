@@ -9,6 +9,7 @@
 
 #include "LargeModelFiles.h"
 #include "NamTestSupport.h"
+#include "WaveNetBuilder.h"
 #include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
 #include "audio/nam/NamToNamb.h"
@@ -145,8 +146,8 @@ Json prewarmsThatAddUp(int conditions = 4) {
 }
 
 // Sixteen arrays of 64 layers of one channel and a receptive field of
-// 261,120 frames: 6,177 weights, all there, whose layers' steps cost far
-// more than their products (0.7 s of pre-warm on the x86-64-v3 path).
+// 261,120 frames, after four thin condition models of as many: 6,217
+// weights, all there, whose layers' steps cost far more than their products.
 Json thinLayers() {
   Json array = {{"input_size", 1},
                 {"condition_size", 1},
@@ -157,8 +158,36 @@ Json thinLayers() {
                 {"activation", "Tanh"},
                 {"head_bias", false}};
   Json model = waveNetOf(std::vector<Json>(16, array));
+  model["config"]["condition_dsp"] = *test::thinConditions(4, 261120);
+  model["sample_rate"] = 48000;
   model["weights"] = std::vector<float>(static_cast<std::size_t>(ownWeightCount(model, 0).value()), 0.0f);
   return model;
+}
+
+// Layers of 256 channels in 256 groups after four thin condition models of
+// a receptive field of `conditionFrames` each: a group of one row costs the
+// renderer many times its multiply-adds.
+Json depthwiseLayers(int layers, int kernel, int dilation, int conditionFrames) {
+  const test::LayerArrayShape array{.channels = 256,
+                                    .kernel = kernel,
+                                    .dilations = std::vector<int>(static_cast<std::size_t>(layers), dilation),
+                                    .groupsInput = 256,
+                                    .layer1x1Groups = 256};
+  return test::waveNetModel({.arrays = {array}, .condition = test::thinConditions(4, conditionFrames)});
+}
+
+// One depthwise layer and a layer-array head of kernel 46 over its 256
+// channels, each tap `dilation` frames before the next: every tap of every
+// input read from memory.
+Json longHead(int dilation, int conditionFrames) {
+  const test::LayerArrayShape array{.channels = 256,
+                                    .kernel = 1,
+                                    .dilations = {1},
+                                    .groupsInput = 256,
+                                    .layer1x1Groups = 256,
+                                    .headKernel = 46,
+                                    .headDilation = dilation};
+  return test::waveNetModel({.arrays = {array}, .condition = test::thinConditions(4, conditionFrames)});
 }
 
 // The base WaveNet conditioned on a copy of itself with this sample rate
@@ -345,14 +374,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "config.submodels[1].model.buffers of 562852608 bytes"},
         Refusal{"LstmPrewarmOverTheLimit",
                 with(with(lstm("num_layers", 12), "/config/hidden_size", 512), "/sample_rate", kMaxSampleRate),
-                "pre-warm of 4640440512000 multiply-adds (192000 frames, each of 24156673 weights held and 12288 for "
-                "its layers' steps), over the limit of 17179869184"},
+                "pre-warm of 23162880192000 units of work (192000 frames, each of 24156673 weights held and 96483328 "
+                "for its layers' other work), over the limit of 34359738368"},
         Refusal{"PrewarmsOfFiveModelsOverTheLimit", prewarmsThatAddUp(),
-                "pre-warm of 81538140855 multiply-adds (81931 frames, each of 992005 weights held and 3200 for its "
-                "layers' steps), over the limit of 17179869184"},
+                "pre-warm of 89897560785 units of work (81931 frames, each of 992005 weights held and 105230 for its "
+                "layers' other work), over the limit of 34359738368"},
         Refusal{"PrewarmStepsOfThinLayersOverTheLimit", thinLayers(),
-                "pre-warm of 36373371937 multiply-adds (261121 frames, each of 6177 weights held and 133120 for its "
-                "layers' steps), over the limit of 17179869184"},
+                "pre-warm of 59870945057 units of work (1305601 frames, each of 6217 weights held and 39640 for its "
+                "layers' other work), over the limit of 34359738368"},
+        // Counted before at half, a third and all of the cap, as the
+        // weights held and a step a layer, their pre-warms took 2 to 3, 2
+        // to 3 and 8 s, where a model at the cap takes about 1.5 s now.
+        Refusal{"PrewarmOfDepthwiseLayersOverTheLimit", depthwiseLayers(22, 1, 1, 65000),
+                "pre-warm of 45905776560 units of work (260001 frames, each of 28714 weights held and 147846 for its "
+                "layers' other work), over the limit of 34359738368"},
+        Refusal{"PrewarmOfDepthwiseLayersOfLongDilationsOverTheLimit", depthwiseLayers(7, 2, 8000, 86000),
+                "pre-warm of 55299338248 units of work (400001 frames, each of 11306 weights held and 126942 for its "
+                "layers' other work), over the limit of 34359738368"},
+        Refusal{"PrewarmOfAHeadOfLongDilationOverTheLimit", longHead(2400, 262075),
+                "pre-warm of 400496414360 units of work (1156301 frames, each of 13354 weights held and 333006 for its "
+                "layers' other work), over the limit of 34359738368"},
         Refusal{"ZeroChannels", with(base(), "/config/layers/0/channels", 0), "config.layers[0].channels = 0 is outside 1..256"},
         Refusal{"KernelOverTheLimit", with(base(), "/config/layers/1/kernel_size", 65),
                 "config.layers[1].kernel_size = 65 is outside 1..64"},

@@ -76,7 +76,11 @@ Json arrayConfig(const LayerArrayShape& a, const Weights& w) {
                  {"groups_input_mixin", w.groups(a.groupsMixin)},
                  {"layer1x1", {{"active", a.layer1x1}, {"groups", w.groups(a.layer1x1Groups)}}},
                  {"head1x1", {{"active", a.head1x1}, {"out_channels", a.head1x1Out}, {"groups", w.groups(a.head1x1Groups)}}},
-                 {"head", {{"out_channels", a.headSize}, {"kernel_size", a.headKernel}, {"bias", a.headBias}}}};
+                 {"head",
+                  {{"out_channels", a.headSize},
+                   {"kernel_size", a.headKernel},
+                   {"head_dilation", a.headDilation},
+                   {"bias", a.headBias}}}};
   for (std::size_t i = 0; i < kFilmKeys.size(); ++i) {
     const FilmSpec& film = a.films[i];
     config[kFilmKeys[i]] = {{"active", film.active}, {"shift", film.shift}, {"groups", w.groups(film.groups)}};
@@ -139,6 +143,12 @@ Json waveNetModel(const WaveNetShape& shape) {
           {"config", config},
           {"weights", weights.values},
           {"sample_rate", 48000}};
+}
+
+std::optional<Json> thinConditions(int depth, int dilation) {
+  if (depth == 0) return std::nullopt;
+  const LayerArrayShape array{.kernel = 2, .dilations = {dilation}};
+  return waveNetModel({.arrays = {array}, .condition = thinConditions(depth - 1, dilation), .seed = 3});
 }
 
 Json depthwiseModel() {

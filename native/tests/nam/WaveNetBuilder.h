@@ -38,6 +38,7 @@ struct LayerArrayShape {
   std::array<FilmSpec, 8> films = {};  // in the order of the format's keys
   int headSize = 1;
   int headKernel = 1;
+  int headDilation = 1;
   bool headBias = true;
 };
 
@@ -51,6 +52,11 @@ struct WaveNetShape {
 };
 
 Json waveNetModel(const WaveNetShape& shape);
+
+// One WaveNet layer of one channel and kernel 2 with this dilation,
+// conditioned on `depth - 1` more (none at depth 0): frames of pre-warm that
+// cost little a frame.
+std::optional<Json> thinConditions(int depth, int dilation);
 
 // The benchmark's models: depthwise layers of 256 channels and kernel 64,
 // and one with every layer option at once.
