@@ -35,10 +35,11 @@ bool NamModel::reset(double sampleRate, int maxBlock, const std::function<bool()
   resetRate_ = sampleRate;
   const int blockSize = std::clamp(maxBlock, 1, kMaxBlock);
   blockSize_ = 0;
-  dsp_->prepare(blockSize);
-  silence_.assign(static_cast<std::size_t>(blockSize), 0.0f);
-  discard_.assign(static_cast<std::size_t>(blockSize), 0.0f);
-  const int piece = std::min(blockSize, prewarmPiece_);
+  const int piece = std::min(std::max(blockSize, kPrewarmBlock), prewarmPiece_);
+  const int prepared = std::max(blockSize, piece);
+  dsp_->prepare(prepared);
+  silence_.assign(static_cast<std::size_t>(prepared), 0.0f);
+  discard_.assign(static_cast<std::size_t>(prepared), 0.0f);
   for (std::int64_t done = 0; done < prewarmFrames_;) {
     if (stopped && stopped()) return false;
     const int n = static_cast<int>(std::min<std::int64_t>(piece, prewarmFrames_ - done));

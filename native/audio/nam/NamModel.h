@@ -56,6 +56,11 @@ public:
   // A model of more weights than kPrewarmPollWork would take its pre-warm a
   // frame at a time, its weights read from memory again for every frame.
   static constexpr int kMinPrewarmPiece = 32;
+  // The pre-warm goes in pieces of up to this many frames however short the
+  // caller's blocks (its buffers prepared for them, within what the layout
+  // counts): at blocks of 64 frames a model of many thin layers pre-warmed
+  // many times slower than at 1024, for each piece's steps.
+  static constexpr int kPrewarmBlock = 1024;
 
   // Renders n frames; `in` and `out` may be the same buffer. Before the
   // first reset() the output is silence.

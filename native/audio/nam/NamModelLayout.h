@@ -42,11 +42,13 @@ inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
 // history and minutes of pre-warm. The buffers one model's renderer
 // allocates for blocks of kMaxRenderBlock frames (histories, a FiLM'd
 // input's copy, scratch; condition models included, a container's submodel
-// each on its own), and the work of its pre-warm (frames of silence x the
-// weights held and a fixed step per layer, condition models included, in
-// multiply-adds). The caps leave room
-// for the largest models the format's trainers and reference library make
-// (the figures are in README.md).
+// each on its own), and the work of its pre-warm (frames of silence x what
+// a frame costs the renderer, condition models included, in units of about
+// one multiply-add of a dense layer: the weights held and what each step
+// costs besides, see prewarmWork), so that the cap is a time: a model at
+// the cap pre-warms in about 1.5 s on the x86-64-v3 path. The caps leave
+// room for the largest models the format's trainers and reference library
+// make (the figures are in README.md).
 inline constexpr int kMaxRenderBlock = 8192;
 inline constexpr std::int64_t kMaxRenderBytes = std::int64_t{256} << 20;
 inline constexpr std::int64_t kMaxPrewarmWork = std::int64_t{1} << 35;
@@ -170,10 +172,13 @@ std::int64_t prewarmFrames(const ModelLayout& layout);
 // for blocks of up to maxBlock frames.
 std::int64_t renderBytes(const ModelLayout& layout, int maxBlock = kMaxRenderBlock);
 
-// The work of the model's pre-warm in multiply-adds: its frames, each of
-// which uses every weight it holds about once and takes each of its layers
-// a step besides (so that a model of many thin layers, or of an LSTM's,
-// costs what it takes).
+// The work of the model's pre-warm: its frames, each of which uses every
+// weight it holds about once, and what the renderer does besides, each
+// step charged what it takes on the x86-64-v3 path: the blocks of rows a
+// product goes by and its loads (a grouped or depthwise convolution, a head
+// of one output over many inputs), taps further back than the caches hold,
+// every row's pass of an activation, a FiLM or a sum, each layer's step, an
+// LSTM's weights read again each frame.
 std::int64_t prewarmWork(const ModelLayout& layout);
 
 // An LSTM has no receptive field: its slow units need half a second of

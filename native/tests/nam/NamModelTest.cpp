@@ -441,5 +441,21 @@ TEST(NamModel, PrewarmOfManyWeightsGoesSeveralFramesAPiece) {
   EXPECT_LE(polls, (nam->prewarmFrames() + NamModel::kMinPrewarmPiece - 1) / NamModel::kMinPrewarmPiece);
 }
 
+// An LSTM's half second of pre-warm at blocks of 64 frames goes in pieces
+// as long as at blocks of 1024, and renders the same after.
+TEST(NamModel, PrewarmAtShortBlocksGoesInPiecesOfItsOwn) {
+  auto shortBlocks = NamModel::load(test::fixture("lstm.nam").string());
+  auto longBlocks = NamModel::load(test::fixture("lstm.nam").string());
+  std::int64_t polls = 0;
+  ASSERT_TRUE(shortBlocks->reset(48000, 64, [&polls] { return ++polls < 0; }));
+  EXPECT_LE(polls, (shortBlocks->prewarmFrames() + NamModel::kPrewarmBlock - 1) / NamModel::kPrewarmBlock);
+  ASSERT_TRUE(longBlocks->reset(48000, 1024));
+  std::vector<float> a(64, 0.25f);
+  std::vector<float> b = a;
+  shortBlocks->process(a.data(), a.data(), 64);
+  longBlocks->process(b.data(), b.data(), 64);
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-6f) << i;
+}
+
 }  // namespace
 }  // namespace nam
