@@ -427,6 +427,26 @@ TEST_P(TheArrowsQuestion, StepsToThePresetDrawnBelowWhenTheKeyWasPressed) {
   }
 }
 
+// Once answered, the next arrow on an edited preset asks again: the key
+// is no longer held.
+TEST_P(TheArrowsQuestion, AsksAgainOnceAnswered) {
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  pressKey(Qt::Key_Down);
+  ASSERT_NE(saveQuestion(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(press(GetParam() == Answer::Continue ? "confirm" : "cancel"));
+  ASSERT_TRUE(untilInStep());
+  advance(3000);
+  ASSERT_EQ(saveQuestion(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  const int32_t playing = devicePlays();
+
+  pressKey(Qt::Key_Down);
+  EXPECT_NE(saveQuestion(), nullptr) << "the keys stay held";
+  advance(1000);
+  EXPECT_EQ(devicePlays(), playing);
+  EXPECT_TRUE(device().snapshot().edited());
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, TheArrowsQuestion, ::testing::Values(Answer::Continue, Answer::Cancel),
                          [](const ::testing::TestParamInfo<Answer>& info) {
                            return info.param == Answer::Continue ? "Continue" : "Cancel";
@@ -454,6 +474,24 @@ TEST_F(Gesture, ClosingTheArrowsQuestionKeepsThePresetAndTheKeysWork) {
   ASSERT_TRUE(untilInStep());
   advance(1000);
   EXPECT_EQ(devicePlays(), below);
+}
+
+// An arrow pressed and let go while the click's question is open asks
+// the device for nothing: the switch waits for that question's answer, and
+// a switch to the preset it plays would drop the edits the question is
+// about.
+TEST_F(Gesture, AnArrowUnderTheClicksQuestionSwitchesNothing) {
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  const int32_t playing = devicePlays();
+  clickRow(3);
+  ASSERT_NE(untilSaveQuestion(1000), nullptr);
+  clearSent();
+  pressKey(Qt::Key_Down);
+  advance(1000);
+
+  EXPECT_TRUE(switchesSent().empty());
+  EXPECT_EQ(devicePlays(), playing);
+  EXPECT_TRUE(device().snapshot().edited()) << "the edits the question is about were dropped";
 }
 
 // ---- a drag survives the list drawn again ---------------------------------------------------------
