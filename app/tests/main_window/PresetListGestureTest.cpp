@@ -392,6 +392,34 @@ TEST_F(Gesture, PresetDataIsTakenOnlyForThePresetItsReadAskedFor) {
   EXPECT_EQ(model().currentPreset->info.name, nameOf(storedPreset(clicked)));
 }
 
+// A read of the preset the unit stepped to waits behind a move; the move
+// goes, its echo is lost and, while the list is read again, the unit steps
+// to another preset. The read of that one shows it; the older read, when
+// its turn comes, makes no other preset current.
+TEST_F(Gesture, AReadThatWaitedShowsNoPresetTheUnitHasLeft) {
+  using Phase = ZrPresetListSync::Phase;
+  const auto until = [this](Phase phase) {
+    for (int t = 0; t < 30'000 && model().listSync().phase() != phase; t += 100) advance(100);
+    return model().listSync().phase() == phase;
+  };
+  device().addFault(ScriptedFault::silent(kListAnswer));
+  device().addFault(ScriptedFault::silent(kMove));
+  static_cast<void>(model().startLoadPresetList());
+  advance(100);
+  dragRow(5, 0);
+  advance(kLibraryFlushMs);
+  device().select(20);
+  advance(500);
+  ASSERT_TRUE(until(Phase::Awaiting)) << "the move never went";
+  ASSERT_TRUE(until(Phase::ReadingList)) << "the lost echo was not noticed";
+  device().select(30);
+  ASSERT_TRUE(untilInStep());
+  advance(3000);
+
+  EXPECT_EQ(model().currentPresetIndex, device().snapshot().currentIndex());
+  EXPECT_EQ(markedNumber(), devicePlays());
+}
+
 // ---- the arrow keys' question holds the preset drawn next ----------------------------------------
 
 enum class Answer { Continue, Cancel };
