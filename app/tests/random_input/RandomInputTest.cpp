@@ -4,13 +4,17 @@
 // steps and key presses on whatever is visible and enabled, in virtual time
 // so that timers and the device's answers run between them. Some seeds let
 // the device answer late (in order, as over its one cable), some also not
-// at all or cut short, some lose every move's echo.
+// at all or cut short, some lose every move's echo. Now and then a sheet,
+// a save question, a row menu's question or a drag is held open while the
+// unit steps to another preset by itself and the list is read again.
 //
 // Each seed must end with nothing crashed, no Qt warning and no uncaught
 // error in a task (both fail the test where they happen), no dialog the run
-// cannot close, no spinner left open, and no save that wrote the preset the
-// device played into another slot unless Save As chose that slot, whatever
-// answers went missing. Once every answer still due has
+// cannot close, no spinner left open, and no stored preset changed but by
+// a gesture that chose it as the test saw the list drawn then (a save
+// storing the working copy of the preset drawn as current when its sheet
+// or question opened), whatever answers went missing. Once every answer
+// still due has
 // come, before anything is read again, the main window's models must equal
 // the device's state and each settings window's models the main window's,
 // wherever no answer went missing or came cut short: the window could not
@@ -474,8 +478,9 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     QWidget* under = window->childAt(at);
     ZrPresetListWidget* panel = listPanel();
     for (QWidget* w = under; w != nullptr && w != window; w = w->parentWidget()) {
-      if (seenQuestion && w->objectName() == QLatin1String("confirm") && qobject_cast<QAbstractButton*>(w) &&
-          seenQuestion->isAncestorOf(w)) {
+      // Only a question still open hears its button (one closing does not).
+      if (seenQuestion && seenQuestion->isActive() && w->objectName() == QLatin1String("confirm") &&
+          qobject_cast<QAbstractButton*>(w) && w->isEnabled() && seenQuestion->isAncestorOf(w)) {
         ledger->saveQuestionContinued(seenQuestionId);
         return;
       }
@@ -488,7 +493,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
           const std::vector<int> ticked = drawnTicks(*panel);
           const bool onTicked = std::find(ticked.begin(), ticked.end(), number) != ticked.end();
           noteSeen({"menu on preset " + std::to_string(number), onTicked ? ticked : std::vector<int>{number},
-                       kListWrites, current, current});
+                    kListWrites, current, current});
         } else {
           noteSeen({"click on preset " + std::to_string(number), {number}, {Change::Style}, current, current});
         }
@@ -505,7 +510,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // The list's row at `at` in `window`, whatever lies over it now.
   void noteRowBeneath(QWidget* window, QPoint at) {
     ZrPresetListWidget* panel = listPanel();
-    if (!ledger || panel == nullptr || panel->window() != window) return;
+    if (!ledger || panel == nullptr || panel->window() != window || !panel->listView()->isVisible()) return;
     QWidget* viewport = panel->listView()->viewport();
     if (!viewport->rect().contains(viewport->mapFrom(window, at))) return;
     for (int i = 0; i < panel->listView()->itemCount(); ++i) {
@@ -534,16 +539,26 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     if (slot >= 0) ledger->slotChosen(saveAsOpening, drawnAt(slot));
   }
 
-  // An arrow key to the list: the current preset, and the one drawn next to it.
+  // An arrow key to the list: the current preset, and the one drawn next to
+  // it. A key to a row's own widget (its style box) chooses that row.
   void noteKey(QWidget& receiver, Qt::Key key) {
     ZrPresetListWidget* panel = listPanel();
-    if (!ledger || panel == nullptr || (key != Qt::Key_Up && key != Qt::Key_Down)) return;
+    if (!ledger || panel == nullptr) return;
+    for (QWidget* w = &receiver; w != nullptr; w = w->parentWidget()) {
+      if (auto* row = qobject_cast<ZrPresetItem*>(w)) {
+        const int number = row->props().pick.number;
+        const int current = drawnCurrent();
+        noteSeen({"key on preset " + std::to_string(number), {number}, {Change::Style}, current, current});
+        break;
+      }
+    }
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return;
     QWidget* list = panel->listView();
     if (&receiver != list && !list->isAncestorOf(&receiver)) return;
     const int current = drawnCurrent();
     noteSeen({"arrow on preset " + std::to_string(current) + " towards preset " +
-                     std::to_string(drawnNextTo(*panel, key == Qt::Key_Down)),
-                 {}, {}, current, current});
+                  std::to_string(drawnNextTo(*panel, key == Qt::Key_Down)),
+              {}, {}, current, current});
   }
 
   // The preset drawn below (or above) the current one, with wrap; -1 when
