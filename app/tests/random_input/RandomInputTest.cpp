@@ -909,9 +909,23 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     answerTopDialog(someAnswer());
   }
 
-  // Delete, Paste (of a preset copied first) or Import from a row's menu.
+  // Delete, Paste (of a preset copied first) or Import from a row's menu,
+  // half the time with a few rows ticked first (the menu may be opened on
+  // one of them or elsewhere).
   void holdARowMenusQuestion(ZrPresetListWidget& panel) {
     static const std::vector<const char*> kEntries{"Delete", "Paste", "Import"};
+    if (chance() < 50) {
+      for (int ticks = std::uniform_int_distribution<int>(1, 3)(rng); ticks > 0; --ticks) {
+        const int i = someBuiltRow(panel);
+        ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
+        if (row == nullptr) continue;
+        QWidget* window = row->window();
+        const QPoint at = row->mapTo(window, row->nameRect().center());
+        notePointer(window, at, Qt::LeftButton);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier, at);
+        advance(10);
+      }
+    }
     const char* entry = kEntries[std::uniform_int_distribution<std::size_t>(0, kEntries.size() - 1)(rng)];
     if (QLatin1String(entry) == QLatin1String("Paste") && !chooseFromRowMenu(panel, "Copy")) return;
     if (!chooseFromRowMenu(panel, entry)) return;
