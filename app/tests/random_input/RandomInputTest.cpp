@@ -150,6 +150,9 @@ const std::vector<Seed> kFixedSeeds{
     // Answers come late but every one comes: each model is compared with
     // the device before the last load, where a divergence still shows.
     {1002, DeviceFaults::Late},
+    // Also: an arrow let go under the click's save question switched to the
+    // preset the device played, dropping the edits that question was about
+    // (1003 too).
     {1005, DeviceFaults::Late},
     // Style pushes held behind a late answer came after the user had moved
     // rows, and landed on the presets that took their places.
@@ -166,7 +169,9 @@ const std::vector<Seed> kFixedSeeds{
     // Two answers about the list lost in a row, or a move that never
     // reached the device: the window ended with another list than the
     // device's when commands went out on a guessed list (1094), or when a
-    // move went out between a list read and its answer (1049).
+    // move went out between a list read and its answer (1049); and (1049)
+    // when a read of a preset the unit had left, held behind a move, went
+    // after a newer read and made that preset current again.
     {1094, DeviceFaults::LostListAndEchoes},
     {1049, DeviceFaults::LostListAndEchoes},
 };
@@ -966,7 +971,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     QPointer<QWidget> window = handle->window();
     const QPoint start = handle->mapTo(window, handle->rect().center());
     QTest::mousePress(window, Qt::LeftButton, {}, start);
-    QTest::mouseMove(window, start + QPoint(0, 5));
+    QTest::mouseMove(window, QPoint(start.x(), std::min(start.y() + 5, window->height() - 1)));
     holdOpen();
     if (!window) return;
     const int by = std::uniform_int_distribution<int>(-4, 4)(rng) * PresetListSourceController::kRowHeight;
