@@ -272,7 +272,9 @@ class ZrModelPresetControl {
   // The preset read for an export, through the list's gate: `done` hears
   // the row the read went to (its answer names that index), or nothing.
   bool readPresetForExport(ZrPresetPick preset, Done done);
-  // The preset's data read again (it becomes current), through the gate.
+  // The preset's data read again (it becomes current), through the gate. A
+  // later read replaces one still waiting there: only the newest names the
+  // preset to show.
   bool readPreset(ZrPresetPick preset);
   // The load requests: each completes on its notice (3.102's order is the
   // order of these declarations).
@@ -374,6 +376,8 @@ class ZrModelPresetControl {
   zr::Instance& instance_;
   ZrPresetDimensions presetDimensions_;
   std::deque<AskedRead> askedReads_;
+  // The preset reads asked for so far (readPreset).
+  std::uint64_t presetReads_ = 0;
   int playingIndex_ = 0;
   zr::ListenerList<std::function<void(const std::vector<int>&)>> listChangedListeners_;
   std::unique_ptr<ZrPresetListSync> sync_;

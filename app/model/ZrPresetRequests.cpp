@@ -52,8 +52,13 @@ bool ZrModelPresetControl::readPresetForExport(ZrPresetPick preset, Done done) {
 }
 
 bool ZrModelPresetControl::readPreset(ZrPresetPick preset) {
+  const std::uint64_t read = ++presetReads_;
   return sync_->send({ZrPlaceCommand::Kind::Read, preset.number, std::nullopt, -1, "preset read",
-                      [this](int row) {
+                      [this, read](int row) {
+                        // A newer read went ahead while this one waited (the
+                        // unit stepped on): this preset is no longer the one
+                        // to show, and its data would make it current.
+                        if (read != presetReads_) return true;
                         // At once: the row is right only until the next move.
                         requestTimer.cancel();
                         return sendPresetRead(row);

@@ -392,6 +392,34 @@ TEST_F(Gesture, PresetDataIsTakenOnlyForThePresetItsReadAskedFor) {
   EXPECT_EQ(model().currentPreset->info.name, nameOf(storedPreset(clicked)));
 }
 
+// A read of the preset the unit stepped to waits behind a move; the move
+// goes, its echo is lost and, while the list is read again, the unit steps
+// to another preset. The read of that one shows it; the older read, when
+// its turn comes, makes no other preset current.
+TEST_F(Gesture, AReadThatWaitedShowsNoPresetTheUnitHasLeft) {
+  using Phase = ZrPresetListSync::Phase;
+  const auto until = [this](Phase phase) {
+    for (int t = 0; t < 30'000 && model().listSync().phase() != phase; t += 100) advance(100);
+    return model().listSync().phase() == phase;
+  };
+  device().addFault(ScriptedFault::silent(kListAnswer));
+  device().addFault(ScriptedFault::silent(kMove));
+  static_cast<void>(model().startLoadPresetList());
+  advance(100);
+  dragRow(5, 0);
+  advance(kLibraryFlushMs);
+  device().select(20);
+  advance(500);
+  ASSERT_TRUE(until(Phase::Awaiting)) << "the move never went";
+  ASSERT_TRUE(until(Phase::ReadingList)) << "the lost echo was not noticed";
+  device().select(30);
+  ASSERT_TRUE(untilInStep());
+  advance(3000);
+
+  EXPECT_EQ(model().currentPresetIndex, device().snapshot().currentIndex());
+  EXPECT_EQ(markedNumber(), devicePlays());
+}
+
 // ---- the arrow keys' question holds the preset drawn next ----------------------------------------
 
 enum class Answer { Continue, Cancel };
@@ -427,6 +455,26 @@ TEST_P(TheArrowsQuestion, StepsToThePresetDrawnBelowWhenTheKeyWasPressed) {
   }
 }
 
+// Once answered, the next arrow on an edited preset asks again: the key
+// is no longer held.
+TEST_P(TheArrowsQuestion, AsksAgainOnceAnswered) {
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  pressKey(Qt::Key_Down);
+  ASSERT_NE(saveQuestion(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(press(GetParam() == Answer::Continue ? "confirm" : "cancel"));
+  ASSERT_TRUE(untilInStep());
+  advance(3000);
+  ASSERT_EQ(saveQuestion(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  const int32_t playing = devicePlays();
+
+  pressKey(Qt::Key_Down);
+  EXPECT_NE(saveQuestion(), nullptr) << "the keys stay held";
+  advance(1000);
+  EXPECT_EQ(devicePlays(), playing);
+  EXPECT_TRUE(device().snapshot().edited());
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, TheArrowsQuestion, ::testing::Values(Answer::Continue, Answer::Cancel),
                          [](const ::testing::TestParamInfo<Answer>& info) {
                            return info.param == Answer::Continue ? "Continue" : "Cancel";
@@ -454,6 +502,24 @@ TEST_F(Gesture, ClosingTheArrowsQuestionKeepsThePresetAndTheKeysWork) {
   ASSERT_TRUE(untilInStep());
   advance(1000);
   EXPECT_EQ(devicePlays(), below);
+}
+
+// An arrow pressed and let go while the click's question is open asks
+// the device for nothing: the switch waits for that question's answer, and
+// a switch to the preset it plays would drop the edits the question is
+// about.
+TEST_F(Gesture, AnArrowUnderTheClicksQuestionSwitchesNothing) {
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  const int32_t playing = devicePlays();
+  clickRow(3);
+  ASSERT_NE(untilSaveQuestion(1000), nullptr);
+  clearSent();
+  pressKey(Qt::Key_Down);
+  advance(1000);
+
+  EXPECT_TRUE(switchesSent().empty());
+  EXPECT_EQ(devicePlays(), playing);
+  EXPECT_TRUE(device().snapshot().edited()) << "the edits the question is about were dropped";
 }
 
 // ---- a drag survives the list drawn again ---------------------------------------------------------

@@ -4,13 +4,17 @@
 // steps and key presses on whatever is visible and enabled, in virtual time
 // so that timers and the device's answers run between them. Some seeds let
 // the device answer late (in order, as over its one cable), some also not
-// at all or cut short, some lose every move's echo.
+// at all or cut short, some lose every move's echo. Now and then a sheet,
+// a save question, a row menu's question or a drag is held open while the
+// unit steps to another preset by itself and the list is read again.
 //
 // Each seed must end with nothing crashed, no Qt warning and no uncaught
 // error in a task (both fail the test where they happen), no dialog the run
-// cannot close, no spinner left open, and no save that wrote the preset the
-// device played into another slot unless Save As chose that slot, whatever
-// answers went missing. Once every answer still due has
+// cannot close, no spinner left open, and no stored preset changed but by
+// a gesture that chose it as the test saw the list drawn then (a save
+// storing the working copy of the preset drawn as current when its sheet
+// or question opened), whatever answers went missing. Once every answer
+// still due has
 // come, before anything is read again, the main window's models must equal
 // the device's state and each settings window's models the main window's,
 // wherever no answer went missing or came cut short: the window could not
@@ -49,7 +53,8 @@
 #include "../runtime/QtTestApp.h"
 #include "../support/RealLibraryHarness.h"
 #include "../support/ScriptedPicker.h"
-#include "AskedLedger.h"
+#include "GestureLedger.h"
+#include "common/l10n/localizations.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "model/ZrCommonHelpers.h"
 #include "model/ZrConnectionLifecycle.h"
@@ -72,7 +77,10 @@
 #include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceServer.h"
 #include "widgets/common/zr_AlertWidget/ui/AlertSheets.h"
+#include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
+#include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/dropdown_search/ui/selection_widget.h"
 #include "widgets/menu/ZrMenuActions.h"
 
 namespace {
@@ -81,6 +89,11 @@ using Control = ZrModelPresetControl;
 using zr::virt::MessageMatch;
 using zr::virt::ScriptedFault;
 using zr::virt::VirtualDeviceState;
+using Change = zr::virt::Change;
+
+// What a row's menu or the toolbar may do to the presets they act on (a
+// rename sheet sets the style too).
+const std::vector<Change> kListWrites{Change::Delete, Change::Copy, Change::Import, Change::Rename, Change::Style};
 
 enum class DeviceFaults {
   None,
@@ -137,6 +150,9 @@ const std::vector<Seed> kFixedSeeds{
     // Answers come late but every one comes: each model is compared with
     // the device before the last load, where a divergence still shows.
     {1002, DeviceFaults::Late},
+    // Also: an arrow let go under the click's save question switched to the
+    // preset the device played, dropping the edits that question was about
+    // (1003 too).
     {1005, DeviceFaults::Late},
     // Style pushes held behind a late answer came after the user had moved
     // rows, and landed on the presets that took their places.
@@ -153,7 +169,9 @@ const std::vector<Seed> kFixedSeeds{
     // Two answers about the list lost in a row, or a move that never
     // reached the device: the window ended with another list than the
     // device's when commands went out on a guessed list (1094), or when a
-    // move went out between a list read and its answer (1049).
+    // move went out between a list read and its answer (1049); and (1049)
+    // when a read of a preset the unit had left, held behind a move, went
+    // after a newer read and made that preset current again.
     {1094, DeviceFaults::LostListAndEchoes},
     {1049, DeviceFaults::LostListAndEchoes},
 };
@@ -393,9 +411,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // Time passes for both sides and the window's posted events run, as the
   // event loop would run them.
   void advance(int ms) {
+    watchOpenedDialogs();
     h.advance(ms);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    watchOpenedDialogs();
   }
 
   bool connectAndLoad() {
@@ -424,6 +444,166 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   }
   int chance() { return std::uniform_int_distribution<int>(0, 99)(rng); }
 
+  // ---- what the test sees as it makes a gesture, for the ledger ----------------------------------
+
+  ZrPresetListWidget* listPanel() const { return content->findChild<ZrPresetListWidget*>(); }
+  ZrPresetSettingWidget* presetStrip() const { return content->findChild<ZrPresetSettingWidget*>(); }
+
+  // The preset the list draws at list position `position`: its row when
+  // built, else the list the rows are built from (a row scrolled away).
+  int drawnAt(int position) {
+    if (ZrPresetListWidget* panel = listPanel()) {
+      for (int i = 0; i < panel->listView()->itemCount(); ++i) {
+        const ZrPresetItem* row = panel->rowAt(i);
+        if (row != nullptr && row->props().index == position) return row->props().pick.number;
+      }
+    }
+    return position >= 0 && position < static_cast<int>(control().presetList.size())
+               ? control().presetList[static_cast<std::size_t>(position)].number
+               : -1;
+  }
+
+  std::vector<int> drawnTicks(ZrPresetListWidget& panel) {
+    std::vector<int> out;
+    for (const int position : panel.selectedRows()) out.push_back(drawnAt(position));
+    return out;
+  }
+
+  std::size_t noteSeen(zr::test::GestureLedger::Seen seen) {
+    seen.gesture = "event " + std::to_string(eventIndex) + ": " + seen.gesture;
+    return ledger->saw(std::move(seen));
+  }
+
+  // A pointer going down at `at` in `window`: a row of the list (its menu
+  // with the right button), a toolbar button, a slot of Save As's sheet, or
+  // "Continue" on a save question.
+  void notePointer(QWidget* window, QPoint at, Qt::MouseButton button) {
+    if (!ledger || window == nullptr) return;
+    noteSlotChosen(window, at);
+    QWidget* under = window->childAt(at);
+    ZrPresetListWidget* panel = listPanel();
+    for (QWidget* w = under; w != nullptr && w != window; w = w->parentWidget()) {
+      // Only a question still open hears its button (one closing does not).
+      if (seenQuestion && seenQuestion->isActive() && w->objectName() == QLatin1String("confirm") &&
+          qobject_cast<QAbstractButton*>(w) && w->isEnabled() && seenQuestion->isAncestorOf(w)) {
+        ledger->saveQuestionContinued(seenQuestionId);
+        return;
+      }
+      if (panel == nullptr) continue;
+      if (auto* row = qobject_cast<ZrPresetItem*>(w)) {
+        const int number = row->props().pick.number;
+        const int current = drawnCurrent();
+        if (button == Qt::RightButton) {
+          // A menu acts on the ticked rows when opened on one, else on its row.
+          const std::vector<int> ticked = drawnTicks(*panel);
+          const bool onTicked = std::find(ticked.begin(), ticked.end(), number) != ticked.end();
+          noteSeen({"menu on preset " + std::to_string(number), onTicked ? ticked : std::vector<int>{number},
+                    kListWrites, current, current});
+        } else {
+          noteSeen({"click on preset " + std::to_string(number), {number}, {Change::Style}, current, current});
+        }
+        return;
+      }
+      if (panel->toolbar() != nullptr && w->parentWidget() == panel->toolbar() && qobject_cast<QAbstractButton*>(w)) {
+        const int current = drawnCurrent();
+        noteSeen({"toolbar " + w->objectName().toStdString(), drawnTicks(*panel), kListWrites, current, current});
+        return;
+      }
+    }
+  }
+
+  // The list's row at `at` in `window`, whatever lies over it now.
+  void noteRowBeneath(QWidget* window, QPoint at) {
+    ZrPresetListWidget* panel = listPanel();
+    if (!ledger || panel == nullptr || panel->window() != window || !panel->listView()->isVisible()) return;
+    QWidget* viewport = panel->listView()->viewport();
+    if (!viewport->rect().contains(viewport->mapFrom(window, at))) return;
+    for (int i = 0; i < panel->listView()->itemCount(); ++i) {
+      const ZrPresetItem* row = panel->rowAt(i);
+      if (row == nullptr || !row->rect().contains(row->mapFrom(window, at))) continue;
+      const int number = row->props().pick.number;
+      const int current = drawnCurrent();
+      noteSeen({"click beneath a popup on preset " + std::to_string(number), {number}, {Change::Style}, current,
+                current});
+      return;
+    }
+  }
+
+  // A slot of Save As's sheet under the pointer: the preset drawn there now.
+  void noteSlotChosen(QWidget* window, QPoint at) {
+    ZrPresetSettingWidget* strip = presetStrip();
+    zr::Route* sheet = strip ? strip->saveDialog() : nullptr;
+    if (!ledger || sheet == nullptr || sheet != seenSaveAs) return;
+    auto* field = sheet->content()->findChild<DropdownSearchField*>();
+    PopupMenuPanel* menu = field ? field->menu() : nullptr;
+    auto* rows = menu ? qobject_cast<SelectionWidget*>(menu->content()) : nullptr;
+    if (rows == nullptr) return;
+    const QPoint inRows = rows->viewport()->mapFromGlobal(window->mapToGlobal(at));
+    if (!rows->viewport()->rect().contains(inRows)) return;
+    const int slot = rows->rowAt(inRows);
+    if (slot >= 0) ledger->slotChosen(saveAsOpening, drawnAt(slot));
+  }
+
+  // An arrow key to the list: the current preset, and the one drawn next to
+  // it. A key to a row's own widget (its style box) chooses that row.
+  void noteKey(QWidget& receiver, Qt::Key key) {
+    ZrPresetListWidget* panel = listPanel();
+    if (!ledger || panel == nullptr) return;
+    for (QWidget* w = &receiver; w != nullptr; w = w->parentWidget()) {
+      if (auto* row = qobject_cast<ZrPresetItem*>(w)) {
+        const int number = row->props().pick.number;
+        const int current = drawnCurrent();
+        noteSeen({"key on preset " + std::to_string(number), {number}, {Change::Style}, current, current});
+        break;
+      }
+    }
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return;
+    QWidget* list = panel->listView();
+    if (&receiver != list && !list->isAncestorOf(&receiver)) return;
+    const int current = drawnCurrent();
+    noteSeen({"arrow on preset " + std::to_string(current) + " towards preset " +
+                  std::to_string(drawnNextTo(*panel, key == Qt::Key_Down)),
+              {}, {}, current, current});
+  }
+
+  // The preset drawn below (or above) the current one, with wrap; -1 when
+  // that row is not built.
+  int drawnNextTo(ZrPresetListWidget& panel, bool down) {
+    const int count = panel.listView()->itemCount();
+    for (int i = 0; i < count; ++i) {
+      const ZrPresetItem* row = panel.rowAt(i);
+      if (row == nullptr || !row->props().selected) continue;
+      const ZrPresetItem* next = panel.rowAt((i + (down ? 1 : count - 1)) % count);
+      return next ? next->props().pick.number : -1;
+    }
+    return -1;
+  }
+
+  bool asksToSave(zr::Route& route) {
+    const QString question =
+        zrTr(h.instance().locale().value(), u"Previous preset has been changed, do you want to save the preset?");
+    const QList<QLabel*> labels = route.findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [&question](QLabel* label) { return label->text() == question; });
+  }
+
+  // Save As's sheet and a save question, each when first on show, with
+  // what is drawn as current then: what they will save.
+  void watchOpenedDialogs() {
+    if (!ledger) return;
+    ZrPresetSettingWidget* strip = presetStrip();
+    zr::Route* sheet = strip ? strip->saveDialog() : nullptr;
+    if (sheet != nullptr && sheet != seenSaveAs) {
+      seenSaveAs = sheet;
+      const int current = drawnCurrent();
+      saveAsOpening = noteSeen({"Save As", {}, {}, current, current});
+    }
+    for (const QPointer<zr::Route>& route : openRoutes(shownWindows)) {
+      if (!route || route == seenQuestion || !asksToSave(*route)) continue;
+      seenQuestion = route;
+      seenQuestionId = ledger->saveQuestionOpened(drawnCurrent());
+    }
+  }
+
   // One user action on a random reachable widget.
   void randomEvent() {
     const auto widgets = reachableWidgets(shownWindows);
@@ -444,17 +624,26 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     QWidget* window = target->window();
     const QPoint inWindow = target->mapTo(window, at);
     if (kind < 40) {
+      notePointer(window, inWindow, Qt::LeftButton);
       QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
     } else if (kind < 45) {
+      notePointer(window, inWindow, Qt::LeftButton);
+      // Its first click may close a popup over the list: the second reaches
+      // the row beneath.
+      noteRowBeneath(window, inWindow);
       QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
     } else if (kind < 48) {
-      if (!opensQtsOwnMenu(*target, at)) QTest::mouseClick(window, Qt::RightButton, {}, inWindow);
+      if (!opensQtsOwnMenu(*target, at)) {
+        notePointer(window, inWindow, Qt::RightButton);
+        QTest::mouseClick(window, Qt::RightButton, {}, inWindow);
+      }
     } else if (kind < 63) {
       drag(target, at);
     } else if (kind < 75) {
       wheel(*target, at);
     } else {
       const Key& key = kKeys[std::uniform_int_distribution<std::size_t>(0, kKeys.size() - 1)(rng)];
+      noteKey(*receiver, key.key);
       QTest::keyClick(receiver, key.key, key.modifiers);
     }
   }
@@ -463,6 +652,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // and a release somewhere in the same window.
   void drag(QPointer<QWidget> target, QPoint from) {
     QPointer<QWidget> window = target->window();
+    notePointer(window, target->mapTo(window, from), Qt::LeftButton);
     QTest::mousePress(target, Qt::LeftButton, {}, from);
     const QPoint end = randomPointIn(*window);
     const int steps = std::uniform_int_distribution<int>(1, 4)(rng);
@@ -482,6 +672,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     const QPoint releaseAt = window ? QPoint(std::clamp(end.x(), 0, window->width() - 1),
                                              std::clamp(end.y(), 0, window->height() - 1))
                                     : QPoint(1, 1);
+    noteSlotChosen(releaseOn, releaseAt);
     QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, releaseAt);
   }
 
@@ -562,14 +753,239 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // Save As, on the slot it offers, through the preset strip's button and
   // its sheet (nothing when the strip cannot be reached).
   void saveAsOnTheOfferedSlot() {
-    auto* strip = content->findChild<ZrPresetSettingWidget*>();
-    if (strip == nullptr || !strip->saveAsButton().isVisible() || !strip->saveAsButton().isEnabled()) return;
-    QWidget* window = strip->saveAsButton().window();
-    QTest::mouseClick(window, Qt::LeftButton, {}, strip->saveAsButton().mapTo(window, strip->saveAsButton().rect().center()));
+    if (!openSaveAs()) return;
     advance(300);
-    zr::Route* sheet = strip->saveDialog();
-    QAbstractButton* save = sheet ? sheet->content()->findChild<QAbstractButton*>(QStringLiteral("save")) : nullptr;
-    if (save != nullptr) QTest::mouseClick(save, Qt::LeftButton);
+    answerTopDialog(Answer::Continue);
+  }
+
+  // Opens Save As's sheet by its button; false when the strip cannot be
+  // reached or the sheet did not open.
+  bool openSaveAs() {
+    ZrPresetSettingWidget* strip = presetStrip();
+    if (strip == nullptr || !strip->saveAsButton().isVisible() || !strip->saveAsButton().isEnabled() ||
+        strip->saveDialog() != nullptr)
+      return false;
+    QWidget* window = strip->saveAsButton().window();
+    const QPoint at = strip->saveAsButton().mapTo(window, strip->saveAsButton().rect().center());
+    notePointer(window, at, Qt::LeftButton);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    advance(10);
+    return strip->saveDialog() != nullptr;
+  }
+
+  // Chooses a random slot in the open Save As sheet's dropdown.
+  void chooseASlot() {
+    ZrPresetSettingWidget* strip = presetStrip();
+    zr::Route* sheet = strip ? strip->saveDialog() : nullptr;
+    auto* field = sheet ? sheet->content()->findChild<DropdownSearchField*>() : nullptr;
+    if (field == nullptr) return;
+    field->openMenu();
+    advance(400);
+    PopupMenuPanel* menu = field->menu();
+    auto* rows = menu ? qobject_cast<SelectionWidget*>(menu->content()) : nullptr;
+    if (rows == nullptr) return;
+    // A row in view of the menu.
+    const QPoint at = randomPointIn(rows->viewport()->rect());
+    QWidget* window = rows->viewport()->window();
+    const QPoint inWindow = rows->viewport()->mapTo(window, at);
+    notePointer(window, inWindow, Qt::LeftButton);
+    QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
+    advance(400);
+  }
+
+  // How the user leaves a sheet or question held open.
+  enum class Answer { Continue, Cancel, CloseCross, Escape };
+  Answer someAnswer() { return static_cast<Answer>(std::uniform_int_distribution<int>(0, 3)(rng)); }
+
+  // Answers the dialog on top (its "Continue" is "confirm", "ok" or "save"),
+  // through the pointer or the keyboard as a user would; Escape when the
+  // button asked for is not there.
+  void answerTopDialog(Answer answer) {
+    const auto routes = openRoutes(shownWindows);
+    zr::Route* top = routes.empty() ? nullptr : routes.back().data();
+    if (top == nullptr || top->content() == nullptr) return;
+    std::vector<const char*> names;
+    switch (answer) {
+      case Answer::Continue:
+        names = {"confirm", "ok", "save"};
+        break;
+      case Answer::Cancel:
+        names = {"cancel"};
+        break;
+      case Answer::CloseCross:
+        names = {"close"};
+        break;
+      case Answer::Escape:
+        break;
+    }
+    for (const char* name : names) {
+      auto* button = top->content()->findChild<QAbstractButton*>(QLatin1String(name));
+      if (button == nullptr || !button->isVisible() || !button->isEnabled()) continue;
+      QWidget* window = button->window();
+      const QPoint at = button->mapTo(window, button->rect().center());
+      notePointer(window, at, Qt::LeftButton);
+      QTest::mouseClick(window, Qt::LeftButton, {}, at);
+      advance(10);
+      return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && focus->isVisible() ? focus : static_cast<QWidget*>(top), Qt::Key_Escape);
+    advance(10);
+  }
+
+  // While a sheet or question is held open (or a row held by the pointer),
+  // time passes, the unit may step to another preset by itself and the
+  // list may be read again under it.
+  void holdOpen() {
+    for (int round = std::uniform_int_distribution<int>(1, 3)(rng); round > 0; --round) {
+      advance(std::uniform_int_distribution<int>(10, 3000)(rng));
+      const int what = chance();
+      if (what < 35) {
+        stepOnTheUnit();
+      } else if (what < 70 && control().listInStep()) {
+        static_cast<void>(control().startLoadPresetList());
+      }
+    }
+    advance(std::uniform_int_distribution<int>(10, 3000)(rng));
+  }
+
+  // Now and then a gesture held open across the unit's own switches and the
+  // list read again: Save As's sheet, the arrows' and the click's save
+  // questions, a row menu's question, a row held by the pointer. Half the
+  // time a drag goes first: with lost echoes, its move is read again
+  // under what is held.
+  void maybeHoldAGesture() {
+    ZrPresetListWidget* panel = listPanel();
+    if (chance() >= 2 || panel == nullptr || !panel->isVisible() || !openRoutes(shownWindows).empty()) return;
+    if (chance() < 50) {
+      dragListRow(*panel);
+      advance(std::uniform_int_distribution<int>(10, 300)(rng));
+      if (!openRoutes(shownWindows).empty()) return;
+    }
+    switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
+      case 0:
+        holdSaveAs();
+        break;
+      case 1:
+        holdTheArrowsQuestion(*panel);
+        break;
+      case 2:
+        holdTheClicksQuestion(*panel);
+        break;
+      case 3:
+        holdARowMenusQuestion(*panel);
+        break;
+      default:
+        holdADrag(*panel);
+        break;
+    }
+    advance(std::uniform_int_distribution<int>(10, 300)(rng));
+  }
+
+  void holdSaveAs() {
+    if (chance() < 50) makeTheCurrentPresetEdited();
+    if (!openSaveAs()) return;
+    holdOpen();
+    if (chance() < 40) {
+      chooseASlot();
+      holdOpen();
+    }
+    answerTopDialog(someAnswer());
+  }
+
+  void holdTheArrowsQuestion(ZrPresetListWidget& panel) {
+    if (!makeTheCurrentPresetEdited()) return;
+    const Qt::Key key = chance() < 50 ? Qt::Key_Down : Qt::Key_Up;
+    QWidget* list = panel.listView();
+    noteKey(*list, key);
+    QTest::keyClick(list, key);
+    advance(10);
+    if (openRoutes(shownWindows).empty()) return;
+    holdOpen();
+    answerTopDialog(someAnswer());
+  }
+
+  void holdTheClicksQuestion(ZrPresetListWidget& panel) {
+    if (!makeTheCurrentPresetEdited()) return;
+    clickListRow(panel);
+    advance(10);
+    if (openRoutes(shownWindows).empty()) return;
+    holdOpen();
+    answerTopDialog(someAnswer());
+  }
+
+  // Delete, Paste (of a preset copied first) or Import from a row's menu,
+  // half the time with a few rows ticked first (the menu may be opened on
+  // one of them or elsewhere).
+  void holdARowMenusQuestion(ZrPresetListWidget& panel) {
+    static const std::vector<const char*> kEntries{"Delete", "Paste", "Import"};
+    if (chance() < 50) {
+      for (int ticks = std::uniform_int_distribution<int>(1, 3)(rng); ticks > 0; --ticks) {
+        const int i = someBuiltRow(panel);
+        ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
+        if (row == nullptr) continue;
+        QWidget* window = row->window();
+        const QPoint at = row->mapTo(window, row->nameRect().center());
+        notePointer(window, at, Qt::LeftButton);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier, at);
+        advance(10);
+      }
+    }
+    const char* entry = kEntries[std::uniform_int_distribution<std::size_t>(0, kEntries.size() - 1)(rng)];
+    if (QLatin1String(entry) == QLatin1String("Paste") && !chooseFromRowMenu(panel, "Copy")) return;
+    if (!chooseFromRowMenu(panel, entry)) return;
+    if (openRoutes(shownWindows).empty()) return;
+    holdOpen();
+    answerTopDialog(someAnswer());
+  }
+
+  // Right-clicks a built row and chooses `entry` in its menu; false when
+  // no menu opened or the entry is not there.
+  bool chooseFromRowMenu(ZrPresetListWidget& panel, const char* entry) {
+    const int i = someBuiltRow(panel);
+    ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
+    if (row == nullptr) return false;
+    QWidget* window = row->window();
+    const QPoint at = row->mapTo(window, row->nameRect().center());
+    notePointer(window, at, Qt::RightButton);
+    QTest::mouseClick(window, Qt::RightButton, {}, at);
+    advance(static_cast<int>(ContextMenu::kOpeningMs));
+    const auto routes = openRoutes(shownWindows);
+    auto* menu = routes.empty() || !routes.back() ? nullptr : qobject_cast<ContextMenu*>(routes.back()->content());
+    QWidget* item = menu ? menu->findChild<QWidget*>(QLatin1String(entry)) : nullptr;
+    if (item == nullptr || !item->isVisible()) {
+      if (menu != nullptr) answerTopDialog(Answer::Escape);
+      return false;
+    }
+    QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+    advance(100);
+    return true;
+  }
+
+  // A row pressed by its handle, moved a little, held while the list may be
+  // drawn again, then moved and released.
+  void holdADrag(ZrPresetListWidget& panel) {
+    const int from = someBuiltRow(panel);
+    QWidget* handle = from < 0 ? nullptr : panel.listView()->dragHandle(from);
+    if (handle == nullptr || handle->visibleRegion().isEmpty()) return;
+    QPointer<QWidget> window = handle->window();
+    const QPoint start = handle->mapTo(window, handle->rect().center());
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    QTest::mouseMove(window, QPoint(start.x(), std::min(start.y() + 5, window->height() - 1)));
+    holdOpen();
+    if (!window) return;
+    const int by = std::uniform_int_distribution<int>(-4, 4)(rng) * PresetListSourceController::kRowHeight;
+    const QPoint end(start.x(), std::clamp(start.y() + by, 0, window->height() - 1));
+    QTest::mouseMove(window, end);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+  }
+
+  // Edits the preset the device plays on the device itself, when the window
+  // knows which it is; whether the window shows it edited now.
+  bool makeTheCurrentPresetEdited() {
+    turnTheDevicesKnob();
+    advance(200);
+    return control().currentPreset && control().currentPreset->edited == 1;
   }
 
   // The preset the librarian draws as current: its marked row, or, when
@@ -612,7 +1028,9 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
     if (row == nullptr) return;
     QWidget* window = row->window();
-    QTest::mouseClick(window, Qt::LeftButton, {}, row->mapTo(window, row->nameRect().center()));
+    const QPoint at = row->mapTo(window, row->nameRect().center());
+    notePointer(window, at, Qt::LeftButton);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
   }
 
   // On the preset the device plays, when the window knows which: a switch
@@ -758,6 +1176,13 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   QWidget mainWindow;
   std::shared_ptr<QtMultiWindowService> service;
   QWidget* content = nullptr;
+  // What the test saw at its gestures, from the first load on.
+  std::unique_ptr<zr::test::GestureLedger> ledger;
+  QPointer<zr::Route> seenSaveAs;
+  std::size_t saveAsOpening = 0;
+  QPointer<zr::Route> seenQuestion;
+  std::size_t seenQuestionId = 0;
+  int eventIndex = -1;
 };
 
 TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
@@ -783,10 +1208,10 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   };
 
   ASSERT_TRUE(connectAndLoad());
-  // What the window asks of the presets, held against what the device does.
-  zr::test::AskedLedger ledger(control(), *server, [this] { return drawnCurrent(); });
-  dialogs.onWarn = [&ledger, warn = dialogs.onWarn](const QString& text) {
-    ledger.userWarned();
+  // What the test chose at its gestures, held against what the device does.
+  ledger = std::make_unique<zr::test::GestureLedger>(*server);
+  dialogs.onWarn = [this, warn = dialogs.onWarn](const QString& text) {
+    ledger->userWarned();
     warn(text);
   };
   if (GetParam().faults == DeviceFaults::LostEchoes)
@@ -796,9 +1221,11 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
 
   for (int i = 0; i < events; ++i) {
     SCOPED_TRACE("event " + std::to_string(i));
+    eventIndex = i;
     maybeSpoilAnswers();
     maybeLoseAnswersAboutTheList();
     maybeStepOnTheUnit();
+    maybeHoldAGesture();
     {
       // A modal loop would wait for ever in virtual time; real time ends it.
       QTimer watchdog;
@@ -827,10 +1254,11 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   EXPECT_EQ(openSpinners, 0);
 
   ASSERT_NE(ZrDeviceManager::of(h.instance()).getCurrentDevice(), nullptr);
-  // Whatever answers went missing, the device changed no preset the window
-  // did not name, and every edit the user saved with Continue is stored.
-  for (const std::string& fault : ledger.writesNotAsked()) ADD_FAILURE() << fault;
-  for (const std::string& fault : ledger.editsNotStored()) ADD_FAILURE() << fault;
+  // Whatever answers went missing, the device changed no preset but those
+  // the test's gestures chose as it saw them drawn, and every edit the user
+  // saved with Continue is stored.
+  for (const std::string& fault : ledger->writesNotChosen()) ADD_FAILURE() << fault;
+  for (const std::string& fault : ledger->editsNotStored()) ADD_FAILURE() << fault;
   // Late answers have all come: only a lost or cut one leaves the window
   // unable to know. Everything else must equal the device before any read.
   const Unknown unknown = unknownAfter(server->lost());

@@ -5,7 +5,7 @@ zr_add_app_test(random_input_tests
     ${CMAKE_CURRENT_LIST_DIR}/../support/PrivateCacheFolder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/AskedLedger.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GestureLedger.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomInputTest.cpp
   LIBS app_ui zr_native Qt6::Test)
 if(TARGET random_input_tests)

@@ -67,10 +67,15 @@ void ZrPresetListWidget::getRawKeyboardOnKey(QKeyEvent* event) {
   }
 
   if (event->type() != QEvent::KeyRelease || !isStepKey(event->key())) return;
+  // Only the end of the arrows' own stepping asks the device for a preset.
+  // While their question is open its answer decides; a press that stepped
+  // nothing (a switch or another question still waiting) has nothing to
+  // end, and a switch to the preset the device plays would drop its edits.
+  if (!navHeld_ || navPrompt_) return;
   if (m->currentPresetIndex == c->selectedIndex.value()) {
     // Stepped back onto the preset the device plays: nothing to ask for,
     // and no answer will come to end the navigation.
-    if (navHeld_ && !inputReady_ && !navPrompt_) {
+    if (!inputReady_) {
       navHeld_ = false;
       clearStepTimer();
       inputReady_ = true;
@@ -120,11 +125,12 @@ void ZrPresetListWidget::stepWithPrompt(bool down) {
 }
 
 void ZrPresetListWidget::commitStep(ZrPresetPick next) {
+  // The question is answered: the key it held is free again.
+  navHeld_ = false;
   PresetListSourceController* c = controller();
   ZrModelPresetControl* m = model();
   const std::optional<int> row = m ? m->rowOf(next) : std::nullopt;
   if (!c || !row) {
-    navHeld_ = false;
     inputReady_ = true;
     return;
   }
