@@ -44,6 +44,10 @@ QString getPresetNumberWithIndex(int index) {
 
 QString userSlotNumber(int slot) { return QStringLiteral("%1").arg(slot + 1, 2, 10, QChar(u'0')); }
 
+QString userSlotTitle(int slot, const QString& name) {
+  return name.isEmpty() ? userSlotNumber(slot) : userSlotNumber(slot) + u' ' + name;
+}
+
 std::vector<uint32_t> getProgressColor(QStringView type) {
   for (const ModuleColour& colour : kModuleColours) {
     for (const char16_t* name : colour.types) {

@@ -19,6 +19,8 @@ QString getPresetNumberWithIndex(int index);
 
 // A user IR or clone slot's number, 1-based in two digits (0 gives 01).
 QString userSlotNumber(int slot);
+// A user IR or clone slot as a question names it: "03 Room Mic".
+QString userSlotTitle(int slot, const QString& name);
 
 // The colours of a module type as ARGB words: its colour half transparent
 // and opaque; a type no row names gives three fallback colours. The type is

@@ -17,6 +17,7 @@
 #include "../multi_window/SettingsWindowsOnLibrary.h"
 #include "LibrarianFixture.h"
 #include "model/preset_batch/ZrModelExport.h"
+#include "model/ZrModelManagerCenter.h"
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
 #include "pages/main_window/effect_chain/ChainMenuEntry.h"
 #include "pages/main_window/effect_chain/EffectController.h"
@@ -370,6 +371,37 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(Closing{"CloseCross", false}, Closing{"Escape", true})),
     [](const ::testing::TestParamInfo<std::tuple<Question, Closing>>& info) {
       return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// The overwrite questions of a slot's "Import" name the slot whose menu was
+// used (slot 3 of the IRs, slot 2 of the clones), not the one drawn selected.
+class SlotQuestionNames : public QuestionClosed {};
+
+TEST_P(SlotQuestionNames, TheSlotWhoseMenuWasUsed) {
+  const Question& question = std::get<0>(GetParam());
+  ASSERT_NO_FATAL_FAILURE((this->*question.open)());
+  zr::Route* asked = top();
+  ASSERT_NE(asked, nullptr);
+  auto* subject = asked->content()->findChild<QLabel*>(QStringLiteral("subject"));
+  ASSERT_NE(subject, nullptr);
+  const auto& center = instance().singletons().get<ZrModelManagerCenter>();
+  const bool ir = std::string(question.name) == "IrSlotOverwrite";
+  const QString name = ir ? QStringLiteral("Room Mic") : center.userCloneName(1);
+  ASSERT_FALSE(name.isEmpty());
+  EXPECT_EQ(subject->text(), (ir ? QStringLiteral("03 ") : QStringLiteral("02 ")) + name);
+  QTest::mouseClick(dialogButton(asked, "cancel"), Qt::LeftButton);
+  advance(500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, SlotQuestionNames,
+    ::testing::Combine(::testing::Values(Question{"IrSlotOverwrite", &QuestionClosed::irSlotQuestion,
+                                                  &QuestionClosed::noFileChoice},
+                                         Question{"CloneSlotOverwrite", &QuestionClosed::cloneSlotQuestion,
+                                                  &QuestionClosed::noFileChoice}),
+                       ::testing::Values(Closing{"Open", false})),
+    [](const ::testing::TestParamInfo<std::tuple<Question, Closing>>& info) {
+      return std::string(std::get<0>(info.param).name);
     });
 
 // A pick list opened and closed with Escape; then the window loses the

@@ -125,6 +125,8 @@ void importCloneAt(zr::Instance& instance, int slot) {
   const QString locale = instance.locale().value();
   WarningDialogOptions options;
   options.onCancel = [] {};
+  // The slot whose menu was used, not the one drawn selected.
+  options.subject = userSlotTitle(slot, instance.singletons().get<ZrModelManagerCenter>().userCloneName(slot));
   DialogHelper::showWarningDialog(
       instance,
       zrTr(locale, u"This operation will overwrite the currently selected Clone file. Do you want to continue?"),

@@ -128,6 +128,8 @@ void ZrPresetListWidget::importIrAt(int slot) {
   const QString locale = instance_.locale().value();
   WarningDialogOptions options;
   options.onCancel = [] {};
+  // The row whose menu was used, not the one drawn selected.
+  options.subject = userSlotTitle(slot, instance_.singletons().get<ZrModelManagerCenter>().userIRName(slot));
   DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"This operation will overwrite the currently selected IR file. Do you want to continue?"),
       [instance = &instance_, slot] { ZrAlertWidget::getIrManageView(*instance, slot); },
