@@ -921,14 +921,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     static const std::vector<const char*> kEntries{"Delete", "Paste", "Import"};
     if (chance() < 50) {
       for (int ticks = std::uniform_int_distribution<int>(1, 3)(rng); ticks > 0; --ticks) {
-        const int i = someBuiltRow(panel);
-        ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
-        if (row == nullptr) continue;
-        QWidget* window = row->window();
-        const QPoint at = row->mapTo(window, row->nameRect().center());
-        notePointer(window, at, Qt::LeftButton);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier, at);
-        advance(10);
+        if (clickListRow(panel, Qt::ControlModifier)) advance(10);
       }
     }
     const char* entry = kEntries[std::uniform_int_distribution<std::size_t>(0, kEntries.size() - 1)(rng)];
@@ -1023,14 +1016,16 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     QTest::mouseRelease(window, Qt::LeftButton, {}, end);
   }
 
-  void clickListRow(ZrPresetListWidget& panel) {
+  // Clicks a built row's name (with `modifiers`); false when none is built.
+  bool clickListRow(ZrPresetListWidget& panel, Qt::KeyboardModifiers modifiers = {}) {
     const int i = someBuiltRow(panel);
     ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
-    if (row == nullptr) return;
+    if (row == nullptr) return false;
     QWidget* window = row->window();
     const QPoint at = row->mapTo(window, row->nameRect().center());
     notePointer(window, at, Qt::LeftButton);
-    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QTest::mouseClick(window, Qt::LeftButton, modifiers, at);
+    return true;
   }
 
   // On the preset the device plays, when the window knows which: a switch
