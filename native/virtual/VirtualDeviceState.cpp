@@ -190,6 +190,7 @@ DeviceMessage deviceMessage(std::uint32_t address, Bytes body) {
 std::vector<Reply> VirtualDeviceState::act(DeviceAction action, std::uint32_t address, Bytes body) {
   const DeviceMessage message = deviceMessage(address, std::move(body));
   Context context{&message, edited_};
+  context.byDevice = true;
   return run(*findAnswerRule(Trigger::Device, 0, static_cast<std::uint32_t>(action)), context);
 }
 
@@ -303,6 +304,7 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
   context.position = first;
   switch (change) {
     case Change::Select:
+      if (!context.byDevice) wrote(first);
       replaceCurrent(first);
       return true;
     case Change::Save: {

@@ -85,11 +85,12 @@ public:
     int playing;
   };
   const std::vector<SaveTaken>& savesTaken() const { return saves_; }
-  // Every change the host made to a stored preset, in order: what changed
-  // it, the slot and the number of the preset there, the preset played
-  // then (its slot and number) and its working copy (a save stores that
-  // copy; each preset made current starts a new one), and for a copy the
-  // number of the preset copied.
+  // Every change the host made to a stored preset, and every switch it
+  // asked for, in order: what changed it (a switch: `Select`), the slot and
+  // the number of the preset there, the preset played then (its slot and
+  // number) and its working copy (a save stores that copy; each preset made
+  // current starts a new one), and for a copy the number of the preset
+  // copied.
   struct Write {
     Change kind;
     int position;
@@ -123,6 +124,7 @@ private:
     int position = 0;  // the preset a list change touched
     std::int32_t value = 0;
     std::uint32_t code = 0;
+    bool byDevice = false;  // the unit's own action, not a host message
   };
 
   std::vector<Reply> run(const AnswerRule& rule, Context& context);

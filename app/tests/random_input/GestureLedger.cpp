@@ -25,6 +25,8 @@ const char* changeName(Change change) {
       return "rename";
     case Change::Style:
       return "style";
+    case Change::Select:
+      return "switch";
     default:
       return "write";
   }
@@ -49,6 +51,7 @@ void GestureLedger::slotChosen(std::size_t opening, int number) {
   Entry chosen = entries_[opening];
   chosen.seen.gesture = "slot chosen in Save As";
   chosen.seen.saveInto = number;
+  chosen.seen.chosen = {number};
   entries_.push_back(std::move(chosen));
 }
 
@@ -71,10 +74,19 @@ void GestureLedger::saveQuestionContinued(std::size_t question) {
   q.warningsAtContinue = warnings_;
 }
 
+void GestureLedger::eventEnded(int index) {
+  if (index < 0) return;
+  const std::size_t before = writesAtEventEnd_.empty() ? 0 : writesAtEventEnd_.back();
+  writesAtEventEnd_.resize(static_cast<std::size_t>(index) + 1, before);
+  writesAtEventEnd_.back() = device_.snapshot().writesTaken().size();
+}
+
 std::vector<std::string> GestureLedger::writesNotChosen() const {
   std::vector<std::string> out;
   const zr::virt::VirtualDeviceState state = device_.snapshot();
-  for (const Write& write : state.writesTaken()) {
+  const std::vector<Write>& writes = state.writesTaken();
+  for (std::size_t w = 0; w < writes.size(); ++w) {
+    const Write& write = writes[w];
     const bool chosen = std::any_of(entries_.begin(), entries_.end(), [&write](const Entry& e) {
       if (write.kind != Change::Save)
         return contains(e.seen.chosen, write.number) &&
@@ -95,7 +107,12 @@ std::vector<std::string> GestureLedger::writesNotChosen() const {
               std::to_string(e.seen.current) + ", the device playing " + std::to_string(e.deviceCurrent) +
               " with working copy " + std::to_string(e.workingCopy) + ")";
     }
-    out.push_back(std::string("the device's ") + changeName(write.kind) + " of preset " +
+    // The event during which the device took it.
+    const auto ended = std::upper_bound(writesAtEventEnd_.begin(), writesAtEventEnd_.end(), w);
+    const std::string during = ended == writesAtEventEnd_.end()
+                                   ? "after the last event"
+                                   : "during event " + std::to_string(ended - writesAtEventEnd_.begin());
+    out.push_back(during + ", the device's " + changeName(write.kind) + " of preset " +
                   std::to_string(write.number) + " in slot " + std::to_string(write.position) + " (playing preset " +
                   std::to_string(write.playingNumber) + " in slot " + std::to_string(write.playing) +
                   ", working copy " + std::to_string(write.workingCopy) + ") was chosen by no gesture the test made" + near);

@@ -12,6 +12,9 @@
 //   a row's menu or the toolbar acted on as drawn then, a style on the row
 //   clicked; a save into the slot Save As offered or the user chose there,
 //   or into the preset drawn as current when a save question could open.
+//   Every switch the window asked for went to a preset a click or a key
+//   on its row chose, the row drawn next to the current one at an arrow
+//   key, or the slot Save As saved into.
 // - Every save stored the working copy of the preset drawn as current when
 //   its sheet or question opened: the one the device played then, or one it
 //   started later on that preset (a switch still on its way then).
@@ -62,6 +65,10 @@ class GestureLedger {
   std::size_t saveQuestionOpened(int drawnCurrent);
   void saveQuestionContinued(std::size_t question);
 
+  // The test's event `index` and the time after it have passed: the writes
+  // taken so far are named after it in a failure.
+  void eventEnded(int index);
+
   // The user was told that something could not be done.
   void userWarned() { ++warnings_; }
 
@@ -86,6 +93,8 @@ class GestureLedger {
   zr::virt::VirtualDeviceServer& device_;
   std::vector<Entry> entries_;
   std::vector<Question> questions_;
+  // The number of writes the device had taken at the end of each event.
+  std::vector<std::size_t> writesAtEventEnd_;
   int warnings_ = 0;
 };
 

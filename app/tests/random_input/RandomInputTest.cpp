@@ -94,6 +94,8 @@ using Change = zr::virt::Change;
 // What a row's menu or the toolbar may do to the presets they act on (a
 // rename sheet sets the style too).
 const std::vector<Change> kListWrites{Change::Delete, Change::Copy, Change::Import, Change::Rename, Change::Style};
+// A click or a key on a row: its style, or a switch to it.
+const std::vector<Change> kRowWrites{Change::Style, Change::Select};
 
 enum class DeviceFaults {
   None,
@@ -500,7 +502,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
           noteSeen({"menu on preset " + std::to_string(number), onTicked ? ticked : std::vector<int>{number},
                     kListWrites, current, current});
         } else {
-          noteSeen({"click on preset " + std::to_string(number), {number}, {Change::Style}, current, current});
+          noteSeen({"click on preset " + std::to_string(number), {number}, kRowWrites, current, current});
         }
         return;
       }
@@ -523,7 +525,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       if (row == nullptr || !row->rect().contains(row->mapFrom(window, at))) continue;
       const int number = row->props().pick.number;
       const int current = drawnCurrent();
-      noteSeen({"click beneath a popup on preset " + std::to_string(number), {number}, {Change::Style}, current,
+      noteSeen({"click beneath a popup on preset " + std::to_string(number), {number}, kRowWrites, current,
                 current});
       return;
     }
@@ -553,7 +555,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       if (auto* row = qobject_cast<ZrPresetItem*>(w)) {
         const int number = row->props().pick.number;
         const int current = drawnCurrent();
-        noteSeen({"key on preset " + std::to_string(number), {number}, {Change::Style}, current, current});
+        noteSeen({"key on preset " + std::to_string(number), {number}, kRowWrites, current, current});
         break;
       }
     }
@@ -561,22 +563,26 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     QWidget* list = panel->listView();
     if (&receiver != list && !list->isAncestorOf(&receiver)) return;
     const int current = drawnCurrent();
-    noteSeen({"arrow on preset " + std::to_string(current) + " towards preset " +
-                  std::to_string(drawnNextTo(*panel, key == Qt::Key_Down)),
-              {}, {}, current, current});
+    const int next = drawnNextTo(*panel, key == Qt::Key_Down);
+    noteSeen({"arrow on preset " + std::to_string(current) + " towards preset " + std::to_string(next), {next},
+              {Change::Select}, current, current});
   }
 
-  // The preset drawn below (or above) the current one, with wrap; -1 when
-  // that row is not built.
+  // The preset drawn below (or above) the current one, with wrap, or the
+  // first (last) row drawn when the current one is filtered out: its row
+  // when built, else the list the rows are built from (a row scrolled
+  // away); -1 when no row is drawn.
   int drawnNextTo(ZrPresetListWidget& panel, bool down) {
     const int count = panel.listView()->itemCount();
-    for (int i = 0; i < count; ++i) {
-      const ZrPresetItem* row = panel.rowAt(i);
-      if (row == nullptr || !row->props().selected) continue;
-      const ZrPresetItem* next = panel.rowAt((i + (down ? 1 : count - 1)) % count);
-      return next ? next->props().pick.number : -1;
-    }
-    return -1;
+    if (count == 0 || !h.instance().controllers().isRegistered<PresetListSourceController>()) return -1;
+    const PresetListSourceController& c = h.instance().controllers().find<PresetListSourceController>();
+    int current = -1;
+    for (int i = 0; i < count && current < 0; ++i)
+      if (const ZrPresetItem* row = panel.rowAt(i); row != nullptr && row->props().selected) current = i;
+    if (current < 0) current = c.getFilteredItemsForListModelsIndex(c.selectedIndex.value());
+    const int next = current < 0 ? (down ? 0 : count - 1) : (current + (down ? 1 : count - 1)) % count;
+    if (const ZrPresetItem* row = panel.rowAt(next)) return row->props().pick.number;
+    return drawnAt(c.getListModelsIndexForFilteredItems(next));
   }
 
   bool asksToSave(zr::Route& route) {
@@ -595,7 +601,8 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     if (sheet != nullptr && sheet != seenSaveAs) {
       seenSaveAs = sheet;
       const int current = drawnCurrent();
-      saveAsOpening = noteSeen({"Save As", {}, {}, current, current});
+      // Saved, the window switches to the slot saved into.
+      saveAsOpening = noteSeen({"Save As", {current}, {Change::Select}, current, current});
     }
     for (const QPointer<zr::Route>& route : openRoutes(shownWindows)) {
       if (!route || route == seenQuestion || !asksToSave(*route)) continue;
@@ -929,7 +936,14 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     if (!chooseFromRowMenu(panel, entry)) return;
     if (openRoutes(shownWindows).empty()) return;
     holdOpen();
-    answerTopDialog(someAnswer());
+    const Answer answer = someAnswer();
+    answerTopDialog(answer);
+    // A question not answered with Continue leaves nothing behind for the
+    // next menu: now and then another row's Delete follows, confirmed.
+    if (answer == Answer::Continue || chance() >= 50) return;
+    advance(10);
+    if (!openRoutes(shownWindows).empty() || !chooseFromRowMenu(panel, "Delete")) return;
+    if (!openRoutes(shownWindows).empty()) answerTopDialog(Answer::Continue);
   }
 
   // Right-clicks a built row and chooses `entry` in its menu; false when
@@ -1234,6 +1248,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
       randomEvent();
     }
     advance(std::uniform_int_distribution<int>(10, 150)(rng));
+    ledger->eventEnded(i);
     // Windows the run closed come back now and then, so that each keeps being used.
     if (i % 250 == 249) openSettingsWindows();
     if (HasFatalFailure()) return;
