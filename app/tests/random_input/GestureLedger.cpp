@@ -46,6 +46,15 @@ std::size_t GestureLedger::saw(Seen seen) {
   return entries_.size() - 1;
 }
 
+void GestureLedger::withdraw(std::size_t index) {
+  if (index >= entries_.size()) return;
+  Seen& seen = entries_[index].seen;
+  seen.gesture += " (taken back)";
+  seen.chosen.clear();
+  seen.writes.clear();
+  seen.saveInto = -1;
+}
+
 void GestureLedger::slotChosen(std::size_t opening, int number) {
   if (opening >= entries_.size()) return;
   Entry chosen = entries_[opening];

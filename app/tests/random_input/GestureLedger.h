@@ -56,6 +56,9 @@ class GestureLedger {
   // A gesture made now; the device's working copy is taken with it.
   // Returns the entry's index.
   std::size_t saw(Seen seen);
+  // The gesture at entry `index` was taken back (its question cancelled
+  // or closed): it chose nothing.
+  void withdraw(std::size_t index);
   // A slot chosen in the Save As sheet opened at entry `opening`: a save
   // into `number` of that sheet's working copy.
   void slotChosen(std::size_t opening, int number);

@@ -473,7 +473,8 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   std::size_t noteSeen(zr::test::GestureLedger::Seen seen) {
     seen.gesture = "event " + std::to_string(eventIndex) + ": " + seen.gesture;
-    return ledger->saw(std::move(seen));
+    lastSeen = ledger->saw(std::move(seen));
+    return lastSeen;
   }
 
   // A pointer going down at `at` in `window`: a row of the list (its menu
@@ -934,10 +935,13 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     const char* entry = kEntries[std::uniform_int_distribution<std::size_t>(0, kEntries.size() - 1)(rng)];
     if (QLatin1String(entry) == QLatin1String("Paste") && !chooseFromRowMenu(panel, "Copy")) return;
     if (!chooseFromRowMenu(panel, entry)) return;
+    const std::size_t menu = lastSeen;
     if (openRoutes(shownWindows).empty()) return;
     holdOpen();
     const Answer answer = someAnswer();
     answerTopDialog(answer);
+    // Cancelled or closed, the question takes its menu's choice back.
+    if (answer != Answer::Continue && openRoutes(shownWindows).empty()) ledger->withdraw(menu);
     // A question not answered with Continue leaves nothing behind for the
     // next menu: now and then another row's Delete follows, confirmed.
     if (answer == Answer::Continue || chance() >= 50) return;
@@ -1191,6 +1195,8 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   std::size_t saveAsOpening = 0;
   QPointer<zr::Route> seenQuestion;
   std::size_t seenQuestionId = 0;
+  // The ledger's entry of the last gesture the test made.
+  std::size_t lastSeen = 0;
   int eventIndex = -1;
 };
 
