@@ -474,21 +474,35 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     return ledger->saw(std::move(seen));
   }
 
+  // "Continue" under `at` in `window`, on the save question last seen while
+  // it is still open (one closing hears nothing); null when there is none.
+  QAbstractButton* continueAt(QWidget* window, QPoint at) {
+    if (!seenQuestion || !seenQuestion->isActive()) return nullptr;
+    for (QWidget* w = window->childAt(at); w != nullptr && w != window; w = w->parentWidget()) {
+      auto* button = qobject_cast<QAbstractButton*>(w);
+      if (button != nullptr && w->objectName() == QLatin1String("confirm") && w->isEnabled() &&
+          seenQuestion->isAncestorOf(w))
+        return button;
+    }
+    return nullptr;
+  }
+
   // A pointer going down at `at` in `window`: a row of the list (its menu
   // with the right button), a toolbar button, a slot of Save As's sheet, or
-  // "Continue" on a save question.
-  void notePointer(QWidget* window, QPoint at, Qt::MouseButton button) {
+  // "Continue" on a save question. A button answers only a left press let
+  // go on it: a right click never presses it, and a drag's press
+  // (`letGoThere` false) answers only when its release comes back onto the
+  // button, which drag() sees to.
+  void notePointer(QWidget* window, QPoint at, Qt::MouseButton button, bool letGoThere = true) {
     if (!ledger || window == nullptr) return;
     noteSlotChosen(window, at);
+    if (continueAt(window, at) != nullptr) {
+      if (button == Qt::LeftButton && letGoThere) ledger->saveQuestionContinued(seenQuestionId);
+      return;
+    }
     QWidget* under = window->childAt(at);
     ZrPresetListWidget* panel = listPanel();
     for (QWidget* w = under; w != nullptr && w != window; w = w->parentWidget()) {
-      // Only a question still open hears its button (one closing does not).
-      if (seenQuestion && seenQuestion->isActive() && w->objectName() == QLatin1String("confirm") &&
-          qobject_cast<QAbstractButton*>(w) && w->isEnabled() && seenQuestion->isAncestorOf(w)) {
-        ledger->saveQuestionContinued(seenQuestionId);
-        return;
-      }
       if (panel == nullptr) continue;
       if (auto* row = qobject_cast<ZrPresetItem*>(w)) {
         const int number = row->props().pick.number;
@@ -652,7 +666,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // and a release somewhere in the same window.
   void drag(QPointer<QWidget> target, QPoint from) {
     QPointer<QWidget> window = target->window();
-    notePointer(window, target->mapTo(window, from), Qt::LeftButton);
+    const QPoint pressAt = target->mapTo(window, from);
+    notePointer(window, pressAt, Qt::LeftButton, false);
+    // A question's Continue pressed here answers only if let go on it.
+    const QPointer<QAbstractButton> pressedContinue = continueAt(window, pressAt);
+    const std::size_t pressedQuestion = seenQuestionId;
     QTest::mousePress(target, Qt::LeftButton, {}, from);
     const QPoint end = randomPointIn(*window);
     const int steps = std::uniform_int_distribution<int>(1, 4)(rng);
@@ -673,6 +691,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
                                              std::clamp(end.y(), 0, window->height() - 1))
                                     : QPoint(1, 1);
     noteSlotChosen(releaseOn, releaseAt);
+    // The pressed button has the pointer and clicks when let go on itself.
+    if (pressedContinue && pressedContinue->isVisible() && pressedContinue->isEnabled() &&
+        pressedContinue->rect().contains(pressedContinue->mapFromGlobal(releaseOn->mapToGlobal(releaseAt))))
+      ledger->saveQuestionContinued(pressedQuestion);
     QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, releaseAt);
   }
 
