@@ -474,15 +474,18 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     return ledger->saw(std::move(seen));
   }
 
-  // "Continue" under `at` in `window`, on the save question last seen while
-  // it is still open (one closing hears nothing); null when there is none.
-  QAbstractButton* continueAt(QWidget* window, QPoint at) {
-    if (!seenQuestion || !seenQuestion->isActive()) return nullptr;
+  // "Continue" under `at` in `window`, on a save question seen and still
+  // open (one closing hears nothing), and that question's entry; null when
+  // there is none.
+  QAbstractButton* continueAt(QWidget* window, QPoint at, std::size_t& question) {
     for (QWidget* w = window->childAt(at); w != nullptr && w != window; w = w->parentWidget()) {
       auto* button = qobject_cast<QAbstractButton*>(w);
-      if (button != nullptr && w->objectName() == QLatin1String("confirm") && w->isEnabled() &&
-          seenQuestion->isAncestorOf(w))
+      if (button == nullptr || w->objectName() != QLatin1String("confirm") || !w->isEnabled()) continue;
+      for (const SeenQuestion& seen : seenQuestions) {
+        if (!seen.route || !seen.route->isActive() || !seen.route->isAncestorOf(w)) continue;
+        question = seen.id;
         return button;
+      }
     }
     return nullptr;
   }
@@ -496,8 +499,8 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   void notePointer(QWidget* window, QPoint at, Qt::MouseButton button, bool letGoThere = true) {
     if (!ledger || window == nullptr) return;
     noteSlotChosen(window, at);
-    if (continueAt(window, at) != nullptr) {
-      if (button == Qt::LeftButton && letGoThere) ledger->saveQuestionContinued(seenQuestionId);
+    if (std::size_t question = 0; continueAt(window, at, question) != nullptr) {
+      if (button == Qt::LeftButton && letGoThere) ledger->saveQuestionContinued(question);
       return;
     }
     QWidget* under = window->childAt(at);
@@ -611,10 +614,16 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       const int current = drawnCurrent();
       saveAsOpening = noteSeen({"Save As", {}, {}, current, current});
     }
+    // Every question open is remembered, not only the last: with two open
+    // at once (the arrows' over the click's), each stays the question it
+    // was when first on show.
+    std::erase_if(seenQuestions, [](const SeenQuestion& seen) { return seen.route.isNull(); });
     for (const QPointer<zr::Route>& route : openRoutes(shownWindows)) {
-      if (!route || route == seenQuestion || !asksToSave(*route)) continue;
-      seenQuestion = route;
-      seenQuestionId = ledger->saveQuestionOpened(drawnCurrent());
+      if (!route || !asksToSave(*route) ||
+          std::any_of(seenQuestions.begin(), seenQuestions.end(),
+                      [&route](const SeenQuestion& seen) { return seen.route == route; }))
+        continue;
+      seenQuestions.push_back({route, ledger->saveQuestionOpened(drawnCurrent())});
     }
   }
 
@@ -669,8 +678,8 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     const QPoint pressAt = target->mapTo(window, from);
     notePointer(window, pressAt, Qt::LeftButton, false);
     // A question's Continue pressed here answers only if let go on it.
-    const QPointer<QAbstractButton> pressedContinue = continueAt(window, pressAt);
-    const std::size_t pressedQuestion = seenQuestionId;
+    std::size_t pressedQuestion = 0;
+    const QPointer<QAbstractButton> pressedContinue = continueAt(window, pressAt, pressedQuestion);
     QTest::mousePress(target, Qt::LeftButton, {}, from);
     const QPoint end = randomPointIn(*window);
     const int steps = std::uniform_int_distribution<int>(1, 4)(rng);
@@ -1197,8 +1206,12 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   std::unique_ptr<zr::test::GestureLedger> ledger;
   QPointer<zr::Route> seenSaveAs;
   std::size_t saveAsOpening = 0;
-  QPointer<zr::Route> seenQuestion;
-  std::size_t seenQuestionId = 0;
+  // Each save question on show, with its entry in the ledger.
+  struct SeenQuestion {
+    QPointer<zr::Route> route;
+    std::size_t id = 0;
+  };
+  std::vector<SeenQuestion> seenQuestions;
   int eventIndex = -1;
 };
 
