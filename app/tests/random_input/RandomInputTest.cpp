@@ -477,21 +477,38 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     return lastSeen;
   }
 
+  // "Continue" under `at` in `window`, on a save question seen and still
+  // open (one closing hears nothing), and that question's entry; null when
+  // there is none.
+  QAbstractButton* continueAt(QWidget* window, QPoint at, std::size_t& question) {
+    for (QWidget* w = window->childAt(at); w != nullptr && w != window; w = w->parentWidget()) {
+      auto* button = qobject_cast<QAbstractButton*>(w);
+      if (button == nullptr || w->objectName() != QLatin1String("confirm") || !w->isEnabled()) continue;
+      for (const SeenQuestion& seen : seenQuestions) {
+        if (!seen.route || !seen.route->isActive() || !seen.route->isAncestorOf(w)) continue;
+        question = seen.id;
+        return button;
+      }
+    }
+    return nullptr;
+  }
+
   // A pointer going down at `at` in `window`: a row of the list (its menu
   // with the right button), a toolbar button, a slot of Save As's sheet, or
-  // "Continue" on a save question.
-  void notePointer(QWidget* window, QPoint at, Qt::MouseButton button) {
+  // "Continue" on a save question. A button answers only a left press let
+  // go on it: a right click never presses it, and a drag's press
+  // (`letGoThere` false) answers only when its release comes back onto the
+  // button, which drag() sees to.
+  void notePointer(QWidget* window, QPoint at, Qt::MouseButton button, bool letGoThere = true) {
     if (!ledger || window == nullptr) return;
     noteSlotChosen(window, at);
+    if (std::size_t question = 0; continueAt(window, at, question) != nullptr) {
+      if (button == Qt::LeftButton && letGoThere) ledger->saveQuestionContinued(question);
+      return;
+    }
     QWidget* under = window->childAt(at);
     ZrPresetListWidget* panel = listPanel();
     for (QWidget* w = under; w != nullptr && w != window; w = w->parentWidget()) {
-      // Only a question still open hears its button (one closing does not).
-      if (seenQuestion && seenQuestion->isActive() && w->objectName() == QLatin1String("confirm") &&
-          qobject_cast<QAbstractButton*>(w) && w->isEnabled() && seenQuestion->isAncestorOf(w)) {
-        ledger->saveQuestionContinued(seenQuestionId);
-        return;
-      }
       if (panel == nullptr) continue;
       if (auto* row = qobject_cast<ZrPresetItem*>(w)) {
         const int number = row->props().pick.number;
@@ -605,10 +622,16 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       // Saved, the window switches to the slot saved into.
       saveAsOpening = noteSeen({"Save As", {current}, {Change::Select}, current, current});
     }
+    // Every question open is remembered, not only the last: with two open
+    // at once (the arrows' over the click's), each stays the question it
+    // was when first on show.
+    std::erase_if(seenQuestions, [](const SeenQuestion& seen) { return seen.route.isNull(); });
     for (const QPointer<zr::Route>& route : openRoutes(shownWindows)) {
-      if (!route || route == seenQuestion || !asksToSave(*route)) continue;
-      seenQuestion = route;
-      seenQuestionId = ledger->saveQuestionOpened(drawnCurrent());
+      if (!route || !asksToSave(*route) ||
+          std::any_of(seenQuestions.begin(), seenQuestions.end(),
+                      [&route](const SeenQuestion& seen) { return seen.route == route; }))
+        continue;
+      seenQuestions.push_back({route, ledger->saveQuestionOpened(drawnCurrent())});
     }
   }
 
@@ -660,7 +683,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // and a release somewhere in the same window.
   void drag(QPointer<QWidget> target, QPoint from) {
     QPointer<QWidget> window = target->window();
-    notePointer(window, target->mapTo(window, from), Qt::LeftButton);
+    const QPoint pressAt = target->mapTo(window, from);
+    notePointer(window, pressAt, Qt::LeftButton, false);
+    // A question's Continue pressed here answers only if let go on it.
+    std::size_t pressedQuestion = 0;
+    const QPointer<QAbstractButton> pressedContinue = continueAt(window, pressAt, pressedQuestion);
     QTest::mousePress(target, Qt::LeftButton, {}, from);
     const QPoint end = randomPointIn(*window);
     const int steps = std::uniform_int_distribution<int>(1, 4)(rng);
@@ -681,6 +708,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
                                              std::clamp(end.y(), 0, window->height() - 1))
                                     : QPoint(1, 1);
     noteSlotChosen(releaseOn, releaseAt);
+    // The pressed button has the pointer and clicks when let go on itself.
+    if (pressedContinue && pressedContinue->isVisible() && pressedContinue->isEnabled() &&
+        pressedContinue->rect().contains(pressedContinue->mapFromGlobal(releaseOn->mapToGlobal(releaseAt))))
+      ledger->saveQuestionContinued(pressedQuestion);
     QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, releaseAt);
   }
 
@@ -1193,8 +1224,12 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   std::unique_ptr<zr::test::GestureLedger> ledger;
   QPointer<zr::Route> seenSaveAs;
   std::size_t saveAsOpening = 0;
-  QPointer<zr::Route> seenQuestion;
-  std::size_t seenQuestionId = 0;
+  // Each save question on show, with its entry in the ledger.
+  struct SeenQuestion {
+    QPointer<zr::Route> route;
+    std::size_t id = 0;
+  };
+  std::vector<SeenQuestion> seenQuestions;
   // The ledger's entry of the last gesture the test made.
   std::size_t lastSeen = 0;
   int eventIndex = -1;
