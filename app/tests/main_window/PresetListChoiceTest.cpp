@@ -338,6 +338,30 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveThatWaits,
                            return "";
                          });
 
+// A click waits behind a lost echo; the preset is edited meanwhile, so the
+// window asks before the switch drops the edits. The guitarist steps to
+// another preset on the unit under that question and the window hears of
+// it: Continue stores nothing (that working copy is gone), and says so.
+TEST_F(ChosenPreset, TheWaitingSwitchsQuestionSavesNothingOnceTheUnitLeftThePreset) {
+  const int& warnings = countWarnings();
+  dragWithTheEcho(ScriptedFault::silent(kMove));
+  clickRow(7);
+  advance(100);
+  ASSERT_EQ(model().listSync().waiting(), std::vector<QString>{QStringLiteral("switch")});
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
+  ASSERT_NE(untilSaveQuestion(60'000), nullptr) << "the switch did not ask";
+  device().select(8);
+  advance(1000);
+  ASSERT_NO_FATAL_FAILURE(press("confirm"));
+  ASSERT_TRUE(untilInStep());
+  advance(2000);
+
+  EXPECT_TRUE(saves().empty());
+  EXPECT_EQ(warnings, 1);
+  expectOnlyChanged(before, {});
+}
+
 // ---- a read by place ----------------------------------------------------------------------------
 
 // An export chosen on a row while a drag's move never reached the device:

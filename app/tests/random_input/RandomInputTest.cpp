@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -257,6 +258,29 @@ class ShownWindows final : public QObject {
   }
 
   std::vector<QPointer<QWidget>> shown_;
+};
+
+// Runs `onPress` at each press a window gets after its first, as the press
+// comes, before any widget hears it: a double click's second press, which
+// its first click may have sent elsewhere.
+class LaterPresses final : public QObject {
+ public:
+  LaterPresses(QWidget* window, std::function<void()> onPress)
+      : window_(window != nullptr ? window->windowHandle() : nullptr), onPress_(std::move(onPress)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && window_ && watched == window_.data() && presses_++ > 0)
+      onPress_();
+    return false;
+  }
+
+ private:
+  QPointer<QWindow> window_;
+  std::function<void()> onPress_;
+  int presses_ = 0;
 };
 
 // Every widget a user could reach now, in every shown window.
@@ -532,23 +556,6 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     }
   }
 
-  // The list's row at `at` in `window`, whatever lies over it now.
-  void noteRowBeneath(QWidget* window, QPoint at) {
-    ZrPresetListWidget* panel = listPanel();
-    if (!ledger || panel == nullptr || panel->window() != window || !panel->listView()->isVisible()) return;
-    QWidget* viewport = panel->listView()->viewport();
-    if (!viewport->rect().contains(viewport->mapFrom(window, at))) return;
-    for (int i = 0; i < panel->listView()->itemCount(); ++i) {
-      const ZrPresetItem* row = panel->rowAt(i);
-      if (row == nullptr || !row->rect().contains(row->mapFrom(window, at))) continue;
-      const int number = row->props().pick.number;
-      const int current = drawnCurrent();
-      noteSeen({"click beneath a popup on preset " + std::to_string(number), {number}, kRowWrites, current,
-                current});
-      return;
-    }
-  }
-
   // A slot of Save As's sheet under the pointer: the preset drawn there now.
   void noteSlotChosen(QWidget* window, QPoint at) {
     ZrPresetSettingWidget* strip = presetStrip();
@@ -659,9 +666,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
     } else if (kind < 45) {
       notePointer(window, inWindow, Qt::LeftButton);
-      // Its first click may close a popup over the list: the second reaches
-      // the row beneath.
-      noteRowBeneath(window, inWindow);
+      // Its first click may close a popup over the list, or change what the
+      // list draws (a style chosen in the filter's popup rebuilds the rows):
+      // the second press reaches what is drawn when it comes, and is noted
+      // then.
+      const LaterPresses second(window, [this, window, inWindow] { notePointer(window, inWindow, Qt::LeftButton); });
       QTest::mouseDClick(window, Qt::LeftButton, {}, inWindow);
     } else if (kind < 48) {
       if (!opensQtsOwnMenu(*target, at)) {
@@ -785,7 +794,14 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // Now and then, in every seed, the unit changes preset by itself (its
   // footswitch), whatever the window is doing.
   void maybeStepOnTheUnit() {
-    if (chance() == 0) stepOnTheUnit();
+    if (chance() != 0) return;
+    stepOnTheUnit();
+    // The device's word of it reaches the window within a tick of the
+    // cable, before the user's next gesture. A save answered in the very
+    // instant of the step could not know, whatever the window did: the save
+    // names only a slot, and the device would store the copy the unit just
+    // started into the preset the user saved.
+    advance(10);
   }
   void stepOnTheUnit() { server->select(std::uniform_int_distribution<int>(0, VirtualDeviceState::kPresetCount - 1)(rng)); }
 
