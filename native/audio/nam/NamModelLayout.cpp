@@ -718,6 +718,10 @@ constexpr std::int64_t kLstmWeightWork = 1;
 constexpr std::int64_t kLstmFarWeightWork = 4;
 constexpr std::int64_t kCachedLstmWeights = std::int64_t{1} << 18;
 constexpr std::int64_t kLstmLayerStepWork = 512;
+// A ConvNet block's product runs at about two thirds of the rate of a
+// WaveNet layer's of the same channels and kernel: a unit more for each
+// kConvNetWeightsPerUnit of its weights.
+constexpr std::int64_t kConvNetWeightsPerUnit = 2;
 // A Linear model's taps all reach back through its one history.
 constexpr std::int64_t kLinearTapWork = 1;
 
@@ -808,9 +812,12 @@ std::int64_t frameOverhead(const ModelLayout& layout, std::int64_t rows) {
         } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
           const ProductWork product{rows};
           std::int64_t work = 0;
-          for (std::size_t i = 0; i < architecture.dilations.size(); ++i)
+          for (std::size_t i = 0; i < architecture.dilations.size(); ++i) {
+            const std::int64_t in = i == 0 ? 1 : architecture.channels;
             work += kLayerStepWork + kRowPassWork * architecture.channels +
-                    product(i == 0 ? 1 : architecture.channels, architecture.channels, 2, 1, architecture.dilations[i]);
+                    product(in, architecture.channels, 2, 1, architecture.dilations[i]) +
+                    in * architecture.channels * 2 / kConvNetWeightsPerUnit;
+          }
           return work;
         } else if constexpr (std::is_same_v<T, LstmLayout>) {
           const std::int64_t h = architecture.hiddenSize;
