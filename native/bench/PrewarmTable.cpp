@@ -28,6 +28,9 @@ using test::waveNetModel;
 // The share of the cap every shape is scaled to at least.
 constexpr double kLeastShare = 0.95;
 
+// The loads timed a shape, its least time kept.
+constexpr int kRounds = 3;
+
 // A shape of a family at a size: `make(scale)` counts more as `scale`
 // grows, from `least` to `most`.
 struct PrewarmShape {
@@ -217,11 +220,17 @@ void prewarm(benchmark::State& state, const PrewarmShape& shape) {
   const Json model = shape.make(largestTaken(shape));
   const ModelLayout layout = readModelLayout(model);
   PrewarmRow row{shape.name, prewarmWork(layout), prewarmFrames(layout), 0.0};
-  auto nam = NamModel::fromDocument(model);
+  // The best of a few loads' first resets (a later reset finds its buffers
+  // allocated and their pages mapped): the shared machine's load slows a run
+  // by up to 1.6 times, not every shape alike, and would decide the spread.
   for (auto _ : state) {
-    const double start = threadSeconds();
-    nam->reset(48000, 1024);
-    row.seconds = threadSeconds() - start;
+    row.seconds = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+      auto nam = NamModel::fromDocument(model);
+      const double start = threadSeconds();
+      nam->reset(48000, 1024);
+      row.seconds = std::min(row.seconds, threadSeconds() - start);
+    }
   }
   state.counters["share"] = static_cast<double>(row.count) / static_cast<double>(kMaxPrewarmWork);
   state.counters["ns_per_unit"] = 1e9 * row.seconds / static_cast<double>(row.count);
@@ -251,7 +260,8 @@ void printPrewarmTable() {
   if (prewarmRows().empty()) return;
   double cheapest = 1e30;
   double dearest = 0.0;
-  std::printf("\n| shape | count (share of the cap) | frames | pre-warm CPU | ns a unit |\n|---|---|---|---|---|\n");
+  std::printf("\n| shape | count (share of the cap) | frames | pre-warm CPU (best of %d) | ns a unit |\n|---|---|---|---|---|\n",
+              kRounds);
   for (const PrewarmRow& row : prewarmRows()) {
     const double share = static_cast<double>(row.count) / static_cast<double>(kMaxPrewarmWork);
     const double ns = 1e9 * row.seconds / static_cast<double>(row.count);

@@ -1,8 +1,9 @@
 #pragma once
 // The pre-warm's time against the layout's count of it (`Prewarm/<shape>`):
 // each family of shapes scaled to just under the count's cap, loaded, and
-// its first reset (blocks of 1024 frames) timed in thread CPU time; a table
-// of them all at the end of the run, with the time a counted unit takes.
+// its reset (blocks of 1024 frames) timed in thread CPU time, the best of 3;
+// a table of them all at the end of the run, with the time a counted unit
+// takes.
 
 #include <string>
 

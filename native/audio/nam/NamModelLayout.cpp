@@ -686,6 +686,14 @@ void addRenderFloats(const ModelLayout& layout, std::int64_t block, const std::s
 constexpr std::int64_t kRowBlockWork = 6;
 constexpr std::int64_t kRowPassWork = 4;
 constexpr std::int64_t kLayerStepWork = 8;
+// A layer of more rows than this finds its piece of frames outside the
+// core's cache at each pass: its passes and row blocks cost twice as much
+// (depthwise layers of 256 channels against 64, alike otherwise).
+constexpr std::int64_t kCachedLayerRows = 128;
+// A product of more weights than this reads them from beyond the core's
+// cache each piece of frames, half a multiply-add more a weight (layers of
+// 256 channels and kernel 16 against kernel 3).
+constexpr std::int64_t kCachedProductWeights = std::int64_t{1} << 18;
 // A tap further back than the caches hold (the model writes
 // kCachedHistoryBytes of history in fewer frames than its delay) is read
 // from memory, each input's tap once a frame (the other row blocks of its
@@ -693,9 +701,13 @@ constexpr std::int64_t kLayerStepWork = 8;
 // it waits; one of a few rows (a depthwise convolution, a head of one or two
 // outputs) waits on every such tap: a layer's convolution reads a few of
 // them a block (groups of 3 to 8 rows, in blocks of 3 or 4 rows, wait
-// longest), a head over many inputs all of them at once.
+// longest, and so do the taps of a layer of few channels, with no other
+// group's rows to work on meanwhile), a head over many inputs all of them at
+// once. A tap further back than kDistantHistoryBytes waits half as long again.
 constexpr std::int64_t kCachedHistoryBytes = std::int64_t{2} << 20;
-constexpr std::int64_t kWaitingGroupRows = 16;
+constexpr std::int64_t kDistantHistoryBytes = std::int64_t{16} << 20;
+constexpr std::int64_t kWaitingGroupRows = 32;
+constexpr std::int64_t kNarrowLayerRows = 16;
 constexpr std::int64_t kFarLayerTapWork = 44;
 constexpr std::int64_t kFarNarrowGroupTapWork = 72;
 constexpr std::int64_t kFarHeadTapWork = 28;
@@ -706,6 +718,10 @@ constexpr std::int64_t kLstmWeightWork = 1;
 constexpr std::int64_t kLstmFarWeightWork = 4;
 constexpr std::int64_t kCachedLstmWeights = std::int64_t{1} << 18;
 constexpr std::int64_t kLstmLayerStepWork = 512;
+// A ConvNet block's product runs at about two thirds of the rate of a
+// WaveNet layer's of the same channels and kernel: a unit more for each
+// kConvNetWeightsPerUnit of its weights.
+constexpr std::int64_t kConvNetWeightsPerUnit = 2;
 // A Linear model's taps all reach back through its one history.
 constexpr std::int64_t kLinearTapWork = 1;
 
@@ -742,12 +758,17 @@ struct ProductWork {
                           std::int64_t dilation = 1) const {
     const std::int64_t blocks = groups * ((out / groups + 3) / 4);
     // Loads cost a quarter of a multiply-add: a dense block uses each for 4 rows.
-    std::int64_t work = kRowBlockWork * blocks + blocks * (in / groups) * kernel / 4;
+    std::int64_t work = (out > kCachedLayerRows ? 2 : 1) * kRowBlockWork * blocks + blocks * (in / groups) * kernel / 4;
+    const std::int64_t weights = in / groups * out * kernel;
+    if (weights > kCachedProductWeights) work += weights / 2;
     const std::int64_t groupRows = out / groups;
-    if (kernel > 1 && groupRows <= kWaitingGroupRows &&
-        dilation * rows * std::int64_t{sizeof(float)} > kCachedHistoryBytes)
-      work += (groupRows >= 3 && groupRows <= 8 ? std::max(farTapWork, kFarNarrowGroupTapWork) : farTapWork) * in *
-              (kernel - 1);
+    const std::int64_t reach = dilation * rows * std::int64_t{sizeof(float)};
+    if (kernel > 1 && groupRows <= kWaitingGroupRows && reach > kCachedHistoryBytes) {
+      const std::int64_t tap =
+          groupRows >= 3 && (groupRows <= 8 || in <= kNarrowLayerRows) ? std::max(farTapWork, kFarNarrowGroupTapWork)
+                                                                         : farTapWork;
+      work += (reach > kDistantHistoryBytes ? 3 : 2) * tap * in * (kernel - 1) / 2;
+    }
     return work;
   }
 };
@@ -768,7 +789,7 @@ std::int64_t layerWork(const LayerArrayLayout& array, const WaveNetLayerLayout& 
     work += product(array.conditionSize, (film.shift ? 2 : 1) * rows, 1, film.groups);
     passes += rows;
   }
-  return work + kRowPassWork * passes;
+  return work + (c > kCachedLayerRows ? 2 : 1) * kRowPassWork * passes;
 }
 
 std::int64_t arrayWork(const LayerArrayLayout& array, std::int64_t rows) {
@@ -791,9 +812,12 @@ std::int64_t frameOverhead(const ModelLayout& layout, std::int64_t rows) {
         } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
           const ProductWork product{rows};
           std::int64_t work = 0;
-          for (std::size_t i = 0; i < architecture.dilations.size(); ++i)
+          for (std::size_t i = 0; i < architecture.dilations.size(); ++i) {
+            const std::int64_t in = i == 0 ? 1 : architecture.channels;
             work += kLayerStepWork + kRowPassWork * architecture.channels +
-                    product(i == 0 ? 1 : architecture.channels, architecture.channels, 2, 1, architecture.dilations[i]);
+                    product(in, architecture.channels, 2, 1, architecture.dilations[i]) +
+                    in * architecture.channels * 2 / kConvNetWeightsPerUnit;
+          }
           return work;
         } else if constexpr (std::is_same_v<T, LstmLayout>) {
           const std::int64_t h = architecture.hiddenSize;

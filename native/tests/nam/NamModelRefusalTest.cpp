@@ -190,6 +190,22 @@ Json longHead(int dilation, int conditionFrames) {
   return test::waveNetModel({.arrays = {array}, .condition = test::thinConditions(4, conditionFrames)});
 }
 
+// Sixteen ConvNet blocks of 64 channels, each `dilation` frames back: the
+// largest counted under the cap as a WaveNet's layers of the same size took
+// about 1.6 times as long to pre-warm as a model at the cap.
+Json convNetBlocks(int dilation) {
+  Json model = {{"version", "0.7.0"},
+                {"architecture", "ConvNet"},
+                {"config",
+                 {{"channels", 64},
+                  {"dilations", std::vector<int>(16, dilation)},
+                  {"batchnorm", true},
+                  {"activation", "Tanh"}}},
+                {"sample_rate", 48000}};
+  model["weights"] = std::vector<float>(static_cast<std::size_t>(ownWeightCount(model, 0).value()), 0.0f);
+  return model;
+}
+
 // The base WaveNet conditioned on a copy of itself with this sample rate
 // (none when null).
 Json conditionAtRate(const Json& rate) {
@@ -380,19 +396,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "pre-warm of 89897560785 units of work (81931 frames, each of 992005 weights held and 105230 for its "
                 "layers' other work), over the limit of 34359738368"},
         Refusal{"PrewarmStepsOfThinLayersOverTheLimit", thinLayers(),
-                "pre-warm of 59870945057 units of work (1305601 frames, each of 6217 weights held and 39640 for its "
+                "pre-warm of 59985837945 units of work (1305601 frames, each of 6217 weights held and 39728 for its "
                 "layers' other work), over the limit of 34359738368"},
         // Counted before at half, a third and all of the cap, as the
         // weights held and a step a layer, their pre-warms took 2 to 3, 2
         // to 3 and 8 s, where a model at the cap takes about 1.5 s now.
         Refusal{"PrewarmOfDepthwiseLayersOverTheLimit", depthwiseLayers(22, 1, 1, 65000),
-                "pre-warm of 45905776560 units of work (260001 frames, each of 28714 weights held and 147846 for its "
+                "pre-warm of 83368800648 units of work (260001 frames, each of 28714 weights held and 291934 for its "
                 "layers' other work), over the limit of 34359738368"},
         Refusal{"PrewarmOfDepthwiseLayersOfLongDilationsOverTheLimit", depthwiseLayers(7, 2, 8000, 86000),
-                "pre-warm of 55299338248 units of work (400001 frames, each of 11306 weights held and 126942 for its "
+                "pre-warm of 89536223840 units of work (400001 frames, each of 11306 weights held and 212534 for its "
                 "layers' other work), over the limit of 34359738368"},
         Refusal{"PrewarmOfAHeadOfLongDilationOverTheLimit", longHead(2400, 262075),
-                "pre-warm of 400496414360 units of work (1156301 frames, each of 13354 weights held and 333006 for its "
+                "pre-warm of 408590521360 units of work (1156301 frames, each of 13354 weights held and 340006 for its "
+                "layers' other work), over the limit of 34359738368"},
+        Refusal{"PrewarmOfConvNetBlocksOverTheLimit", convNetBlocks(15270),
+                "pre-warm of 49386313977 units of work (244321 frames, each of 127185 weights held and 74952 for its "
                 "layers' other work), over the limit of 34359738368"},
         Refusal{"ZeroChannels", with(base(), "/config/layers/0/channels", 0), "config.layers[0].channels = 0 is outside 1..256"},
         Refusal{"KernelOverTheLimit", with(base(), "/config/layers/1/kernel_size", 65),
