@@ -1061,11 +1061,12 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   // A built row of the list, by its filtered position; -1 when none is.
   int someBuiltRow(ZrPresetListWidget& panel) {
-    for (int tries = 0; tries < 20; ++tries) {
-      const int i = std::uniform_int_distribution<int>(0, 239)(rng);
-      if (panel.rowAt(i) != nullptr && !panel.rowAt(i)->visibleRegion().isEmpty()) return i;
-    }
-    return -1;
+    // One of the rows on show: a guess among all 240 missed most of the time.
+    std::vector<int> shown;
+    for (int i = 0; i < panel.listView()->itemCount(); ++i)
+      if (panel.rowAt(i) != nullptr && !panel.rowAt(i)->visibleRegion().isEmpty()) shown.push_back(i);
+    if (shown.empty()) return -1;
+    return shown[std::uniform_int_distribution<std::size_t>(0, shown.size() - 1)(rng)];
   }
 
   void dragListRow(ZrPresetListWidget& panel) {
