@@ -983,16 +983,20 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     if (QLatin1String(entry) == QLatin1String("Paste") && !chooseFromRowMenu(panel, "Copy")) return;
     if (!chooseFromRowMenu(panel, entry)) return;
     const std::size_t menu = lastSeen;
-    if (openRoutes(shownWindows).empty()) return;
+    const auto routes = openRoutes(shownWindows);
+    if (routes.empty()) return;
     holdOpen();
+    const QPointer<zr::Route> question = routes.back();
     const Answer answer = someAnswer();
     answerTopDialog(answer);
+    // The question closes (it slides away) before the next gesture.
+    for (int waited = 0; waited < 1000 && question && question->isActive(); waited += 50) advance(50);
+    if (question && question->isActive()) return;
     // Cancelled or closed, the question takes its menu's choice back.
-    if (answer != Answer::Continue && openRoutes(shownWindows).empty()) ledger->withdraw(menu);
+    if (answer != Answer::Continue) ledger->withdraw(menu);
     // A question not answered with Continue leaves nothing behind for the
     // next menu: now and then another row's Delete follows, confirmed.
     if (answer == Answer::Continue || chance() >= 50) return;
-    advance(10);
     if (!openRoutes(shownWindows).empty() || !chooseFromRowMenu(panel, "Delete")) return;
     if (!openRoutes(shownWindows).empty()) answerTopDialog(Answer::Continue);
   }
