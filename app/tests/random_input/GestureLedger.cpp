@@ -83,12 +83,7 @@ void GestureLedger::saveQuestionContinued(std::size_t question) {
   q.warningsAtContinue = warnings_;
 }
 
-void GestureLedger::eventEnded(int index) {
-  if (index < 0) return;
-  const std::size_t before = writesAtEventEnd_.empty() ? 0 : writesAtEventEnd_.back();
-  writesAtEventEnd_.resize(static_cast<std::size_t>(index) + 1, before);
-  writesAtEventEnd_.back() = device_.snapshot().writesTaken().size();
-}
+void GestureLedger::eventEnded() { writesAtEventEnd_.push_back(device_.snapshot().writesTaken().size()); }
 
 std::vector<std::string> GestureLedger::writesNotChosen() const {
   std::vector<std::string> out;

@@ -68,9 +68,9 @@ class GestureLedger {
   std::size_t saveQuestionOpened(int drawnCurrent);
   void saveQuestionContinued(std::size_t question);
 
-  // The test's event `index` and the time after it have passed: the writes
-  // taken so far are named after it in a failure.
-  void eventEnded(int index);
+  // The test's next event (they are counted from 0) and the time after it
+  // have passed: the writes taken since are named after it in a failure.
+  void eventEnded();
 
   // The user was told that something could not be done.
   void userWarned() { ++warnings_; }

@@ -1310,7 +1310,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
       randomEvent();
     }
     advance(std::uniform_int_distribution<int>(10, 150)(rng));
-    ledger->eventEnded(i);
+    ledger->eventEnded();
     // Windows the run closed come back now and then, so that each keeps being used.
     if (i % 250 == 249) openSettingsWindows();
     if (HasFatalFailure()) return;
