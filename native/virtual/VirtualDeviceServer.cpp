@@ -51,7 +51,11 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
   std::vector<Reply> late;
   const bool wasUpdating = state_.inUpdateMode();
   if (unheardLocked(message)) return {};
+  const std::size_t writesBefore = state_.writesTaken().size();
   std::vector<Reply> now = spoilLocked(message, state_.handle(message), late);
+  if (ownSwitchesHeld_ > 0) {
+    for (std::size_t w = writesBefore; w < state_.writesTaken().size(); ++w) writesBeforeOwnSwitchHeard_.push_back(w);
+  }
   if (!wasUpdating && state_.inUpdateMode()) enterUpdateModeLocked(true);
   sent_.insert(sent_.end(), now.begin(), now.end());
   if (lateKeepsOrder_ && scheduler_ != nullptr && !(late.empty() && held_.empty())) {
@@ -132,20 +136,21 @@ std::vector<Reply> VirtualDeviceServer::spoilLocked(const DeviceMessage& message
   return now;
 }
 
-void VirtualDeviceServer::sendLocked(std::vector<Reply> replies) {
+void VirtualDeviceServer::sendLocked(std::vector<Reply> replies, bool ownSwitch) {
   for (Reply& reply : replies) {
     sent_.push_back(reply);
     if (held_.empty()) {
       midi_.push(reply);
     } else {
-      holdLocked(std::move(reply), scheduler_->nowMs());
+      holdLocked(std::move(reply), scheduler_->nowMs(), ownSwitch);
     }
   }
 }
 
-void VirtualDeviceServer::holdLocked(Reply reply, std::int64_t dueMs) {
-  if (!held_.empty()) dueMs = std::max(dueMs, held_.back().first);
-  held_.emplace_back(dueMs, std::move(reply));
+void VirtualDeviceServer::holdLocked(Reply reply, std::int64_t dueMs, bool ownSwitch) {
+  if (!held_.empty()) dueMs = std::max(dueMs, held_.back().dueMs);
+  held_.push_back({dueMs, std::move(reply), ownSwitch});
+  if (ownSwitch) ++ownSwitchesHeld_;
   const auto delay = static_cast<int>(std::clamp<std::int64_t>(dueMs - scheduler_->nowMs(), 0, INT32_MAX));
   scheduler_->callAfter(delay, [this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.expired()) return;
@@ -156,15 +161,16 @@ void VirtualDeviceServer::holdLocked(Reply reply, std::int64_t dueMs) {
 
 void VirtualDeviceServer::sendDueLocked() {
   const std::int64_t now = scheduler_->nowMs();
-  while (!held_.empty() && held_.front().first <= now) {
-    midi_.push(held_.front().second);
+  while (!held_.empty() && held_.front().dueMs <= now) {
+    midi_.push(held_.front().reply);
+    if (held_.front().ownSwitch) --ownSwitchesHeld_;
     held_.pop_front();
   }
 }
 
 void VirtualDeviceServer::select(int index) {
   std::lock_guard lock(mutex_);
-  sendLocked(state_.select(index));
+  sendLocked(state_.select(index), /*ownSwitch=*/true);
 }
 
 void VirtualDeviceServer::turn(int slot, int parameter, float value) {
@@ -248,6 +254,11 @@ std::vector<Reply> VirtualDeviceServer::lost() const {
 std::vector<DeviceMessage> VirtualDeviceServer::unheard() const {
   std::lock_guard lock(mutex_);
   return unheard_;
+}
+
+std::vector<std::size_t> VirtualDeviceServer::writesBeforeOwnSwitchHeard() const {
+  std::lock_guard lock(mutex_);
+  return writesBeforeOwnSwitchHeard_;
 }
 
 void VirtualDeviceServer::clearSent() {

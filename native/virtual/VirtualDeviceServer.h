@@ -146,14 +146,20 @@ public:
   std::vector<Reply> lost() const;
   // Every message an Unheard fault kept from the device, in order.
   std::vector<DeviceMessage> unheard() const;
+  // The host's changes and switches (by their place in the state's
+  // writesTaken) the device took while word of a switch made on the device
+  // itself still waited behind a late answer: the host could not yet know
+  // that the device played another preset.
+  std::vector<std::size_t> writesBeforeOwnSwitchHeard() const;
 
   // The responder the device calls for each whole message.
   std::vector<Reply> respond(const DeviceMessage& message);
 
 private:
-  void sendLocked(std::vector<Reply> replies);
+  // `ownSwitch`: the pushes of a switch made on the device itself.
+  void sendLocked(std::vector<Reply> replies, bool ownSwitch = false);
   // Queues `reply` to go out at `dueMs`, not before those queued already.
-  void holdLocked(Reply reply, std::int64_t dueMs);
+  void holdLocked(Reply reply, std::int64_t dueMs, bool ownSwitch = false);
   // Sends the queued answers that are due, in order.
   void sendDueLocked();
   // The answers to send now; those held back go to `late` (lateDelayMs_).
@@ -171,7 +177,14 @@ private:
   std::deque<ScriptedFault> faults_;
   std::int64_t lateDelayMs_ = 0;
   bool lateKeepsOrder_ = true;
-  std::deque<std::pair<std::int64_t, Reply>> held_;  // (due time, answer), due times not decreasing
+  struct Held {
+    std::int64_t dueMs;
+    Reply reply;
+    bool ownSwitch;
+  };
+  std::deque<Held> held_;  // due times not decreasing
+  int ownSwitchesHeld_ = 0;
+  std::vector<std::size_t> writesBeforeOwnSwitchHeard_;
   std::vector<Reply> sent_;
   std::vector<Reply> lost_;
   std::vector<DeviceMessage> unheard_;

@@ -805,6 +805,28 @@ TEST_F(DeviceState, OnlyTheNamedAnswerOfAPasteIsLateAndTheAnswersAfterItWaitBehi
   EXPECT_EQ(shape(takeReplies()), (Shape{{kSingle, 0x01040003}, kEditedPush}));
 }
 
+// A save the host sends while word of the device's own switch waits behind
+// a late answer stores the preset the host has not heard of yet: told apart.
+TEST_F(DeviceState, WritesTakenBeforeTheHostCouldHearOfTheDevicesOwnSwitchAreToldApart) {
+  const auto save = [this] { return write(0x05000001, ints({3}) + text("Saved", 17)); };
+  device.select(4);  // nothing held: its word goes at once
+  takeReplies();
+  save();
+  EXPECT_TRUE(device.writesBeforeOwnSwitchHeard().empty());
+
+  device.addFault(ScriptedFault::late({kGlobal, {}}, 5000));
+  EXPECT_TRUE(request(kGlobal).empty());
+  device.select(17);
+  EXPECT_TRUE(save().empty());
+  const std::size_t heldSave = device.snapshot().writesTaken().size() - 1;
+  EXPECT_EQ(device.writesBeforeOwnSwitchHeard(), std::vector<std::size_t>{heldSave});
+
+  // Its word has gone: the next save is the host's own knowing choice.
+  settle(5000);
+  save();
+  EXPECT_EQ(device.writesBeforeOwnSwitchHeard(), std::vector<std::size_t>{heldSave});
+}
+
 TEST_F(DeviceState, ATruncatedAnswerIsAWholeShortReply) {
   device.addFault(ScriptedFault::truncated({kSingle, 0x010A0000}, 100));
   EXPECT_EQ(only(request(kSingle, ints({0x010A0000})), kSingle).size(), 100u);
