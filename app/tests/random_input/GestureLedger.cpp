@@ -89,13 +89,20 @@ std::vector<std::string> GestureLedger::writesNotChosen() const {
   std::vector<std::string> out;
   const zr::virt::VirtualDeviceState state = device_.snapshot();
   const std::vector<Write>& writes = state.writesTaken();
+  const std::vector<std::size_t> unheardSwitch = device_.writesBeforeOwnSwitchHeard();
   for (std::size_t w = 0; w < writes.size(); ++w) {
     const Write& write = writes[w];
-    const bool chosen = std::any_of(entries_.begin(), entries_.end(), [&write](const Entry& e) {
+    // The unit had stepped to another preset, but its word waited behind a
+    // late answer on the one cable: the save names only a slot, and no
+    // window could know whose working copy the device would store.
+    const bool raced = std::binary_search(unheardSwitch.begin(), unheardSwitch.end(), w);
+    const bool chosen = std::any_of(entries_.begin(), entries_.end(), [&write, raced](const Entry& e) {
       if (write.kind != Change::Save)
         return contains(e.seen.chosen, write.number) &&
                std::find(e.seen.writes.begin(), e.seen.writes.end(), write.kind) != e.seen.writes.end();
-      if (e.seen.saveInto != write.number || e.seen.current != write.playingNumber) return false;
+      if (e.seen.saveInto != write.number) return false;
+      if (raced) return true;
+      if (e.seen.current != write.playingNumber) return false;
       // The working copy the device held as the gesture was made, or, when
       // it played another preset then, one it started later.
       return e.deviceCurrent == e.seen.current ? write.workingCopy == e.workingCopy

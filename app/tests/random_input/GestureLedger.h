@@ -17,7 +17,9 @@
 //   key, or the slot Save As saved into.
 // - Every save stored the working copy of the preset drawn as current when
 //   its sheet or question opened: the one the device played then, or one it
-//   started later on that preset (a switch still on its way then).
+//   started later on that preset (a switch still on its way then). A save
+//   the device took while word of its own switch still waited behind a late
+//   answer needs only its slot chosen: no window could know.
 // - Every save question answered with "Continue" while the device still held
 //   the edits it was opened on stored them, unless the user was told that a
 //   command could not go.

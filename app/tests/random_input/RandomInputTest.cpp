@@ -83,6 +83,7 @@
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
 #include "widgets/menu/ZrMenuActions.h"
+#include "widgets/ui/toggle_button.h"
 
 namespace {
 
@@ -548,12 +549,18 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
         }
         return;
       }
-      if (panel->toolbar() != nullptr && w->parentWidget() == panel->toolbar() && qobject_cast<QAbstractButton*>(w)) {
-        const int current = drawnCurrent();
-        noteSeen({"toolbar " + w->objectName().toStdString(), drawnTicks(*panel), kListWrites, current, current});
-        return;
-      }
+      if (noteToolbarButton(*panel, *w)) return;
     }
+  }
+
+  // A toolbar button pressed (by the pointer, or by a key while it holds
+  // the keyboard): it acts on the ticked rows as drawn now.
+  bool noteToolbarButton(ZrPresetListWidget& panel, QWidget& w) {
+    if (panel.toolbar() == nullptr || w.parentWidget() != panel.toolbar() || !qobject_cast<QAbstractButton*>(&w))
+      return false;
+    const int current = drawnCurrent();
+    noteSeen({"toolbar " + w.objectName().toStdString(), drawnTicks(panel), kListWrites, current, current});
+    return true;
   }
 
   // A slot of Save As's sheet under the pointer: the preset drawn there now.
@@ -572,10 +579,12 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   }
 
   // An arrow key to the list: the current preset, and the one drawn next to
-  // it. A key to a row's own widget (its style box) chooses that row.
+  // it. A key to a row's own widget (its style box) chooses that row; one
+  // to a toolbar button may press it.
   void noteKey(QWidget& receiver, Qt::Key key) {
     ZrPresetListWidget* panel = listPanel();
     if (!ledger || panel == nullptr) return;
+    if (noteToolbarButton(*panel, receiver)) return;
     for (QWidget* w = &receiver; w != nullptr; w = w->parentWidget()) {
       if (auto* row = qobject_cast<ZrPresetItem*>(w)) {
         const int number = row->props().pick.number;
@@ -820,11 +829,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     if (strip == nullptr || !strip->saveAsButton().isVisible() || !strip->saveAsButton().isEnabled() ||
         strip->saveDialog() != nullptr)
       return false;
-    QWidget* window = strip->saveAsButton().window();
-    const QPoint at = strip->saveAsButton().mapTo(window, strip->saveAsButton().rect().center());
-    notePointer(window, at, Qt::LeftButton);
-    QTest::mouseClick(window, Qt::LeftButton, {}, at);
-    advance(10);
+    leftClick(strip->saveAsButton(), 10);
     return strip->saveDialog() != nullptr;
   }
 
@@ -876,11 +881,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     for (const char* name : names) {
       auto* button = top->content()->findChild<QAbstractButton*>(QLatin1String(name));
       if (button == nullptr || !button->isVisible() || !button->isEnabled()) continue;
-      QWidget* window = button->window();
-      const QPoint at = button->mapTo(window, button->rect().center());
-      notePointer(window, at, Qt::LeftButton);
-      QTest::mouseClick(window, Qt::LeftButton, {}, at);
-      advance(10);
+      leftClick(*button, 10);
       return;
     }
     QWidget* focus = QApplication::focusWidget();
@@ -917,7 +918,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
       advance(std::uniform_int_distribution<int>(10, 300)(rng));
       if (!openRoutes(shownWindows).empty()) return;
     }
-    switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
+    // A row menu's question twice as often as each other: its Import asks
+    // nothing here (no file is chosen), and only its Delete's question can
+    // leave a choice behind.
+    switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
       case 0:
         holdSaveAs();
         break;
@@ -928,6 +932,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
         holdTheClicksQuestion(*panel);
         break;
       case 3:
+      case 4:
         holdARowMenusQuestion(*panel);
         break;
       default:
@@ -973,7 +978,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // half the time with a few rows ticked first (the menu may be opened on
   // one of them or elsewhere).
   void holdARowMenusQuestion(ZrPresetListWidget& panel) {
-    static const std::vector<const char*> kEntries{"Delete", "Paste", "Import"};
+    // Delete twice as often: its question is the one a left-over choice
+    // would empty a preset through.
+    static const std::vector<const char*> kEntries{"Delete", "Delete", "Paste", "Import"};
+    showTheRowMenus(panel);
     if (chance() < 50) {
       for (int ticks = std::uniform_int_distribution<int>(1, 3)(rng); ticks > 0; --ticks) {
         if (clickListRow(panel, Qt::ControlModifier)) advance(10);
@@ -995,10 +1003,47 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     // Cancelled or closed, the question takes its menu's choice back.
     if (answer != Answer::Continue) ledger->withdraw(menu);
     // A question not answered with Continue leaves nothing behind for the
-    // next menu: now and then another row's Delete follows, confirmed.
-    if (answer == Answer::Continue || chance() >= 50) return;
+    // next menu: most times another row's Delete follows, confirmed.
+    if (answer == Answer::Continue || chance() >= 80) return;
     if (!openRoutes(shownWindows).empty() || !chooseFromRowMenu(panel, "Delete")) return;
     if (!openRoutes(shownWindows).empty()) answerTopDialog(Answer::Continue);
+  }
+
+  // The rows' menus are there on the presets tab out of manage mode, where
+  // a guitarist goes first.
+  void showTheRowMenus(ZrPresetListWidget& panel) {
+    if (panel.tabIndex() != 0) {
+      for (ZrToggleButton* tab : panel.findChildren<ZrToggleButton*>()) {
+        if (tab->index() == 0 && tab->isVisible()) leftClick(*tab, 100);
+      }
+    }
+    auto* manage = panel.findChild<QWidget*>(QStringLiteral("manageButton"));
+    if (manage != nullptr && manage->isVisible() && h.instance().controllers().isRegistered<PresetListSourceController>() &&
+        h.instance().controllers().find<PresetListSourceController>().manageMode.value()) {
+      leftClick(*manage, 100);
+    }
+  }
+
+  // A left click on `widget` where the user points at it, as the window
+  // system delivers it, then `thenMs` of time; nothing when none of it is
+  // shown.
+  void leftClick(QWidget& widget, int thenMs) {
+    const std::optional<QPoint> at = shownMiddle(widget);
+    if (!at) return;
+    QWidget* window = widget.window();
+    notePointer(window, *at, Qt::LeftButton);
+    QTest::mouseClick(window, Qt::LeftButton, {}, *at);
+    advance(thenMs);
+  }
+
+  // Where the user points on `area` of `widget` (all of it by default): the
+  // middle of the part its window shows, in the window's coordinates; none
+  // when none is shown (a row half scrolled out of its list shows only
+  // part of its name).
+  static std::optional<QPoint> shownMiddle(QWidget& widget, QRect area = {}) {
+    const QRect shown = widget.visibleRegion().boundingRect() & (area.isNull() ? widget.rect() : area);
+    if (shown.isEmpty()) return std::nullopt;
+    return widget.mapTo(widget.window(), shown.center());
   }
 
   // Right-clicks a built row and chooses `entry` in its menu; false when
@@ -1006,11 +1051,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   bool chooseFromRowMenu(ZrPresetListWidget& panel, const char* entry) {
     const int i = someBuiltRow(panel);
     ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
-    if (row == nullptr) return false;
+    const std::optional<QPoint> at = row == nullptr ? std::nullopt : shownMiddle(*row, row->nameRect());
+    if (!at) return false;
     QWidget* window = row->window();
-    const QPoint at = row->mapTo(window, row->nameRect().center());
-    notePointer(window, at, Qt::RightButton);
-    QTest::mouseClick(window, Qt::RightButton, {}, at);
+    notePointer(window, *at, Qt::RightButton);
+    QTest::mouseClick(window, Qt::RightButton, {}, *at);
     advance(static_cast<int>(ContextMenu::kOpeningMs));
     const auto routes = openRoutes(shownWindows);
     auto* menu = routes.empty() || !routes.back() ? nullptr : qobject_cast<ContextMenu*>(routes.back()->content());
@@ -1029,9 +1074,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   void holdADrag(ZrPresetListWidget& panel) {
     const int from = someBuiltRow(panel);
     QWidget* handle = from < 0 ? nullptr : panel.listView()->dragHandle(from);
-    if (handle == nullptr || handle->visibleRegion().isEmpty()) return;
+    const std::optional<QPoint> at = handle == nullptr ? std::nullopt : shownMiddle(*handle);
+    if (!at) return;
     QPointer<QWidget> window = handle->window();
-    const QPoint start = handle->mapTo(window, handle->rect().center());
+    const QPoint start = *at;
     QTest::mousePress(window, Qt::LeftButton, {}, start);
     QTest::mouseMove(window, QPoint(start.x(), std::min(start.y() + 5, window->height() - 1)));
     holdOpen();
@@ -1076,9 +1122,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   void dragListRow(ZrPresetListWidget& panel) {
     const int from = someBuiltRow(panel);
     QWidget* handle = from < 0 ? nullptr : panel.listView()->dragHandle(from);
-    if (handle == nullptr || handle->visibleRegion().isEmpty()) return;
+    const std::optional<QPoint> at = handle == nullptr ? std::nullopt : shownMiddle(*handle);
+    if (!at) return;
     QWidget* window = handle->window();
-    const QPoint start = handle->mapTo(window, handle->rect().center());
+    const QPoint start = *at;
     const int by = std::uniform_int_distribution<int>(-4, 4)(rng) * PresetListSourceController::kRowHeight;
     const QPoint end(start.x(), std::clamp(start.y() + by, 0, window->height() - 1));
     QTest::mousePress(window, Qt::LeftButton, {}, start);
@@ -1090,11 +1137,11 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   bool clickListRow(ZrPresetListWidget& panel, Qt::KeyboardModifiers modifiers = {}) {
     const int i = someBuiltRow(panel);
     ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
-    if (row == nullptr) return false;
+    const std::optional<QPoint> at = row == nullptr ? std::nullopt : shownMiddle(*row, row->nameRect());
+    if (!at) return false;
     QWidget* window = row->window();
-    const QPoint at = row->mapTo(window, row->nameRect().center());
-    notePointer(window, at, Qt::LeftButton);
-    QTest::mouseClick(window, Qt::LeftButton, modifiers, at);
+    notePointer(window, *at, Qt::LeftButton);
+    QTest::mouseClick(window, Qt::LeftButton, modifiers, *at);
     return true;
   }
 
