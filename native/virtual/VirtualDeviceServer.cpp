@@ -53,7 +53,7 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
   if (unheardLocked(message)) return {};
   const std::size_t writesBefore = state_.writesTaken().size();
   std::vector<Reply> now = spoilLocked(message, state_.handle(message), late);
-  if (ownSwitchesHeld_ > 0) {
+  if (std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.ownSwitch; })) {
     for (std::size_t w = writesBefore; w < state_.writesTaken().size(); ++w) writesBeforeOwnSwitchHeard_.push_back(w);
   }
   if (!wasUpdating && state_.inUpdateMode()) enterUpdateModeLocked(true);
@@ -150,7 +150,6 @@ void VirtualDeviceServer::sendLocked(std::vector<Reply> replies, bool ownSwitch)
 void VirtualDeviceServer::holdLocked(Reply reply, std::int64_t dueMs, bool ownSwitch) {
   if (!held_.empty()) dueMs = std::max(dueMs, held_.back().dueMs);
   held_.push_back({dueMs, std::move(reply), ownSwitch});
-  if (ownSwitch) ++ownSwitchesHeld_;
   const auto delay = static_cast<int>(std::clamp<std::int64_t>(dueMs - scheduler_->nowMs(), 0, INT32_MAX));
   scheduler_->callAfter(delay, [this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.expired()) return;
@@ -163,7 +162,6 @@ void VirtualDeviceServer::sendDueLocked() {
   const std::int64_t now = scheduler_->nowMs();
   while (!held_.empty() && held_.front().dueMs <= now) {
     midi_.push(held_.front().reply);
-    if (held_.front().ownSwitch) --ownSwitchesHeld_;
     held_.pop_front();
   }
 }

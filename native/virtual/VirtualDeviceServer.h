@@ -183,7 +183,6 @@ private:
     bool ownSwitch;
   };
   std::deque<Held> held_;  // due times not decreasing
-  int ownSwitchesHeld_ = 0;
   std::vector<std::size_t> writesBeforeOwnSwitchHeard_;
   std::vector<Reply> sent_;
   std::vector<Reply> lost_;

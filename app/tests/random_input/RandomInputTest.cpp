@@ -1049,11 +1049,9 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // Right-clicks a built row and chooses `entry` in its menu; false when
   // no menu opened or the entry is not there.
   bool chooseFromRowMenu(ZrPresetListWidget& panel, const char* entry) {
-    const int i = someBuiltRow(panel);
-    ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
-    const std::optional<QPoint> at = row == nullptr ? std::nullopt : shownMiddle(*row, row->nameRect());
+    QWidget* window = nullptr;
+    const std::optional<QPoint> at = someRowsName(panel, window);
     if (!at) return false;
-    QWidget* window = row->window();
     notePointer(window, *at, Qt::RightButton);
     QTest::mouseClick(window, Qt::RightButton, {}, *at);
     advance(static_cast<int>(ContextMenu::kOpeningMs));
@@ -1072,11 +1070,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // A row pressed by its handle, moved a little, held while the list may be
   // drawn again, then moved and released.
   void holdADrag(ZrPresetListWidget& panel) {
-    const int from = someBuiltRow(panel);
-    QWidget* handle = from < 0 ? nullptr : panel.listView()->dragHandle(from);
-    const std::optional<QPoint> at = handle == nullptr ? std::nullopt : shownMiddle(*handle);
+    QWidget* handleWindow = nullptr;
+    const std::optional<QPoint> at = someRowsHandle(panel, handleWindow);
     if (!at) return;
-    QPointer<QWidget> window = handle->window();
+    QPointer<QWidget> window = handleWindow;
     const QPoint start = *at;
     QTest::mousePress(window, Qt::LeftButton, {}, start);
     QTest::mouseMove(window, QPoint(start.x(), std::min(start.y() + 5, window->height() - 1)));
@@ -1119,12 +1116,27 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
     return shown[std::uniform_int_distribution<std::size_t>(0, shown.size() - 1)(rng)];
   }
 
+  // Where the user points at a row on show, picked at random: its name, or
+  // its drag handle; with the row's `window`. None when no row's part is shown.
+  std::optional<QPoint> someRowsName(ZrPresetListWidget& panel, QWidget*& window) {
+    const int i = someBuiltRow(panel);
+    ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
+    if (row == nullptr) return std::nullopt;
+    window = row->window();
+    return shownMiddle(*row, row->nameRect());
+  }
+  std::optional<QPoint> someRowsHandle(ZrPresetListWidget& panel, QWidget*& window) {
+    const int i = someBuiltRow(panel);
+    QWidget* handle = i < 0 ? nullptr : panel.listView()->dragHandle(i);
+    if (handle == nullptr) return std::nullopt;
+    window = handle->window();
+    return shownMiddle(*handle);
+  }
+
   void dragListRow(ZrPresetListWidget& panel) {
-    const int from = someBuiltRow(panel);
-    QWidget* handle = from < 0 ? nullptr : panel.listView()->dragHandle(from);
-    const std::optional<QPoint> at = handle == nullptr ? std::nullopt : shownMiddle(*handle);
+    QWidget* window = nullptr;
+    const std::optional<QPoint> at = someRowsHandle(panel, window);
     if (!at) return;
-    QWidget* window = handle->window();
     const QPoint start = *at;
     const int by = std::uniform_int_distribution<int>(-4, 4)(rng) * PresetListSourceController::kRowHeight;
     const QPoint end(start.x(), std::clamp(start.y() + by, 0, window->height() - 1));
@@ -1135,11 +1147,9 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   // Clicks a built row's name (with `modifiers`); false when none is built.
   bool clickListRow(ZrPresetListWidget& panel, Qt::KeyboardModifiers modifiers = {}) {
-    const int i = someBuiltRow(panel);
-    ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
-    const std::optional<QPoint> at = row == nullptr ? std::nullopt : shownMiddle(*row, row->nameRect());
+    QWidget* window = nullptr;
+    const std::optional<QPoint> at = someRowsName(panel, window);
     if (!at) return false;
-    QWidget* window = row->window();
     notePointer(window, *at, Qt::LeftButton);
     QTest::mouseClick(window, Qt::LeftButton, modifiers, *at);
     return true;
