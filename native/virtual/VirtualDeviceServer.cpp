@@ -1,5 +1,6 @@
 #include "virtual/VirtualDeviceServer.h"
 
+#include "virtual/VirtualAddresses.h"
 #include "virtual/VirtualMidiDevice.h"
 
 #include <algorithm>
@@ -13,6 +14,12 @@ bool matches(const MessageMatch& match, std::uint32_t address, std::span<const s
   if (match.address != address) return false;
   if (!match.code) return true;
   return body.size() >= 4 && static_cast<std::uint32_t>(readLe32(body, 0)) == *match.code;
+}
+
+// What a push tells the host of the working copy's edited flag, if anything.
+std::optional<bool> toldEdited(const Reply& reply) {
+  if (!matches({kGlobalSingle, kEditedCode}, reply.address, reply.body) || reply.body.size() < 8) return std::nullopt;
+  return readLe32(reply.body, 4) != 0;
 }
 
 }  // namespace
@@ -56,6 +63,11 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
   if (std::any_of(held_.begin(), held_.end(), [](const Held& h) { return h.ownSwitch; })) {
     for (std::size_t w = writesBefore; w < state_.writesTaken().size(); ++w) writesBeforeOwnSwitchHeard_.push_back(w);
   }
+  for (std::size_t w = writesBefore; w < state_.writesTaken().size(); ++w) {
+    const VirtualDeviceState::Write& write = state_.writesTaken()[w];
+    if (write.edited && write.workingCopy != heardEditedCopy_) writesBeforeEditedHeard_.push_back(w);
+  }
+  const std::int64_t copy = state_.workingCopy();
   if (!wasUpdating && state_.inUpdateMode()) enterUpdateModeLocked(true);
   sent_.insert(sent_.end(), now.begin(), now.end());
   if (lateKeepsOrder_ && scheduler_ != nullptr && !(late.empty() && held_.empty())) {
@@ -63,6 +75,7 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
     std::vector<Reply> out;
     for (Reply& reply : now) {
       if (held_.empty()) {
+        heardLocked(reply, copy);
         out.push_back(std::move(reply));
       } else {
         holdLocked(std::move(reply), at);
@@ -72,6 +85,9 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
     for (Reply& reply : late) holdLocked(std::move(reply), at + lateDelayMs_);
     return out;
   }
+  // Out of order (or at once without a scheduler): told as sent.
+  for (const std::vector<Reply>* replies : {&now, &late})
+    for (const Reply& reply : *replies) heardLocked(reply, copy);
   if (late.empty()) return now;
   sent_.insert(sent_.end(), late.begin(), late.end());
   if (scheduler_ == nullptr) {
@@ -93,6 +109,11 @@ bool VirtualDeviceServer::unheardLocked(const DeviceMessage& message) {
   if (fault == faults_.end() || fault->kind != FaultKind::Unheard) return false;
   if (--fault->times <= 0) faults_.erase(fault);
   unheard_.push_back(message);
+  // What it would have done, on a copy of the state.
+  VirtualDeviceState would = state_;
+  const std::size_t before = would.writesTaken().size();
+  static_cast<void>(would.handle(message));
+  if (would.writesTaken().size() > before) unheardWrites_.push_back({before, would.writesTaken().back()});
   return true;
 }
 
@@ -140,6 +161,7 @@ void VirtualDeviceServer::sendLocked(std::vector<Reply> replies, bool ownSwitch)
   for (Reply& reply : replies) {
     sent_.push_back(reply);
     if (held_.empty()) {
+      heardLocked(reply, state_.workingCopy());
       midi_.push(reply);
     } else {
       holdLocked(std::move(reply), scheduler_->nowMs(), ownSwitch);
@@ -149,7 +171,7 @@ void VirtualDeviceServer::sendLocked(std::vector<Reply> replies, bool ownSwitch)
 
 void VirtualDeviceServer::holdLocked(Reply reply, std::int64_t dueMs, bool ownSwitch) {
   if (!held_.empty()) dueMs = std::max(dueMs, held_.back().dueMs);
-  held_.push_back({dueMs, std::move(reply), ownSwitch});
+  held_.push_back({dueMs, std::move(reply), ownSwitch, state_.workingCopy()});
   const auto delay = static_cast<int>(std::clamp<std::int64_t>(dueMs - scheduler_->nowMs(), 0, INT32_MAX));
   scheduler_->callAfter(delay, [this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.expired()) return;
@@ -161,6 +183,7 @@ void VirtualDeviceServer::holdLocked(Reply reply, std::int64_t dueMs, bool ownSw
 void VirtualDeviceServer::sendDueLocked() {
   const std::int64_t now = scheduler_->nowMs();
   while (!held_.empty() && held_.front().dueMs <= now) {
+    heardLocked(held_.front().reply, held_.front().copy);
     midi_.push(held_.front().reply);
     held_.pop_front();
   }
@@ -257,6 +280,20 @@ std::vector<DeviceMessage> VirtualDeviceServer::unheard() const {
 std::vector<std::size_t> VirtualDeviceServer::writesBeforeOwnSwitchHeard() const {
   std::lock_guard lock(mutex_);
   return writesBeforeOwnSwitchHeard_;
+}
+
+void VirtualDeviceServer::heardLocked(const Reply& reply, std::int64_t copy) {
+  if (const std::optional<bool> edited = toldEdited(reply)) heardEditedCopy_ = *edited ? copy : -1;
+}
+
+std::vector<VirtualDeviceServer::UnheardWrite> VirtualDeviceServer::unheardWrites() const {
+  std::lock_guard lock(mutex_);
+  return unheardWrites_;
+}
+
+std::vector<std::size_t> VirtualDeviceServer::writesBeforeEditedHeard() const {
+  std::lock_guard lock(mutex_);
+  return writesBeforeEditedHeard_;
 }
 
 void VirtualDeviceServer::clearSent() {

@@ -146,11 +146,24 @@ public:
   std::vector<Reply> lost() const;
   // Every message an Unheard fault kept from the device, in order.
   std::vector<DeviceMessage> unheard() const;
+  // The change or switch each of those would have made (those that would
+  // have made one), with the number of writes the device had taken then.
+  struct UnheardWrite {
+    std::size_t writesBefore;
+    VirtualDeviceState::Write write;
+  };
+  std::vector<UnheardWrite> unheardWrites() const;
   // The host's changes and switches (by their place in the state's
   // writesTaken) the device took while word of a switch made on the device
   // itself still waited behind a late answer: the host could not yet know
   // that the device played another preset.
   std::vector<std::size_t> writesBeforeOwnSwitchHeard() const;
+  // Those taken while the working copy held edits the host had not been
+  // told of: the push saying so (0x11000001 {0x800, 1}, after a knob turned
+  // on the device or the host's own edit, or answering a read of the flag)
+  // still waited behind a late answer, or a fault kept it from the host.
+  // The host could not know that a switch would drop edits.
+  std::vector<std::size_t> writesBeforeEditedHeard() const;
 
   // The responder the device calls for each whole message.
   std::vector<Reply> respond(const DeviceMessage& message);
@@ -181,9 +194,15 @@ private:
     std::int64_t dueMs;
     Reply reply;
     bool ownSwitch;
+    std::int64_t copy;  // the working copy as it was made
   };
+  // A reply the host gets now, made while `copy` was the working copy.
+  void heardLocked(const Reply& reply, std::int64_t copy);
   std::deque<Held> held_;  // due times not decreasing
   std::vector<std::size_t> writesBeforeOwnSwitchHeard_;
+  std::vector<std::size_t> writesBeforeEditedHeard_;
+  std::int64_t heardEditedCopy_ = -1;  // the working copy the host was last told is edited
+  std::vector<UnheardWrite> unheardWrites_;
   std::vector<Reply> sent_;
   std::vector<Reply> lost_;
   std::vector<DeviceMessage> unheard_;

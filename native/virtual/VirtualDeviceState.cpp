@@ -36,7 +36,6 @@ constexpr std::uint32_t kChainSub = 0x01040000;
 constexpr std::uint32_t kParameterSub = 0x01050001;
 constexpr std::uint32_t kStatesSub = 0x01050007;
 constexpr std::uint32_t kOverloadCode = 0x700;
-constexpr std::uint32_t kEditedCode = 0x800;
 constexpr std::uint32_t kDisplayModeCode = 0x1300;
 
 constexpr std::size_t kUserNameField = 16;   // what a rename carries
@@ -299,7 +298,8 @@ bool VirtualDeviceState::applyListChange(Change change, std::span<const std::uin
   if (!f.ok() || !inRange(first, kPresetCount)) return false;
   const auto at = [this](int index) -> StoredPreset& { return presets_[static_cast<std::size_t>(index)]; };
   const auto wrote = [&](int position, std::int32_t source = -1) {
-    writes_.push_back({change, position, at(position).number, current_, workingCopy_, source, at(current_).number});
+    writes_.push_back(
+        {change, position, at(position).number, current_, workingCopy_, source, at(current_).number, edited_});
   };
   context.position = first;
   switch (change) {

@@ -89,8 +89,9 @@ public:
   // asked for, in order: what changed it (a switch: `Select`), the slot and
   // the number of the preset there, the preset played then (its slot and
   // number) and its working copy (a save stores that copy; each preset made
-  // current starts a new one), and for a copy the number of the preset
-  // copied.
+  // current starts a new one), whether that copy held edits as the write
+  // came (a switch then dropped them), and for a copy the number of the
+  // preset copied.
   struct Write {
     Change kind;
     int position;
@@ -99,6 +100,7 @@ public:
     std::int64_t workingCopy;
     std::int32_t source = -1;
     std::int32_t playingNumber = -1;
+    bool edited = false;
   };
   const std::vector<Write>& writesTaken() const { return writes_; }
   // The working copy of the current preset: a new number each time a
