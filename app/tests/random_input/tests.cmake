@@ -6,7 +6,11 @@ zr_add_app_test(random_input_tests
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GestureLedger.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RandomInput.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RandomInputChecks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RandomInputHolds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomInputTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RandomInputWindows.cpp
   LIBS app_ui zr_native Qt6::Test)
 if(TARGET random_input_tests)
   # Pointer input goes through the window, as the window system's would.
