@@ -5,8 +5,18 @@ namespace zr::test {
 namespace {
 
 // What a row's menu or the toolbar may do to the presets they act on (a
-// rename sheet sets the style too).
-const std::vector<Change> kListWrites{Change::Delete, Change::Copy, Change::Import, Change::Rename, Change::Style};
+// rename sheet sets the style too), and what each of their entries does:
+// an import goes where its location sheet says (see noteOpened), an export
+// and a copy write nothing.
+const std::vector<Change> kListWrites{Change::Delete, Change::Copy, Change::Rename, Change::Style};
+const std::map<QString, std::vector<Change>> kEntryWrites{
+    {QStringLiteral("Import"), {}},
+    {QStringLiteral("Export"), {}},
+    {QStringLiteral("Rename"), {Change::Rename, Change::Style}},
+    {QStringLiteral("Copy"), {}},
+    {QStringLiteral("Paste"), {Change::Copy}},
+    {QStringLiteral("Delete"), {Change::Delete}},
+};
 // A click or a key on a row: its style, or a switch to it.
 const std::vector<Change> kRowWrites{Change::Style, Change::Select};
 
@@ -28,6 +38,24 @@ const std::vector<Key> kKeys{
 };
 
 }  // namespace
+
+void RandomInputPicker::pickFiles(const Request& request, FilesChosen done) {
+  const QStringList files = presetFiles();
+  if (!request.extensions.contains(QStringLiteral("prst")) || files.isEmpty()) {
+    done({});
+    return;
+  }
+  done({files[std::uniform_int_distribution<qsizetype>(0, files.size() - 1)(rng)]});
+}
+
+void RandomInputPicker::pickFolder(const QString&, FolderChosen done) { done(folder.path()); }
+
+QStringList RandomInputPicker::presetFiles() const {
+  QStringList out;
+  for (const QString& name : QDir(folder.path()).entryList({QStringLiteral("*.prst")}, QDir::Files, QDir::Name))
+    out << QDir(folder.path()).filePath(name);
+  return out;
+}
 
 RandomInput::RandomInput() {
   // The run is about the pages, not the first-run tips over them.
@@ -102,41 +130,18 @@ std::vector<int> RandomInput::drawnTicks(ZrPresetListWidget& panel) {
   return out;
 }
 
-std::size_t RandomInput::noteSeen(zr::test::GestureLedger::Seen seen) {
+std::size_t RandomInput::noteSeen(GestureLedger::Seen seen) {
   seen.gesture = "event " + std::to_string(eventIndex) + ": " + seen.gesture;
   lastSeen = ledger->saw(std::move(seen));
+  lastSeenEvent = eventIndex;
   return lastSeen;
 }
 
-// "Continue" under `at` in `window`, on a save question seen and still
-// open (one closing hears nothing), and that question's entry; null when
-// there is none.
-QAbstractButton* RandomInput::continueAt(QWidget* window, QPoint at, std::size_t& question) {
-  for (QWidget* w = window->childAt(at); w != nullptr && w != window; w = w->parentWidget()) {
-    auto* button = qobject_cast<QAbstractButton*>(w);
-    if (button == nullptr || w->objectName() != QLatin1String("confirm") || !w->isEnabled()) continue;
-    for (const SeenQuestion& seen : seenQuestions) {
-      if (!seen.route || !seen.route->isActive() || !seen.route->isAncestorOf(w)) continue;
-      question = seen.id;
-      return button;
-    }
-  }
-  return nullptr;
-}
+void RandomInput::awaitChoice(std::size_t entry) { choices.push_back({entry, eventIndex, {}}); }
 
-// A pointer going down at `at` in `window`: a row of the list (its menu
-// with the right button), a toolbar button, a slot of Save As's sheet, or
-// "Continue" on a save question. A button answers only a left press let
-// go on it: a right click never presses it, and a drag's press
-// (`letGoThere` false) answers only when its release comes back onto the
-// button, which drag() sees to.
-void RandomInput::notePointer(QWidget* window, QPoint at, Qt::MouseButton button, bool letGoThere) {
+void RandomInput::notePointer(QWidget* window, QPoint at, Qt::MouseButton button) {
   if (!ledger || window == nullptr) return;
   noteSlotChosen(window, at);
-  if (std::size_t question = 0; continueAt(window, at, question) != nullptr) {
-    if (button == Qt::LeftButton && letGoThere) ledger->saveQuestionContinued(question);
-    return;
-  }
   QWidget* under = window->childAt(at);
   ZrPresetListWidget* panel = listPanel();
   for (QWidget* w = under; w != nullptr && w != window; w = w->parentWidget()) {
@@ -148,24 +153,34 @@ void RandomInput::notePointer(QWidget* window, QPoint at, Qt::MouseButton button
         // A menu acts on the ticked rows when opened on one, else on its row.
         const std::vector<int> ticked = drawnTicks(*panel);
         const bool onTicked = std::find(ticked.begin(), ticked.end(), number) != ticked.end();
-        noteSeen({"menu on preset " + std::to_string(number), onTicked ? ticked : std::vector<int>{number},
-                  kListWrites, current, current});
+        awaitChoice(noteSeen({"menu on preset " + std::to_string(number), "menu",
+                              onTicked ? ticked : std::vector<int>{number}, kListWrites, -1, current}));
       } else {
-        noteSeen({"click on preset " + std::to_string(number), {number}, kRowWrites, current, current});
+        noteSeen({"click on preset " + std::to_string(number), "click", {number}, kRowWrites, -1, current});
       }
       return;
+    }
+    // An entry of a row's menu: the menu's writes are that entry's.
+    if (const auto writes = kEntryWrites.find(w->objectName());
+        button == Qt::LeftButton && writes != kEntryWrites.end() && w->parentWidget() != panel->toolbar()) {
+      for (QWidget* menu = w; menu != nullptr; menu = menu->parentWidget()) {
+        if (qobject_cast<ContextMenu*>(menu) == nullptr) continue;
+        if (!choices.empty()) ledger->narrow(choices.back().entry, writes->second);
+        return;
+      }
     }
     if (noteToolbarButton(*panel, *w)) return;
   }
 }
 
-// A toolbar button pressed (by the pointer, or by a key while it holds
-// the keyboard): it acts on the ticked rows as drawn now.
 bool RandomInput::noteToolbarButton(ZrPresetListWidget& panel, QWidget& w) {
   if (panel.toolbar() == nullptr || w.parentWidget() != panel.toolbar() || !qobject_cast<QAbstractButton*>(&w))
     return false;
   const int current = drawnCurrent();
-  noteSeen({"toolbar " + w.objectName().toStdString(), drawnTicks(panel), kListWrites, current, current});
+  const QString key = w.objectName();
+  const auto writes = kEntryWrites.find(key.endsWith(QLatin1String(" Preset")) ? key.section(QLatin1Char(' '), 0, 0) : key);
+  awaitChoice(noteSeen({"toolbar " + key.toStdString(), "toolbar", drawnTicks(panel),
+                        writes != kEntryWrites.end() ? writes->second : kListWrites, -1, current}));
   return true;
 }
 
@@ -173,7 +188,7 @@ bool RandomInput::noteToolbarButton(ZrPresetListWidget& panel, QWidget& w) {
 void RandomInput::noteSlotChosen(QWidget* window, QPoint at) {
   ZrPresetSettingWidget* strip = presetStrip();
   zr::Route* sheet = strip ? strip->saveDialog() : nullptr;
-  if (!ledger || sheet == nullptr || sheet != seenSaveAs) return;
+  if (!ledger || sheet == nullptr || !answers.watched(sheet)) return;
   auto* field = sheet->content()->findChild<DropdownSearchField*>();
   PopupMenuPanel* menu = field ? field->menu() : nullptr;
   auto* rows = menu ? qobject_cast<SelectionWidget*>(menu->content()) : nullptr;
@@ -195,7 +210,7 @@ void RandomInput::noteKey(QWidget& receiver, Qt::Key key) {
     if (auto* row = qobject_cast<ZrPresetItem*>(w)) {
       const int number = row->props().pick.number;
       const int current = drawnCurrent();
-      noteSeen({"key on preset " + std::to_string(number), {number}, kRowWrites, current, current});
+      noteSeen({"key on preset " + std::to_string(number), "key", {number}, kRowWrites, -1, current});
       break;
     }
   }
@@ -204,8 +219,8 @@ void RandomInput::noteKey(QWidget& receiver, Qt::Key key) {
   if (&receiver != list && !list->isAncestorOf(&receiver)) return;
   const int current = drawnCurrent();
   const int next = drawnNextTo(*panel, key == Qt::Key_Down);
-  noteSeen({"arrow on preset " + std::to_string(current) + " towards preset " + std::to_string(next), {next},
-            {Change::Select}, current, current});
+  noteSeen({"arrow on preset " + std::to_string(current) + " towards preset " + std::to_string(next), "arrow",
+            {next}, {Change::Select}, -1, current});
 }
 
 // The preset drawn below (or above) the current one, with wrap, or the
@@ -232,29 +247,77 @@ bool RandomInput::asksToSave(zr::Route& route) {
   return std::any_of(labels.begin(), labels.end(), [&question](QLabel* label) { return label->text() == question; });
 }
 
-// Save As's sheet and a save question, each when first on show, with
-// what is drawn as current then: what they will save.
 void RandomInput::watchOpenedDialogs() {
   if (!ledger) return;
+  answers.sweep();
+  for (const QPointer<zr::Route>& route : openRoutes(shownWindows)) {
+    if (!route || !route->isActive() || answers.watched(route)) continue;
+    RouteAnswers::OnAnswer onAnswer = noteOpened(*route);
+    // The last gesture awaiting a choice takes every dialog opened since.
+    if (!choices.empty()) {
+      choices.back().routes.emplace_back(route);
+      onAnswer = [this, entry = choices.back().entry, then = std::move(onAnswer)](GestureLedger::Answer answer) {
+        for (Choice& choice : choices)
+          if (choice.entry == entry && answer == GestureLedger::Answer::Continue) choice.continued = true;
+        if (then) then(answer);
+      };
+    }
+    answers.watch(route, std::move(onAnswer));
+  }
+  endChoices();
+}
+
+RouteAnswers::OnAnswer RandomInput::noteOpened(zr::Route& route) {
   ZrPresetSettingWidget* strip = presetStrip();
-  zr::Route* sheet = strip ? strip->saveDialog() : nullptr;
-  if (sheet != nullptr && sheet != seenSaveAs) {
-    seenSaveAs = sheet;
+  if (strip != nullptr && strip->saveDialog() == &route) {
     const int current = drawnCurrent();
     // Saved, the window switches to the slot saved into.
-    saveAsOpening = noteSeen({"Save As", {current}, {Change::Select}, current, current});
+    saveAsOpening = noteSeen({"Save As", "Save As", {current}, {Change::Select}, current, current});
+    return [this, opening = saveAsOpening](GestureLedger::Answer answer) { ledger->answered(opening, answer); };
   }
-  // Every question open is remembered, not only the last: with two open
-  // at once (the arrows' over the click's), each stays the question it
-  // was when first on show.
-  std::erase_if(seenQuestions, [](const SeenQuestion& seen) { return seen.route.isNull(); });
-  for (const QPointer<zr::Route>& route : openRoutes(shownWindows)) {
-    if (!route || !asksToSave(*route) ||
-        std::any_of(seenQuestions.begin(), seenQuestions.end(),
-                    [&route](const SeenQuestion& seen) { return seen.route == route; }))
-      continue;
-    seenQuestions.push_back({route, ledger->saveQuestionOpened(drawnCurrent())});
+  if (asksToSave(route)) {
+    // Opened by the gesture just made (a click or key on a row, an arrow, an
+    // export), or by a switch that waited.
+    std::optional<std::size_t> opener;
+    std::string kind = "waiting switch's question";
+    if (lastSeenEvent == eventIndex) {
+      const std::string& by = ledger->kindOf(lastSeen);
+      if (by == "click" || by == "key") kind = "click's question";
+      if (by == "arrow") kind = "arrows' question";
+      if (by == "menu" || by == "toolbar") kind = "export's question";
+      if (kind != "waiting switch's question") opener = lastSeen;
+    }
+    const std::size_t question = ledger->saveQuestionOpened(drawnCurrent(), opener, kind);
+    return [this, question](GestureLedger::Answer answer) { ledger->saveQuestionAnswered(question, answer); };
   }
+  // (The IR and clone import sheets never open: their files' pick is
+  // cancelled.)
+  auto* sheet = qobject_cast<ImportAlertSheet*>(route.content());
+  if (sheet != nullptr) {
+    // Its rows are the list as drawn now: Import imports into the presets
+    // drawn at the rows ticked as it is pressed.
+    std::vector<int> listed;
+    for (int i = 0; i < static_cast<int>(control().presetList.size()); ++i) listed.push_back(drawnAt(i));
+    QPointer<ImportAlertSheet> shown = sheet;
+    return [this, shown, listed](GestureLedger::Answer answer) {
+      if (answer != GestureLedger::Answer::Continue || !shown) return;
+      std::vector<int> chosen;
+      for (const int row : shown->selection().getSelectLocation())
+        if (row >= 0 && row < static_cast<int>(listed.size())) chosen.push_back(listed[static_cast<std::size_t>(row)]);
+      noteSeen({"Import sheet", "Import sheet", chosen, {Change::Import}, -1, drawnCurrent()});
+    };
+  }
+  return {};
+}
+
+void RandomInput::endChoices() {
+  std::erase_if(choices, [this](const Choice& choice) {
+    const bool open = std::any_of(choice.routes.begin(), choice.routes.end(),
+                                  [](const QPointer<zr::Route>& r) { return r && r->isActive(); });
+    if (open || (choice.routes.empty() && choice.event == eventIndex)) return false;
+    if (!choice.continued) ledger->withdraw(choice.entry);
+    return true;
+  });
 }
 
 // One user action on a random reachable widget.
@@ -308,10 +371,7 @@ void RandomInput::randomEvent() {
 void RandomInput::drag(QPointer<QWidget> target, QPoint from) {
   QPointer<QWidget> window = target->window();
   const QPoint pressAt = target->mapTo(window, from);
-  notePointer(window, pressAt, Qt::LeftButton, false);
-  // A question's Continue pressed here answers only if let go on it.
-  std::size_t pressedQuestion = 0;
-  const QPointer<QAbstractButton> pressedContinue = continueAt(window, pressAt, pressedQuestion);
+  notePointer(window, pressAt, Qt::LeftButton);
   QTest::mousePress(target, Qt::LeftButton, {}, from);
   const QPoint end = randomPointIn(*window);
   const int steps = std::uniform_int_distribution<int>(1, 4)(rng);
@@ -332,10 +392,6 @@ void RandomInput::drag(QPointer<QWidget> target, QPoint from) {
                                            std::clamp(end.y(), 0, window->height() - 1))
                                   : QPoint(1, 1);
   noteSlotChosen(releaseOn, releaseAt);
-  // The pressed button has the pointer and clicks when let go on itself.
-  if (pressedContinue && pressedContinue->isVisible() && pressedContinue->isEnabled() &&
-      pressedContinue->rect().contains(pressedContinue->mapFromGlobal(releaseOn->mapToGlobal(releaseAt))))
-    ledger->saveQuestionContinued(pressedQuestion);
   QTest::mouseRelease(releaseOn, Qt::LeftButton, {}, releaseAt);
 }
 

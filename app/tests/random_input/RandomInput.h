@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QAbstractSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -39,9 +42,10 @@
 #include "../multi_window/SettingsWindowsOnLibrary.h"
 #include "../runtime/QtTestApp.h"
 #include "../support/RealLibraryHarness.h"
-#include "../support/ScriptedPicker.h"
 #include "GestureLedger.h"
+#include "RandomInputCounts.h"
 #include "RandomInputWindows.h"
+#include "common/file_select/file_select.h"
 #include "common/l10n/localizations.h"
 #include "common/usb_tools/ZrDeviceManager.h"
 #include "model/ZrCommonHelpers.h"
@@ -59,12 +63,14 @@
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "widgets/ui/ZrReorderableListView.h"
 #include "runtime/DialogSeam.h"
+#include "runtime/FilePicker.h"
 #include "runtime/Subscription.h"
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
 #include "virtual/VirtualBytes.h"
 #include "virtual/VirtualDeviceServer.h"
 #include "widgets/common/zr_AlertWidget/ui/AlertSheets.h"
+#include "widgets/common/zr_AlertWidget/ui/ImportAlertSheet.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
@@ -129,6 +135,20 @@ struct Models {
   std::vector<ZrUserClone> clones;
 };
 
+// The file pickers of the run: a preset file to import is one of those the
+// run wrote or exported into its folder (picked at random; none: cancel),
+// an export goes into that folder, and every other pick is cancelled.
+struct RandomInputPicker : zr::FilePicker {
+  explicit RandomInputPicker(std::mt19937& rng) : rng(rng) {}
+  void pickFiles(const Request& request, FilesChosen done) override;
+  void pickFolder(const QString& title, FolderChosen done) override;
+  // The preset files in the folder.
+  QStringList presetFiles() const;
+
+  std::mt19937& rng;
+  QTemporaryDir folder;
+};
+
 class RandomInput : public ::testing::TestWithParam<Seed> {
  protected:
   RandomInput();
@@ -160,23 +180,20 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   std::vector<int> drawnTicks(ZrPresetListWidget& panel);
 
-  std::size_t noteSeen(zr::test::GestureLedger::Seen seen);
-
-  // "Continue" under `at` in `window`, on a save question seen and still
-  // open (one closing hears nothing), and that question's entry; null when
-  // there is none.
-  QAbstractButton* continueAt(QWidget* window, QPoint at, std::size_t& question);
+  std::size_t noteSeen(GestureLedger::Seen seen);
+  // A gesture whose menu, question or sheet may follow: it chooses nothing
+  // once all of those closed without Continue (or none opened in its event).
+  void awaitChoice(std::size_t entry);
 
   // A pointer going down at `at` in `window`: a row of the list (its menu
-  // with the right button), a toolbar button, a slot of Save As's sheet, or
-  // "Continue" on a save question. A button answers only a left press let
-  // go on it: a right click never presses it, and a drag's press
-  // (`letGoThere` false) answers only when its release comes back onto the
-  // button, which drag() sees to.
-  void notePointer(QWidget* window, QPoint at, Qt::MouseButton button, bool letGoThere = true);
+  // with the right button), an entry of a row's menu, a toolbar button, or
+  // a slot of Save As's sheet. (The buttons of questions and sheets are
+  // heard as they click: RouteAnswers.)
+  void notePointer(QWidget* window, QPoint at, Qt::MouseButton button);
 
   // A toolbar button pressed (by the pointer, or by a key while it holds
-  // the keyboard): it acts on the ticked rows as drawn now.
+  // the keyboard): it acts on the ticked rows as drawn now, with the writes
+  // of that button.
   bool noteToolbarButton(ZrPresetListWidget& panel, QWidget& w);
 
   // A slot of Save As's sheet under the pointer: the preset drawn there now.
@@ -195,9 +212,15 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   bool asksToSave(zr::Route& route);
 
-  // Save As's sheet and a save question, each when first on show, with
-  // what is drawn as current then: what they will save.
+  // Every dialog and popup when first on show, and how each is left: Save
+  // As's sheet and a save question with what is drawn as current then
+  // (what they will save), Import's location sheet with the rows it lists,
+  // any other as a choice a gesture awaits.
   void watchOpenedDialogs();
+  // What a new route is to the ledger, and what its answers do there.
+  RouteAnswers::OnAnswer noteOpened(zr::Route& route);
+  // The gestures whose dialogs have all gone: unanswered, they chose nothing.
+  void endChoices();
 
   // One user action on a random reachable widget.
   void randomEvent();
@@ -220,7 +243,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // Now and then, in every seed, the unit changes preset by itself (its
   // footswitch), whatever the window is doing.
   void maybeStepOnTheUnit();
-  void stepOnTheUnit() { server->select(std::uniform_int_distribution<int>(0, VirtualDeviceState::kPresetCount - 1)(rng)); }
+  void stepOnTheUnit();
 
   // Save As, on the slot it offers, through the preset strip's button and
   // its sheet (nothing when the strip cannot be reached).
@@ -232,15 +255,29 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   // Chooses a random slot in the open Save As sheet's dropdown.
   void chooseASlot();
+  // Clicks a row in view of `field`'s open menu; false when it has none.
+  bool clickARowOf(DropdownSearchField& field);
 
-  // How the user leaves a sheet or question held open.
+  // How the user leaves a sheet or question held open: Continue as often
+  // as the three others together, since it is the one that writes.
   enum class Answer { Continue, Cancel, CloseCross, Escape };
-  Answer someAnswer() { return static_cast<Answer>(std::uniform_int_distribution<int>(0, 3)(rng)); }
+  Answer someAnswer() {
+    const int answer = std::uniform_int_distribution<int>(0, 5)(rng);
+    return answer < 3 ? Answer::Continue : static_cast<Answer>(answer - 2);
+  }
 
-  // Answers the dialog on top (its "Continue" is "confirm", "ok" or "save"),
-  // through the pointer or the keyboard as a user would; Escape when the
-  // button asked for is not there.
+  // Answers the dialog on top (its "Continue" is "confirm", "ok", "save" or
+  // "import"), through the pointer or the keyboard as a user would; Escape
+  // when the button asked for is not there.
   void answerTopDialog(Answer answer);
+  // Answers what is held open with a random answer, counted as `held`'s
+  // when `route` is still open on top; returns the answer.
+  Answer answerHeld(RandomInputCounts::Held held, zr::Route* route);
+  // The dialog or popup on top, or null.
+  zr::Route* topRoute();
+  // What a gesture just opened on top, counted as opened, held open, then
+  // answered.
+  void holdTheTopRoute(RandomInputCounts::Held held);
 
   // While a sheet or question is held open (or a row held by the pointer),
   // time passes, the unit may step to another preset by itself and the
@@ -249,10 +286,14 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   // Now and then a gesture held open across the unit's own switches and the
   // list read again: Save As's sheet, the arrows' and the click's save
-  // questions, a row menu's question, a row held by the pointer. Half the
-  // time a drag goes first: with lost echoes, its move is read again
-  // under what is held.
+  // questions, a row menu's Delete or Paste question, Import's location
+  // sheet, Export (its save question), the Rename sheet, a row's style
+  // popup, a row held by the pointer. What is open is closed first, as a
+  // user would. Half the time a drag goes first: with lost echoes, its move
+  // is read again under what is held.
   void maybeHoldAGesture();
+  // How often (per hundred events) a gesture is held.
+  static constexpr int kHoldPercent = 1;
 
   void holdSaveAs();
 
@@ -260,10 +301,28 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   void holdTheClicksQuestion(ZrPresetListWidget& panel);
 
-  // Delete, Paste (of a preset copied first) or Import from a row's menu,
-  // half the time with a few rows ticked first (the menu may be opened on
-  // one of them or elsewhere).
-  void holdARowMenusQuestion(ZrPresetListWidget& panel);
+  // Delete or Paste (of a preset copied first) from a row's menu, half the
+  // time with a few rows ticked first (the menu may be opened on one of
+  // them or elsewhere).
+  void holdARowMenusQuestion(ZrPresetListWidget& panel, RandomInputCounts::Held held);
+
+  // Import from a row's menu (the picker answers with a preset file the run
+  // wrote or exported), through a question about user IRs when it comes,
+  // to the location sheet held open.
+  void holdAnImport(ZrPresetListWidget& panel);
+
+  // Export from a row's menu, half the time of an edited preset: its save
+  // question held open.
+  void holdAnExport(ZrPresetListWidget& panel);
+
+  // Rename from a row's menu: the Rename sheet held open.
+  void holdARenameSheet(ZrPresetListWidget& panel);
+
+  // A row's style popup held open, then a style chosen or the popup left.
+  void holdAStylePopup(ZrPresetListWidget& panel);
+
+  // Ticks a few rows now and then, so that a menu may act on them.
+  void maybeTickRows(ZrPresetListWidget& panel);
 
   // The rows' menus are there on the presets tab out of manage mode, where
   // a guitarist goes first.
@@ -309,14 +368,16 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // Clicks a built row's name (with `modifiers`); false when none is built.
   bool clickListRow(ZrPresetListWidget& panel, Qt::KeyboardModifiers modifiers = {});
 
-  // On the preset the device plays, when the window knows which: a switch
-  // the window sent may still be on its way, and then the turn would race it.
+  // On the preset the device plays, when the window knows which, and while
+  // none of the window's messages is on its way: a switch sent would race it.
   void turnTheDevicesKnob();
+  // Whether a message the window sent is still on its way to the device.
+  bool messageOnItsWay();
 
   // Closes what the run opened and may leave open: each dialog by its own
   // cancel or close button (a warning by its only button), a popup by
   // Escape. Dialogs that show progress close themselves.
-  void closeOpenDialogs();
+  void closeOpenDialogs(int rounds = 20);
 
   Models models();
 
@@ -337,24 +398,29 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   QApplication& app = qtTestApp();
   ShownWindows shownWindows;
   std::mt19937 rng{GetParam().value};
-  std::shared_ptr<zr::test::ScriptedPicker> picker = std::make_shared<zr::test::ScriptedPicker>();  // cancels
-  zr::test::RealLibraryHarness h{{}, picker};
+  std::shared_ptr<RandomInputPicker> picker = std::make_shared<RandomInputPicker>(rng);
+  RealLibraryHarness h{{}, picker};
   zr::virt::VirtualDeviceServer* server = &h.midi.serveDevice(&h.scheduler);
   QWidget mainWindow;
   std::shared_ptr<QtMultiWindowService> service;
   QWidget* content = nullptr;
   // What the test saw at its gestures, from the first load on.
-  std::unique_ptr<zr::test::GestureLedger> ledger;
-  QPointer<zr::Route> seenSaveAs;
+  std::unique_ptr<GestureLedger> ledger;
+  RouteAnswers answers;
+  RandomInputCounts counts;
   std::size_t saveAsOpening = 0;
-  // Each save question on show, with its entry in the ledger.
-  struct SeenQuestion {
-    QPointer<zr::Route> route;
-    std::size_t id = 0;
+  // The gestures whose menu, question or sheet may still follow or be open,
+  // each with the routes opened since (the last one takes the new ones).
+  struct Choice {
+    std::size_t entry;
+    int event;
+    std::vector<QPointer<zr::Route>> routes;
+    bool continued = false;
   };
-  std::vector<SeenQuestion> seenQuestions;
-  // The ledger's entry of the last gesture the test made.
+  std::vector<Choice> choices;
+  // The ledger's entry of the last gesture the test made, and its event.
   std::size_t lastSeen = 0;
+  int lastSeenEvent = -1;
   int eventIndex = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "RandomInput.h"
 
+#include "link/ZrMIDIDevice.h"
+
 namespace zr::test {
 
 namespace {
@@ -13,6 +15,17 @@ const std::vector<MessageMatch> kFaultableRequests{
     {Control::kSaveAddress, std::nullopt},     {Control::kMoveAddress, std::nullopt},
 };
 
+// The window's writes that change what the device plays or stores, which a
+// fault may lose on their way in: a switch, a save, a paste, a rename and a
+// style.
+const std::vector<MessageMatch> kLosableWrites{
+    {Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kCurrentPreset)},
+    {Control::kSaveAddress, std::nullopt},
+    {Control::kCopyAddress, std::nullopt},
+    {Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kPresetRename)},
+    {Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kPresetStyle)},
+};
+
 }  // namespace
 
 void RandomInput::maybeSpoilAnswers() {
@@ -21,20 +34,25 @@ void RandomInput::maybeSpoilAnswers() {
       kFaultableRequests[std::uniform_int_distribution<std::size_t>(0, kFaultableRequests.size() - 1)(rng)];
   const int times = std::uniform_int_distribution<int>(1, 3)(rng);
   const int kind = GetParam().faults == DeviceFaults::Late ? 0 : chance();
-  if (kind < 40) {
+  if (kind < 35) {
     server->addFault(ScriptedFault::late(request, std::uniform_int_distribution<int>(200, 4000)(rng)).repeated(times));
-  } else if (kind < 80) {
+  } else if (kind < 70) {
     server->addFault(ScriptedFault::silent(request).repeated(times));
-  } else {
+  } else if (kind < 85) {
     server->addFault(ScriptedFault::truncated(request, 4).repeated(times));
+  } else {
+    // The next such write of the window never reaches the device.
+    server->addFault(ScriptedFault::unheard(
+        kLosableWrites[std::uniform_int_distribution<std::size_t>(0, kLosableWrites.size() - 1)(rng)]));
   }
 }
 
 // Now and then, with the list in step, in the seeds that lose answers
 // about the list: two of them go missing in a row (a list answer and a
-// move's echo, in either order) or a move never reaches the device; the
-// user drags a row, clicks another (whose switch may then wait) and turns
-// the device's own knob, as a guitarist would.
+// move's echo, in either order), or a move, the click's switch or Save As's
+// save never reaches the device; the user drags a row, clicks another
+// (whose switch may then wait) and turns the device's own knob, as a
+// guitarist would.
 void RandomInput::maybeLoseAnswersAboutTheList() {
   if (GetParam().faults != DeviceFaults::LostListAndEchoes || chance() >= 2) return;
   auto* panel = content->findChild<ZrPresetListWidget*>();
@@ -43,7 +61,8 @@ void RandomInput::maybeLoseAnswersAboutTheList() {
   server->clearFaults();
   const MessageMatch list{Control::kPresetValueAddress, static_cast<uint32_t>(Control::kPresetList)};
   const MessageMatch move{Control::kMoveAddress, std::nullopt};
-  switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
+  const int round = std::uniform_int_distribution<int>(0, 4)(rng);
+  switch (round) {
     case 0:
       // The read a flow makes after a timed-out delete, then a drag.
       server->addFault(ScriptedFault::silent(list));
@@ -55,8 +74,14 @@ void RandomInput::maybeLoseAnswersAboutTheList() {
       server->addFault(ScriptedFault::silent(move));
       server->addFault(ScriptedFault::silent(list));
       break;
-    default:
+    case 2:
       server->addFault(ScriptedFault::unheard(move));
+      break;
+    case 3:
+      server->addFault(ScriptedFault::unheard(kLosableWrites[0]));
+      break;
+    default:
+      server->addFault(ScriptedFault::unheard(kLosableWrites[1]));
       break;
   }
   advance(std::uniform_int_distribution<int>(10, 3000)(rng));
@@ -71,7 +96,7 @@ void RandomInput::maybeLoseAnswersAboutTheList() {
     advance(std::uniform_int_distribution<int>(10, 3000)(rng));
     stepOnTheUnit();
   }
-  if (chance() < 50) saveAsOnTheOfferedSlot();
+  if (chance() < 50 || round == 4) saveAsOnTheOfferedSlot();
 }
 
 // Now and then, in every seed, the unit changes preset by itself (its
@@ -87,6 +112,10 @@ void RandomInput::maybeStepOnTheUnit() {
   advance(10);
 }
 
+void RandomInput::stepOnTheUnit() {
+  server->select(std::uniform_int_distribution<int>(0, VirtualDeviceState::kPresetCount - 1)(rng));
+  if (ledger) ledger->unitStepped();
+}
 
 // Save As, on the slot it offers, through the preset strip's button and
 // its sheet (nothing when the strip cannot be reached).
@@ -115,16 +144,22 @@ void RandomInput::chooseASlot() {
   if (field == nullptr) return;
   field->openMenu();
   advance(400);
-  PopupMenuPanel* menu = field->menu();
+  if (clickARowOf(*field)) advance(400);
+}
+
+bool RandomInput::clickARowOf(DropdownSearchField& field) {
+  PopupMenuPanel* menu = field.menu();
   auto* rows = menu ? qobject_cast<SelectionWidget*>(menu->content()) : nullptr;
-  if (rows == nullptr) return;
-  // A row in view of the menu.
-  const QPoint at = randomPointIn(rows->viewport()->rect());
+  if (rows == nullptr) return false;
+  // A row in view of the menu, where its window shows it.
+  const QRect shown = rows->viewport()->visibleRegion().boundingRect();
+  if (shown.isEmpty()) return false;
+  const QPoint at = randomPointIn(shown);
   QWidget* window = rows->viewport()->window();
   const QPoint inWindow = rows->viewport()->mapTo(window, at);
   notePointer(window, inWindow, Qt::LeftButton);
   QTest::mouseClick(window, Qt::LeftButton, {}, inWindow);
-  advance(400);
+  return true;
 }
 
 
@@ -138,7 +173,7 @@ void RandomInput::answerTopDialog(Answer answer) {
   std::vector<const char*> names;
   switch (answer) {
     case Answer::Continue:
-      names = {"confirm", "ok", "save"};
+      names = {"confirm", "ok", "save", "import"};
       break;
     case Answer::Cancel:
       names = {"cancel"};
@@ -176,35 +211,44 @@ void RandomInput::holdOpen() {
   advance(std::uniform_int_distribution<int>(10, 3000)(rng));
 }
 
-// Now and then a gesture held open across the unit's own switches and the
-// list read again: Save As's sheet, the arrows' and the click's save
-// questions, a row menu's question, a row held by the pointer. Half the
-// time a drag goes first: with lost echoes, its move is read again
-// under what is held.
 void RandomInput::maybeHoldAGesture() {
   ZrPresetListWidget* panel = listPanel();
-  if (chance() >= 2 || panel == nullptr || !panel->isVisible() || !openRoutes(shownWindows).empty()) return;
+  if (chance() >= kHoldPercent || panel == nullptr || !panel->isVisible()) return;
+  closeOpenDialogs(3);
+  if (!openRoutes(shownWindows).empty()) return;
   if (chance() < 50) {
     dragListRow(*panel);
     advance(std::uniform_int_distribution<int>(10, 300)(rng));
     if (!openRoutes(shownWindows).empty()) return;
   }
-  // A row menu's question twice as often as each other: its Import asks
-  // nothing here (no file is chosen), and only its Delete's question can
-  // leave a choice behind.
-  switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
-    case 0:
+  using Held = RandomInputCounts::Held;
+  const auto held = static_cast<Held>(std::uniform_int_distribution<int>(0, static_cast<int>(Held::Count) - 1)(rng));
+  counts.tried(held);
+  switch (held) {
+    case Held::SaveAs:
       holdSaveAs();
       break;
-    case 1:
+    case Held::ArrowsQuestion:
       holdTheArrowsQuestion(*panel);
       break;
-    case 2:
+    case Held::ClicksQuestion:
       holdTheClicksQuestion(*panel);
       break;
-    case 3:
-    case 4:
-      holdARowMenusQuestion(*panel);
+    case Held::Delete:
+    case Held::Paste:
+      holdARowMenusQuestion(*panel, held);
+      break;
+    case Held::Import:
+      holdAnImport(*panel);
+      break;
+    case Held::Export:
+      holdAnExport(*panel);
+      break;
+    case Held::Rename:
+      holdARenameSheet(*panel);
+      break;
+    case Held::Style:
+      holdAStylePopup(*panel);
       break;
     default:
       holdADrag(*panel);
@@ -213,15 +257,43 @@ void RandomInput::maybeHoldAGesture() {
   advance(std::uniform_int_distribution<int>(10, 300)(rng));
 }
 
+zr::Route* RandomInput::topRoute() {
+  const auto routes = openRoutes(shownWindows);
+  return routes.empty() ? nullptr : routes.back().data();
+}
+
+RandomInput::Answer RandomInput::answerHeld(RandomInputCounts::Held held, zr::Route* route) {
+  const Answer answer = someAnswer();
+  if (route != nullptr && route->isActive() && topRoute() == route) {
+    counts.answered(held, answer == Answer::Continue ? GestureLedger::Answer::Continue
+                          : answer == Answer::Cancel ? GestureLedger::Answer::Cancel
+                                                     : GestureLedger::Answer::Closed);
+  }
+  answerTopDialog(answer);
+  return answer;
+}
+
+// What a gesture just opened and held open: the route on top, counted as
+// opened, held, then answered.
+void RandomInput::holdTheTopRoute(RandomInputCounts::Held held) {
+  const QPointer<zr::Route> route = topRoute();
+  if (!route) return;
+  counts.opened(held);
+  holdOpen();
+  answerHeld(held, route);
+}
+
 void RandomInput::holdSaveAs() {
   if (chance() < 50) makeTheCurrentPresetEdited();
   if (!openSaveAs()) return;
+  const QPointer<zr::Route> sheet = topRoute();
+  counts.opened(RandomInputCounts::Held::SaveAs);
   holdOpen();
   if (chance() < 40) {
     chooseASlot();
     holdOpen();
   }
-  answerTopDialog(someAnswer());
+  answerHeld(RandomInputCounts::Held::SaveAs, sheet);
 }
 
 void RandomInput::holdTheArrowsQuestion(ZrPresetListWidget& panel) {
@@ -231,53 +303,103 @@ void RandomInput::holdTheArrowsQuestion(ZrPresetListWidget& panel) {
   noteKey(*list, key);
   QTest::keyClick(list, key);
   advance(10);
-  if (openRoutes(shownWindows).empty()) return;
-  holdOpen();
-  answerTopDialog(someAnswer());
+  if (topRoute() != nullptr && asksToSave(*topRoute())) holdTheTopRoute(RandomInputCounts::Held::ArrowsQuestion);
 }
 
 void RandomInput::holdTheClicksQuestion(ZrPresetListWidget& panel) {
   if (!makeTheCurrentPresetEdited()) return;
   clickListRow(panel);
   advance(10);
-  if (openRoutes(shownWindows).empty()) return;
-  holdOpen();
-  answerTopDialog(someAnswer());
+  if (topRoute() != nullptr && asksToSave(*topRoute())) holdTheTopRoute(RandomInputCounts::Held::ClicksQuestion);
 }
 
-// Delete, Paste (of a preset copied first) or Import from a row's menu,
-// half the time with a few rows ticked first (the menu may be opened on
-// one of them or elsewhere).
-void RandomInput::holdARowMenusQuestion(ZrPresetListWidget& panel) {
-  // Delete twice as often: its question is the one a left-over choice
-  // would empty a preset through.
-  static const std::vector<const char*> kEntries{"Delete", "Delete", "Paste", "Import"};
-  showTheRowMenus(panel);
-  if (chance() < 50) {
-    for (int ticks = std::uniform_int_distribution<int>(1, 3)(rng); ticks > 0; --ticks) {
-      if (clickListRow(panel, Qt::ControlModifier)) advance(10);
-    }
+void RandomInput::maybeTickRows(ZrPresetListWidget& panel) {
+  if (chance() >= 50) return;
+  for (int ticks = std::uniform_int_distribution<int>(1, 3)(rng); ticks > 0; --ticks) {
+    if (clickListRow(panel, Qt::ControlModifier)) advance(10);
   }
-  const char* entry = kEntries[std::uniform_int_distribution<std::size_t>(0, kEntries.size() - 1)(rng)];
-  if (QLatin1String(entry) == QLatin1String("Paste") && !chooseFromRowMenu(panel, "Copy")) return;
-  if (!chooseFromRowMenu(panel, entry)) return;
-  const std::size_t menu = lastSeen;
-  const auto routes = openRoutes(shownWindows);
-  if (routes.empty()) return;
+}
+
+void RandomInput::holdARowMenusQuestion(ZrPresetListWidget& panel, RandomInputCounts::Held held) {
+  const bool paste = held == RandomInputCounts::Held::Paste;
+  showTheRowMenus(panel);
+  maybeTickRows(panel);
+  if (paste && !chooseFromRowMenu(panel, "Copy")) return;
+  if (!chooseFromRowMenu(panel, paste ? "Paste" : "Delete")) return;
+  const QPointer<zr::Route> question = topRoute();
+  if (!question) return;
+  counts.opened(held);
   holdOpen();
-  const QPointer<zr::Route> question = routes.back();
-  const Answer answer = someAnswer();
-  answerTopDialog(answer);
+  const Answer answer = answerHeld(held, question);
   // The question closes (it slides away) before the next gesture.
   for (int waited = 0; waited < 1000 && question && question->isActive(); waited += 50) advance(50);
   if (question && question->isActive()) return;
-  // Cancelled or closed, the question takes its menu's choice back.
-  if (answer != Answer::Continue) ledger->withdraw(menu);
   // A question not answered with Continue leaves nothing behind for the
   // next menu: most times another row's Delete follows, confirmed.
   if (answer == Answer::Continue || chance() >= 80) return;
   if (!openRoutes(shownWindows).empty() || !chooseFromRowMenu(panel, "Delete")) return;
   if (!openRoutes(shownWindows).empty()) answerTopDialog(Answer::Continue);
+}
+
+void RandomInput::holdAnImport(ZrPresetListWidget& panel) {
+  showTheRowMenus(panel);
+  maybeTickRows(panel);
+  if (!chooseFromRowMenu(panel, "Import")) return;
+  // A question about the user IRs a preset uses may come first.
+  zr::Route* top = topRoute();
+  if (top != nullptr && qobject_cast<ImportAlertSheet*>(top->content()) == nullptr) {
+    answerTopDialog(chance() < 50 ? Answer::Continue : Answer::Cancel);
+    advance(100);
+    top = topRoute();
+  }
+  if (top != nullptr && qobject_cast<ImportAlertSheet*>(top->content()) != nullptr)
+    holdTheTopRoute(RandomInputCounts::Held::Import);
+}
+
+void RandomInput::holdAnExport(ZrPresetListWidget& panel) {
+  if (chance() < 50) makeTheCurrentPresetEdited();
+  showTheRowMenus(panel);
+  if (!chooseFromRowMenu(panel, "Export")) return;
+  zr::Route* top = topRoute();
+  if (top == nullptr) return;
+  if (asksToSave(*top)) {
+    holdTheTopRoute(RandomInputCounts::Held::Export);
+    return;
+  }
+  // No question: the folder was chosen at once, and the export runs.
+  counts.opened(RandomInputCounts::Held::Export);
+  counts.answered(RandomInputCounts::Held::Export, GestureLedger::Answer::Continue);
+  holdOpen();
+}
+
+void RandomInput::holdARenameSheet(ZrPresetListWidget& panel) {
+  showTheRowMenus(panel);
+  if (!chooseFromRowMenu(panel, "Rename")) return;
+  zr::Route* top = topRoute();
+  if (top != nullptr && top->content() != nullptr && top->content()->findChild<QWidget*>(QStringLiteral("name")))
+    holdTheTopRoute(RandomInputCounts::Held::Rename);
+}
+
+void RandomInput::holdAStylePopup(ZrPresetListWidget& panel) {
+  showTheRowMenus(panel);
+  const int i = someBuiltRow(panel);
+  ZrPresetItem* row = i < 0 ? nullptr : panel.rowAt(i);
+  QPointer<DropdownSearchField> field =
+      row != nullptr && row->styleBox() != nullptr ? row->styleBox()->findChild<DropdownSearchField*>() : nullptr;
+  if (!field || !field->isVisible()) return;
+  leftClick(*field, 400);
+  if (!field || !field->isMenuOpen()) return;
+  counts.opened(RandomInputCounts::Held::Style);
+  holdOpen();
+  // The list drawn again under it took the row and its popup away.
+  if (!field || !field->isMenuOpen()) return;
+  if (chance() < 50 && clickARowOf(*field)) {
+    counts.answered(RandomInputCounts::Held::Style, GestureLedger::Answer::Continue);
+  } else {
+    counts.answered(RandomInputCounts::Held::Style, GestureLedger::Answer::Closed);
+    answerTopDialog(Answer::Escape);
+  }
+  advance(100);
 }
 
 // The rows' menus are there on the presets tab out of manage mode, where
@@ -326,12 +448,14 @@ void RandomInput::holdADrag(ZrPresetListWidget& panel) {
   const QPoint start = *at;
   QTest::mousePress(window, Qt::LeftButton, {}, start);
   QTest::mouseMove(window, QPoint(start.x(), std::min(start.y() + 5, window->height() - 1)));
+  counts.opened(RandomInputCounts::Held::Drag);
   holdOpen();
   if (!window) return;
   const int by = std::uniform_int_distribution<int>(-4, 4)(rng) * PresetListSourceController::kRowHeight;
   const QPoint end(start.x(), std::clamp(start.y() + by, 0, window->height() - 1));
   QTest::mouseMove(window, end);
   QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+  counts.answered(RandomInputCounts::Held::Drag, GestureLedger::Answer::Continue);
 }
 
 // Edits the preset the device plays on the device itself, when the window
@@ -342,22 +466,25 @@ bool RandomInput::makeTheCurrentPresetEdited() {
   return control().currentPreset && control().currentPreset->edited == 1;
 }
 
-// On the preset the device plays, when the window knows which: a switch
-// the window sent may still be on its way, and then the turn would race it.
 void RandomInput::turnTheDevicesKnob() {
+  if (messageOnItsWay()) return;
   const VirtualDeviceState state = server->snapshot();
   const int playing = control().playingIndex();
   if (playing < 0 || playing >= static_cast<int>(control().presetList.size()) ||
       control().presetList[static_cast<std::size_t>(playing)].number != state.presetNumber(state.currentIndex()))
     return;
   server->turn(0, std::uniform_int_distribution<int>(0, 3)(rng), std::uniform_real_distribution<float>(0, 1)(rng));
+  if (ledger) ledger->unitTurned();
 }
 
-// Closes what the run opened and may leave open: each dialog by its own
-// cancel or close button (a warning by its only button), a popup by
-// Escape. Dialogs that show progress close themselves.
-void RandomInput::closeOpenDialogs() {
-  for (int round = 0; round < 20; ++round) {
+bool RandomInput::messageOnItsWay() {
+  const std::shared_ptr<ZrDevice> device = ZrDeviceManager::of(h.instance()).getCurrentDevice();
+  const std::shared_ptr<zr::ZrMIDIDevice> link = device ? h.nativeDevice(device) : nullptr;
+  return link != nullptr && link->queuedMessageCount() > 0;
+}
+
+void RandomInput::closeOpenDialogs(int rounds) {
+  for (int round = 0; round < rounds; ++round) {
     const auto routes = openRoutes(shownWindows);
     if (routes.empty()) return;
     zr::Route* top = routes.back();

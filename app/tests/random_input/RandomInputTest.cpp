@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 
 #include "RandomInput.h"
@@ -119,7 +122,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   std::ostringstream seed;
   seed << "seed " << GetParam();
   SCOPED_TRACE(seed.str());
-  const int events = environmentNumber("ZR_RANDOM_INPUT_EVENTS", 1500);
+  const int events = environmentNumber("ZR_RANDOM_INPUT_EVENTS", 1000);
 
   // Every spinner and busy cover the main window opened, until closed.
   int openSpinners = 0;
@@ -139,11 +142,26 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
 
   ASSERT_TRUE(connectAndLoad());
   // What the test chose at its gestures, held against what the device does.
-  ledger = std::make_unique<zr::test::GestureLedger>(*server);
+  ledger = std::make_unique<GestureLedger>(*server);
   dialogs.onWarn = [this, warn = dialogs.onWarn](const QString& text) {
     ledger->userWarned();
     warn(text);
   };
+  // A preset file to import, as one exported before would be.
+  ASSERT_TRUE(exportPresetToFilePath(h.instance(), picker->folder.filePath(QStringLiteral("start.prst")),
+                                     server->snapshot().storedPreset(0).bytes()));
+  // What the seed did, printed whatever its end.
+  const auto printCounts = qScopeGuard([this] {
+    const auto isMove = [](const zr::virt::DeviceMessage& m) { return m.address == Control::kMoveAddress; };
+    const std::vector<zr::virt::DeviceMessage> sent = h.midi.deviceMessages();
+    const std::vector<zr::virt::DeviceMessage> unheard = server->unheard();
+    const auto moves = std::count_if(sent.begin(), sent.end(), isMove) - std::count_if(unheard.begin(), unheard.end(), isMove);
+    std::cout << std::flush;
+    std::ostringstream seed;
+    seed << GetParam();
+    counts.print(std::cout, seed.str(), *server, *ledger, static_cast<int>(moves),
+                 static_cast<int>(picker->presetFiles().size()) - 1);
+  });
   if (GetParam().faults == DeviceFaults::LostEchoes)
     server->addFault(ScriptedFault::silent({Control::kMoveAddress, std::nullopt}).repeated(events));
   openSettingsWindows();

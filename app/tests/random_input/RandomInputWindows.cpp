@@ -1,5 +1,6 @@
 #include "RandomInputWindows.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <memory>
 
 #include "runtime/ui/Navigator.h"
 #include "runtime/ui/Route.h"
@@ -92,6 +94,46 @@ std::string describe(zr::Route& route) {
   for (QLabel* label : route.findChildren<QLabel*>())
     if (!label->text().isEmpty()) out += " [" + label->text().toStdString() + "]";
   return out;
+}
+
+bool RouteAnswers::watched(const zr::Route* route) const {
+  return std::any_of(watched_.begin(), watched_.end(), [route](const Watched& w) { return w.route.data() == route; });
+}
+
+void RouteAnswers::watch(zr::Route* route, OnAnswer onAnswer) {
+  if (route == nullptr || watched(route)) return;
+  auto answered = std::make_shared<bool>(false);
+  QWidget* content = route->content() != nullptr ? route->content() : route;
+  for (QAbstractButton* button : content->findChildren<QAbstractButton*>()) {
+    const QString name = button->objectName();
+    GestureLedger::Answer answer = GestureLedger::Answer::Closed;
+    if (name == QLatin1String("confirm") || name == QLatin1String("ok") || name == QLatin1String("save") ||
+        name == QLatin1String("import")) {
+      answer = GestureLedger::Answer::Continue;
+    } else if (name == QLatin1String("cancel")) {
+      answer = GestureLedger::Answer::Cancel;
+    } else if (name != QLatin1String("close")) {
+      continue;
+    }
+    // Heard after the dialog's own handler: what it asked for has been asked.
+    QObject::connect(button, &QAbstractButton::clicked, button, [answered, onAnswer, answer] {
+      *answered = true;
+      if (onAnswer) onAnswer(answer);
+    });
+  }
+  watched_.push_back({route, std::move(answered), std::move(onAnswer)});
+}
+
+void RouteAnswers::sweep() {
+  // A handler may open and watch another route: take the gone ones first.
+  std::vector<Watched> gone;
+  std::erase_if(watched_, [&gone](const Watched& w) {
+    if (w.route && w.route->isActive()) return false;
+    gone.push_back(w);
+    return true;
+  });
+  for (const Watched& w : gone)
+    if (!*w.answered && w.onAnswer) w.onAnswer(GestureLedger::Answer::Closed);
 }
 
 }  // namespace zr::test

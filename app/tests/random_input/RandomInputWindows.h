@@ -1,7 +1,7 @@
 #pragma once
 // What the random input reaches in the program's windows: the windows in the
-// order they were first shown, the widgets a user could point at, and the
-// dialogs and popups open over the pages.
+// order they were first shown, the widgets a user could point at, the
+// dialogs and popups open over the pages, and how each of those was left.
 //
 // Threads: the test's (GUI) thread.
 
@@ -12,8 +12,11 @@
 #include <QWindow>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "GestureLedger.h"
 
 namespace zr {
 class Route;
@@ -67,5 +70,31 @@ bool opensQtsOwnMenu(QWidget& target, QPoint at);
 std::vector<QPointer<zr::Route>> openRoutes(ShownWindows& shown);
 // A route's name and texts, for a failure.
 std::string describe(zr::Route& route);
+
+// How each dialog or popup the test watches was left: by a button it
+// clicked ("confirm", "ok", "save" or "import": Continue; "cancel": Cancel;
+// "close": Closed), each click as it comes, or, when no button ever
+// answered it, Closed once it is gone (Escape, a tap beside it, or the
+// window closing it).
+class RouteAnswers final {
+ public:
+  using OnAnswer = std::function<void(GestureLedger::Answer)>;
+
+  // Whether `route` is watched already.
+  bool watched(const zr::Route* route) const;
+  // Watches `route` from now on (an empty `onAnswer`: only as seen).
+  void watch(zr::Route* route, OnAnswer onAnswer);
+  // Tells every route gone since unanswered that it was closed, and
+  // forgets the routes gone.
+  void sweep();
+
+ private:
+  struct Watched {
+    QPointer<zr::Route> route;
+    std::shared_ptr<bool> answered;
+    OnAnswer onAnswer;
+  };
+  std::vector<Watched> watched_;
+};
 
 }  // namespace zr::test

@@ -6,8 +6,10 @@ zr_add_app_test(random_input_tests
     ${CMAKE_CURRENT_LIST_DIR}/../support/TestInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/RealLibraryHarness.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GestureLedger.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GestureLedgerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomInput.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomInputChecks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RandomInputCounts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomInputHolds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomInputTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomInputWindows.cpp
