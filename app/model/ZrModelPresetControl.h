@@ -157,8 +157,9 @@ class ZrModelPresetControl {
 
   // The preset shown at `row` now (number -1 when there is none).
   ZrPresetPick pickAt(int row) const;
-  // The preset the device plays, as the window knows it now.
-  ZrPresetPick playingPick() const { return pickAt(playingIndex_); }
+  // The preset the device plays, as the device last said (number -1 before
+  // it said).
+  ZrPresetPick playingPick() const { return {workingCopy_.number}; }
   // Where the picked preset is in the list now.
   std::optional<int> rowOf(ZrPresetPick pick) const;
   // The same for several: the presets shown at `rows` now, and where picked
@@ -167,16 +168,20 @@ class ZrModelPresetControl {
   std::vector<int> rowsOf(const std::vector<ZrPresetPick>& picks) const;
 
   // Saves the device's working copy (that of `played`) over the preset
-  // `target`, only while the device still plays `played`. After sending:
-  // the current preset's name when the target is the current index; the
-  // device plays that slot, unedited.
-  bool savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName, Done done = {});
+  // `target`, only while the device still plays `played` and, when `copy`
+  // is given, still holds that working copy (ZrWorkingCopy::serial). Once
+  // the device said it took it: the current preset's name when the target
+  // is the current index, and the preset unedited.
+  bool savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName, Done done = {},
+                  std::optional<std::uint64_t> copy = std::nullopt);
   bool savePreset(int pos, const QString& presetName, Done done = {});
   // Saves the edited preset `played` into its own slot, under that row's
-  // name, only while the device still plays it (`played`: the preset the
-  // device played when the user was asked; without it, the one it plays
-  // now). False, sending nothing, without such a row or a device.
-  bool saveEditedPreset(std::optional<ZrPresetPick> played = std::nullopt);
+  // name, only while the device still plays it and holds the working copy
+  // `copy` (`played` and `copy`: what the device played when the user was
+  // asked; without them, what it plays now). False, sending nothing,
+  // without such a row or a device.
+  bool saveEditedPreset(std::optional<ZrPresetPick> played = std::nullopt,
+                        std::optional<std::uint64_t> copy = std::nullopt);
   // After sending: the row moves, and the current index and the copied one
   // stay on their presets; the move waits for its echo. Rows that are not
   // there: nothing happens, nothing is sent.
@@ -223,7 +228,10 @@ class ZrModelPresetControl {
   bool setCtrlOnOff(int index, int ctrlIndex, int value);
   // Below 0 wraps to 239, 240 and above to 0.
   bool changeCurretIndex(int index);
-  bool switchTo(ZrPresetPick preset, Done done = {});
+  // `leaves`: the working copy whose edits the user chose to leave (a save
+  // question about that copy answered without saving). A switch that would
+  // drop any other edits asks first.
+  bool switchTo(ZrPresetPick preset, Done done = {}, std::optional<std::uint64_t> leaves = std::nullopt);
   // After sending: the rename's notice, then the list is read again.
   bool renameUserIr(int id, const QString& name);
   bool renameUserClone(int id, const QString& name);
@@ -238,13 +246,17 @@ class ZrModelPresetControl {
   ZrPresetListSync& listSync() { return *sync_; }
   // The list is in step: commands naming rows go out at once.
   bool listInStep() const;
-  // The row of the preset the device plays: the last switch or save sent,
-  // or what the device said since (the current index already names a
-  // preset clicked but not yet switched to, behind its question).
-  int playingIndex() const { return playingIndex_; }
-  // The device said it plays the preset at `row` (its own switch, or the
-  // answer to a read of the current preset).
-  void devicePlays(int row) { playingIndex_ = row; }
+  // The row of the preset the device plays, as it last said; nothing
+  // before it said or when the list does not hold it. (The current index
+  // may name a preset clicked but not yet switched to.)
+  std::optional<int> playingIndex() const { return rowOf(playingPick()); }
+  // The device's working copy, as the device said.
+  const ZrWorkingCopy& workingCopy() const { return workingCopy_; }
+  // The device said it plays the preset at `row` (its own switch, the
+  // answer to a switch, or to a read of the current preset).
+  void devicePlays(int row);
+  // The device said whether its working copy holds edits.
+  void deviceEdited(bool edited);
   // The list's order changed (a move sent, a list taken as the device's):
   // `numbersBefore` are the rows' numbers before it, so that a listener
   // keeps what it marks on the same presets. Heard at once, before anything
@@ -257,7 +269,7 @@ class ZrModelPresetControl {
   // told by number), and the save of the edited preset as a command.
   bool sendListRequest();
   void replaceList(std::vector<ZrPresetListModel> list);
-  ZrPlaceCommand saveEditedCommand(ZrPresetPick played);
+  ZrPlaceCommand saveEditedCommand(ZrPresetPick played, std::optional<std::uint64_t> copy = std::nullopt);
 
   // ---- requests (kind 0x11) --------------------------------------------------------
   // The preset at `index` now, read through the gate (readPreset) from a
@@ -359,6 +371,10 @@ class ZrModelPresetControl {
   // The commands as the gate sends them, to the row it found.
   bool sendSwitch(int row);
   bool sendSave(int row, const QString& presetName);
+  // What a save awaits from the device and does once it was taken.
+  void answerSave(ZrPlaceCommand& command, const QString& presetName, std::optional<std::uint64_t> copy);
+  // A row's name or style (`subCommand`: kPresetRename or kPresetStyle).
+  QString& rowText(int row, int subCommand);
   bool sendMove(int from, int to);
   bool sendPresetRead(int index);
   // A rename or style of a preset (`what`: its name for the gate).
@@ -378,7 +394,7 @@ class ZrModelPresetControl {
   std::deque<AskedRead> askedReads_;
   // The preset reads asked for so far (readPreset).
   std::uint64_t presetReads_ = 0;
-  int playingIndex_ = 0;
+  ZrWorkingCopy workingCopy_;
   zr::ListenerList<std::function<void(const std::vector<int>&)>> listChangedListeners_;
   std::unique_ptr<ZrPresetListSync> sync_;
 };

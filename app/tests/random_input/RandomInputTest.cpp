@@ -1159,7 +1159,7 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // the window sent may still be on its way, and then the turn would race it.
   void turnTheDevicesKnob() {
     const VirtualDeviceState state = server->snapshot();
-    const int playing = control().playingIndex();
+    const int playing = control().playingIndex().value_or(-1);
     if (playing < 0 || playing >= static_cast<int>(control().presetList.size()) ||
         control().presetList[static_cast<std::size_t>(playing)].number != state.presetNumber(state.currentIndex()))
       return;

@@ -155,12 +155,13 @@ void ZrPresetListWidget::exportPresets(const std::vector<ZrPresetPick>& presets)
   // The edits saved are those of the preset shown as current while the
   // user is asked.
   const ZrPresetPick played = controller() ? controller()->shownCurrent() : m->pickAt(m->currentPresetIndex);
+  const std::uint64_t copy = m->workingCopy().serial;
   QPointer<ZrPresetListWidget> self = this;
   confirm(instance_, u"Save", u"Previous preset has been changed, do you want to save the preset?",
-          [self, presets, played] {
+          [self, presets, played, copy] {
             if (!self) return;
             if (ZrModelPresetControl* model = self->model(); model && model->currentPreset)
-              model->saveEditedPreset(played);
+              model->saveEditedPreset(played, copy);
             self->startExportSon(presets);
           });
 }
