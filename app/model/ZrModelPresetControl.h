@@ -168,20 +168,16 @@ class ZrModelPresetControl {
   std::vector<int> rowsOf(const std::vector<ZrPresetPick>& picks) const;
 
   // Saves the device's working copy (that of `played`) over the preset
-  // `target`, only while the device still plays `played` and, when `copy`
-  // is given, still holds that working copy (ZrWorkingCopy::serial). Once
-  // the device said it took it: the current preset's name when the target
-  // is the current index, and the preset unedited.
-  bool savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName, Done done = {},
-                  std::optional<std::uint64_t> copy = std::nullopt);
+  // `target`, only while the device still plays `played`. Once the device
+  // said it took it: the current preset's name when the target is the
+  // current index, and the preset unedited.
+  bool savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName, Done done = {});
   bool savePreset(int pos, const QString& presetName, Done done = {});
   // Saves the edited preset `played` into its own slot, under that row's
-  // name, only while the device still plays it and holds the working copy
-  // `copy` (`played` and `copy`: what the device played when the user was
-  // asked; without them, what it plays now). False, sending nothing,
-  // without such a row or a device.
-  bool saveEditedPreset(std::optional<ZrPresetPick> played = std::nullopt,
-                        std::optional<std::uint64_t> copy = std::nullopt);
+  // name, only while the device still plays it (`played`: the preset the
+  // device played when the user was asked; without it, the one it plays
+  // now). False, sending nothing, without such a row or a device.
+  bool saveEditedPreset(std::optional<ZrPresetPick> played = std::nullopt);
   // After sending: the row moves, and the current index and the copied one
   // stay on their presets; the move waits for its echo. Rows that are not
   // there: nothing happens, nothing is sent.
@@ -269,7 +265,7 @@ class ZrModelPresetControl {
   // told by number), and the save of the edited preset as a command.
   bool sendListRequest();
   void replaceList(std::vector<ZrPresetListModel> list);
-  ZrPlaceCommand saveEditedCommand(ZrPresetPick played, std::optional<std::uint64_t> copy = std::nullopt);
+  ZrPlaceCommand saveEditedCommand(ZrPresetPick played);
 
   // ---- requests (kind 0x11) --------------------------------------------------------
   // The preset at `index` now, read through the gate (readPreset) from a
@@ -372,7 +368,7 @@ class ZrModelPresetControl {
   bool sendSwitch(int row);
   bool sendSave(int row, const QString& presetName);
   // What a save awaits from the device and does once it was taken.
-  void answerSave(ZrPlaceCommand& command, const QString& presetName, std::optional<std::uint64_t> copy);
+  void answerSave(ZrPlaceCommand& command, const QString& presetName);
   // A row's name or style (`subCommand`: kPresetRename or kPresetStyle).
   QString& rowText(int row, int subCommand);
   bool sendMove(int from, int to);

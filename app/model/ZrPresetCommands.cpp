@@ -56,10 +56,10 @@ ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
 }  // namespace
 
 bool ZrModelPresetControl::savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName,
-                                      Done done, std::optional<std::uint64_t> copy) {
+                                      Done done) {
   ZrPlaceCommand command{ZrPlaceCommand::Kind::Save, target.number, played.number, -1, "save",
                          [this, presetName](int row) { return sendSave(row, presetName); }, std::move(done)};
-  answerSave(command, presetName, copy);
+  answerSave(command, presetName);
   return sync_->send(std::move(command));
 }
 
@@ -76,10 +76,8 @@ bool ZrModelPresetControl::sendSave(int row, const QString& presetName) {
 // The device answers a save with the slot's name (the name's push is our
 // reading of the device); the copy is stored, and the device plays the
 // slot saved into, unedited.
-void ZrModelPresetControl::answerSave(ZrPlaceCommand& command, const QString& presetName,
-                                      std::optional<std::uint64_t> copy) {
+void ZrModelPresetControl::answerSave(ZrPlaceCommand& command, const QString& presetName) {
   command.answer = kPresetRename;
-  command.copy = copy;
   command.landed = [this, presetName, number = command.number](int row) {
     return hasRow(row) && presetList[static_cast<std::size_t>(row)].name == presetName &&
            workingCopy_.number == number && !workingCopy_.edited;
@@ -92,13 +90,13 @@ void ZrModelPresetControl::answerSave(ZrPlaceCommand& command, const QString& pr
   };
 }
 
-bool ZrModelPresetControl::saveEditedPreset(std::optional<ZrPresetPick> played, std::optional<std::uint64_t> copy) {
+bool ZrModelPresetControl::saveEditedPreset(std::optional<ZrPresetPick> played) {
   const ZrPresetPick preset = played.value_or(playingPick());
   if (!rowOf(preset)) {
     qCWarning(zrLog) << "saveEditedPreset: no row for preset" << preset.number;
     return false;
   }
-  return sync_->send(saveEditedCommand(preset, copy));
+  return sync_->send(saveEditedCommand(preset));
 }
 
 bool ZrModelPresetControl::movePreset(int newIndex, ZrPresetPick preset) {

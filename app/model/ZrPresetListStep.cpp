@@ -89,7 +89,7 @@ void ZrModelPresetControl::replaceList(std::vector<ZrPresetListModel> list) {
   tellListChanged(before);
 }
 
-ZrPlaceCommand ZrModelPresetControl::saveEditedCommand(ZrPresetPick played, std::optional<std::uint64_t> copy) {
+ZrPlaceCommand ZrModelPresetControl::saveEditedCommand(ZrPresetPick played) {
   ZrPlaceCommand command{
       ZrPlaceCommand::Kind::SaveEdited,
       played.number,
@@ -99,6 +99,6 @@ ZrPlaceCommand ZrModelPresetControl::saveEditedCommand(ZrPresetPick played, std:
       [this](int row) { return hasRow(row) && sendSave(row, presetList[static_cast<std::size_t>(row)].name); },
       {}};
   const std::optional<int> row = rowOf(played);
-  answerSave(command, row ? presetList[static_cast<std::size_t>(*row)].name : QString(), copy);
+  answerSave(command, row ? presetList[static_cast<std::size_t>(*row)].name : QString());
   return command;
 }

@@ -172,10 +172,9 @@ const char* ZrPresetListSync::saveRefusal(const ZrPlaceCommand& command) const {
   const ZrWorkingCopy& copy = control_.workingCopy();
   // The device dropped that working copy when it left its preset (the
   // unit's own switch, a switch sent first): saving now would store another
-  // preset's copy, or another copy, under this one's name.
+  // preset's copy under this one's name.
   if (command.played && copy.number != *command.played)
     return "the device no longer plays the preset whose working copy was saved";
-  if (command.copy && copy.serial != *command.copy) return "the device no longer holds the working copy that was saved";
   return nullptr;
 }
 
@@ -289,10 +288,9 @@ void ZrPresetListSync::askBeforeLeavingEdits() {
   asking_ = true;
   std::weak_ptr<int> alive = alive_;
   const QString locale = instance_.locale().value();
-  // The question is about the working copy the device holds now: its
-  // answer applies to that copy alone. A save stores it only while the
-  // device still holds it; leaving it lets the switch drop it, and no
-  // other copy's edits.
+  // The question is about the working copy the device holds now: a save
+  // stores it only while the device still plays its preset; leaving it lets
+  // the switch drop that copy's edits, and no other copy's.
   const ZrWorkingCopy copy = control_.workingCopy();
   const ZrPresetPick played{copy.number};
   enum class Answer { Save, Leave, Stay };
@@ -302,7 +300,7 @@ void ZrPresetListSync::askBeforeLeavingEdits() {
     question_ = 0;
     switch (answer) {
       case Answer::Save: {
-        ZrPlaceCommand command = control_.saveEditedCommand(played, serial);
+        ZrPlaceCommand command = control_.saveEditedCommand(played);
         tellAsked(command);
         held_.push_front(Held{std::move(command)});
         break;

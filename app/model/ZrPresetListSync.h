@@ -128,10 +128,9 @@ struct ZrPlaceCommand {
   std::function<bool(int row)> landed = {};
   // Runs once the device took it, before `done`.
   std::function<void(int row)> taken = {};
-  // A switch: the working copy whose edits the user chose to leave.
+  // A switch: the working copy whose edits the user chose to leave
+  // (ZrWorkingCopy::serial).
   std::optional<std::uint64_t> leaves = {};
-  // A save: the working copy the user saved (ZrWorkingCopy::serial).
-  std::optional<std::uint64_t> copy = {};
 };
 
 class ZrPresetListSync {
@@ -246,8 +245,8 @@ class ZrPresetListSync {
   // A switch that would drop edits of the device's working copy that the
   // user was not asked about.
   bool leavesEditsUnasked(const ZrPlaceCommand& command) const;
-  // Why a save cannot go: the device no longer plays the preset, or holds
-  // the working copy, that the user saved (null: it can).
+  // Why a save cannot go: the device no longer plays the preset whose
+  // working copy the user saved (null: it can).
   const char* saveRefusal(const ZrPlaceCommand& command) const;
   // Sends the waiting commands while the list is sure.
   void flush();

@@ -210,9 +210,9 @@ void PresetListSourceController::changePresetAlert(int index) {
   };
   zr::Route* route = DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
-      [this, played, copy, select, answered] {
+      [this, played, select, answered] {
         *answered = true;
-        if (ZrModelPresetControl* m = dataModel()) m->saveEditedPreset(played, copy);
+        if (ZrModelPresetControl* m = dataModel()) m->saveEditedPreset(played);
         switchAfterSave_ = instance_.timers().oneShot(kSaveThenSwitchMs, select);
       },
       zrTr(locale, u"Save"),

@@ -155,13 +155,12 @@ void ZrPresetListWidget::exportPresets(const std::vector<ZrPresetPick>& presets)
   // The edits saved are those of the preset shown as current while the
   // user is asked.
   const ZrPresetPick played = controller() ? controller()->shownCurrent() : m->pickAt(m->currentPresetIndex);
-  const std::uint64_t copy = m->workingCopy().serial;
   QPointer<ZrPresetListWidget> self = this;
   confirm(instance_, u"Save", u"Previous preset has been changed, do you want to save the preset?",
-          [self, presets, played, copy] {
+          [self, presets, played] {
             if (!self) return;
             if (ZrModelPresetControl* model = self->model(); model && model->currentPreset)
-              model->saveEditedPreset(played, copy);
+              model->saveEditedPreset(played);
             self->startExportSon(presets);
           });
 }

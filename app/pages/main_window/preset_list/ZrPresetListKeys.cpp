@@ -116,9 +116,9 @@ void ZrPresetListWidget::stepWithPrompt(bool down) {
   };
   navPrompt_ = DialogHelper::showWarningDialog(
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
-      [self, played, copy, next] {
+      [self, played, next] {
         if (!self) return;
-        if (ZrModelPresetControl* model = self->model()) model->saveEditedPreset(played, copy);
+        if (ZrModelPresetControl* model = self->model()) model->saveEditedPreset(played);
         self->saveThenStep_ =
             self->instance_.timers().oneShot(kSaveThenStepMs, [self, next] { self->commitStep(next); });
       },

@@ -206,12 +206,11 @@ void ZrPresetSettingWidget::saveAs() {
   // for a save that did not go out (it may go later, once the list is in
   // step, or be given up).
   const ZrPresetPick played = control.pickAt(control.currentPresetIndex);
-  const std::uint64_t copy = control.workingCopy().serial;
   auto target = std::make_shared<ZrPresetPick>(played);
   saveDialog_ = ZrAlertWidget::showPresetSaveWindow(
       instance_, zrTr(instance_.locale().value(), u"Save As"), control.currentPreset->info.name,
       control.currentPresetIndex,
-      [self, played, copy, target](int, const QString& name) {
+      [self, played, target](int, const QString& name) {
         // Nothing is saved for a device that has gone, nor a data model
         // built again for it.
         ZrModelPresetControl* presets = self ? presetDataModel(self->instance_) : nullptr;
@@ -228,7 +227,7 @@ void ZrPresetSettingWidget::saveAs() {
             if (ZrModelPresetControl* now = presetDataModel(instance)) now->switchTo(slot);
           });
         };
-        presets->savePreset(*target, played, name, saved, copy);
+        presets->savePreset(*target, played, name, saved);
       },
       [self, target](int slot) {
         if (ZrModelPresetControl* presets = self ? presetDataModel(self->instance_) : nullptr)
