@@ -86,5 +86,27 @@ TEST_F(Keeps, ALaterSwitchReplacesTheOneThatWaits) {
   EXPECT_EQ(switchedTo, std::vector<int32_t>{last}) << "the first click's switch " << first << " went too";
 }
 
+// The click's save question is answered after the list was read again
+// under it: the switch goes to the preset clicked, wherever it is now.
+class TheClicksQuestion : public Keeps, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TheClicksQuestion, SwitchesToThePresetClickedAfterTheListIsReadAgain) {
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  ASSERT_NO_FATAL_FAILURE(dragUnheard());
+  const int32_t clicked = drawnNumber(3);
+  clickRow(3);
+  ASSERT_NE(saveQuestion(), nullptr);
+  for (int t = 0; t < 20'000 && drawnNumber(0) != device().snapshot().presetNumber(0); t += 100) advance(100);
+  ASSERT_NE(drawnNumber(3), clicked) << "the list read again draws the same preset there";
+  ASSERT_NO_FATAL_FAILURE(press(GetParam()));
+  advance(3000);
+  EXPECT_EQ(devicePlays(), clicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TheClicksQuestion, ::testing::Values("confirm", "cancel"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "confirm" ? "Continue" : "Cancel";
+                         });
+
 }  // namespace
 }  // namespace zr::test
