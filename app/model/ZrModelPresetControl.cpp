@@ -29,10 +29,22 @@ ZrModelPresetControl::~ZrModelPresetControl() = default;
 void ZrModelPresetControl::setCurrentPreset(std::shared_ptr<ZrModelPreset> preset, int index) {
   if (currentPreset) preset->edited = currentPreset->edited;
   currentPresetIndex = index;
-  playingIndex_ = index;
   presetDimensions_ = preset->dimensions;
   currentPreset = std::move(preset);
   reapplyTempoSync();
+}
+
+void ZrModelPresetControl::devicePlays(int row) {
+  const int number = pickAt(row).number;
+  if (number == workingCopy_.number) return;
+  workingCopy_.number = number;
+  ++workingCopy_.serial;
+}
+
+void ZrModelPresetControl::deviceEdited(bool edited) {
+  // Edits stored or dropped: any edits from now on are another copy's.
+  if (workingCopy_.edited && !edited) ++workingCopy_.serial;
+  workingCopy_.edited = edited;
 }
 
 void ZrModelPresetControl::reapplyTempoSync() {

@@ -157,8 +157,9 @@ class ZrModelPresetControl {
 
   // The preset shown at `row` now (number -1 when there is none).
   ZrPresetPick pickAt(int row) const;
-  // The preset the device plays, as the window knows it now.
-  ZrPresetPick playingPick() const { return pickAt(playingIndex_); }
+  // The preset the device plays, as the device last said (number -1 before
+  // it said).
+  ZrPresetPick playingPick() const { return {workingCopy_.number}; }
   // Where the picked preset is in the list now.
   std::optional<int> rowOf(ZrPresetPick pick) const;
   // The same for several: the presets shown at `rows` now, and where picked
@@ -167,9 +168,9 @@ class ZrModelPresetControl {
   std::vector<int> rowsOf(const std::vector<ZrPresetPick>& picks) const;
 
   // Saves the device's working copy (that of `played`) over the preset
-  // `target`, only while the device still plays `played`. After sending:
-  // the current preset's name when the target is the current index; the
-  // device plays that slot, unedited.
+  // `target`, only while the device still plays `played`. Once the device
+  // said it took it: the current preset's name when the target is the
+  // current index, and the preset unedited.
   bool savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName, Done done = {});
   bool savePreset(int pos, const QString& presetName, Done done = {});
   // Saves the edited preset `played` into its own slot, under that row's
@@ -223,7 +224,10 @@ class ZrModelPresetControl {
   bool setCtrlOnOff(int index, int ctrlIndex, int value);
   // Below 0 wraps to 239, 240 and above to 0.
   bool changeCurretIndex(int index);
-  bool switchTo(ZrPresetPick preset, Done done = {});
+  // `leaves`: the working copy whose edits the user chose to leave (a save
+  // question about that copy answered without saving). A switch that would
+  // drop any other edits asks first.
+  bool switchTo(ZrPresetPick preset, Done done = {}, std::optional<std::uint64_t> leaves = std::nullopt);
   // After sending: the rename's notice, then the list is read again.
   bool renameUserIr(int id, const QString& name);
   bool renameUserClone(int id, const QString& name);
@@ -238,13 +242,17 @@ class ZrModelPresetControl {
   ZrPresetListSync& listSync() { return *sync_; }
   // The list is in step: commands naming rows go out at once.
   bool listInStep() const;
-  // The row of the preset the device plays: the last switch or save sent,
-  // or what the device said since (the current index already names a
-  // preset clicked but not yet switched to, behind its question).
-  int playingIndex() const { return playingIndex_; }
-  // The device said it plays the preset at `row` (its own switch, or the
-  // answer to a read of the current preset).
-  void devicePlays(int row) { playingIndex_ = row; }
+  // The row of the preset the device plays, as it last said; nothing
+  // before it said or when the list does not hold it. (The current index
+  // may name a preset clicked but not yet switched to.)
+  std::optional<int> playingIndex() const { return rowOf(playingPick()); }
+  // The device's working copy, as the device said.
+  const ZrWorkingCopy& workingCopy() const { return workingCopy_; }
+  // The device said it plays the preset at `row` (its own switch, the
+  // answer to a switch, or to a read of the current preset).
+  void devicePlays(int row);
+  // The device said whether its working copy holds edits.
+  void deviceEdited(bool edited);
   // The list's order changed (a move sent, a list taken as the device's):
   // `numbersBefore` are the rows' numbers before it, so that a listener
   // keeps what it marks on the same presets. Heard at once, before anything
@@ -359,6 +367,10 @@ class ZrModelPresetControl {
   // The commands as the gate sends them, to the row it found.
   bool sendSwitch(int row);
   bool sendSave(int row, const QString& presetName);
+  // What a save awaits from the device and does once it was taken.
+  void answerSave(ZrPlaceCommand& command, const QString& presetName);
+  // A row's name or style (`subCommand`: kPresetRename or kPresetStyle).
+  QString& rowText(int row, int subCommand);
   bool sendMove(int from, int to);
   bool sendPresetRead(int index);
   // A rename or style of a preset (`what`: its name for the gate).
@@ -378,7 +390,7 @@ class ZrModelPresetControl {
   std::deque<AskedRead> askedReads_;
   // The preset reads asked for so far (readPreset).
   std::uint64_t presetReads_ = 0;
-  int playingIndex_ = 0;
+  ZrWorkingCopy workingCopy_;
   zr::ListenerList<std::function<void(const std::vector<int>&)>> listChangedListeners_;
   std::unique_ptr<ZrPresetListSync> sync_;
 };

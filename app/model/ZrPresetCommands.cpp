@@ -57,8 +57,10 @@ ZrFieldMap expLimit(int subCommand, int index, int ctrlIndex, double value) {
 
 bool ZrModelPresetControl::savePreset(ZrPresetPick target, ZrPresetPick played, const QString& presetName,
                                       Done done) {
-  return sync_->send({ZrPlaceCommand::Kind::Save, target.number, played.number, -1, "save",
-                      [this, presetName](int row) { return sendSave(row, presetName); }, std::move(done)});
+  ZrPlaceCommand command{ZrPlaceCommand::Kind::Save, target.number, played.number, -1, "save",
+                         [this, presetName](int row) { return sendSave(row, presetName); }, std::move(done)};
+  answerSave(command, presetName);
+  return sync_->send(std::move(command));
 }
 
 bool ZrModelPresetControl::savePreset(int pos, const QString& presetName, Done done) {
@@ -66,15 +68,26 @@ bool ZrModelPresetControl::savePreset(int pos, const QString& presetName, Done d
 }
 
 bool ZrModelPresetControl::sendSave(int row, const QString& presetName) {
-  const bool sent = zrSendWrite(instance_, kSaveAddress,
-                                {{QStringLiteral("pos"), zrInt32Field(row)},
-                                 {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}});
-  if (!sent) return false;
-  if (row == currentPresetIndex && currentPreset) currentPreset->info.name = presetName;
-  // The device plays the slot it saved into, and its edits are stored.
-  playingIndex_ = row;
-  if (currentPreset) currentPreset->edited = 0;
-  return true;
+  return zrSendWrite(instance_, kSaveAddress,
+                     {{QStringLiteral("pos"), zrInt32Field(row)},
+                      {QStringLiteral("presetName"), textField(presetName, kPresetNameSize)}});
+}
+
+// The device answers a save with the slot's name (the name's push is our
+// reading of the device); the copy is stored, and the device plays the
+// slot saved into, unedited.
+void ZrModelPresetControl::answerSave(ZrPlaceCommand& command, const QString& presetName) {
+  command.answer = kPresetRename;
+  command.landed = [this, presetName, number = command.number](int row) {
+    return hasRow(row) && presetList[static_cast<std::size_t>(row)].name == presetName &&
+           workingCopy_.number == number && !workingCopy_.edited;
+  };
+  command.taken = [this, presetName](int row) {
+    if (row == currentPresetIndex && currentPreset) currentPreset->info.name = presetName;
+    if (currentPreset) currentPreset->edited = 0;
+    devicePlays(row);
+    deviceEdited(false);
+  };
 }
 
 bool ZrModelPresetControl::saveEditedPreset(std::optional<ZrPresetPick> played) {
@@ -108,7 +121,6 @@ bool ZrModelPresetControl::sendMove(int from, int to) {
   // hear of the move.
   currentPresetIndex = positionAfterMove(currentPresetIndex, from, to);
   if (copyPresetIndex >= 0) copyPresetIndex = positionAfterMove(copyPresetIndex, from, to);
-  playingIndex_ = positionAfterMove(playingIndex_, from, to);
   moveRow(from, to);
   return zrSendWrite(instance_, kMoveAddress,
                      {{QStringLiteral("oldIndex"), zrInt32Field(from)}, {QStringLiteral("newIndex"), zrInt32Field(to)}});
@@ -136,19 +148,28 @@ bool ZrModelPresetControl::copyPreset(ZrPresetPick target, ZrPresetPick source, 
     qCWarning(zrLog) << "copyPreset: no preset" << target.number << "or" << source.number;
     return false;
   }
-  return sync_->send({ZrPlaceCommand::Kind::Overwrite, target.number, std::nullopt, -1, "paste",
-                      [this, source](int row) {
-                        const std::optional<int> from = rowOf(source);
-                        if (!from || !hasRow(row)) return false;
-                        const ZrPresetListModel copied = presetList[static_cast<std::size_t>(*from)];
-                        ZrPresetListModel& written = presetList[static_cast<std::size_t>(row)];
-                        written.name = copied.name;
-                        written.style = copied.style;
-                        return zrSendWrite(instance_, kCopyAddress,
-                                           {{QStringLiteral("des"), zrInt32Field(*from)},
-                                            {QStringLiteral("src"), zrInt32Field(row)}});
-                      },
-                      std::move(done)});
+  // The row shows the copy's name and style as it goes; the list read back
+  // after an overdue echo shows what the device holds.
+  auto copied = std::make_shared<ZrPresetListModel>();
+  ZrPlaceCommand command{ZrPlaceCommand::Kind::Overwrite, target.number, std::nullopt, -1, "paste",
+                         [this, source, copied](int row) {
+                           const std::optional<int> from = rowOf(source);
+                           if (!from || !hasRow(row)) return false;
+                           *copied = presetList[static_cast<std::size_t>(*from)];
+                           ZrPresetListModel& written = presetList[static_cast<std::size_t>(row)];
+                           written.name = copied->name;
+                           written.style = copied->style;
+                           return zrSendWrite(instance_, kCopyAddress,
+                                              {{QStringLiteral("des"), zrInt32Field(*from)},
+                                               {QStringLiteral("src"), zrInt32Field(row)}});
+                         },
+                         std::move(done)};
+  command.answer = kCopyAddress;
+  command.landed = [this, copied](int row) {
+    return hasRow(row) && presetList[static_cast<std::size_t>(row)].name == copied->name &&
+           presetList[static_cast<std::size_t>(row)].style == copied->style;
+  };
+  return sync_->send(std::move(command));
 }
 
 bool ZrModelPresetControl::copyPreset(int target, int source, Done done) {
@@ -177,21 +198,27 @@ bool ZrModelPresetControl::editPresetStyle(int index, const QString& style) {
 
 bool ZrModelPresetControl::sendRowText(const char* what, int subCommand, ZrPresetPick preset, const QString& field,
                                        const QString& text, int size) {
-  return sync_->send({ZrPlaceCommand::Kind::Overwrite, preset.number, std::nullopt, -1, what,
-                      [this, subCommand, field, text, size](int row) {
-                        if (!zrSendWrite(instance_, kPresetValueAddress,
-                                         presetValue(subCommand, {{QStringLiteral("index"), zrInt32Field(row)},
-                                                                  {field, textField(text, size)}}))) {
-                          return false;
-                        }
-                        // Shown at once; the device's echo says the same.
-                        if (hasRow(row)) {
-                          ZrPresetListModel& written = presetList[static_cast<std::size_t>(row)];
-                          (subCommand == kPresetRename ? written.name : written.style) = text;
-                        }
-                        return true;
-                      },
-                      {}});
+  ZrPlaceCommand command{ZrPlaceCommand::Kind::Overwrite, preset.number, std::nullopt, -1, what,
+                         [this, subCommand, field, text, size](int row) {
+                           if (!zrSendWrite(instance_, kPresetValueAddress,
+                                            presetValue(subCommand, {{QStringLiteral("index"), zrInt32Field(row)},
+                                                                     {field, textField(text, size)}}))) {
+                             return false;
+                           }
+                           // Shown as it goes; the device's echo says the same, or the
+                           // list read back after an overdue echo shows what it holds.
+                           if (hasRow(row)) rowText(row, subCommand) = text;
+                           return true;
+                         },
+                         {}};
+  command.answer = subCommand;
+  command.landed = [this, subCommand, text](int row) { return hasRow(row) && rowText(row, subCommand) == text; };
+  return sync_->send(std::move(command));
+}
+
+QString& ZrModelPresetControl::rowText(int row, int subCommand) {
+  ZrPresetListModel& written = presetList[static_cast<std::size_t>(row)];
+  return subCommand == kPresetRename ? written.name : written.style;
 }
 
 bool ZrModelPresetControl::setKnobModule(int index, int value) { return setFSSettings(kKnobModule, index, value); }
@@ -302,18 +329,21 @@ bool ZrModelPresetControl::changeCurretIndex(int index) {
   return switchTo(pickAt(wrapped));
 }
 
-bool ZrModelPresetControl::switchTo(ZrPresetPick preset, Done done) {
-  return sync_->send({ZrPlaceCommand::Kind::Switch, preset.number, std::nullopt, -1, "switch",
-                      [this](int row) { return sendSwitch(row); }, std::move(done)});
+bool ZrModelPresetControl::switchTo(ZrPresetPick preset, Done done, std::optional<std::uint64_t> leaves) {
+  ZrPlaceCommand command{ZrPlaceCommand::Kind::Switch, preset.number, std::nullopt, -1, "switch",
+                         [this](int row) { return sendSwitch(row); }, std::move(done)};
+  // The device answers a switch with the preset it plays now.
+  command.answer = kCurrentPreset;
+  command.landed = [this, number = preset.number](int) { return workingCopy_.number == number; };
+  command.leaves = leaves;
+  return sync_->send(std::move(command));
 }
 
 bool ZrModelPresetControl::sendSwitch(int row) {
-  const bool sent = zrSendWrite(instance_, kPresetValueAddress,
-                                presetValue(kCurrentPreset, {{QStringLiteral("index"), zrInt32Field(row)}}));
-  // The device takes messages in order: whatever is saved after this
-  // switch is the preset switched to, whether or not its answers come.
-  if (sent) playingIndex_ = row;
-  return sent;
+  // The device plays the preset only once it says so: a switch lost on its
+  // way leaves the device where it was.
+  return zrSendWrite(instance_, kPresetValueAddress,
+                     presetValue(kCurrentPreset, {{QStringLiteral("index"), zrInt32Field(row)}}));
 }
 
 bool ZrModelPresetControl::renameUserIr(int id, const QString& name) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 // One row of the controller's 240-row preset list, filled from the device's
 // preset-list push.
 struct ZrPresetListModel {
@@ -23,6 +25,17 @@ struct ZrPresetListModel {
 struct ZrPresetPick {
   int number = -1;  // -1: no preset (none was drawn there)
   bool operator==(const ZrPresetPick&) const = default;
+};
+
+// The device's working copy of the preset it plays, as the device said:
+// which preset it is, whether it holds edits, and a serial that changes
+// whenever the device starts another copy (it plays another preset, or its
+// edits were stored or dropped). A save question's answer belongs to the
+// copy it was asked about, never to a later one.
+struct ZrWorkingCopy {
+  int number = -1;  // -1: the device has not said yet
+  bool edited = false;
+  std::uint64_t serial = 0;
 };
 
 // The name of one of the 20 user IR slots.

@@ -83,7 +83,6 @@ void ZrModelPresetControl::replaceList(std::vector<ZrPresetListModel> list) {
     return it == list.end() ? index : static_cast<int>(it - list.begin());
   };
   currentPresetIndex = carried(currentPresetIndex);
-  playingIndex_ = carried(playingIndex_);
   if (copyPresetIndex >= 0) copyPresetIndex = carried(copyPresetIndex);
   const std::vector<int> before = numbers();
   presetList = std::move(list);
@@ -91,11 +90,15 @@ void ZrModelPresetControl::replaceList(std::vector<ZrPresetListModel> list) {
 }
 
 ZrPlaceCommand ZrModelPresetControl::saveEditedCommand(ZrPresetPick played) {
-  return {ZrPlaceCommand::Kind::SaveEdited,
-          played.number,
-          played.number,
-          -1,
-          "save of the edited preset",
-          [this](int row) { return hasRow(row) && sendSave(row, presetList[static_cast<std::size_t>(row)].name); },
-          {}};
+  ZrPlaceCommand command{
+      ZrPlaceCommand::Kind::SaveEdited,
+      played.number,
+      played.number,
+      -1,
+      "save of the edited preset",
+      [this](int row) { return hasRow(row) && sendSave(row, presetList[static_cast<std::size_t>(row)].name); },
+      {}};
+  const std::optional<int> row = rowOf(played);
+  answerSave(command, row ? presetList[static_cast<std::size_t>(*row)].name : QString());
+  return command;
 }

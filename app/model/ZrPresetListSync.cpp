@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char16_t* kTimeout = u"Data transfer timeout. Please try again.";
 constexpr const char16_t* kLeaveEditsQuestion = u"Previous preset has been changed, do you want to save the preset?";
+constexpr const char16_t* kCopyLeft = u"The edits were not saved: the device now plays another preset.";
 
 bool isSave(ZrPlaceCommand::Kind kind) {
   return kind == ZrPlaceCommand::Kind::Save || kind == ZrPlaceCommand::Kind::SaveEdited;
@@ -34,13 +35,14 @@ ZrPresetListSync::~ZrPresetListSync() {
   if (dialogs && cover_ != 0) dialogs->dismiss(cover_);
   if (dialogs && question_ != 0) dialogs->dismiss(question_);
   currentRead_.cancel(QStringLiteral("the device's state was dropped"));
+  flagRead_.cancel(QStringLiteral("the device's state was dropped"));
   failWaiters(zr::FutureError::Cause::cancelled, QStringLiteral("cancelled: the device's state was dropped"));
 }
 
 qint64 ZrPresetListSync::now() const { return instance_.clock().nowMs(); }
 
 bool ZrPresetListSync::sure() const {
-  return !move_ && !readSentAtMs_ && resync_ == Resync::None && !asking_;
+  return !move_ && !awaited_ && !readSentAtMs_ && resync_ == Resync::None && !asking_;
 }
 
 ZrPresetListSync::Phase ZrPresetListSync::phase() const {
@@ -54,7 +56,7 @@ ZrPresetListSync::Phase ZrPresetListSync::phase() const {
     case Resync::None:
       break;
   }
-  return move_ || readSentAtMs_ ? Phase::Awaiting : Phase::InStep;
+  return move_ || awaited_ || readSentAtMs_ ? Phase::Awaiting : Phase::InStep;
 }
 
 zr::Subscription ZrPresetListSync::onAsked(std::function<void(const Asked&)> listener) {
@@ -85,22 +87,95 @@ bool ZrPresetListSync::send(ZrPlaceCommand command) {
   // list is the device's, ahead of the commands that wait (the read of the
   // current preset is the last step of reading the list again).
   const bool now = command.kind == ZrPlaceCommand::Kind::Read ? listIsDevices() : sure() && held_.empty();
+  if (now && leavesEditsUnasked(command)) {
+    // Asked first, as for a switch that waited.
+    hold(std::move(command));
+    flush();
+    return true;
+  }
   if (!now) {
     hold(std::move(command));
     return true;
   }
   const bool dropped = dropped_;
+  const bool copyLeft = copyLeft_;
   const std::optional<int> row = go(command);
   if (row) {
-    if (command.done) command.done(row);
+    wentOut(std::move(command), *row);
     return true;
   }
-  // Given up on the spot (its preset gone, another preset played): the
-  // user hears of it as of a command that waited.
-  if (dropped_ == dropped) return false;
+  // Given up on the spot (its preset gone, another preset or working copy
+  // played): the user hears of it as of a command that waited.
+  if (dropped_ == dropped && copyLeft_ == copyLeft) return false;
   if (command.done) command.done(std::nullopt);
   tellDropped();
   return true;
+}
+
+void ZrPresetListSync::wentOut(ZrPlaceCommand command, int row) {
+  if (command.answer == 0) {
+    if (command.done) command.done(row);
+    return;
+  }
+  // Taken only once the device says so: until then the list is not sure,
+  // and what waits behind it waits.
+  awaited_ = Awaited{std::move(command), row, now()};
+  answerTimer_ = instance_.timers().oneShot(kEchoTimeoutMs, [this] {
+    if (!awaited_ || awaited_->overdue) return;
+    awaited_->overdue = true;
+    // Not a failure by itself: what the device holds is read, and decides.
+    lost(awaited_->sentAtMs, "A command's answer is overdue");
+  });
+}
+
+void ZrPresetListSync::answered(int64_t notice, int row) {
+  if (!awaited_ || awaited_->command.answer != notice || awaited_->row != row) return;
+  endAwaited(row);
+  flush();
+}
+
+void ZrPresetListSync::endAwaited(std::optional<int> row) {
+  Awaited awaited = std::move(*awaited_);
+  awaited_.reset();
+  answerTimer_.cancel();
+  if (row) {
+    if (awaited.command.taken) awaited.command.taken(*row);
+  } else {
+    qCWarning(zrLog).noquote() << QStringLiteral("The device did not take the %1 of preset %2")
+                                      .arg(QLatin1String(awaited.command.what))
+                                      .arg(awaited.command.number);
+    dropped_ = true;
+  }
+  if (awaited.command.done) awaited.command.done(row);
+}
+
+void ZrPresetListSync::judgeAwaited() {
+  if (!awaited_) return;
+  // The device answers in order: its answer to the command came before the
+  // list read's, or none will come. What was read tells whether it took it.
+  const std::optional<int> row = control_.rowOf({awaited_->command.number});
+  const bool landed = row && awaited_->command.landed && awaited_->command.landed(*row);
+  qInfo().noquote() << QStringLiteral("[preset list] the %1 of preset %2, unanswered, %3 on the device")
+                           .arg(QLatin1String(awaited_->command.what))
+                           .arg(awaited_->command.number)
+                           .arg(landed ? QStringLiteral("is") : QStringLiteral("is not"));
+  endAwaited(landed ? row : std::nullopt);
+}
+
+bool ZrPresetListSync::leavesEditsUnasked(const ZrPlaceCommand& command) const {
+  if (command.kind != ZrPlaceCommand::Kind::Switch) return false;
+  const ZrWorkingCopy& copy = control_.workingCopy();
+  return copy.edited && command.leaves != copy.serial;
+}
+
+const char* ZrPresetListSync::saveRefusal(const ZrPlaceCommand& command) const {
+  const ZrWorkingCopy& copy = control_.workingCopy();
+  // The device dropped that working copy when it left its preset (the
+  // unit's own switch, a switch sent first): saving now would store another
+  // preset's copy under this one's name.
+  if (command.played && copy.number != *command.played)
+    return "the device no longer plays the preset whose working copy was saved";
+  return nullptr;
 }
 
 void ZrPresetListSync::hold(ZrPlaceCommand command) {
@@ -143,18 +218,15 @@ std::optional<int> ZrPresetListSync::go(ZrPlaceCommand& command) {
   const std::optional<int> row = control_.rowOf({command.number});
   if (!row) {
     why = "that preset is no longer listed";
-  } else if (isSave(command.kind) && command.played && control_.playingPick().number != *command.played) {
-    // The device dropped that working copy when it left its preset (the
-    // unit's own switch, a switch sent first): saving now would store
-    // another preset's copy under this one's name.
-    why = "the device no longer plays the preset whose working copy was saved";
+    dropped_ = true;
+  } else if (isSave(command.kind) && (why = saveRefusal(command)) != nullptr) {
+    copyLeft_ = true;
   }
   if (why != nullptr) {
     qCWarning(zrLog).noquote() << QStringLiteral("The %1 of preset %2 is not sent: %3")
                                       .arg(QLatin1String(command.what))
                                       .arg(command.number)
                                       .arg(QLatin1String(why));
-    dropped_ = true;
     return std::nullopt;
   }
   if (command.kind == ZrPlaceCommand::Kind::Move && *row == command.to) return row;
@@ -181,17 +253,18 @@ void ZrPresetListSync::flush() {
   if (flushing_) return;
   flushing_ = true;
   while (sure() && !held_.empty()) {
-    Held& front = held_.front();
-    const bool edited = control_.currentPreset && control_.currentPreset->edited == 1;
-    if (front.command.kind == ZrPlaceCommand::Kind::Switch && !front.leaveEdits && edited) {
-      // Edited while the switch waited: the switch would drop the edits.
+    if (leavesEditsUnasked(held_.front().command)) {
+      // The switch would drop edits nobody was asked about.
       askBeforeLeavingEdits();
       continue;
     }
-    Held held = std::move(front);
+    Held held = std::move(held_.front());
     held_.pop_front();
-    const std::optional<int> row = go(held.command);
-    if (held.command.done) held.command.done(row);
+    if (const std::optional<int> row = go(held.command)) {
+      wentOut(std::move(held.command), *row);
+    } else if (held.command.done) {
+      held.command.done(std::nullopt);
+    }
   }
   flushing_ = false;
   tellDropped();
@@ -199,9 +272,15 @@ void ZrPresetListSync::flush() {
 }
 
 void ZrPresetListSync::tellDropped() {
-  if (!dropped_) return;
-  dropped_ = false;
-  instance_.singletons().get<zr::DialogSeam>().warn(zrTr(instance_.locale().value(), kTimeout));
+  const zr::DialogSeam& dialogs = instance_.singletons().get<zr::DialogSeam>();
+  if (copyLeft_) {
+    copyLeft_ = false;
+    dialogs.warn(zrTr(instance_.locale().value(), kCopyLeft));
+  }
+  if (dropped_) {
+    dropped_ = false;
+    dialogs.warn(zrTr(instance_.locale().value(), kTimeout));
+  }
 }
 
 void ZrPresetListSync::askBeforeLeavingEdits() {
@@ -209,24 +288,26 @@ void ZrPresetListSync::askBeforeLeavingEdits() {
   asking_ = true;
   std::weak_ptr<int> alive = alive_;
   const QString locale = instance_.locale().value();
-  // What the user sees as played while asked: the save stores that copy.
-  const ZrPresetPick played = control_.playingPick();
+  // The question is about the working copy the device holds now: a save
+  // stores it only while the device still plays its preset; leaving it lets
+  // the switch drop that copy's edits, and no other copy's.
+  const ZrWorkingCopy copy = control_.workingCopy();
+  const ZrPresetPick played{copy.number};
   enum class Answer { Save, Leave, Stay };
-  const auto answered = [this, alive, played](Answer answer) {
+  const auto answered = [this, alive, played, serial = copy.serial](Answer answer) {
     if (alive.expired() || !asking_) return;
     asking_ = false;
     question_ = 0;
     switch (answer) {
-      case Answer::Save:
-        if (!held_.empty()) held_.front().leaveEdits = true;
-        {
-          ZrPlaceCommand command = control_.saveEditedCommand(played);
-          tellAsked(command);
-          held_.push_front(Held{std::move(command)});
-        }
+      case Answer::Save: {
+        ZrPlaceCommand command = control_.saveEditedCommand(played);
+        tellAsked(command);
+        held_.push_front(Held{std::move(command)});
         break;
+      }
       case Answer::Leave:
-        if (!held_.empty()) held_.front().leaveEdits = true;
+        if (!held_.empty() && held_.front().command.kind == ZrPlaceCommand::Kind::Switch)
+          held_.front().command.leaves = serial;
         // The user let the switch drop the edits, as the device will.
         if (control_.currentPreset) control_.currentPreset->edited = 0;
         break;
@@ -304,7 +385,7 @@ void ZrPresetListSync::listAnswered(std::vector<ZrPresetListModel> list) {
     // Unasked. In step, nothing of this window's can have moved the
     // device's list since it was sent; otherwise it may tell of a list the
     // device no longer holds.
-    if (resync_ == Resync::None && !move_) {
+    if (resync_ == Resync::None && !move_ && !awaited_) {
       take(std::move(list));
       flush();
     } else {
@@ -452,15 +533,30 @@ void ZrPresetListSync::readCurrent() {
   currentRead_ = control_.requestCurretPerset(true);
   currentRead_.then([this, alive](const zr::Future<zr::Done>::Outcome& outcome) {
     if (alive.expired() || resync_ != Resync::ReadingCurrent) return;
-    if (outcome.ok()) {
-      resynced();
-    } else if (outcome.error->cause == zr::FutureError::Cause::timedOut) {
-      qCWarning(zrLog).noquote() << outcome.error->message;
-      readFailed();
-    } else {
-      giveUp(false);
-    }
+    if (readEnded(outcome)) readFlag();
   });
+}
+
+void ZrPresetListSync::readFlag() {
+  // Whether the device's working copy holds edits: a switch asks before it
+  // drops them, and a save is judged on it.
+  std::weak_ptr<int> alive = alive_;
+  flagRead_ = control_.checkPresetIfModified();
+  flagRead_.then([this, alive](const zr::Future<zr::Done>::Outcome& outcome) {
+    if (alive.expired() || resync_ != Resync::ReadingCurrent) return;
+    if (readEnded(outcome)) resynced();
+  });
+}
+
+bool ZrPresetListSync::readEnded(const zr::Future<zr::Done>::Outcome& outcome) {
+  if (outcome.ok()) return true;
+  if (outcome.error->cause == zr::FutureError::Cause::timedOut) {
+    qCWarning(zrLog).noquote() << outcome.error->message;
+    readFailed();
+  } else {
+    giveUp(false);
+  }
+  return false;
 }
 
 void ZrPresetListSync::readFailed() {
@@ -484,6 +580,7 @@ void ZrPresetListSync::resynced() {
     lossStartedAtMs_.reset();
   }
   lossesSinceInStep_ = 0;
+  judgeAwaited();
   flush();
 }
 
@@ -494,8 +591,11 @@ void ZrPresetListSync::giveUp(bool tellTheUser) {
   lossesSinceInStep_ = 0;
   std::deque<Held> held = std::move(held_);
   held_.clear();
+  if (awaited_) endAwaited(std::nullopt);
   for (Held& h : held)
     if (h.command.done) h.command.done(std::nullopt);
+  // Told below, or not at all: the device has gone.
+  dropped_ = false;
   if (tellTheUser) instance_.singletons().get<zr::DialogSeam>().warn(zrTr(instance_.locale().value(), kTimeout));
   updateCover();
 }

@@ -37,6 +37,15 @@
 //   made again, kReadAttempts times in all; after that the user is told
 //   ("Data transfer timeout. Please try again.") and the commands waiting
 //   are dropped. The next command starts the reading again.
+// - The device's word: a switch, a save, a paste, a rename or a style is
+//   taken as done only when the device has answered it (the preset it
+//   plays now, the slot's name, the copy's echo, the name's or style's
+//   echo: ZrPlaceCommand::answer). Until then it is awaited as a move is,
+//   and the commands behind it wait. Several of those answers are our
+//   reading of the device: one that is overdue (kEchoTimeoutMs) is no
+//   failure by itself. The list, the current preset and the edited flag
+//   are read again, and what they show decides whether the device took it
+//   (ZrPlaceCommand::landed); the user is told only when it did not.
 // - A read by place changes nothing: it goes whenever the list is the
 //   device's, ahead of the commands that wait.
 // - Waiting commands go out in order once the list is sure, each to the
@@ -44,9 +53,13 @@
 //   included) goes only while the device still plays the preset whose
 //   working copy the user saved; otherwise it is dropped and the user told.
 //   A save goes ahead of the switches that wait: until they go, the edits
-//   are in the preset the device plays. A switch that would leave a preset
-//   edited while it waited asks first, as a click would; closing that
-//   question keeps the preset and its edit.
+//   are in the preset the device plays.
+// - No edit dropped unasked: a switch never drops edits the device's
+//   working copy holds (ZrWorkingCopy, as the device said) unless the user
+//   chose to leave that very copy; otherwise it asks first, about the
+//   preset the device plays. Closing that question keeps the preset and
+//   its edit. A save stores only the working copy the user saved: when the
+//   unit has left it meanwhile, nothing is saved and the user is told.
 // - The busy cover ("Loading data...") dims the window while a command
 //   waits or the list is read again (once the window has shown a list).
 //
@@ -97,12 +110,27 @@ struct ZrPlaceCommand {
   const char* what = "";
   // Sends the command to `row` now; false when nothing went out.
   std::function<bool(int row)> send;
-  // Runs once the command went out, with the row it went to, or was given
-  // up (with nothing): its preset is gone, the device plays another preset
-  // than the one saved, the list could not be read again, or the user
-  // closed the question a waiting switch asked. A switch replaced by a later
-  // one hears nothing: the later one goes in its stead.
+  // Runs once the command was taken, with the row it went to: for a
+  // command with an `answer`, once the device said so (or a read showed
+  // it); for the others once it went out. Or it was given up (with
+  // nothing): its preset is gone, the device plays another preset or
+  // working copy than the one saved, the device did not take it, the list
+  // could not be read again, or the user closed the question a waiting
+  // switch asked. A switch replaced by a later one hears nothing: the later
+  // one goes in its stead.
   std::function<void(std::optional<int> row)> done;
+  // The device's push that says it took the command, naming the row it
+  // went to (0: none awaited here; a move's echo is awaited on its own, a
+  // delete's or an import's acknowledgement by its job).
+  int64_t answer = 0;
+  // Whether the device holds what the command wrote, judged on the list,
+  // current preset and edited flag read back when the answer is overdue.
+  std::function<bool(int row)> landed = {};
+  // Runs once the device took it, before `done`.
+  std::function<void(int row)> taken = {};
+  // A switch: the working copy whose edits the user chose to leave
+  // (ZrWorkingCopy::serial).
+  std::optional<std::uint64_t> leaves = {};
 };
 
 class ZrPresetListSync {
@@ -133,6 +161,9 @@ class ZrPresetListSync {
   // ---- what the device says of its list ----------------------------------------------
   // The device's echo of a move.
   void moveEchoed(int from, int to);
+  // The device's push `notice` naming the row `row` (its place in the
+  // window's list now): the answer a command awaits, when it is that one.
+  void answered(int64_t notice, int row);
   // A whole list answer: taken when a read awaits it, or unasked while the
   // list is in step; dropped otherwise.
   void listAnswered(std::vector<ZrPresetListModel> list);
@@ -177,7 +208,15 @@ class ZrPresetListSync {
   };
   struct Held {
     ZrPlaceCommand command;
-    bool leaveEdits = false;  // a switch the user let drop the edits
+  };
+  // A command sent whose answer is awaited: the row it went to, when it
+  // went, and whether its answer is overdue (then the read again under way
+  // decides whether the device took it).
+  struct Awaited {
+    ZrPlaceCommand command;
+    int row;
+    qint64 sentAtMs;
+    bool overdue = false;
   };
   // Something the device said by place while a move was unconfirmed.
   struct Said {
@@ -195,6 +234,20 @@ class ZrPresetListSync {
   std::optional<int> go(ZrPlaceCommand& command);
   // Sends `command` to `row`; a move then waits for its echo.
   bool dispatch(ZrPlaceCommand& command, int row);
+  // A command that went out to `row`: it awaits its answer, or it is done.
+  void wentOut(ZrPlaceCommand command, int row);
+  // The awaited command was taken (`row`) or not (nothing): done, and the
+  // user told when it was not.
+  void endAwaited(std::optional<int> row);
+  // After a read again: whether the device holds what the awaited command
+  // wrote.
+  void judgeAwaited();
+  // A switch that would drop edits of the device's working copy that the
+  // user was not asked about.
+  bool leavesEditsUnasked(const ZrPlaceCommand& command) const;
+  // Why a save cannot go: the device no longer plays the preset whose
+  // working copy the user saved (null: it can).
+  const char* saveRefusal(const ZrPlaceCommand& command) const;
   // Sends the waiting commands while the list is sure.
   void flush();
   void askBeforeLeavingEdits();
@@ -209,6 +262,9 @@ class ZrPresetListSync {
   bool sendRead();
   void readTimedOut();
   void readCurrent();
+  void readFlag();
+  // A read of the read again answered (true), or failed: read again or given up.
+  bool readEnded(const zr::Future<zr::Done>::Outcome& outcome);
   void readFailed();
   void resynced();
   void giveUp(bool tellTheUser);
@@ -220,6 +276,10 @@ class ZrPresetListSync {
   ZrModelPresetControl& control_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::optional<Move> move_;
+  std::optional<Awaited> awaited_;
+  zr::Timer answerTimer_;
+  // The edited flag is read again after the current preset (a save is judged on it).
+  zr::Future<zr::Done> flagRead_;
   // Moves a list answer showed made, whose echo may still come.
   std::vector<Move> endedMoves_;
   std::vector<Said> said_;
@@ -238,6 +298,8 @@ class ZrPresetListSync {
   std::deque<Held> held_;
   bool flushing_ = false;
   bool dropped_ = false;
+  // A save not sent because the device left its working copy: told once.
+  bool copyLeft_ = false;
   bool asking_ = false;
   bool listShown_ = false;
   zr::DialogSeam::DialogId cover_ = 0;

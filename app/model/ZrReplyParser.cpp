@@ -170,6 +170,15 @@ void ZrReplyParser::analysisData(uint32_t address, const std::vector<uint8_t>& b
     case Control::kMoveAddress:
       if (data.size() >= 8) instance_.singletons().get<Control>().listSync().moveEchoed(int32At(data, 0), int32At(data, 4));
       return;
+    case Control::kCopyAddress:
+      // The copy's echo: "des" (the preset copied) then "src" (the one
+      // written over), as the host sent them.
+      if (data.size() >= 8) {
+        ZrPresetListSync& sync = instance_.singletons().get<Control>().listSync();
+        sync.place(int32At(data, 4), Control::kCopyAddress,
+                   [&sync](int row) { sync.answered(Control::kCopyAddress, row); });
+      }
+      return;
     case Control::kPresetValueAddress:
       analysisPersetSingleData(data);
       return;
@@ -390,6 +399,7 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
         if (index < 0 || index >= static_cast<int>(control.presetList.size())) return;
         ZrPresetListModel& row = control.presetList[static_cast<std::size_t>(index)];
         (subCommand == Control::kPresetRename ? row.name : row.style) = text;
+        control.listSync().answered(subCommand, index);
       });
       return true;
     }
@@ -531,6 +541,7 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
       control.listSync().place(int32At(r, 0), subCommand, [&control](int row) {
         control.devicePlays(row);
         control.requestPresetWithIndex(row);
+        control.listSync().answered(Control::kCurrentPreset, row);
       });
       return true;
     }
@@ -570,6 +581,7 @@ bool ZrReplyParser::applyGlobalPush(int type, ZrBytes data) {
       control.overloadState = value;
       return true;
     case Control::kEditedType:
+      control.deviceEdited(value != 0);
       if (!control.currentPreset) return false;
       control.currentPreset->edited = value;
       return true;

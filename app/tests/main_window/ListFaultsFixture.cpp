@@ -49,7 +49,8 @@ int32_t ListFaults::devicePlays() {
 const int& ListFaults::countWarnings() {
   auto& dialogs = instance().singletons().get<zr::DialogSeam>();
   dialogs.onWarn = [this, warn = dialogs.onWarn](const QString& text) {
-    EXPECT_EQ(text, QLatin1String(kTimeoutText));
+    EXPECT_TRUE(text == QLatin1String(kTimeoutText) || text == QLatin1String(kNotSavedText)) << text.toStdString();
+    warningTexts.push_back(text);
     ++warnings_;
     warn(text);
   };

@@ -21,6 +21,8 @@ namespace zr::test {
 class ListFaults : public ConnectedLibrarian {
  protected:
   static constexpr const char* kTimeoutText = "Data transfer timeout. Please try again.";
+  // A save not made: the device left the working copy the user saved.
+  static constexpr const char* kNotSavedText = "The edits were not saved: the device now plays another preset.";
 
   // The requests whose answers the tests lose.
   static const zr::virt::MessageMatch kListAnswer;
@@ -35,8 +37,10 @@ class ListFaults : public ConnectedLibrarian {
   int32_t devicePlays();
 
   // How many warnings the window gave from now on; each must be the
-  // time-out text.
+  // time-out text or the one of a save not made (their texts in order in
+  // `warningTexts`).
   const int& countWarnings();
+  std::vector<QString> warningTexts;
 
   // Lets time pass until no command waits and the list is in step (at most
   // `ms`); false when it never was.

@@ -183,11 +183,15 @@ TEST_F(PresetFlows, PasteCopiesTheSourceAndReadsThePlayedPresetAgain) {
   EXPECT_EQ(titleOf(top()), "Paste");
   clearSent();
   press("confirm");
-  EXPECT_EQ(toast(), "Paste Success");
+  // Shown as it goes; told once the device has echoed it.
   EXPECT_EQ(model().presetList[static_cast<std::size_t>(target)].name, model().presetList[2].name);
+  EXPECT_EQ(toast(), QString());
+  int waited = 0;
+  for (; toast().isEmpty() && waited < 1000; waited += 10) advance(10);
+  EXPECT_EQ(toast(), "Paste Success");
+  EXPECT_EQ(deviceName(target), deviceName(2));
   advance(80);
   EXPECT_TRUE(messagesTo(Control::kPresetDataAddress).empty());
-  EXPECT_EQ(deviceName(target), deviceName(2));
   advance(30);
   const auto reads = messagesTo(Control::kPresetDataAddress);
   ASSERT_EQ(reads.size(), 1u);
@@ -222,8 +226,8 @@ TEST_P(PasteAfterReorder, PastesThePresetThatWasCopied) {
   clearSent();
   panel().pastePerset(10);
   press("confirm");
-  EXPECT_EQ(toast(), "Paste Success");
   advance(200);
+  EXPECT_EQ(toast(), "Paste Success");
   EXPECT_EQ(deviceName(10), copied);
   EXPECT_EQ(model().presetList[10].name.toStdString(), copied);
 }

@@ -129,6 +129,9 @@ TEST_F(Panel, AClickWhileASwitchIsUnansweredIsRefusedAndAcceptedASecondLater) {
   advance(20);
   EXPECT_TRUE(panel().inputReady());
   clickRow(5);
+  // It goes once the device is read back playing 3.
+  EXPECT_EQ(switchesSent(), std::vector<int>{3});
+  advance(6000);
   EXPECT_EQ(switchesSent(), (std::vector<int>{3, 5}));
 }
 
@@ -524,6 +527,8 @@ TEST_F(Panel, RenameSendsTheNameThenTheStyleAndTheListShowsTheDevicesAnswer) {
   name->setText(QStringLiteral("Night Drive"));
   style->setText(QStringLiteral("Blues"));
   QTest::mouseClick(sheet->content()->findChild<QAbstractButton*>(QStringLiteral("ok")), Qt::LeftButton);
+  // The style goes once the device has said it took the name.
+  advance(300);
   const Bodies renames = messagesTo(ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kPresetRename);
   const Bodies styles = messagesTo(ZrModelPresetControl::kPresetValueAddress, ZrModelPresetControl::kPresetStyle);
   ASSERT_EQ(renames.size(), 1u);

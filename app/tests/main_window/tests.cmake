@@ -14,6 +14,8 @@ zr_add_app_test(main_window_tests
     ${CMAKE_CURRENT_LIST_DIR}/PresetListLossesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListChoiceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetListGestureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetListWordTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetListKeepsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../model/PresetBlockListBuilder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetFlowsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IrTabTest.cpp

@@ -226,12 +226,19 @@ TEST_F(PresetCommandEffects, WithoutADeviceNothingIsSentAndLocalChangesBeforeSen
   EXPECT_TRUE(midi.deviceMessages().empty());
 }
 
-TEST_F(PresetCommandEffects, SavingTheCurrentPresetRenamesItAfterSending) {
+TEST_F(PresetCommandEffects, SavingTheCurrentPresetRenamesItOnceTheDeviceTookIt) {
   ASSERT_NE(connect(), nullptr);
   prepare();
+  const auto savedAs = [this](int row, const char* name) {
+    control().analysisData(Control::kPresetValueAddress,
+                           concat({sub(Control::kPresetRename), int32le(row), textField(name, 17)}));
+  };
   EXPECT_TRUE(control().savePreset(0, QStringLiteral("New")));
+  EXPECT_EQ(control().currentPreset->info.name, "Clean Tone");
+  savedAs(0, "New");
   EXPECT_EQ(control().currentPreset->info.name, "New");
   EXPECT_TRUE(control().savePreset(1, QStringLiteral("Other")));
+  savedAs(1, "Other");
   EXPECT_EQ(control().currentPreset->info.name, "New");
 }
 

@@ -78,13 +78,15 @@ TEST_F(Strip, SaveAsSavesRenamesTheRowRefreshesTheListAndSelectsTheSlot100msLate
   QAbstractButton* save = dialogButton(dialog, "save");
   ASSERT_NE(save, nullptr);
   save->click();
-  EXPECT_EQ(model().presetList[7].name, QStringLiteral("Lead"));
   const auto saves = messagesTo(ZrModelPresetControl::kSaveAddress);
   ASSERT_EQ(saves.size(), 1u);
   EXPECT_EQ(zr::virt::readLe32(saves[0], 0), 7);
   EXPECT_EQ(std::string(saves[0].begin() + 4, saves[0].begin() + 8), "Lead");
+  // Nothing is taken as saved before the device says so.
+  EXPECT_TRUE(texts.empty());
   QCoreApplication::processEvents();
   harness.window.clock.advance(0);
+  EXPECT_EQ(model().presetList[7].name, QStringLiteral("Lead"));
   EXPECT_EQ(texts, std::vector<QString>{ZrPresetSettingWidget::kRefreshText});
   harness.window.clock.advance(99);
   EXPECT_TRUE(switchesSent().empty());

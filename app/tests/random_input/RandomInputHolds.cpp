@@ -469,7 +469,7 @@ bool RandomInput::makeTheCurrentPresetEdited() {
 void RandomInput::turnTheDevicesKnob() {
   if (messageOnItsWay()) return;
   const VirtualDeviceState state = server->snapshot();
-  const int playing = control().playingIndex();
+  const int playing = control().playingIndex().value_or(-1);
   if (playing < 0 || playing >= static_cast<int>(control().presetList.size()) ||
       control().presetList[static_cast<std::size_t>(playing)].number != state.presetNumber(state.currentIndex()))
     return;

@@ -161,22 +161,27 @@ void PresetListSourceController::selectWithoutSwitch(int index) {
   selectedIndex.set(index);
 }
 
-void PresetListSourceController::updateDeviceCurretIndex(int index) {
+void PresetListSourceController::updateDeviceCurretIndex(int index, std::optional<std::uint64_t> leaves) {
   ZrModelPresetControl* model = dataModel();
   if (!model) return;
   // The switch may be given up after this controller has gone (the window
   // closed while it waited): then nobody is told.
-  model->switchTo(model->pickAt(index), [this, alive = std::weak_ptr<int>(alive_)](std::optional<int> row) {
-    if (!row && !alive.expired()) switchGivenUp();
-  });
+  model->switchTo(
+      model->pickAt(index),
+      [this, alive = std::weak_ptr<int>(alive_)](std::optional<int> row) {
+        if (!row && !alive.expired()) switchGivenUp();
+      },
+      leaves);
 }
 
 void PresetListSourceController::switchGivenUp() {
   ZrModelPresetControl* model = dataModel();
   if (!model) return;
   // The device stays on its preset, edits and all: the window shows it so.
-  model->currentPresetIndex = model->playingIndex();
-  updateSelectedIndex(model->playingIndex(), false);
+  const int playing = model->playingIndex().value_or(model->currentPresetIndex);
+  model->currentPresetIndex = playing;
+  if (model->currentPreset) model->currentPreset->edited = model->workingCopy().edited ? 1 : 0;
+  updateSelectedIndex(playing, false);
   if (onSwitchGivenUp_) onSwitchGivenUp_();
 }
 
@@ -196,6 +201,9 @@ void PresetListSourceController::changePresetAlert(int index) {
   // device still plays it). The list may be drawn again before the answer.
   const ZrPresetPick clicked = model->pickAt(index);
   const ZrPresetPick played = shownCurrent();
+  // The device's working copy the question is about: its answer is that
+  // copy's alone (a later one, made on the unit meanwhile, is asked about).
+  const std::uint64_t copy = model->workingCopy().serial;
   const auto select = [this, clicked] {
     ZrModelPresetControl* m = dataModel();
     if (const std::optional<int> row = m ? m->rowOf(clicked) : std::nullopt) selectedIndex.set(*row);
@@ -209,9 +217,11 @@ void PresetListSourceController::changePresetAlert(int index) {
       },
       zrTr(locale, u"Save"),
       {.onCancel =
-           [select, answered] {
+           [this, copy, select, answered] {
              *answered = true;
+             leaving_ = copy;
              select();
+             leaving_.reset();
            }});
   prompt_ = route;
   // The close button runs neither action. The list asked for a switch it
@@ -259,7 +269,7 @@ zr::Subscription PresetListSourceController::onRefresh(std::function<void()> lis
 
 void PresetListSourceController::onSelectedIndexChanged(int value) {
   if (updateDeviceOnSelect) {
-    updateDeviceCurretIndex(value);
+    updateDeviceCurretIndex(value, leaving_);
   } else {
     updateDeviceOnSelect = true;
   }

@@ -21,8 +21,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/ZrPresetListModel.h"
@@ -105,7 +107,9 @@ class PresetListSourceController {
   // switch. Unlike a step, a selection that changes nothing leaves the next
   // change to go to the device.
   void selectWithoutSwitch(int index);
-  void updateDeviceCurretIndex(int index);
+  // `leaves`: the device's working copy whose edits the user chose to
+  // leave (ZrModelPresetControl::switchTo).
+  void updateDeviceCurretIndex(int index, std::optional<std::uint64_t> leaves = std::nullopt);
   void changePresetAlert(int index);
   // The prompt on show, or null.
   zr::Route* promptRoute() const;
@@ -145,6 +149,8 @@ class PresetListSourceController {
   PresetListScroll* scroll_ = nullptr;
   // Set while the selection follows the device rather than leaving a preset.
   bool followingDevice_ = false;
+  // While the prompt's Cancel selects: the working copy it lets go.
+  std::optional<std::uint64_t> leaving_;
   zr::Subscription selectedWatch_;
   zr::ListenerList<std::function<void()>> refreshListeners_;
   zr::Timer switchAfterSave_;

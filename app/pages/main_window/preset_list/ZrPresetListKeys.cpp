@@ -99,10 +99,12 @@ void ZrPresetListWidget::stepWithPrompt(bool down) {
   // the answer steps to wherever the list has it by then.
   const ZrPresetPick played = c->shownCurrent();
   const ZrPresetPick next = m->pickAt(c->getDownOruPfilteredItemIndex(down));
+  // The answer is about the device's working copy now, and no later one.
+  const std::uint64_t copy = m->workingCopy().serial;
   QPointer<ZrPresetListWidget> self = this;
   WarningDialogOptions options;
-  options.onCancel = [self, next] {
-    if (self) self->commitStep(next);
+  options.onCancel = [self, next, copy] {
+    if (self) self->commitStep(next, copy);
   };
   // Closed without an answer: the preset stays, edits and all, and the keys
   // work again.
@@ -124,7 +126,7 @@ void ZrPresetListWidget::stepWithPrompt(bool down) {
   rebuild();
 }
 
-void ZrPresetListWidget::commitStep(ZrPresetPick next) {
+void ZrPresetListWidget::commitStep(ZrPresetPick next, std::optional<std::uint64_t> leaves) {
   // The question is answered: the key it held is free again.
   navHeld_ = false;
   PresetListSourceController* c = controller();
@@ -136,5 +138,5 @@ void ZrPresetListWidget::commitStep(ZrPresetPick next) {
   }
   c->selectWithoutSwitch(*row);
   m->currentPresetIndex = *row;
-  c->updateDeviceCurretIndex(*row);
+  c->updateDeviceCurretIndex(*row, leaves);
 }

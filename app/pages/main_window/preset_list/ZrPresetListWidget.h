@@ -24,6 +24,7 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -191,8 +192,9 @@ class ZrPresetListWidget final : public QWidget {
   void tick(int listPosition);
   void copyFrom(int listPosition);
   void stepWithPrompt(bool down);
-  // Switches to `next`, the preset the arrow's question was asked for.
-  void commitStep(ZrPresetPick next);
+  // Switches to `next`, the preset the arrow's question was asked for;
+  // `leaves`: the working copy the question's Cancel let go.
+  void commitStep(ZrPresetPick next, std::optional<std::uint64_t> leaves = std::nullopt);
   void clearStepTimer();
   void applyTexts();
   void classifyImport(const QStringList& paths, const std::vector<ZrPresetPick>& proposed);

@@ -15,6 +15,7 @@
 #include "model/ZrGlobalModel.h"
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/ZrMultiWindowManager.h"
+#include "pages/main_window/preset_list/PresetListLook.h"
 #include "pages/main_window/preset_settings/PresetSettingsLook.h"
 #include "pages/settings/common/SettingsButton.h"
 #include "runtime/Instance.h"
@@ -210,24 +211,26 @@ void ZrPresetSettingWidget::saveAs() {
       instance_, zrTr(instance_.locale().value(), u"Save As"), control.currentPreset->info.name,
       control.currentPresetIndex,
       [self, played, target](int, const QString& name) {
-        if (!self) return;
-        ZrModelPresetControl& presets = self->instance_.singletons().get<ZrModelPresetControl>();
-        presets.savePreset(*target, played, name, [self, name](std::optional<int> row) {
-          if (!self || !row) return;
+        // Nothing is saved for a device that has gone, nor a data model
+        // built again for it.
+        ZrModelPresetControl* presets = self ? presetDataModel(self->instance_) : nullptr;
+        if (!presets) return;
+        const auto saved = [self, name](std::optional<int> row) {
+          ZrModelPresetControl* model = self ? presetDataModel(self->instance_) : nullptr;
+          if (!model || !row) return;
           zr::Instance& instance = self->instance_;
-          ZrModelPresetControl& saved = instance.singletons().get<ZrModelPresetControl>();
-          if (*row >= 0 && static_cast<std::size_t>(*row) < saved.presetList.size()) {
-            saved.presetList[static_cast<std::size_t>(*row)].name = name;
+          if (*row >= 0 && static_cast<std::size_t>(*row) < model->presetList.size()) {
+            model->presetList[static_cast<std::size_t>(*row)].name = name;
           }
           instance.eventBus().fire(QString::fromLatin1(kRefreshText));
-          self->selectTimer_ = instance.timers().oneShot(kSelectDelayMs, [&instance, saved = saved.pickAt(*row)] {
-            ZrModelPresetControl& presets = instance.singletons().get<ZrModelPresetControl>();
-            presets.switchTo(saved);
+          self->selectTimer_ = instance.timers().oneShot(kSelectDelayMs, [&instance, slot = model->pickAt(*row)] {
+            if (ZrModelPresetControl* now = presetDataModel(instance)) now->switchTo(slot);
           });
-        });
+        };
+        presets->savePreset(*target, played, name, saved);
       },
       [self, target](int slot) {
-        if (!self) return;
-        *target = self->instance_.singletons().get<ZrModelPresetControl>().pickAt(slot);
+        if (ZrModelPresetControl* presets = self ? presetDataModel(self->instance_) : nullptr)
+          *target = presets->pickAt(slot);
       });
 }
