@@ -292,6 +292,9 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   // user would. Half the time a drag goes first: with lost echoes, its move
   // is read again under what is held.
   void maybeHoldAGesture();
+  // In the seeds with faults, now and then the write the held gesture
+  // leads to is lost on its way in.
+  void maybeLoseTheHeldWrite(RandomInputCounts::Held held);
   // How often (per hundred events) a gesture is held.
   static constexpr int kHoldPercent = 1;
 

@@ -18,13 +18,12 @@ const std::vector<MessageMatch> kFaultableRequests{
 // The window's writes that change what the device plays or stores, which a
 // fault may lose on their way in: a switch, a save, a paste, a rename and a
 // style.
-const std::vector<MessageMatch> kLosableWrites{
-    {Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kCurrentPreset)},
-    {Control::kSaveAddress, std::nullopt},
-    {Control::kCopyAddress, std::nullopt},
-    {Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kPresetRename)},
-    {Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kPresetStyle)},
-};
+const MessageMatch kSwitch{Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kCurrentPreset)};
+const MessageMatch kSave{Control::kSaveAddress, std::nullopt};
+const MessageMatch kPaste{Control::kCopyAddress, std::nullopt};
+const MessageMatch kRename{Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kPresetRename)};
+const MessageMatch kStyle{Control::kPresetValueAddress, static_cast<std::uint32_t>(Control::kPresetStyle)};
+const std::vector<MessageMatch> kLosableWrites{kSwitch, kSave, kPaste, kRename, kStyle};
 
 }  // namespace
 
@@ -78,10 +77,10 @@ void RandomInput::maybeLoseAnswersAboutTheList() {
       server->addFault(ScriptedFault::unheard(move));
       break;
     case 3:
-      server->addFault(ScriptedFault::unheard(kLosableWrites[0]));
+      server->addFault(ScriptedFault::unheard(kSwitch));
       break;
     default:
-      server->addFault(ScriptedFault::unheard(kLosableWrites[1]));
+      server->addFault(ScriptedFault::unheard(kSave));
       break;
   }
   advance(std::uniform_int_distribution<int>(10, 3000)(rng));
@@ -224,6 +223,7 @@ void RandomInput::maybeHoldAGesture() {
   using Held = RandomInputCounts::Held;
   const auto held = static_cast<Held>(std::uniform_int_distribution<int>(0, static_cast<int>(Held::Count) - 1)(rng));
   counts.tried(held);
+  maybeLoseTheHeldWrite(held);
   switch (held) {
     case Held::SaveAs:
       holdSaveAs();
@@ -255,6 +255,22 @@ void RandomInput::maybeHoldAGesture() {
       break;
   }
   advance(std::uniform_int_distribution<int>(10, 300)(rng));
+}
+
+void RandomInput::maybeLoseTheHeldWrite(RandomInputCounts::Held held) {
+  using Held = RandomInputCounts::Held;
+  if ((GetParam().faults != DeviceFaults::Some && GetParam().faults != DeviceFaults::LostListAndEchoes) ||
+      chance() >= 25)
+    return;
+  // The write the gesture leads to: the save of Save As or of a save
+  // question, a paste, a rename (its style after it), a style.
+  std::optional<MessageMatch> write;
+  if (held == Held::SaveAs || held == Held::ArrowsQuestion || held == Held::ClicksQuestion || held == Held::Export)
+    write = kSave;
+  if (held == Held::Paste) write = kPaste;
+  if (held == Held::Rename) write = kRename;
+  if (held == Held::Style) write = kStyle;
+  if (write) server->addFault(ScriptedFault::unheard(*write));
 }
 
 zr::Route* RandomInput::topRoute() {
