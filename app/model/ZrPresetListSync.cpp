@@ -603,6 +603,15 @@ void ZrPresetListSync::giveUp(bool tellTheUser) {
 void ZrPresetListSync::updateCover() {
   const bool reading = resync_ == Resync::ReadingList || resync_ == Resync::ReadingCurrent;
   const bool wanted = !held_.empty() || (reading && listShown_);
+  const bool behindAnAnswerOnly = awaited_ && !awaited_->overdue && !move_ && !readSentAtMs_ &&
+                                  resync_ == Resync::None && !asking_;
+  if (wanted && cover_ == 0 && behindAnAnswerOnly) {
+    const qint64 left = awaited_->sentAtMs + kCoverGraceMs - now();
+    if (left > 0) {
+      coverGrace_ = instance_.timers().oneShot(left, [this] { updateCover(); });
+      return;
+    }
+  }
   const zr::DialogSeam& dialogs = instance_.singletons().get<zr::DialogSeam>();
   if (wanted && cover_ == 0) {
     cover_ = dialogs.showCover(zrTr(instance_.locale().value(), u"Loading data..."));

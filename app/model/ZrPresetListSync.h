@@ -136,6 +136,10 @@ struct ZrPlaceCommand {
 class ZrPresetListSync {
  public:
   static constexpr qint64 kEchoTimeoutMs = 5'000;
+  // A command that waits only behind another's answer, which usually comes
+  // within a few pump ticks, dims the window only after this long: no
+  // flicker for a rename's style behind its name.
+  static constexpr qint64 kCoverGraceMs = 250;
   static constexpr qint64 kLongestAnswerMs = 15'000;
   static constexpr int kReadAttempts = 2;
 
@@ -278,6 +282,7 @@ class ZrPresetListSync {
   std::optional<Move> move_;
   std::optional<Awaited> awaited_;
   zr::Timer answerTimer_;
+  zr::Timer coverGrace_;
   // The edited flag is read again after the current preset (a save is judged on it).
   zr::Future<zr::Done> flagRead_;
   // Moves a list answer showed made, whose echo may still come.

@@ -9,10 +9,13 @@
 #include "../support/CaseName.h"
 #include "ListFaultsFixture.h"
 #include "common/usb_tools/ZrDeviceManager.h"
+#include "model/ZrCommonHelpers.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
 #include "widgets/common/toasat/ui/Toast.h"
+#include "widgets/common/dialog_helper/ui/BusyCover.h"
 #include "widgets/common/toasat/ui/ToastWidget.h"
+#include "widgets/common/ui/ZrTextField.h"
 
 namespace zr::test {
 namespace {
@@ -127,6 +130,29 @@ TEST_F(DevicesWord, APasteWhoseEchoIsLostIsToldOnceReadBack) {
   EXPECT_EQ(deviceNameAt(5), deviceNameAt(1));
   EXPECT_EQ(model().presetList[5].name, deviceNameAt(1));
   EXPECT_EQ(warnings, 0);
+}
+
+// A rename's style waits for the device's answer to the name, which comes
+// within a few ticks of the cable: the window is not dimmed for that.
+TEST_F(DevicesWord, ARenamesStyleWaitsForTheNamesAnswerWithoutDimmingTheWindow) {
+  const int32_t renamed = drawnNumber(4);
+  drawnRow(4)->rename();
+  advance(500);
+  zr::Route* sheet = topDialog(*shown.navigator);
+  ASSERT_NE(sheet, nullptr);
+  sheet->content()->findChild<ZrTextField*>(QStringLiteral("name"))->setText(QStringLiteral("Night Drive"));
+  sheet->content()->findChild<ZrTextField*>(QStringLiteral("style"))->setText(QStringLiteral("Blues"));
+  QTest::mouseClick(sheet->content()->findChild<QAbstractButton*>(QStringLiteral("ok")), Qt::LeftButton);
+  bool dimmed = false;
+  for (int t = 0; t < 1000; t += 10) {
+    zr::Route* top = topDialog(*shown.navigator);
+    dimmed = dimmed || (top != nullptr && qobject_cast<BusyCover*>(top->content()) != nullptr);
+    advance(10);
+  }
+  EXPECT_FALSE(dimmed);
+  const zr::virt::VirtualPreset stored = storedPreset(renamed);
+  EXPECT_EQ(nameOf(stored), QStringLiteral("Night Drive"));
+  EXPECT_EQ(getDataString(ZrBytes(stored.styleField())), QStringLiteral("Blues"));
 }
 
 // ---- edits made on the unit while a question waits ----------------------------------------------
