@@ -280,9 +280,10 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   void holdTheTopRoute(RandomInputCounts::Held held);
 
   // While a sheet or question is held open (or a row held by the pointer),
-  // time passes, the unit may step to another preset by itself and the
-  // list may be read again under it.
-  void holdOpen();
+  // 1 to 3 rounds of time pass, each with the unit's own switch to another
+  // preset (`unitSteps` in a hundred) or the list read again under it.
+  static constexpr int kFewUnitSteps = 10;
+  void holdOpen(int unitSteps = 35);
 
   // Now and then a gesture held open across the unit's own switches and the
   // list read again: Save As's sheet, the arrows' and the click's save
@@ -378,8 +379,9 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   bool messageOnItsWay();
 
   // Closes what the run opened and may leave open: each dialog by its own
-  // cancel or close button (a warning by its only button), a popup by
-  // Escape. Dialogs that show progress close themselves.
+  // cancel or close button where its window shows it (a warning by its only
+  // button), else, and a popup, by Escape. Dialogs that show progress close
+  // themselves.
   void closeOpenDialogs(int rounds = 20);
 
   Models models();

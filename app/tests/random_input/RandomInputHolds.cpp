@@ -197,11 +197,11 @@ void RandomInput::answerTopDialog(Answer answer) {
 // While a sheet or question is held open (or a row held by the pointer),
 // time passes, the unit may step to another preset by itself and the
 // list may be read again under it.
-void RandomInput::holdOpen() {
+void RandomInput::holdOpen(int unitSteps) {
   for (int round = std::uniform_int_distribution<int>(1, 3)(rng); round > 0; --round) {
     advance(std::uniform_int_distribution<int>(10, 3000)(rng));
     const int what = chance();
-    if (what < 35) {
+    if (what < unitSteps) {
       stepOnTheUnit();
     } else if (what < 70 && control().listInStep()) {
       static_cast<void>(control().startLoadPresetList());
@@ -304,10 +304,11 @@ void RandomInput::holdSaveAs() {
   if (!openSaveAs()) return;
   const QPointer<zr::Route> sheet = topRoute();
   counts.opened(RandomInputCounts::Held::SaveAs);
-  holdOpen();
+  // The unit steps less often under it: a step drops the copy it saves.
+  holdOpen(kFewUnitSteps);
   if (chance() < 40) {
     chooseASlot();
-    holdOpen();
+    holdOpen(kFewUnitSteps);
   }
   answerHeld(RandomInputCounts::Held::SaveAs, sheet);
 }
@@ -508,15 +509,17 @@ void RandomInput::closeOpenDialogs(int rounds) {
     QAbstractButton* button = nullptr;
     for (const char* name : {"cancel", "close", "confirm", "ok"}) {
       button = top->content() ? top->content()->findChild<QAbstractButton*>(QLatin1String(name)) : nullptr;
-      if (button != nullptr && button->isVisible() && button->isEnabled()) break;
+      // Clicked where its window shows it (a sheet taller than the window
+      // shows only part of it).
+      if (button != nullptr && button->isVisible() && button->isEnabled() && shownMiddle(*button)) break;
       button = nullptr;
     }
     if (button != nullptr) {
-      QTest::mouseClick(button, Qt::LeftButton);
+      leftClick(*button, 500);
     } else {
       QTest::keyClick(top, Qt::Key_Escape);
+      advance(500);
     }
-    advance(500);
   }
 }
 

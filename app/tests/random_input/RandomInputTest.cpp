@@ -1,24 +1,25 @@
 // The program's windows under random input: the main window as the program
 // builds it, connected through the real library to its virtual device, and
-// its four settings windows, each given a few thousand clicks, drags, wheel
-// steps and key presses on whatever is visible and enabled, in virtual time
-// so that timers and the device's answers run between them. Some seeds let
-// the device answer late (in order, as over its one cable), some also not
-// at all or cut short, some lose every move's echo. Now and then a sheet,
-// a save question, a row menu's question or a drag is held open while the
-// unit steps to another preset by itself and the list is read again.
+// its four settings windows, given a thousand clicks, drags, wheel steps and
+// key presses a seed on whatever is visible and enabled, in virtual time so
+// that timers and the device's answers run between them. Some seeds let the
+// device answer late (in order, as over its one cable), some also not at
+// all or cut short or lose the window's writes on their way in, some lose
+// every move's echo. Now and then a sheet, a question, a popup or a drag of
+// the list is held open while the unit steps to another preset by itself
+// and the list is read again (README.md says which and how often).
 //
 // Each seed must end with nothing crashed, no Qt warning and no uncaught
 // error in a task (both fail the test where they happen), no dialog the run
-// cannot close, no spinner left open, and no stored preset changed but by
-// a gesture that chose it as the test saw the list drawn then (a save
-// storing the working copy of the preset drawn as current when its sheet
-// or question opened), whatever answers went missing. Once every answer
-// still due has
-// come, before anything is read again, the main window's models must equal
-// the device's state and each settings window's models the main window's,
-// wherever no answer went missing or came cut short: the window could not
-// know of those, so only a last full load must mend them.
+// cannot close, no spinner left open, and no write the device took but one
+// a gesture of the test's chose, in time, as it saw the list drawn then
+// (GestureLedger), whatever answers went missing; no edits dropped without a
+// question about them. Once every answer still due has come, before
+// anything is read again, the main window's models must equal the device's
+// state and each settings window's models the main window's, wherever no
+// answer went missing or came cut short: the window could not know of
+// those, so only a last full load must mend them. Each seed prints what it
+// did (RandomInputCounts).
 //
 // More seeds: ZR_RANDOM_INPUT_SEEDS=<count> adds that many from 1000 on;
 // ZR_RANDOM_INPUT_EVENTS=<count> sets the events per seed.
