@@ -223,6 +223,36 @@ TEST_F(Panel, PointingAtAStyleOrBesideItsHandleKeepsAShortStyleWhole) {
   }
 }
 
+// A row's style shows its arrow under the pointer, clear of the drag
+// handle's lines, before a drag and on the row dropped after it; the pointer
+// on the handle shows none.
+TEST_F(Panel, TheStyleArrowStaysClearOfTheHandleAfterADrag) {
+  ZrReorderableListView& list = *panel().listView();
+  const auto expectArrowClear = [&](int row, const char* when) {
+    QWidget* handle = list.dragHandle(row);
+    auto* field = panel().rowAt(row)->styleBox()->findChild<DropdownSearchField*>();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(field, nullptr);
+    QWidget* window = handle->window();
+    QTest::mouseMove(window, handle->mapTo(window, handle->rect().center()));
+    EXPECT_FALSE(field->isDropDownButtonShown()) << when << ": the pointer on the handle";
+    QTest::mouseMove(window, field->mapTo(window, QPoint(field->textRect().left() + 4, field->height() / 2)));
+    ASSERT_TRUE(field->isDropDownButtonShown()) << when;
+    const QRect button = field->dropDownButtonRect();
+    const QRect arrow(field->mapTo(handle->parentWidget(), button.topLeft()), button.size());
+    const QRect lines(handle->x() + ZrReorderableListView::kHandleLinesInset, handle->y(),
+                      handle->width() - 2 * ZrReorderableListView::kHandleLinesInset, handle->height());
+    EXPECT_FALSE(arrow.intersects(lines)) << when << ": the arrow from " << arrow.left() << " to " << arrow.right()
+                                          << ", the handle's lines from " << lines.left();
+  };
+  expectArrowClear(3, "before the drag");
+  const int32_t moved = panel().rowAt(3)->props().pick.number;
+  dragRow(3, 6);
+  advance(500);
+  ASSERT_EQ(panel().rowAt(6)->props().pick.number, moved) << "the row dropped where the pointer is";
+  expectArrowClear(6, "after the drag");
+}
+
 TEST_F(Panel, ManageModeTicksOnClickAndNeverSwitches) {
   QTest::mouseClick(panel().manageButton(), Qt::LeftButton);
   ASSERT_TRUE(controller().manageMode.value());

@@ -32,6 +32,9 @@ constexpr int kMenuIcon = 20;
 constexpr int kStyleBoxMargin = 2;
 // Between the style's text and the drag handle.
 constexpr int kHandleGap = 2;
+// The style's arrow: its picture's chevron is 11 px of its 20, and a pixel
+// on either side.
+constexpr int kStyleArrowWidth = 14;
 
 // One entry of the row's menu: an icon tinted with the text's colour and
 // the text, on the menu's fill. A greyed entry does nothing.
@@ -103,7 +106,8 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
   options.dfTextStyle = ZrTextStyle{QColor::fromRgba(kStyleText), 12.0};
   options.popupMenuWidth = kMenuWidth;
   // The arrow shows under the pointer only: the style takes the box, up to
-  // the list's drag handle where the platform draws one over the row's end.
+  // the list's drag handle where the platform draws one over the row's end,
+  // and the arrow never lies under the handle's lines.
   options.hideDropDownButton = true;
   const int handleRoom = ZrReorderableListView::platformDragStart() == ZrReorderableListView::DragStart::handle
                              ? ZrReorderableListView::kHandleSize + ZrReorderableListView::kHandleEndGap -
@@ -111,6 +115,9 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
                              : 0;
   const int underHandle = handleRoom - kMarginRight - kPadRight - DropdownDecoration{}.contentPadding.right();
   options.padding = QMargins(0, 0, std::max(0, underHandle + kHandleGap), 0);
+  // Under the pointer the arrow stands between the style and the handle,
+  // as narrow as the ink of its picture, so a short style stays whole.
+  options.buttonWidth = kStyleArrowWidth;
   std::vector<QString> styles(styleNameList().begin(), styleNameList().end());
   styleDropdown_ = new DropdownSearch<QString>(
       instance, DropdownSearchIcon(instance.assets()), std::move(styles),
