@@ -17,6 +17,7 @@
 #include "model/ZrCommonHelpers.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
+#include "widgets/common/ui/ZrTextField.h"
 #include "widgets/common/zr_AlertWidget/ui/ImportAlertSheet.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
@@ -231,6 +232,67 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuWithTicks{"ImportOnATickedRow", 3, Then::Import, {0, 3, 4}, {}},
                       MenuWithTicks{"ImportOnAnotherRow", 6, Then::Import, {6}, {0, 3, 4}}),
     CaseName{});
+
+// Rows 0, 3 and 4 ticked with Control-clicks: a menu opened on row 6, not
+// ticked, offers Rename, Copy and Paste, and each acts on row 6 alone; the
+// ticks stay the user's.
+enum class OnItsRow { Rename, Copy, Paste };
+
+struct OneRowEntry {
+  const char* what;
+  OnItsRow entry;
+};
+
+void PrintTo(const OneRowEntry& c, std::ostream* out) { *out << c.what; }
+
+class AMenuBesideTickedRows : public Gesture, public ::testing::WithParamInterface<OneRowEntry> {};
+
+TEST_P(AMenuBesideTickedRows, OffersRenameCopyAndPasteForItsOwnRow) {
+  const OneRowEntry& c = GetParam();
+  // Something to paste: row 1, copied before anything is ticked.
+  ASSERT_NO_FATAL_FAILURE(menuOnRow(1, "Copy"));
+  const int32_t source = drawnNumber(1);
+  clickRow(3, Qt::ControlModifier);
+  clickRow(4, Qt::ControlModifier);
+  advance(10);
+  ASSERT_EQ(panel().selectedRows(), (std::vector<int>{0, 3, 4}));
+  const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
+  const int32_t target = drawnNumber(6);
+  for (const auto& entry : drawnRow(6)->menuEntries()) EXPECT_FALSE(entry.greyed) << entry.key.toStdString();
+  switch (c.entry) {
+    case OnItsRow::Rename: {
+      ASSERT_NO_FATAL_FAILURE(menuOnRow(6, "Rename"));
+      advance(500);  // slid in
+      zr::Route* sheet = topDialog(*shown.navigator);
+      ASSERT_NE(sheet, nullptr);
+      auto* name = sheet->content()->findChild<ZrTextField*>(QStringLiteral("name"));
+      ASSERT_NE(name, nullptr) << "no rename sheet";
+      name->setText(QStringLiteral("Night Drive"));
+      ASSERT_NO_FATAL_FAILURE(press("ok"));
+      advance(2000);
+      EXPECT_EQ(nameOf(storedPreset(target)), QLatin1String("Night Drive"));
+      expectOnlyChanged(before, {target});
+      break;
+    }
+    case OnItsRow::Copy:
+      ASSERT_NO_FATAL_FAILURE(menuOnRow(6, "Copy"));
+      EXPECT_EQ(model().pickAt(model().copyPresetIndex).number, target);
+      break;
+    case OnItsRow::Paste:
+      ASSERT_NO_FATAL_FAILURE(menuOnRow(6, "Paste"));
+      ASSERT_NO_FATAL_FAILURE(press("confirm"));
+      advance(3000);
+      EXPECT_EQ(storedPreset(target).bytes(), before.at(source));
+      expectOnlyChanged(before, {target});
+      break;
+  }
+  EXPECT_EQ(panel().selectedRows(), (std::vector<int>{0, 3, 4}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AMenuBesideTickedRows,
+                         ::testing::Values(OneRowEntry{"Rename", OnItsRow::Rename}, OneRowEntry{"Copy", OnItsRow::Copy},
+                                           OneRowEntry{"Paste", OnItsRow::Paste}),
+                         CaseName{});
 
 // ---- a question says what it acts on ---------------------------------------------------------------
 

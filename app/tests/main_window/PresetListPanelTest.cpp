@@ -506,10 +506,13 @@ TEST_F(ModifiedPreset, AnArrowOpensThePromptAndFurtherArrowsWait) {
 
 // ---- rows: menu, rename, style, reorder -----------------------------------------------------
 
+// Row 6 Control-clicked ticks it and the selected row 0; the menu opens on
+// `row`.
 struct MenuCase {
   const char* what;
   bool ticked;
   bool copied;
+  int row;
   std::vector<bool> greyed;  // Import, Export, Rename, Copy, Paste, Delete
 };
 
@@ -520,7 +523,7 @@ TEST_P(RowMenu, GreysTheEntriesThatCannotAct) {
   if (GetParam().ticked) clickRow(6, Qt::ControlModifier);
   std::vector<bool> greyed;
   QStringList keys;
-  for (const auto& entry : panel().rowAt(2)->menuEntries()) {
+  for (const auto& entry : panel().rowAt(GetParam().row)->menuEntries()) {
     greyed.push_back(entry.greyed);
     keys << entry.key;
   }
@@ -530,16 +533,17 @@ TEST_P(RowMenu, GreysTheEntriesThatCannotAct) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowMenu,
-    ::testing::Values(MenuCase{"NothingCopied", false, false, {false, false, false, false, true, false}},
-                      MenuCase{"Copied", false, true, {false, false, false, false, false, false}},
-                      MenuCase{"RowsTicked", true, true, {false, false, true, true, true, false}}),
+    ::testing::Values(MenuCase{"NothingCopied", false, false, 2, {false, false, false, false, true, false}},
+                      MenuCase{"Copied", false, true, 2, {false, false, false, false, false, false}},
+                      MenuCase{"OnARowBesideTickedRows", true, true, 2, {false, false, false, false, false, false}},
+                      MenuCase{"OnOneOfTheTickedRows", true, true, 6, {false, false, true, true, true, false}}),
     CaseName{});
 
 TEST_F(Panel, AGreyedEntryDoesNothing) {
   clickRow(6, Qt::ControlModifier);
-  panel().rowAt(2)->choose(QStringLiteral("Copy"));
+  panel().rowAt(6)->choose(QStringLiteral("Copy"));
   EXPECT_EQ(model().copyPresetIndex, -1);
-  clickRow(0);  // clears the ticks
+  // Beside the ticked rows, the menu acts on its own row.
   panel().rowAt(2)->choose(QStringLiteral("Copy"));
   EXPECT_EQ(model().copyPresetIndex, 2);
 }

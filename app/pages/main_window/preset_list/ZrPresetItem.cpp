@@ -231,16 +231,20 @@ void ZrPresetItem::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) tap_.press(*event);
 }
 
-std::vector<ZrPresetItem::MenuEntry> ZrPresetItem::menuEntries() const {
+std::vector<ZrPresetItem::MenuEntry> ZrPresetItem::menuEntries() const { return menuEntries(menuPresets()); }
+
+std::vector<ZrPresetItem::MenuEntry> ZrPresetItem::menuEntries(const std::vector<ZrPresetPick>& presets) const {
   ZrModelPresetControl* model = presetDataModel(instance_);
   const bool nothingCopied = !model || model->copyPresetIndex == -1;
-  const bool ticked = props_.hasTickedRows;
+  // Rename, Copy and Paste act on one preset: the row's own, or the one
+  // ticked row it is; not on several ticked rows at once.
+  const bool several = presets.size() > 1;
   return {
       {QStringLiteral("Import"), QString::fromLatin1(kImportIcon), false, false},
       {QStringLiteral("Export"), QString::fromLatin1(kExportIcon), false, false},
-      {QStringLiteral("Rename"), QString::fromLatin1(kRenameIcon), ticked, false},
-      {QStringLiteral("Copy"), QString::fromLatin1(kCopyIcon), ticked, false},
-      {QStringLiteral("Paste"), QString::fromLatin1(kPasteIcon), ticked || nothingCopied, false},
+      {QStringLiteral("Rename"), QString::fromLatin1(kRenameIcon), several, false},
+      {QStringLiteral("Copy"), QString::fromLatin1(kCopyIcon), several, false},
+      {QStringLiteral("Paste"), QString::fromLatin1(kPasteIcon), several || nothingCopied, false},
       {QStringLiteral("Delete"), QString::fromLatin1(kDeleteIcon), false, true},
   };
 }
@@ -250,13 +254,14 @@ std::vector<ZrPresetPick> ZrPresetItem::menuPresets() const {
 }
 
 void ZrPresetItem::choose(const QString& key) {
-  for (const MenuEntry& entry : menuEntries()) {
+  const std::vector<ZrPresetPick> presets = menuPresets();
+  for (const MenuEntry& entry : menuEntries(presets)) {
     if (entry.key != key || entry.greyed) continue;
     if (key == QLatin1String("Rename")) {
       rename();
       return;
     }
-    choose(instance_, props_, menuPresets(), key);
+    choose(instance_, props_, presets, key);
   }
 }
 
@@ -289,7 +294,7 @@ QList<QWidget*> ZrPresetItem::buildMenu() {
   // The menu acts on what it was opened on: the row may be drawn again,
   // and the ticks change, while it is open.
   const std::vector<ZrPresetPick> presets = menuPresets();
-  for (const MenuEntry& entry : menuEntries()) {
+  for (const MenuEntry& entry : menuEntries(presets)) {
     auto* widget = new PresetMenuEntry(instance_, entry, [self, instance, drawn = props_, presets, key = entry.key] {
       if (self && key == QLatin1String("Rename")) {
         self->rename();
