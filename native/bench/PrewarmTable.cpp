@@ -16,6 +16,7 @@
 #include "WaveNetBuilder.h"
 #include "audio/nam/NamModel.h"
 #include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamRenderCost.h"
 
 namespace nam::bench {
 

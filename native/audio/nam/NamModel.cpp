@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamRenderCost.h"
 
 namespace nam {
 

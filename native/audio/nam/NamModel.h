@@ -20,6 +20,7 @@
 #include "audio/nam/NamDsp.h"
 #include "audio/nam/NamModelFile.h"
 #include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamRenderCost.h"
 
 namespace nam {
 
