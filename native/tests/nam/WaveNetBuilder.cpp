@@ -188,4 +188,10 @@ Json everyOptionModel() {
   return waveNetModel({.arrays = {first, second}, .condition = condition, .seed = 13});
 }
 
+Json denseLayersOf24(int layers, int dilation, int conditionFrames) {
+  const LayerArrayShape array{.channels = 24,
+                              .dilations = std::vector<int>(static_cast<std::size_t>(layers), dilation)};
+  return waveNetModel({.arrays = {array}, .condition = thinConditions(conditionFrames > 0 ? 1 : 0, conditionFrames)});
+}
+
 }  // namespace nam::test

@@ -63,4 +63,8 @@ std::optional<Json> thinConditions(int depth, int dilation);
 Json depthwiseModel();
 Json everyOptionModel();
 
+// `layers` dense layers of 24 channels and kernel 3, `dilation` frames
+// apart, after a thin condition model of `conditionFrames` (none at 0).
+Json denseLayersOf24(int layers, int dilation, int conditionFrames);
+
 }  // namespace nam::test
