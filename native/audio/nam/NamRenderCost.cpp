@@ -13,9 +13,16 @@ namespace nam {
 namespace {
 
 // The floats of a history of `history` frames before blocks of `block`, as
-// HistoryBuffer and PlanarHistory hold them.
+// a HistoryBuffer holds them.
 std::int64_t historyFloats(std::int64_t channels, std::int64_t history, std::int64_t block) {
   return channels * (history + std::max(block, history));
+}
+
+// The same as a PlanarHistory holds them, each plane padded. A WaveNet
+// array may run planar on one CPU path and not the other: its buffers are
+// counted as planes.
+std::int64_t planarHistoryFloats(std::int64_t channels, std::int64_t history, std::int64_t block) {
+  return channels * planarPlane(history + std::max(block, history));
 }
 
 // A WaveNet layer's input (twice with a FiLM before its convolution) and
@@ -30,7 +37,7 @@ std::int64_t layerFloats(const LayerArrayLayout& array, const WaveNetLayerLayout
                                    (layer.activation.gating == GatingMode::Blended ? array.bottleneck : 0) + filmRows +
                                    array.conditionSize + (array.head1x1 ? array.head1x1Out : 0) + array.channels;
   const std::int64_t inputs = array.film(FilmSlot::ConvPre).active ? 2 : 1;
-  return inputs * historyFloats(array.channels, std::int64_t{layer.dilation} * (layer.kernelSize - 1), block) +
+  return inputs * planarHistoryFloats(array.channels, std::int64_t{layer.dilation} * (layer.kernelSize - 1), block) +
          scratchRows * kLayerTile;
 }
 
@@ -38,8 +45,9 @@ std::int64_t layerFloats(const LayerArrayLayout& array, const WaveNetLayerLayout
 // the planar copies of its input, condition, output and head.
 std::int64_t arrayFloats(const LayerArrayLayout& array, std::int64_t block) {
   std::int64_t floats =
-      historyFloats(array.headInputs(), std::int64_t{array.headDilation} * (array.headKernel - 1), block) +
-      block * (array.inputSize + array.conditionSize + 2 * std::int64_t{array.channels} + 2 * array.headSize);
+      planarHistoryFloats(array.headInputs(), std::int64_t{array.headDilation} * (array.headKernel - 1), block) +
+      planarPlane(block) * (array.inputSize + array.conditionSize + std::int64_t{array.channels} + array.headSize) +
+      block * (std::int64_t{array.channels} + array.headSize);
   for (const WaveNetLayerLayout& layer : array.layers) floats += layerFloats(array, layer, block);
   return floats;
 }
@@ -76,9 +84,9 @@ void addRenderFloats(const ModelLayout& layout, std::int64_t block, const std::s
         if constexpr (std::is_same_v<T, LinearLayout>) {
           part(historyFloats(1, architecture.receptiveField - 1, block), [&] { return config; });
         } else if constexpr (std::is_same_v<T, ConvNetLayout>) {
-          std::int64_t floats = block * architecture.channels;
+          std::int64_t floats = planarPlane(block) * architecture.channels;
           for (std::size_t i = 0; i < architecture.dilations.size(); ++i)
-            floats += historyFloats(i == 0 ? 1 : architecture.channels, architecture.dilations[i], block);
+            floats += planarHistoryFloats(i == 0 ? 1 : architecture.channels, architecture.dilations[i], block);
           part(floats, [&] { return config; });
         } else if constexpr (std::is_same_v<T, LstmLayout>) {
           // Each layer's state and scratch, and its description for the

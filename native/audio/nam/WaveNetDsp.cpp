@@ -200,10 +200,10 @@ void LayerArray::prepare(int maxBlock) {
   const int headHistory = headDilation_ * (headKernel_ - 1);
   if (planar_) {
     planarHeadSum_.prepare(headInputs, headHistory, maxBlock);
-    planarInput_.setZero(maxBlock, rechannel_.cols());
-    planarCondition_.setZero(maxBlock, conditionRows_);
-    planarOutput_.setZero(maxBlock, channels_);
-    planarHead_.setZero(maxBlock, head_.rows());
+    preparePlanar(planarInput_, maxBlock, static_cast<int>(rechannel_.cols()));
+    preparePlanar(planarCondition_, maxBlock, conditionRows_);
+    preparePlanar(planarOutput_, maxBlock, channels_);
+    preparePlanar(planarHead_, maxBlock, static_cast<int>(head_.rows()));
   } else {
     headSum_.prepare(headInputs, headHistory, maxBlock);
   }

@@ -217,27 +217,27 @@ INSTANTIATE_TEST_SUITE_P(
     Models, NamCostRefusal,
     ::testing::Values(
         CostRefusal{"HistoryOverTheRenderLimit", test::longHistoryWaveNet(false, 0),
-                "buffers of 562852608 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
-                "(the largest part, config.layers[0], 562754304 bytes)"},
+                "buffers of 562906048 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.layers[0], 562807744 bytes)"},
         CostRefusal{"HistoryAndFilmOverTheRenderLimit", test::longHistoryWaveNet(true, 0),
-                "buffers of 1100112640 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
-                "(the largest part, config.layers[0], 1100014336 bytes)"},
+                "buffers of 1100186560 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.layers[0], 1100088256 bytes)"},
         CostRefusal{"HistoryOfAConditionModelOverTheRenderLimit", test::longHistoryWaveNet(false, 1),
-                "buffers of 1125639680 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
-                "(the largest part, config.condition_dsp.config.layers[0], 562754304 bytes)"},
+                "buffers of 1125746560 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.condition_dsp.config.layers[0], 562807744 bytes)"},
         CostRefusal{"HistoriesOfFiveModelsOverTheRenderLimit", test::longHistoryWaveNet(true, 4),
-                "buffers of 5500301056 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "buffers of 5500670656 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
                 "(the largest part, config.condition_dsp.config.condition_dsp.config.condition_dsp.config."
-                "condition_dsp.config.layers[0], 1100014336 bytes)"},
+                "condition_dsp.config.layers[0], 1100088256 bytes)"},
         // Every submodel of a container is one the renderer or the converter
         // may take.
         CostRefusal{"FirstSubmodelOverTheRenderLimit",
                 test::slimmableContainer(test::longHistoryWaveNet(false, 0), test::fixtureJson("wavenet.nam")),
-                "config.submodels[0].model.buffers of 562852608 bytes for the renderer's blocks of 8192 frames, over "
-                "the limit of 268435456 (the largest part, config.submodels[0].model.config.layers[0], 562754304 bytes)"},
+                "config.submodels[0].model.buffers of 562906048 bytes for the renderer's blocks of 8192 frames, over "
+                "the limit of 268435456 (the largest part, config.submodels[0].model.config.layers[0], 562807744 bytes)"},
         CostRefusal{"LastSubmodelOverTheRenderLimit",
                 test::slimmableContainer(test::fixtureJson("wavenet.nam"), test::longHistoryWaveNet(false, 0)),
-                "config.submodels[1].model.buffers of 562852608 bytes"},
+                "config.submodels[1].model.buffers of 562906048 bytes"},
         CostRefusal{"LstmPrewarmOverTheLimit",
                 test::with(test::with(test::with(test::fixtureJson("lstm.nam"), "/config/num_layers", 12),
                                       "/config/hidden_size", 512),
@@ -266,6 +266,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "pre-warm of 49386313977 units of work (244321 frames, each of 127185 weights held and 74952 for its "
                 "layers' other work), over the limit of 34359738368"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Planes a multiple of 4 KiB apart all fall in one set of the core's
+// caches: the planar buffers pad each plane so that none are. The layers of
+// 24 channels, kernel 3 and dilation 3072 or 3328 (a history of 6,144 or
+// 6,656 frames before blocks of as many), and the planar copies of a
+// condition at the capture's blocks of 1024 frames; their model still
+// loads under the cap.
+TEST(NamRenderCost, PlanarPlanesAreNoMultipleOf4KiBApart) {
+  for (const int dilation : {3072, 3328}) {
+    for (const int block : {1024, kMaxRenderBlock}) {
+      PlanarHistory planes;
+      planes.prepare(24, 2 * dilation, block);
+      const std::int64_t bytes = planes.plane() * std::int64_t{sizeof(float)};
+      EXPECT_NE(bytes % 4096, 0) << dilation << ", " << block;
+      EXPECT_GE(planes.plane(), 2 * dilation + std::max(block, 2 * dilation));
+    }
+    EXPECT_LE(prewarmWork(readModelLayout(test::denseLayersOf24(32, dilation, 0))), kMaxPrewarmWork);
+  }
+  Matrix condition;
+  preparePlanar(condition, 1024, 256);
+  EXPECT_NE(condition.rows() * std::int64_t{sizeof(float)} % 4096, 0);
+  EXPECT_GE(condition.rows(), 1024);
+}
 
 // The fixtures and models of every option besides: FiLM before a
 // convolution of a long history, a post-stack head, LSTM and ConvNet
