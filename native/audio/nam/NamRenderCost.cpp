@@ -7,6 +7,7 @@
 
 #include "audio/nam/LstmKernels.h"
 #include "audio/nam/NamKernels.h"
+#include "audio/nam/WaveNetDsp.h"
 
 namespace nam {
 
@@ -131,22 +132,47 @@ constexpr std::int64_t kCachedLayerRows = 128;
 // 256 channels and kernel 16 against kernel 3).
 constexpr std::int64_t kCachedProductWeights = std::int64_t{1} << 18;
 // A tap further back than the caches hold (the model writes
-// kCachedHistoryBytes of history in fewer frames than its delay) is read
-// from memory, each input's tap once a frame (the other row blocks of its
-// group find it cached). A group of many rows has other work to do while
-// it waits; one of a few rows (a depthwise convolution, a head of one or two
-// outputs) waits on every such tap: a layer's convolution reads a few of
-// them a block (groups of 3 to 8 rows, in blocks of 3 or 4 rows, wait
-// longest, and so do the taps of a layer of few channels, with no other
-// group's rows to work on meanwhile), a head over many inputs all of them at
-// once. A tap further back than kDistantHistoryBytes waits half as long again.
+// kCachedHistoryBytes of history in fewer frames than it reaches back, its
+// kernel - 1 steps of its dilation) is read from memory, each input's tap
+// once a frame (the other row blocks of its group find it cached). Planar
+// frames read each input's taps as runs of their own: a block waits on the
+// first two far taps of each input (half as long where it reads
+// kWaitingFarRuns or more at once, a head over many inputs less) and reads
+// its further ones while it waits (a layer or a head of kernel 46 or 64
+// reads 45 to 63 at once, each for a fraction of the first's time). Frames
+// of channels read all of a tap's inputs as one run, which the core
+// fetches ahead. A tap further back than kDistantHistoryBytes waits half as
+// long again.
 constexpr std::int64_t kCachedHistoryBytes = std::int64_t{2} << 20;
 constexpr std::int64_t kDistantHistoryBytes = std::int64_t{16} << 20;
-constexpr std::int64_t kWaitingGroupRows = 32;
-constexpr std::int64_t kNarrowLayerRows = 16;
-constexpr std::int64_t kFarLayerTapWork = 44;
-constexpr std::int64_t kFarNarrowGroupTapWork = 72;
+constexpr std::int64_t kWaitedFarTaps = 2;
+constexpr std::int64_t kWaitingFarRuns = 32;
+constexpr std::int64_t kFarTapWork = 44;
 constexpr std::int64_t kFarHeadTapWork = 28;
+constexpr std::int64_t kFarNextTapWork = 10;
+constexpr std::int64_t kFarFrameTapWork = 12;
+// A block of one or two planar rows uses each load of its inputs for one
+// or two rows only: where its inputs' taps for a piece of frames
+// (kLayerTile) outgrow the core's first cache, it waits on every load (a
+// dense mixin of 64 to 256 channels in a depthwise layer's blocks of one
+// row: 2 to 4 units a weight). Where a group's taps outgrow its second
+// cache, each of its row blocks reads its far taps from memory again (a
+// head of kernel 46 and 33 outputs: over 16 channels, 565 KB, once; over
+// 32, 1.1 MB, once a block).
+constexpr std::int64_t kCachedTileBytes = std::int64_t{32} << 10;
+constexpr std::int64_t kFarTileBytes = std::int64_t{1} << 20;
+constexpr std::int64_t kUncachedLoadQuarters = 8;
+// A product over frames of channels of fewer rows than a lane (8 on
+// x86-64-v3: a head of one output, a post-stack head's stage) fills a lane
+// a frame for each of its columns and goes through each tap as a product of
+// its own.
+constexpr std::int64_t kLaneRows = 8;
+constexpr std::int64_t kNarrowTapWork = 40;
+constexpr std::int64_t kNarrowColumnWork = 16;
+// A planar array turns its input, its condition (more than one row of
+// each), its output and its head planar or back, a value at a time, each
+// frame.
+constexpr std::int64_t kPlanarCopyWork = 16;
 // An LSTM goes a frame at a time: every weight is read again each frame
 // (from memory once a layer's outgrow the caches, kCachedLstmWeights), and
 // each layer waits on its last frame's activations.
@@ -183,29 +209,68 @@ std::int64_t historyRows(const ModelLayout& layout) {
       layout.architecture);
 }
 
-// A product from `in` to `out` rows in `groups` groups, its taps `dilation`
-// frames apart, in a model that writes `rows` history rows a frame; a tap
-// read from memory costs `farTapWork`.
+// The products of an array, in a model that writes `rows` history rows a
+// frame, over planar frames or frames of channels as the array runs on
+// x86-64-v3.
 struct ProductWork {
   std::int64_t rows;
-  std::int64_t farTapWork = kFarLayerTapWork;
+  bool planar = true;
 
+  // A product from `in` to `out` rows in `groups` groups, its `kernel` taps
+  // `dilation` frames apart, in blocks of at most `blockRows` rows of a group
+  // (fewer where it shares the blocks of another operand's groups).
   std::int64_t operator()(std::int64_t in, std::int64_t out, std::int64_t kernel, std::int64_t groups,
-                          std::int64_t dilation = 1) const {
-    const std::int64_t blocks = groups * ((out / groups + 3) / 4);
-    // Loads cost a quarter of a multiply-add: a dense block uses each for 4 rows.
-    std::int64_t work = (out > kCachedLayerRows ? 2 : 1) * kRowBlockWork * blocks + blocks * (in / groups) * kernel / 4;
-    const std::int64_t weights = in / groups * out * kernel;
-    if (weights > kCachedProductWeights) work += weights / 2;
+                          std::int64_t dilation = 1, std::int64_t blockRows = 4) const {
+    return product(in, out, kernel, groups, dilation, blockRows, kFarTapWork);
+  }
+
+  // A 1x1 operand summed in the blocks of another product: its loads.
+  std::int64_t sharedOperand(std::int64_t in, std::int64_t out, std::int64_t groups, std::int64_t blockRows) const {
+    return product(in, out, 1, groups, 1, blockRows, kFarTapWork, false);
+  }
+
+  // A head: a product over the head sum, its far taps waited on least.
+  std::int64_t head(std::int64_t in, std::int64_t out, std::int64_t kernel, std::int64_t dilation) const {
+    return product(in, out, kernel, 1, dilation, 4, kFarHeadTapWork);
+  }
+
+  std::int64_t product(std::int64_t in, std::int64_t out, std::int64_t kernel, std::int64_t groups,
+                       std::int64_t dilation, std::int64_t blockRows, std::int64_t waited,
+                       bool ownBlocks = true) const {
+    const std::int64_t depth = in / groups;
     const std::int64_t groupRows = out / groups;
-    const std::int64_t reach = dilation * rows * std::int64_t{sizeof(float)};
-    if (kernel > 1 && groupRows <= kWaitingGroupRows && reach > kCachedHistoryBytes) {
-      const std::int64_t tap =
-          groupRows >= 3 && (groupRows <= 8 || in <= kNarrowLayerRows) ? std::max(farTapWork, kFarNarrowGroupTapWork)
-                                                                         : farTapWork;
-      work += (reach > kDistantHistoryBytes ? 3 : 2) * tap * in * (kernel - 1) / 2;
-    }
-    return work;
+    if (!planar && out < kLaneRows)
+      return kNarrowTapWork * kernel + (kNarrowColumnWork - out) * in * kernel +
+             farTaps(in, 1, kernel, dilation, kFarFrameTapWork, kFarFrameTapWork);
+    const std::int64_t rowsPerBlock = std::min(blockRows, groupRows);
+    const std::int64_t groupBlocks = (groupRows + rowsPerBlock - 1) / rowsPerBlock;
+    const std::int64_t blocks = groups * groupBlocks;
+    const std::int64_t tileBytes = depth * kernel * kLayerTile * std::int64_t{sizeof(float)};
+    // Loads cost a quarter of a multiply-add: a dense block uses each for 4 rows.
+    const std::int64_t loadQuarters =
+        planar && rowsPerBlock <= 2 && tileBytes > kCachedTileBytes ? kUncachedLoadQuarters : 1;
+    std::int64_t work = (ownBlocks ? (out > kCachedLayerRows ? 2 : 1) * kRowBlockWork * blocks : 0) +
+                        blocks * depth * kernel * loadQuarters / 4;
+    const std::int64_t weights = depth * out * kernel;
+    if (weights > kCachedProductWeights) work += weights / 2;
+    if (!planar) return work + farTaps(in, 1, kernel, dilation, kFarFrameTapWork, kFarFrameTapWork);
+    const std::int64_t readers = tileBytes > kFarTileBytes ? groupBlocks : 1;
+    return work + readers * farTaps(in, depth, kernel, dilation, waited, kFarNextTapWork);
+  }
+
+  // The taps of `in` inputs read from memory a frame, `depth` inputs a
+  // block: the first kWaitedFarTaps of each cost `waited`, the rest `next`.
+  // Tap k reaches k steps of `dilation` frames back.
+  std::int64_t farTaps(std::int64_t in, std::int64_t depth, std::int64_t kernel, std::int64_t dilation,
+                       std::int64_t waited, std::int64_t next) const {
+    const std::int64_t step = dilation * rows * std::int64_t{sizeof(float)};
+    std::int64_t far = 0;
+    for (std::int64_t k = kernel - 1; k >= 1 && k * step > kCachedHistoryBytes; --k) ++far;
+    if (depth * far >= kWaitingFarRuns) waited /= 2;
+    std::int64_t halves = 0;
+    for (std::int64_t k = kernel - far; k < kernel; ++k)
+      halves += (k * step > kDistantHistoryBytes ? 3 : 2) * (k - (kernel - far) < kWaitedFarTaps ? waited : next);
+    return halves * in / 2;
   }
 };
 
@@ -213,8 +278,15 @@ std::int64_t layerWork(const LayerArrayLayout& array, const WaveNetLayerLayout& 
   const std::int64_t c = array.channels;
   const std::int64_t b = array.bottleneck;
   const std::int64_t z = array.zRows(layer);
-  std::int64_t work = kLayerStepWork + product(c, z, layer.kernelSize, array.groupsInput, layer.dilation) +
-                      product(array.conditionSize, z, 1, array.groupsMixin);
+  // Without a FiLM around it the mixin is summed in the convolution's
+  // blocks, of no more rows than a group of either.
+  const bool mixinApart = array.film(FilmSlot::ConvPost).active || array.film(FilmSlot::MixinPre).active ||
+                          array.film(FilmSlot::MixinPost).active;
+  const std::int64_t blockRows =
+      mixinApart ? 4 : std::min({std::int64_t{4}, z / array.groupsInput, z / array.groupsMixin});
+  std::int64_t work = kLayerStepWork + product(c, z, layer.kernelSize, array.groupsInput, layer.dilation, blockRows) +
+                      (mixinApart ? product(array.conditionSize, z, 1, array.groupsMixin)
+                                  : product.sharedOperand(array.conditionSize, z, array.groupsMixin, blockRows));
   std::int64_t passes = z + b + c;
   if (array.layer1x1) work += product(b, c, 1, array.layer1x1Groups);
   if (array.head1x1) work += product(b, array.head1x1Out, 1, array.head1x1Groups);
@@ -229,10 +301,13 @@ std::int64_t layerWork(const LayerArrayLayout& array, const WaveNetLayerLayout& 
 }
 
 std::int64_t arrayWork(const LayerArrayLayout& array, std::int64_t rows) {
-  const ProductWork product{rows};
-  const ProductWork head{rows, kFarHeadTapWork};
+  const bool planar = runsPlanar(array, zr::cpu::KernelPath::x86_64_v3);
+  const ProductWork product{rows, planar};
   std::int64_t work = kLayerStepWork + product(array.inputSize, array.channels, 1, 1) +
-                      head(array.headInputs(), array.headSize, array.headKernel, 1, array.headDilation);
+                      product.head(array.headInputs(), array.headSize, array.headKernel, array.headDilation);
+  if (planar)
+    work += kPlanarCopyWork * ((array.inputSize > 1 ? array.inputSize : 0) +
+                               (array.conditionSize > 1 ? array.conditionSize : 0) + array.channels + array.headSize);
   for (const WaveNetLayerLayout& layer : array.layers) work += layerWork(array, layer, product);
   return work;
 }
@@ -267,7 +342,7 @@ std::int64_t frameOverhead(const ModelLayout& layout, std::int64_t rows) {
           std::int64_t work = architecture.condition ? frameOverhead(*architecture.condition, rows) : 0;
           for (const LayerArrayLayout& array : architecture.arrays) work += arrayWork(array, rows);
           if (architecture.head) {
-            const ProductWork product{rows};
+            const ProductWork product{rows, false};
             std::int64_t in = architecture.head->inChannels;
             for (std::size_t i = 0; i < architecture.head->kernelSizes.size(); ++i) {
               const std::int64_t out = i + 1 == architecture.head->kernelSizes.size() ? architecture.head->outChannels

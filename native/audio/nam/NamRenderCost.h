@@ -20,7 +20,7 @@ namespace nam {
 // renderer, condition models included, in units of about one multiply-add
 // of a dense layer: the weights held and what each step costs besides, see
 // prewarmWork), so that the cap is a time: a model at the cap pre-warms in
-// about 1.5 s on the x86-64-v3 path. The caps leave room for the largest
+// about 1.2 s on the x86-64-v3 path. The caps leave room for the largest
 // models the format's trainers and reference library make (the figures are
 // in README.md).
 inline constexpr int kMaxRenderBlock = 8192;
@@ -38,11 +38,14 @@ std::int64_t renderBytes(const ModelLayout& layout, int maxBlock = kMaxRenderBlo
 
 // The work of the model's pre-warm: its frames, each of which uses every
 // weight it holds about once, and what the renderer does besides, each
-// step charged what it takes on the x86-64-v3 path: the blocks of rows a
-// product goes by and its loads (a grouped or depthwise convolution, a head
-// of one output over many inputs), taps further back than the caches hold,
-// every row's pass of an activation, a FiLM or a sum, each layer's step, an
-// LSTM's weights read again each frame.
+// step charged what it takes on the x86-64-v3 path, in the layout each
+// array runs in there: the blocks of rows a product goes by and its loads
+// (a grouped or depthwise convolution, a mixin summed in its blocks, a head
+// of one output over many inputs), every tap further back than the caches
+// hold, a product over frames of channels of fewer rows than a lane (a
+// post-stack head's stage), every row's pass of an activation, a FiLM, a
+// sum or a planar copy, each layer's step, an LSTM's weights read again
+// each frame.
 std::int64_t prewarmWork(const ModelLayout& layout);
 
 // An LSTM has no receptive field: its slow units need half a second of

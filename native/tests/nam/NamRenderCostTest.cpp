@@ -245,25 +245,47 @@ INSTANTIATE_TEST_SUITE_P(
                 "pre-warm of 23162880192000 units of work (192000 frames, each of 24156673 weights held and 96483328 "
                 "for its layers' other work), over the limit of 34359738368"},
         CostRefusal{"PrewarmsOfFiveModelsOverTheLimit", prewarmsThatAddUp(),
-                "pre-warm of 89897560785 units of work (81931 frames, each of 992005 weights held and 105230 for its "
+                "pre-warm of 91314147775 units of work (81931 frames, each of 992005 weights held and 122520 for its "
                 "layers' other work), over the limit of 34359738368"},
         CostRefusal{"PrewarmStepsOfThinLayersOverTheLimit", thinLayers(),
-                "pre-warm of 59985837945 units of work (1305601 frames, each of 6217 weights held and 39728 for its "
+                "pre-warm of 52768475617 units of work (1305601 frames, each of 6217 weights held and 34200 for its "
                 "layers' other work), over the limit of 34359738368"},
         // Counted before at half, a third and all of the cap, as the
         // weights held and a step a layer, their pre-warms took 2 to 3, 2
         // to 3 and 8 s, where a model at the cap takes about 1.5 s now.
         CostRefusal{"PrewarmOfDepthwiseLayersOverTheLimit", depthwiseLayers(22, 1, 1, 65000),
-                "pre-warm of 83368800648 units of work (260001 frames, each of 28714 weights held and 291934 for its "
+                "pre-warm of 80463029472 units of work (260001 frames, each of 28714 weights held and 280758 for its "
                 "layers' other work), over the limit of 34359738368"},
         CostRefusal{"PrewarmOfDepthwiseLayersOfLongDilationsOverTheLimit", depthwiseLayers(7, 2, 8000, 86000),
-                "pre-warm of 89536223840 units of work (400001 frames, each of 11306 weights held and 212534 for its "
+                "pre-warm of 89385823464 units of work (400001 frames, each of 11306 weights held and 212158 for its "
                 "layers' other work), over the limit of 34359738368"},
         CostRefusal{"PrewarmOfAHeadOfLongDilationOverTheLimit", longHead(2400, 262075),
-                "pre-warm of 408590521360 units of work (1156301 frames, each of 13354 weights held and 340006 for its "
+                "pre-warm of 261222271512 units of work (1156301 frames, each of 13354 weights held and 212558 for its "
                 "layers' other work), over the limit of 34359738368"},
         CostRefusal{"PrewarmOfConvNetBlocksOverTheLimit", convNetBlocks(15270),
-                "pre-warm of 49386313977 units of work (244321 frames, each of 127185 weights held and 74952 for its "
+                "pre-warm of 57142528443 units of work (244321 frames, each of 127185 weights held and 106698 for its "
+                "layers' other work), over the limit of 34359738368"},
+        // Counted before at 98, 96, 21 and 71% of the cap: a tap's reach was
+        // one step of its dilation (here 2 MB of history, the further taps up
+        // to 131 MB back), a group of more than 32 rows (a head of 33
+        // outputs) waited on no far tap, a post-stack head's stages and a
+        // dense mixin in a depthwise layer's blocks of one row cost their
+        // weights. They pre-warmed in 11.4, 5.2, 8.8 and 2.8 s.
+        CostRefusal{"PrewarmOfALayerReachingFarBackOverTheLimit",
+                withZeroWeights(test::longReachLayer(64, 1000, true, 214000)),
+                "pre-warm of 279780664440 units of work (919001 frames, each of 17962 weights held and 286478 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfAHeadOf33OutputsReachingFarBackOverTheLimit",
+                withZeroWeights(test::longReachHead(32, 33, 5800, 80000)),
+                "pre-warm of 144926632443 units of work (581001 frames, each of 52209 weights held and 197234 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfAPostStackHeadOfLongStagesOverTheLimit",
+                withZeroWeights(test::longPostHead(64, 64, 262143)),
+                "pre-warm of 242997022065 units of work (1052605 frames, each of 4209 weights held and 226644 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfADenseMixinInDepthwiseLayersOverTheLimit",
+                withZeroWeights(test::denseMixinIntoDepthwise(128, 2, 60000)),
+                "pre-warm of 56614299440 units of work (240005 frames, each of 69416 weights held and 166472 for its "
                 "layers' other work), over the limit of 34359738368"}),
     [](const auto& info) { return std::string(info.param.name); });
 
