@@ -1,7 +1,6 @@
 #include "multi_window/ZrMultiWindowManager.h"
 
 #include <QDebug>
-#include <QUrl>
 
 #include "common/EventBus/ZrEvents.h"
 #include "common/l10n/localizations.h"
@@ -13,9 +12,9 @@
 #include "model/ZrModelPreset.h"
 #include "model/ZrModelPresetControl.h"
 #include "multi_window/MultiWindowService.h"
-#include "runtime/AppLog.h"
 #include "runtime/Instance.h"
 #include "services/PlatformServices.h"
+#include "services/WebPages.h"
 
 namespace {
 
@@ -192,8 +191,8 @@ void ZrMultiWindowManager::updateFirmware(const QString& path) {
 
 void ZrMultiWindowManager::knowMore() {
   const QString address = zrTr(instance_.locale().value(), u"https://www.korvane.example/");
-  const QUrl url(address);
-  const zr::UrlOpener& opener = instance_.urlOpener();
-  if (!opener.canOpen(url)) return;
-  if (!opener.open(url)) qCWarning(zrLog).noquote() << QStringLiteral("Could not launch ") + address;
+  // The About window asked: it tells the user, where they are looking.
+  if (!web_pages::open(instance_, address)) {
+    notificationWindowWithKey(WindowKey::globalAbout, QStringLiteral("pageNotOpened"), address);
+  }
 }

@@ -2,8 +2,9 @@
 // The main window's manager of the settings windows: it creates a window of
 // a kind or raises the open one, hands the windows the device's handle,
 // relays the device's replies to them as fresh model snapshots, serves the
-// calls they make ("fw_update", "Know_More") and closes them all when the
-// device goes or the main window closes.
+// calls they make ("fw_update", "Know_More", whose page, when it cannot be
+// opened, the About window is told: "pageNotOpened") and closes them all
+// when the device goes or the main window closes.
 //
 // A main-instance singleton (ZrMultiWindowManager::of). It remembers the
 // last window of each kind it made and asks the service which are still

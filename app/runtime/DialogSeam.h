@@ -44,6 +44,18 @@ struct DialogSeam {
   std::function<DialogId(const QString& title, const QString& text, std::function<void()> onContinue,
                          std::function<void()> onCancel, std::function<void()> onClose)>
       onAsk;
+  // A message that names something the user may want to keep (an address
+  // that could not be opened): `text`, then `copyable` on a line of its own
+  // that can be selected, and `copyButton`, which puts it on the clipboard
+  // and says `copied`.
+  struct Copyable {
+    QString title;
+    QString text;
+    QString copyable;
+    QString copyButton;
+    QString copied;
+  };
+  std::function<void(const Copyable& notice)> onTellCopyable;
 
   DialogId showLoading(const QString& text) const {
     if (onShowLoading) return onShowLoading(text);
@@ -73,6 +85,13 @@ struct DialogSeam {
       return;
     }
     qInfo().noquote() << QStringLiteral("[dialog] an input was refused");
+  }
+  void tellCopyable(const Copyable& notice) const {
+    if (onTellCopyable) {
+      onTellCopyable(notice);
+      return;
+    }
+    qCWarning(zrLog).noquote() << QStringLiteral("[dialog] notice:") << notice.text << notice.copyable;
   }
   void warn(const QString& text) const {
     if (onWarn) {

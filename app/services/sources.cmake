@@ -3,6 +3,8 @@ zr_app_sources(core
   PlatformServices.h
   PlatformServices.cpp
   ScreenInfo.h
+  WebPages.h
+  WebPages.cpp
   WindowManager.h
   WindowManager.cpp
   ZrCompressionService.h

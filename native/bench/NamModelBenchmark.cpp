@@ -64,6 +64,7 @@
 #include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
 #include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamRenderCost.h"
 #include "audio/nam/NamToNamb.h"
 #include "link/ZrFileLog.h"
 

@@ -16,6 +16,7 @@
 #include "WaveNetBuilder.h"
 #include "audio/nam/NamModel.h"
 #include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamRenderCost.h"
 
 namespace nam::bench {
 
@@ -79,12 +80,15 @@ std::vector<PrewarmShape> prewarmShapes() {
       {"16 groups of 256 channels, kernel 3, 16 layers", [](int d) { return grouped(16, d); }, 1, 8000},
       {"64 groups of 256 channels, kernel 3, 16 layers", [](int d) { return grouped(64, d); }, 1, 8000},
       {"depthwise 256 channels, kernel 3, 16 layers", [](int d) { return grouped(256, d); }, 1, 8000},
-      {"depthwise 64 channels, kernel 3, 64 layers",
-       [](int d) {
+      // Its count steps up by a quarter where its taps pass 16 MiB: at a
+      // dilation of 390 they reach 6.5 and 13 MiB back.
+      {"depthwise 64 channels, kernel 3, 64 layers of dilation 390, a thin condition model",
+       [](int frames) {
          return waveNetModel(
-             {.arrays = {{.channels = 64, .dilations = repeated(64, d), .groupsInput = 64, .layer1x1Groups = 64}}});
+             {.arrays = {{.channels = 64, .dilations = repeated(64, 390), .groupsInput = 64, .layer1x1Groups = 64}},
+              .condition = thinConditions(1, frames)});
        },
-       1, 2040},
+       1, 65536},
       {"depthwise 256 channels, kernel 1, 22 layers, 4 thin condition models",
        [](int d) {
          return waveNetModel({.arrays = {{.channels = 256, .kernel = 1, .dilations = repeated(22, 1), .groupsInput = 256,
@@ -99,15 +103,20 @@ std::vector<PrewarmShape> prewarmShapes() {
                               .condition = thinConditions(4, d)});
        },
        1, 262000},
-      {"dense 32 channels, kernel 3, 32 layers of long dilation",
-       [](int d) { return waveNetModel({.arrays = {{.channels = 32, .dilations = repeated(32, d)}}}); }, 1, 4090},
+      {"dense 32 channels, kernel 3, 32 layers of long dilation, a thin condition model",
+       [](int d) {
+         return waveNetModel(
+             {.arrays = {{.channels = 32, .dilations = repeated(32, d)}}, .condition = thinConditions(1, 65536)});
+       },
+       1, 4090},
       {"dense 64 channels, kernel 2, 32 layers of long dilation",
        [](int d) { return waveNetModel({.arrays = {{.channels = 64, .kernel = 2, .dilations = repeated(32, d)}}}); }, 1,
        8190},
-      {"depthwise 256 channels, a head of kernel 46 and long dilation",
+      {"depthwise 256 channels, a head of kernel 46 and long dilation, a thin condition model",
        [](int d) {
          return waveNetModel({.arrays = {{.channels = 256, .kernel = 1, .dilations = {1}, .groupsInput = 256,
-                                          .layer1x1Groups = 256, .headKernel = 46, .headDilation = d}}});
+                                          .layer1x1Groups = 256, .headKernel = 46, .headDilation = d}},
+                              .condition = thinConditions(1, 65536)});
        },
        1, 5800},
       {"dense 256 channels, 8 layers, a head of kernel 64 and long dilation",
@@ -169,6 +178,24 @@ std::vector<PrewarmShape> prewarmShapes() {
          return waveNetModel({.arrays = {array}, .condition = waveNetModel({.arrays = {conditionArray}})});
        },
        1, 8000},
+      {"depthwise 256 channels, a layer of kernel 64, 4 thin condition models",
+       [](int frames) { return test::longReachLayer(64, 1000, true, frames); }, 1, 262000},
+      {"dense 256 channels into a bottleneck of 1, a layer of kernel 64, 4 thin condition models",
+       [](int frames) { return test::longReachLayer(64, 1000, false, frames); }, 1, 262000},
+      {"depthwise 256 channels, a head of kernel 46, 4 thin condition models",
+       [](int frames) { return test::longReachHead(256, 1, 1000, frames); }, 1, 262000},
+      {"depthwise 256 channels, a head of kernel 46 and 33 outputs",
+       [](int d) { return test::longReachHead(256, 33, d, 0); }, 1, 5800},
+      {"a post-stack head of 64 stages of kernel 64 over one channel, 4 thin condition models",
+       [](int frames) { return test::longPostHead(64, 64, frames); }, 1, 262000},
+      {"dense 24 channels, kernel 3, 28 layers of dilation 3072, a thin condition model",
+       [](int frames) { return test::denseLayersOf24(28, 3072, frames); }, 1, 262000},
+      {"dense 24 channels, kernel 3, 28 layers of dilation 3328, a thin condition model",
+       [](int frames) { return test::denseLayersOf24(28, 3328, frames); }, 1, 262000},
+      {"depthwise 256 channels, kernel 3, 2 layers, a dense mixin of 256 condition channels",
+       [](int frames) { return test::denseMixinIntoDepthwise(256, 2, frames); }, 1, 65000},
+      {"depthwise 256 channels, kernel 3, 8 layers, a dense mixin of 64 condition channels",
+       [](int frames) { return test::denseMixinIntoDepthwise(64, 8, frames); }, 1, 65000},
   };
   return shapes;
 }

@@ -1,12 +1,13 @@
 // The signal-chain editor in the connected main window, on the native
-// library's virtual device: its chain as loaded and edited, drags hovering
-// over a module, and its menus.
+// library's virtual device: its chain as loaded and edited (long names in
+// three languages), drags hovering over a module, and its menus.
 
 #include <QApplication>
 #include <QMouseEvent>
 
 #include "GalleryStage.h"
 #include "GalleryViews.h"
+#include "model/ZrModelPresetControl.h"
 #include "pages/main_window/algorithm_model_edit/ZrAlgorithmModelEdit.h"
 #include "pages/main_window/effect_chain/ChainDrag.h"
 #include "pages/main_window/effect_chain/EffectController.h"
@@ -53,6 +54,21 @@ void hoverFromBar(GalleryStage& stage, ZrEffectChainWidget& chain, int typeId, i
   stage.run(100);
 }
 
+// The fuller chain, in `locale`, with a user IR named by one long word in
+// the third place: the names take two lines, broken between words, and the
+// word wider than its line is cut with an ellipsis.
+void longNames(GalleryStage& stage, const char* locale) {
+  stage.instance().locale().set(QString::fromLatin1(locale));
+  buildChain(stage);
+  auto& model = stage.instance().singletons().get<ZrModelPresetControl>();
+  model.renameUserIr(0, QStringLiteral("CathedralRoom412"));
+  stage.run(500);
+  chainOf(stage).coverEffect(chainOf(stage).newEffect(QStringLiteral("IR")), 2);
+  stage.run(2500);
+  chainOf(stage).setCurrentIndex(2);
+  stage.run(500);
+}
+
 GalleryView chainView(const char* name, std::function<void(GalleryStage&, ZrEffectChainWidget&)> then) {
   return {QString::fromLatin1(name), true, QStringLiteral("virtual"), [then](GalleryStage& stage) {
             ZrEffectChainWidget* chain = showChain(stage);
@@ -71,6 +87,9 @@ std::vector<GalleryView> chainEditorViews() {
                   chain.update();
                   stage.run(100);
                 }),
+      chainView("chain-long-names", [](GalleryStage& stage, ZrEffectChainWidget&) { longNames(stage, "en_US"); }),
+      chainView("chain-long-names-ja", [](GalleryStage& stage, ZrEffectChainWidget&) { longNames(stage, "ja_JP"); }),
+      chainView("chain-long-names-zh", [](GalleryStage& stage, ZrEffectChainWidget&) { longNames(stage, "zh_CN"); }),
       chainView("chain-editor-empty",
                 [](GalleryStage& stage, ZrEffectChainWidget&) {
                   while (!chainOf(stage).effects.empty()) {

@@ -28,7 +28,9 @@
 #include "runtime/Instance.h"
 #include "runtime/ui/Navigator.h"
 #include "services/PlatformServices.h"
+#include "services/WebPages.h"
 #include "services/WindowManager.h"
+#include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/ui/ImageButton.h"
 
 namespace {
@@ -218,6 +220,9 @@ void ZrGlobalSettingWindow::handleMethodCallback(const QString& method, const QS
     overrideNames(argument, false);
   } else if (method == QLatin1String("overrideCloneName")) {
     overrideNames(argument, true);
+  } else if (method == QLatin1String("pageNotOpened")) {
+    // The page this window asked the main window to open (About's Know More).
+    DialogHelper::showCopyable(instance_, web_pages::notOpened(instance_.locale().value(), argument));
   }
 }
 

@@ -1,9 +1,11 @@
 // A language switch from the application menu translates every open window
 // again at once: after it, no text on show in the main window or in any
 // settings window is still the old language's text of a key (or a model
-// description) that the new language words otherwise, and no text is cut by
-// the box that draws it; a warning opened after the switch (an export that
-// could not write its file) reads in the new language, uncut.
+// description) that the new language words otherwise, no text is cut by
+// the box that draws it, and none is laid out badly (a line ending inside a
+// word, a text cut beside unused room, a label against its value); a
+// warning and Save As opened after the switch read in the new language,
+// uncut and well laid out.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include "pages/main_window/effect_chain/ZrEffectChainWidget.h"
 #include "pages/main_window/preset_settings/PresetSettingsbody.h"
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
+#include "widgets/common/zr_AlertWidget/ui/AlertSheet.h"
 #include "widgets/ui/toggle_button.h"
 
 namespace zr::test {
@@ -105,6 +108,9 @@ class LanguageSwitch : public MainWindowMenu, public ::testing::WithParamInterfa
       const QStringList cut = cutTexts(*root);
       EXPECT_TRUE(cut.isEmpty()) << view << ", " << name.toStdString() << ", cut texts:\n"
                                  << cut.join(QLatin1String("\n")).toStdString();
+      const QStringList badly = badlyLaidTexts(*root);
+      EXPECT_TRUE(badly.isEmpty()) << view << ", " << name.toStdString() << ", texts laid out badly:\n"
+                                   << badly.join(QLatin1String("\n")).toStdString();
     }
   }
 
@@ -148,6 +154,15 @@ TEST_P(LanguageSwitch, LeavesNoTextOfTheOldLanguageAndCutsNoTextInAnyWindow) {
             zrTr(to(), u"1 preset file could not be written."));
   expectOnlyTheNewLanguageUncut("the export's warning", QStringLiteral("the main window"));
   dialogButton(warning, "confirm")->click();
+  advance(100);
+
+  // Save As, opened in the new language.
+  auto& strip = *page->findChild<ZrPresetSettingWidget*>();
+  click(&strip.saveAsButton());
+  advance(AlertSheet::kSlideMs);
+  ASSERT_NE(strip.saveDialog(), nullptr);
+  expectOnlyTheNewLanguageUncut("Save As", QStringLiteral("the main window"));
+  dialogButton(strip.saveDialog(), "cancel")->click();
   advance(100);
 
   // The Preset Settings window's pages, each built anew when shown.

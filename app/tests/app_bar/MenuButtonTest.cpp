@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 
@@ -13,6 +15,7 @@
 #include "../main_window/LibrarianFixture.h"
 #include "../multi_window/RecordingWindowService.h"
 #include "../runtime/QtTestApp.h"
+#include "../support/CaseName.h"
 #include "../support/TestInstance.h"
 #include "common/l10n/localizations.h"
 #include "model/ZrGlobalEQModel.h"
@@ -23,6 +26,7 @@
 #include "runtime/Preferences.h"
 #include "runtime/VirtualClock.h"
 #include "services/PlatformServices.h"
+#include "widgets/common/dialog_helper/ui/DialogSeamUi.h"
 #include "widgets/common/ui/TapBox.h"
 #include "widgets/menu/ZrMenuActions.h"
 #include "widgets/common/ui/CurrentRowMark.h"
@@ -48,6 +52,7 @@ class AppMenu : public ::testing::Test {
     PlatformServices::of(*instance).registerMultiWindow(
         std::make_shared<MultiWindow>(service, MultiWindowService::kMainWindowId));
     shown = std::make_unique<ShownNavigator>(*instance, QSize(1400, 740));
+    zr::installDialogSeam(*instance);
     // At the window's right edge, as in the app bar.
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -240,6 +245,52 @@ TEST_F(AppMenu, HelpOpensTheLanguagesPageWhenTheOpenerCan) {
                                        QUrl("https://www.korvane.example/ja-jp/products/korvane-ii-pro")}));
   EXPECT_TRUE(logged().empty());
 }
+
+// No browser could be started: the window says so in its language, names
+// the address (selectable) and Copy puts it on the clipboard.
+struct NotOpened {
+  const char* what;
+  const char* locale;
+  int sub;  // Read Manual, Feedback
+  const char* address;
+};
+
+void PrintTo(const NotOpened& c, std::ostream* out) { *out << c.what; }
+
+class APageNotOpened : public AppMenu, public ::testing::WithParamInterface<NotOpened> {};
+
+TEST_P(APageNotOpened, IsToldWithItsAddressToCopy) {
+  const NotOpened& c = GetParam();
+  instance->locale().set(QString::fromLatin1(c.locale));
+  launches = false;
+  choose(kHelp, c.sub);
+  settle(PopupMenuPanel::kTransitionMs);
+  zr::Route* told = topDialog(*shown->navigator);
+  ASSERT_NE(told, nullptr) << "nothing told";
+  const QString locale = QString::fromLatin1(c.locale);
+  auto* text = told->content()->findChild<QLabel*>(QStringLiteral("content"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), zrTr(locale, u"The web page could not be opened. You can copy its address:"));
+  auto* named = told->content()->findChild<QLabel*>(QStringLiteral("subject"));
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->text(), QString::fromLatin1(c.address));
+  EXPECT_TRUE(named->textInteractionFlags() & Qt::TextSelectableByMouse);
+  QAbstractButton* copy = dialogButton(told, "confirm");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->text(), zrTr(locale, u"Copy"));
+  QGuiApplication::clipboard()->clear();
+  QTest::mouseClick(copy, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(c.address));
+  EXPECT_EQ(topDialog(*shown->navigator), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, APageNotOpened,
+    ::testing::Values(NotOpened{"ReadManual", "en_US", 0, "https://www.korvane.example/products/korvane-ii-pro"},
+                      NotOpened{"FeedbackInJapanese", "ja_JP", 1, "https://www.korvane.example/ja-jp/contact"},
+                      NotOpened{"ReadManualInChinese", "zh_CN", 0, "https://www.korvane.example/zh-cn/products/korvane-ii-pro"}),
+    CaseName{});
 
 TEST_F(AppMenu, APageThatFailsToOpenIsLoggedAndAPageTheOpenerRefusesIsNotTried) {
   launches = false;

@@ -36,7 +36,8 @@ const QSet<QString> kAddedKeys{u"No data found"_s, u"Factory Reset"_s, u"Firmwar
                                 u"The file cannot be read. Please try again."_s,
                                 u"%1 preset files could not be written."_s, u"Volume"_s,
                                 u"1 preset file could not be written."_s, u"%1 presets"_s,
-                                u"The edits were not saved: the device now plays another preset."_s};
+                                u"The edits were not saved: the device now plays another preset."_s,
+                                u"The web page could not be opened. You can copy its address:"_s};
 
 QSet<QString> webAddressKeys() {
   QSet<QString> out;

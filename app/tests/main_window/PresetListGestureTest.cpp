@@ -17,6 +17,7 @@
 #include "model/ZrCommonHelpers.h"
 #include "pages/main_window/preset_list/ZrPresetItem.h"
 #include "pages/main_window/preset_settings/ZrPresetSettingWidget.h"
+#include "widgets/common/ui/ZrTextField.h"
 #include "widgets/common/zr_AlertWidget/ui/ImportAlertSheet.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
@@ -231,6 +232,52 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuWithTicks{"ImportOnATickedRow", 3, Then::Import, {0, 3, 4}, {}},
                       MenuWithTicks{"ImportOnAnotherRow", 6, Then::Import, {6}, {0, 3, 4}}),
     CaseName{});
+
+// Rows 0, 3 and 4 ticked with Control-clicks: menus opened on rows 6, 7
+// and 8, none of them ticked, offer Rename, Copy and Paste, and each acts
+// on its own row alone; the ticks stay the user's. One window for the
+// three: each acts on a row of its own.
+TEST_F(Gesture, AMenuBesideTickedRowsOffersRenameCopyAndPasteForItsOwnRow) {
+  clickRow(3, Qt::ControlModifier);
+  clickRow(4, Qt::ControlModifier);
+  advance(10);
+  const std::vector<int> ticked{0, 3, 4};
+  ASSERT_EQ(panel().selectedRows(), ticked);
+  const std::map<int32_t, zr::virt::Bytes> before = storedByNumber();
+  const int32_t renamed = drawnNumber(6);
+  const int32_t copied = drawnNumber(7);
+  const int32_t pasted = drawnNumber(8);
+  // Nothing is copied yet: only Paste waits.
+  for (const int row : {6, 7}) {
+    for (const auto& entry : drawnRow(row)->menuEntries())
+      EXPECT_EQ(entry.greyed, entry.key == QLatin1String("Paste")) << entry.key.toStdString() << " on " << row;
+  }
+
+  ASSERT_NO_FATAL_FAILURE(menuOnRow(6, "Rename"));
+  advance(500);  // slid in
+  zr::Route* sheet = topDialog(*shown.navigator);
+  ASSERT_NE(sheet, nullptr);
+  auto* name = sheet->content()->findChild<ZrTextField*>(QStringLiteral("name"));
+  ASSERT_NE(name, nullptr) << "no rename sheet";
+  name->setText(QStringLiteral("Night Drive"));
+  ASSERT_NO_FATAL_FAILURE(press("ok"));
+  advance(2000);
+  EXPECT_EQ(nameOf(storedPreset(renamed)), QLatin1String("Night Drive"));
+  expectOnlyChanged(before, {renamed});
+  EXPECT_EQ(panel().selectedRows(), ticked);
+
+  ASSERT_NO_FATAL_FAILURE(menuOnRow(7, "Copy"));
+  EXPECT_EQ(model().pickAt(model().copyPresetIndex).number, copied);
+  EXPECT_EQ(panel().selectedRows(), ticked);
+
+  for (const auto& entry : drawnRow(8)->menuEntries()) EXPECT_FALSE(entry.greyed) << entry.key.toStdString();
+  ASSERT_NO_FATAL_FAILURE(menuOnRow(8, "Paste"));
+  ASSERT_NO_FATAL_FAILURE(press("confirm"));
+  advance(3000);
+  EXPECT_EQ(storedPreset(pasted).bytes(), before.at(copied));
+  expectOnlyChanged(before, {renamed, pasted});
+  EXPECT_EQ(panel().selectedRows(), ticked);
+}
 
 // ---- a question says what it acts on ---------------------------------------------------------------
 

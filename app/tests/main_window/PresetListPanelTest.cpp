@@ -226,6 +226,36 @@ TEST_F(Panel, PointingAtAStyleOrBesideItsHandleKeepsAShortStyleWhole) {
   }
 }
 
+// A row's style shows its arrow under the pointer, clear of the drag
+// handle's lines, before a drag and on the row dropped after it; the pointer
+// on the handle shows none.
+TEST_F(Panel, TheStyleArrowStaysClearOfTheHandleAfterADrag) {
+  ZrReorderableListView& list = *panel().listView();
+  const auto expectArrowClear = [&](int row, const char* when) {
+    QWidget* handle = list.dragHandle(row);
+    auto* field = panel().rowAt(row)->styleBox()->findChild<DropdownSearchField*>();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(field, nullptr);
+    QWidget* window = handle->window();
+    QTest::mouseMove(window, handle->mapTo(window, handle->rect().center()));
+    EXPECT_FALSE(field->isDropDownButtonShown()) << when << ": the pointer on the handle";
+    QTest::mouseMove(window, field->mapTo(window, QPoint(field->textRect().left() + 4, field->height() / 2)));
+    ASSERT_TRUE(field->isDropDownButtonShown()) << when;
+    const QRect button = field->dropDownButtonRect();
+    const QRect arrow(field->mapTo(handle->parentWidget(), button.topLeft()), button.size());
+    const QRect lines(handle->x() + ZrReorderableListView::kHandleLinesInset, handle->y(),
+                      handle->width() - 2 * ZrReorderableListView::kHandleLinesInset, handle->height());
+    EXPECT_FALSE(arrow.intersects(lines)) << when << ": the arrow from " << arrow.left() << " to " << arrow.right()
+                                          << ", the handle's lines from " << lines.left();
+  };
+  expectArrowClear(3, "before the drag");
+  const int32_t moved = panel().rowAt(3)->props().pick.number;
+  dragRow(3, 6);
+  advance(500);
+  ASSERT_EQ(panel().rowAt(6)->props().pick.number, moved) << "the row dropped where the pointer is";
+  expectArrowClear(6, "after the drag");
+}
+
 TEST_F(Panel, ManageModeTicksOnClickAndNeverSwitches) {
   QTest::mouseClick(panel().manageButton(), Qt::LeftButton);
   ASSERT_TRUE(controller().manageMode.value());
@@ -479,10 +509,13 @@ TEST_F(ModifiedPreset, AnArrowOpensThePromptAndFurtherArrowsWait) {
 
 // ---- rows: menu, rename, style, reorder -----------------------------------------------------
 
+// Row 6 Control-clicked ticks it and the selected row 0; the menu opens on
+// `row`.
 struct MenuCase {
   const char* what;
   bool ticked;
   bool copied;
+  int row;
   std::vector<bool> greyed;  // Import, Export, Rename, Copy, Paste, Delete
 };
 
@@ -493,7 +526,7 @@ TEST_P(RowMenu, GreysTheEntriesThatCannotAct) {
   if (GetParam().ticked) clickRow(6, Qt::ControlModifier);
   std::vector<bool> greyed;
   QStringList keys;
-  for (const auto& entry : panel().rowAt(2)->menuEntries()) {
+  for (const auto& entry : panel().rowAt(GetParam().row)->menuEntries()) {
     greyed.push_back(entry.greyed);
     keys << entry.key;
   }
@@ -503,16 +536,17 @@ TEST_P(RowMenu, GreysTheEntriesThatCannotAct) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowMenu,
-    ::testing::Values(MenuCase{"NothingCopied", false, false, {false, false, false, false, true, false}},
-                      MenuCase{"Copied", false, true, {false, false, false, false, false, false}},
-                      MenuCase{"RowsTicked", true, true, {false, false, true, true, true, false}}),
+    ::testing::Values(MenuCase{"NothingCopied", false, false, 2, {false, false, false, false, true, false}},
+                      MenuCase{"Copied", false, true, 2, {false, false, false, false, false, false}},
+                      MenuCase{"OnARowBesideTickedRows", true, true, 2, {false, false, false, false, false, false}},
+                      MenuCase{"OnOneOfTheTickedRows", true, true, 6, {false, false, true, true, true, false}}),
     CaseName{});
 
 TEST_F(Panel, AGreyedEntryDoesNothing) {
   clickRow(6, Qt::ControlModifier);
-  panel().rowAt(2)->choose(QStringLiteral("Copy"));
+  panel().rowAt(6)->choose(QStringLiteral("Copy"));
   EXPECT_EQ(model().copyPresetIndex, -1);
-  clickRow(0);  // clears the ticks
+  // Beside the ticked rows, the menu acts on its own row.
   panel().rowAt(2)->choose(QStringLiteral("Copy"));
   EXPECT_EQ(model().copyPresetIndex, 2);
 }

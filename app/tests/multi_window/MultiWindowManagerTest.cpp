@@ -30,6 +30,7 @@ struct Manager : ::testing::Test {
   zr::VirtualClock clock;
   FakeNativeLibrary& native = FakeNativeLibrary::reset();
   std::vector<QUrl> opened;
+  bool launches = true;
   std::unique_ptr<zr::Instance> instance;
   std::shared_ptr<RecordingService> service = std::make_shared<RecordingService>();
 
@@ -40,7 +41,7 @@ struct Manager : ::testing::Test {
     config.preferencesFile = dir.filePath("preferences.ini");
     config.urlOpener = zr::UrlOpener([this](const QUrl& url) {
       opened.push_back(url);
-      return true;
+      return launches;
     });
     instance = std::make_unique<zr::Instance>(std::move(config));
     instance->singletons().emplace<DeviceManager>(*instance, std::make_shared<ZrLibTools>(FakeNativeLibrary::lookup()));
@@ -217,6 +218,16 @@ TEST_F(Manager, KnowMoreOpensTheBrandsPageOfTheMainWindowsLanguage) {
   service->mainHandler(QStringLiteral("unknown"), QString(), 4);
   EXPECT_EQ(opened, (std::vector<QUrl>{QUrl(QStringLiteral("https://www.korvane.example/")),
                                        QUrl(QStringLiteral("https://www.korvane.example/ja-jp/"))}));
+}
+
+// No browser could be started: the About window, where the user asked, is
+// told the address.
+TEST_F(Manager, APageKnowMoreCannotOpenIsToldToTheAboutWindow) {
+  manager().showWindow(WindowKey::globalAbout);
+  take();
+  launches = false;
+  service->mainHandler(QStringLiteral("Know_More"), QString(), 1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"call 1 from 0 pageNotOpened https://www.korvane.example/"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -402,6 +403,31 @@ TEST_F(SettingsWindows, AboutShowsTheVersionThePictureOfTheLanguageAndAsksTheMai
   about->knowMore().click();
   clock.advance(0);
   EXPECT_EQ(toMain, (std::vector<Call>{{"Know_More", "", id}}));
+}
+
+// The main window could not open Know More's page: the About window says
+// so in its language and names the address, which Copy puts on the
+// clipboard.
+TEST_F(SettingsWindows, AboutTellsAPageThatCouldNotBeOpenedAndCopiesItsAddress) {
+  const int id = create(WindowKey::globalAbout);
+  call(id, QStringLiteral("updateLocale"), QStringLiteral("ja"));
+  const QString address = QStringLiteral("https://www.korvane.example/ja-jp/");
+  call(id, QStringLiteral("pageNotOpened"), address);
+  settle();
+  auto* dialog = service->window(id)->findChild<WarningDialog*>();
+  ASSERT_NE(dialog, nullptr) << "nothing told";
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("content"))->text(),
+            zrTr(u"ja", u"The web page could not be opened. You can copy its address:"));
+  auto* named = dialog->findChild<QLabel*>(QStringLiteral("subject"));
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->text(), address);
+  EXPECT_TRUE(named->textInteractionFlags() & Qt::TextSelectableByMouse);
+  auto* copy = dialog->findChild<QAbstractButton*>(QStringLiteral("confirm"));
+  EXPECT_EQ(copy->text(), zrTr(u"ja", u"Copy"));
+  QGuiApplication::clipboard()->clear();
+  copy->click();
+  settle();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
 }
 
 // ---- Firmware Update --------------------------------------------------------------------

@@ -31,4 +31,15 @@ std::set<QString> oldLanguageTexts(QStringView from, QStringView to, const ZrMod
 // that holds its widget (a scroll area's content excepted).
 QStringList cutTexts(const QWidget& root);
 
+// Every text on show laid out badly: a line that ends inside a word (in
+// Japanese inside a run of katakana or kanji, or before the kana that end a
+// word; in Chinese any two characters may part), a text cut with "…" while
+// the widgets beside it leave room to show it whole, and a label whose text
+// comes nearer to the value beside it than kTextValueGap to a text (more
+// than two spaces, so the two do not read as one phrase) or kValueGap to
+// anything else (a switch, a track).
+inline constexpr int kTextValueGap = 10;
+inline constexpr int kValueGap = 4;
+QStringList badlyLaidTexts(const QWidget& root);
+
 }  // namespace zr::test

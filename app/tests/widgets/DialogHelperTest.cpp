@@ -21,6 +21,7 @@
 #include "widgets/common/dialog_helper/ui/LoadingDialog.h"
 #include "widgets/common/dialog_helper/ui/PromptDialog.h"
 #include "widgets/common/dialog_helper/ui/WarningDialog.h"
+#include "widgets/common/ui/BalancedLabel.h"
 
 using zr::Route;
 
@@ -198,9 +199,10 @@ TEST_F(DialogFixture, PromptClosesOnEveryTapButOnlyOkCallsBack) {
 TEST_F(DialogFixture, PromptTitleTakesAtMostThreeLines) {
   const QString title = QStringLiteral("A title far longer than the panel is wide, ").repeated(8);
   Route* route = DialogHelper::textPromptDialog(instance, [] {}, "message", title);
-  auto* label = route->content()->findChild<QLabel*>(QStringLiteral("title"));
+  auto* label = route->content()->findChild<BalancedLabel*>(QStringLiteral("title"));
   ASSERT_NE(label, nullptr);
-  EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+  EXPECT_EQ(label->shownLines().size(), 3);
+  EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026)));
   const int lineHeight = QFontMetrics(label->font()).lineSpacing();
   EXPECT_LE(label->height(), 3 * lineHeight + 2);
   EXPECT_GE(label->height(), 3 * lineHeight - 2);

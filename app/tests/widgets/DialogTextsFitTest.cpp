@@ -138,6 +138,8 @@ TEST_F(DialogTextsFit, EverySheetAndDialogCutsNoTextInAnyLanguage) {
       ASSERT_FALSE(zr::test::shownTexts(*route->content()).empty()) << "the walk must see the dialog's texts";
       const QStringList cut = zr::test::cutTexts(navigator);
       EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+      const QStringList badly = zr::test::badlyLaidTexts(navigator);
+      EXPECT_TRUE(badly.isEmpty()) << badly.join(QLatin1Char('\n')).toStdString();
       route->remove();
     }
   }

@@ -17,6 +17,7 @@ zr_add_app_test(widgets_tests
     ${CMAKE_CURRENT_LIST_DIR}/SliderValuesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SwitchAndToggleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextFieldTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextLinesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToastTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WheelDeltaTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../support/ShownTexts.cpp

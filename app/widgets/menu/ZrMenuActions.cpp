@@ -1,17 +1,15 @@
 #include "widgets/menu/ZrMenuActions.h"
 
-#include <QDebug>
-#include <QUrl>
-
 #include <nlohmann/json.hpp>
 
 #include "common/l10n/localizations.h"
 #include "model/ZrGlobalEQModel.h"
 #include "model/ZrGlobalModel.h"
 #include "multi_window/ZrMultiWindowManager.h"
-#include "runtime/AppLog.h"
+#include "runtime/DialogSeam.h"
 #include "runtime/Instance.h"
 #include "runtime/Preferences.h"
+#include "services/WebPages.h"
 
 namespace menu_actions {
 
@@ -40,15 +38,11 @@ void showSettingsWindow(zr::Instance& instance, WindowKey key) {
 }
 
 bool openWebPage(zr::Instance& instance, const QString& addressKey) {
-  const QString address = zrTr(instance.locale().value(), addressKey);
-  const QUrl url(address);
-  const zr::UrlOpener& opener = instance.urlOpener();
-  if (!opener.canOpen(url)) return false;
-  if (!opener.open(url)) {
-    qCWarning(zrLog).noquote() << QStringLiteral("Could not launch ") + address;
-    return false;
-  }
-  return true;
+  const QString& locale = instance.locale().value();
+  const QString address = zrTr(locale, addressKey);
+  if (web_pages::open(instance, address)) return true;
+  instance.singletons().get<zr::DialogSeam>().tellCopyable(web_pages::notOpened(locale, address));
+  return false;
 }
 
 void saveLocale(zr::Instance& instance, const MenuLanguage& locale) {

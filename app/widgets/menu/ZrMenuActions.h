@@ -37,8 +37,9 @@ const std::vector<MenuLanguage>& languages();
 void showSettingsWindow(zr::Instance& instance, WindowKey key);
 
 // Translates the address key, then opens it when the opener can; a failure
-// to open is logged as "Could not launch " and the address. False when
-// nothing was opened.
+// to open is logged as "Could not launch " and the address, and the user is
+// told, the address named and copyable (web_pages). False when nothing was
+// opened.
 bool openWebPage(zr::Instance& instance, const QString& addressKey);
 
 // The window's locale becomes language_COUNTRY (the form the start reads

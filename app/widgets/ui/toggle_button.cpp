@@ -9,6 +9,7 @@
 
 #include "common/style/ui/TextStyle.h"
 #include "runtime/Instance.h"
+#include "widgets/common/ui/TextLines.h"
 
 namespace {
 
@@ -63,13 +64,15 @@ QRect ZrToggleButton::underlineRect() const {
   return {(this->width() - width) / 2, QFontMetrics(labelFont()).height() + kUnderlineGap, width, kUnderlineHeight};
 }
 
+QString ZrToggleButton::shownLabel() const { return text_lines::oneLine(label_, QFontMetrics(labelFont()), width()); }
+
 void ZrToggleButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QFont font = labelFont();
-  const int lineHeight = QFontMetrics(font).height();
+  const QFontMetrics metrics(font);
   painter.setFont(font);
   painter.setPen(kToggleLabelColour);
-  painter.drawText(QRect(0, 0, width(), lineHeight), Qt::AlignCenter, label_);
+  painter.drawText(QRect(0, 0, width(), metrics.height()), Qt::AlignCenter, shownLabel());
   painter.fillRect(underlineRect(), isSelected() ? kUnderlineColour : Qt::transparent);
 }
 

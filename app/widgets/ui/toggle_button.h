@@ -51,6 +51,10 @@ class ZrToggleButton final : public QWidget {
   bool isSelected() const;
   void setLabel(const QString& label);
   const QString& label() const { return label_; }
+  // The label as drawn, in its font: whole, or cut with "…" where the tab
+  // is narrower.
+  QString shownLabel() const;
+  QFont labelFont() const;
 
   // The underline's place in the tab.
   QRect underlineRect() const;
@@ -67,7 +71,6 @@ class ZrToggleButton final : public QWidget {
   // this tab's already.
   void select();
   int underlineWidth() const;
-  QFont labelFont() const;
 
   zr::Instance& instance_;
   int index_;

@@ -9,6 +9,7 @@
 #include "common/style/ui/TextStyle.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
+#include "widgets/common/ui/TextLines.h"
 
 // The switch pictures are compiled into the library; a static build must ask
 // for them explicitly (outside any namespace).
@@ -80,7 +81,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
   painter.setPen(labelStyle().colour);
   const QRect label = labelRect();
   painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(label_, Qt::ElideRight, label.width()));
+                   text_lines::oneLine(label_, fontMetrics(), label.width()));
   const QPixmap& image = shown() == Shown::pressed ? pressedImage_ : (value_ ? onImage_ : offImage_);
   if (!image.isNull()) painter.drawPixmap(switchRect(), image);
 }

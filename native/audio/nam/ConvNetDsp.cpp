@@ -40,7 +40,7 @@ ConvNetDsp::ConvNetDsp(const ConvNetLayout& layout, std::span<const float> weigh
 void ConvNetDsp::prepare(int maxBlock) {
   for (std::size_t i = 0; i < blocks_.size(); ++i)
     blocks_[i].input.prepare(i == 0 ? 1 : channels_, blocks_[i].dilation, maxBlock);
-  last_.setZero(maxBlock, channels_);
+  preparePlanar(last_, maxBlock, channels_);
 }
 
 void ConvNetDsp::process(const float* in, float* out, int n) noexcept {

@@ -59,9 +59,11 @@ void HistoryBuffer::makeRoom(int n) noexcept {
 
 void PlanarHistory::prepare(int channels, int history, int maxBlock) {
   history_ = history;
-  data_.setZero(history + std::max(maxBlock, history), channels);
+  data_.setZero(planarPlane(history + std::max(maxBlock, history)), channels);
   position_ = history;
 }
+
+void preparePlanar(Matrix& block, int frames, int channels) { block.setZero(planarPlane(frames), channels); }
 
 void PlanarHistory::makeRoom(int n) noexcept {
   if (position_ + n <= data_.rows()) return;

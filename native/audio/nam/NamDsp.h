@@ -102,8 +102,12 @@ private:
   int position_ = 0;
 };
 
+// A block of `frames` frames of `channels` channels, planar (frames x
+// channels), each channel's plane padded as planarPlane says.
+void preparePlanar(Matrix& block, int frames, int channels);
+
 // A HistoryBuffer with channels side by side instead of frames: channel c's
-// frames are one run, `plane()` values after channel c - 1's.
+// frames are one run, `plane()` values after channel c - 1's (planarPlane).
 class PlanarHistory {
 public:
   void prepare(int channels, int history, int maxBlock);

@@ -46,6 +46,17 @@ inline constexpr int kMaxLayerKernel = 64;
 // tiles' calls stay few and the frames left over to narrower tiles fewer.
 inline constexpr int kLayerTile = 192;
 
+// The stride of a channel's plane of `frames` frames in a planar buffer: a
+// whole and odd number of 64-byte lines, so that the planes a product reads
+// side by side start in different sets of the core's caches. Planes a
+// multiple of 4 KiB apart (blocks of 1024 frames, or a history of 2 x 3072
+// frames before them) all fall in one set, and a tile of 24 channels and
+// three taps then misses the first-level cache at every load.
+inline constexpr std::ptrdiff_t planarPlane(std::ptrdiff_t frames) {
+  constexpr std::ptrdiff_t kLineFloats = 16;
+  return ((frames + kLineFloats - 1) / kLineFloats | 1) * kLineFloats;
+}
+
 // x <- x * scale + shift, per channel, with [scale; shift] = w condition + bias.
 struct FilmBlock {
   // null: inactive; else a convolution of one tap from the condition to

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamRenderCost.h"
 
 namespace nam {
 
@@ -14,7 +15,8 @@ NamModel::NamModel(const ModelLayout& layout, const Options& options)
       // and a condition model runs on every frame of the model it conditions.
       prewarmPiece_(static_cast<int>(
           std::clamp<std::int64_t>(kPrewarmPollWork / std::max<std::int64_t>(1, layout.weightsHeld), kMinPrewarmPiece,
-                                   kMaxBlock))) {}
+                                   kMaxBlock) /
+          kPrewarmPieceStep * kPrewarmPieceStep)) {}
 
 NamModel::~NamModel() = default;
 

@@ -20,6 +20,7 @@
 #include "audio/nam/NamDsp.h"
 #include "audio/nam/NamModelFile.h"
 #include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamRenderCost.h"
 
 namespace nam {
 
@@ -56,6 +57,11 @@ public:
   // A model of more weights than kPrewarmPollWork would take its pre-warm a
   // frame at a time, its weights read from memory again for every frame.
   static constexpr int kMinPrewarmPiece = 32;
+  // A piece is a whole number of this many frames, the widest lane of the
+  // kernels (8 frames of a channel on x86-64-v3, 4 on the baseline): frames
+  // left over from the lanes go a value at a time (pieces of 55 frames, 24
+  // channels: their last 7 took two thirds of the pre-warm).
+  static constexpr int kPrewarmPieceStep = 8;
   // The pre-warm goes in pieces of up to this many frames however short the
   // caller's blocks (its buffers prepared for them, within what the layout
   // counts): at blocks of 64 frames a model of many thin layers pre-warmed

@@ -37,21 +37,6 @@ inline constexpr std::int64_t kMaxReceptiveField = std::int64_t{1} << 18;
 // grouped convolution holds its groups' own): the sizes a small file gives
 // could otherwise ask for gigabytes.
 inline constexpr std::int64_t kMaxHeldWeights = std::int64_t{1} << 25;
-// The renderer's cost, checked from the sizes alone before anything is
-// allocated: a file of a few kilobytes could otherwise ask for gigabytes of
-// history and minutes of pre-warm. The buffers one model's renderer
-// allocates for blocks of kMaxRenderBlock frames (histories, a FiLM'd
-// input's copy, scratch; condition models included, a container's submodel
-// each on its own), and the work of its pre-warm (frames of silence x what
-// a frame costs the renderer, condition models included, in units of about
-// one multiply-add of a dense layer: the weights held and what each step
-// costs besides, see prewarmWork), so that the cap is a time: a model at
-// the cap pre-warms in about 1.5 s on the x86-64-v3 path. The caps leave
-// room for the largest models the format's trainers and reference library
-// make (the figures are in README.md).
-inline constexpr int kMaxRenderBlock = 8192;
-inline constexpr std::int64_t kMaxRenderBytes = std::int64_t{256} << 20;
-inline constexpr std::int64_t kMaxPrewarmWork = std::int64_t{1} << 35;
 // The rates a model may name: from telephone audio to the fastest audio
 // interfaces. A rate outside them is a damaged file (4.9e-324 Hz would leave
 // an LSTM without pre-warm).
@@ -163,29 +148,9 @@ std::optional<std::int64_t> ownWeightCount(const Json& model, int depth);
 // Channels a model gives as a condition model.
 int outputChannels(const ModelLayout& layout);
 
-// Frames of silence that bring the model's state to rest: a WaveNet's
-// receptive field after its condition model's pre-warm, half a second for an
-// LSTM.
-std::int64_t prewarmFrames(const ModelLayout& layout);
-
-// The bytes the renderer allocates for the model's buffers when it is reset
-// for blocks of up to maxBlock frames.
-std::int64_t renderBytes(const ModelLayout& layout, int maxBlock = kMaxRenderBlock);
-
-// The work of the model's pre-warm: its frames, each of which uses every
-// weight it holds about once, and what the renderer does besides, each
-// step charged what it takes on the x86-64-v3 path: the blocks of rows a
-// product goes by and its loads (a grouped or depthwise convolution, a head
-// of one output over many inputs), taps further back than the caches hold,
-// every row's pass of an activation, a FiLM or a sum, each layer's step, an
-// LSTM's weights read again each frame.
-std::int64_t prewarmWork(const ModelLayout& layout);
-
-// An LSTM has no receptive field: its slow units need half a second of
-// silence at the model's rate to settle (at 48 kHz when the file names no
-// rate, the rate such a model is rendered at), at most kMaxReceptiveField
-// frames.
-inline constexpr double kLstmDefaultRate = 48000.0;
-std::int64_t lstmPrewarmFrames(double sampleRate);
+// A WaveNet's receptive field less its newest frame: the frames each of its
+// layers and heads reaches back, added up (its condition model's not
+// included).
+std::int64_t waveNetReceptiveField(const WaveNetLayout& layout);
 
 }  // namespace nam

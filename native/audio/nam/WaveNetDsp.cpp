@@ -174,15 +174,18 @@ bool grouped(const LayerArrayLayout& layout) {
 // plain arrays of 16 to 64 channels: from 16 channels on the baseline path
 // (by 2 to 10%), from about 48 on x86-64-v3 (24 and 32 channels render 5 to
 // 10% faster planar there).
-int minFrameChannels(zr::cpu::KernelPath path) {
-  return path == zr::cpu::KernelPath::x86_64_v3 && zr::cpu::canRun(path) ? 48 : 16;
-}
+int minFrameChannels(zr::cpu::KernelPath path) { return path == zr::cpu::KernelPath::x86_64_v3 ? 48 : 16; }
 
 }  // namespace
 
+bool runsPlanar(const LayerArrayLayout& layout, zr::cpu::KernelPath path) {
+  return grouped(layout) || std::min(layout.channels, layout.bottleneck) < minFrameChannels(path);
+}
+
 LayerArray::LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options)
     : kernels_(kernelsFor(options.kernelPath)),
-      planar_(grouped(layout) || std::min(layout.channels, layout.bottleneck) < minFrameChannels(options.kernelPath)),
+      planar_(runsPlanar(layout,
+                         zr::cpu::canRun(options.kernelPath) ? options.kernelPath : zr::cpu::KernelPath::baseline)),
       channels_(layout.channels),
       conditionRows_(layout.conditionSize),
       headKernel_(layout.headKernel),
@@ -200,10 +203,10 @@ void LayerArray::prepare(int maxBlock) {
   const int headHistory = headDilation_ * (headKernel_ - 1);
   if (planar_) {
     planarHeadSum_.prepare(headInputs, headHistory, maxBlock);
-    planarInput_.setZero(maxBlock, rechannel_.cols());
-    planarCondition_.setZero(maxBlock, conditionRows_);
-    planarOutput_.setZero(maxBlock, channels_);
-    planarHead_.setZero(maxBlock, head_.rows());
+    preparePlanar(planarInput_, maxBlock, static_cast<int>(rechannel_.cols()));
+    preparePlanar(planarCondition_, maxBlock, conditionRows_);
+    preparePlanar(planarOutput_, maxBlock, channels_);
+    preparePlanar(planarHead_, maxBlock, static_cast<int>(head_.rows()));
   } else {
     headSum_.prepare(headInputs, headHistory, maxBlock);
   }

@@ -92,6 +92,10 @@ private:
   LayerScratch scratch_;
 };
 
+// Whether a layer array runs on planar frames on `path`: with a grouped
+// convolution, or narrower than frames of channels are measured faster at.
+bool runsPlanar(const LayerArrayLayout& layout, zr::cpu::KernelPath path);
+
 class LayerArray {
 public:
   LayerArray(const LayerArrayLayout& layout, WeightCursor& weights, const RenderOptions& options);

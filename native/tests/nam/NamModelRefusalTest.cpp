@@ -7,23 +7,19 @@
 
 #include <fstream>
 
-#include "LargeModelFiles.h"
 #include "NamTestSupport.h"
 #include "WaveNetBuilder.h"
-#include "ZrUSBTools.h"
 #include "audio/nam/NamModel.h"
-#include "audio/nam/NamToNamb.h"
-#include "audio/nam/NambWriter.h"
 
 namespace nam {
 namespace {
 
+using test::waveNetOf;
+using test::with;
+
 Json base() { return test::fixtureJson("wavenet.nam"); }
 
-Json with(Json model, const std::string& pointer, const Json& value) {
-  model[Json::json_pointer(pointer)] = value;
-  return model;
-}
+Json container(const Json& first, const Json& last) { return test::slimmableContainer(first, last); }
 
 Json withoutLastWeight() {
   Json model = base();
@@ -35,14 +31,6 @@ Json withExtraWeight() {
   Json model = base();
   model["weights"].push_back(0.5);
   return model;
-}
-
-// A SlimmableContainer of two submodels: the renderer's default is the
-// last, the converter's (slim 0) the first.
-Json container(const Json& first, const Json& last) {
-  return {{"version", "0.7.0"},
-          {"architecture", "SlimmableContainer"},
-          {"config", {{"submodels", {{{"max_value", 0.5}, {"model", first}}, {{"max_value", 1.0}, {"model", last}}}}}}};
 }
 
 // One layer of one channel, conditioned on `conditionSize` channels.
@@ -108,10 +96,6 @@ Json wideArray(int inputSize, int conditionSize, int headSize, int groups) {
   return array;
 }
 
-Json waveNetOf(const Json& arrays) {
-  return {{"version", "0.7.0"}, {"architecture", "WaveNet"}, {"config", {{"layers", arrays}}}, {"weights", Json::array()}};
-}
-
 // Two arrays of those layers, their convolutions in `groups` groups: 4.3
 // million weights a layer as one group, 83,000 depthwise.
 Json wideArrays(int groups) {
@@ -123,86 +107,6 @@ Json wideArrays(int groups) {
 Json wideModelWithWideCondition() {
   Json model = waveNetOf(Json::array({wideArray(1, 256, 1, 1)}));
   model["config"]["condition_dsp"] = waveNetOf(Json::array({wideArray(1, 1, 256, 1)}));
-  return model;
-}
-
-Json longHistory(bool film = false, int conditions = 0) { return test::longHistoryWaveNet(film, conditions); }
-
-// Five models, each conditioning the next, each of 200,000 weights and a
-// receptive field of 16,386 frames, within the caps on its own; their
-// pre-warm is the receptive fields of all of them, through all of them.
-Json prewarmsThatAddUp(int conditions = 4) {
-  Json array = {{"input_size", 1},
-                {"condition_size", 1},
-                {"head_size", 1},
-                {"channels", 128},
-                {"kernel_size", 2},
-                {"dilations", {16383, 1, 1, 1}},
-                {"activation", "Tanh"},
-                {"head_bias", false}};
-  Json model = waveNetOf(Json::array({array}));
-  if (conditions > 0) model["config"]["condition_dsp"] = prewarmsThatAddUp(conditions - 1);
-  return model;
-}
-
-// Sixteen arrays of 64 layers of one channel and a receptive field of
-// 261,120 frames, after four thin condition models of as many: 6,217
-// weights, all there, whose layers' steps cost far more than their products.
-Json thinLayers() {
-  Json array = {{"input_size", 1},
-                {"condition_size", 1},
-                {"head_size", 1},
-                {"channels", 1},
-                {"kernel_size", 2},
-                {"dilations", std::vector<int>(64, 255)},
-                {"activation", "Tanh"},
-                {"head_bias", false}};
-  Json model = waveNetOf(std::vector<Json>(16, array));
-  model["config"]["condition_dsp"] = *test::thinConditions(4, 261120);
-  model["sample_rate"] = 48000;
-  model["weights"] = std::vector<float>(static_cast<std::size_t>(ownWeightCount(model, 0).value()), 0.0f);
-  return model;
-}
-
-// Layers of 256 channels in 256 groups after four thin condition models of
-// a receptive field of `conditionFrames` each: a group of one row costs the
-// renderer many times its multiply-adds.
-Json depthwiseLayers(int layers, int kernel, int dilation, int conditionFrames) {
-  const test::LayerArrayShape array{.channels = 256,
-                                    .kernel = kernel,
-                                    .dilations = std::vector<int>(static_cast<std::size_t>(layers), dilation),
-                                    .groupsInput = 256,
-                                    .layer1x1Groups = 256};
-  return test::waveNetModel({.arrays = {array}, .condition = test::thinConditions(4, conditionFrames)});
-}
-
-// One depthwise layer and a layer-array head of kernel 46 over its 256
-// channels, each tap `dilation` frames before the next: every tap of every
-// input read from memory.
-Json longHead(int dilation, int conditionFrames) {
-  const test::LayerArrayShape array{.channels = 256,
-                                    .kernel = 1,
-                                    .dilations = {1},
-                                    .groupsInput = 256,
-                                    .layer1x1Groups = 256,
-                                    .headKernel = 46,
-                                    .headDilation = dilation};
-  return test::waveNetModel({.arrays = {array}, .condition = test::thinConditions(4, conditionFrames)});
-}
-
-// Sixteen ConvNet blocks of 64 channels, each `dilation` frames back: the
-// largest counted under the cap as a WaveNet's layers of the same size took
-// about 1.6 times as long to pre-warm as a model at the cap.
-Json convNetBlocks(int dilation) {
-  Json model = {{"version", "0.7.0"},
-                {"architecture", "ConvNet"},
-                {"config",
-                 {{"channels", 64},
-                  {"dilations", std::vector<int>(16, dilation)},
-                  {"batchnorm", true},
-                  {"activation", "Tanh"}}},
-                {"sample_rate", 48000}};
-  model["weights"] = std::vector<float>(static_cast<std::size_t>(ownWeightCount(model, 0).value()), 0.0f);
   return model;
 }
 
@@ -232,33 +136,12 @@ void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 class NamRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(NamRefusal, NamesTheCauseReadFromTheFileOrHandedTheDocument) {
-  test::ScratchFolder folder;
-  test::writeText(folder / "amp.nam", GetParam().model.dump());
-  for (const bool fromFile : {true, false}) {
-    try {
-      if (fromFile)
-        NamModel::load((folder / "amp.nam").string());
-      else
-        NamModel::fromDocument(GetParam().model);
-      ADD_FAILURE() << "loaded " << (fromFile ? "from the file" : "from the document");
-    } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
-    }
-  }
+  test::expectRenderRefusal(GetParam().model, GetParam().message);
 }
 
 TEST_P(NamRefusal, ConversionFailsNamingTheCauseAndWritesNothing) {
-  test::ScratchFolder folder;
-  test::writeText(folder / "amp.nam", GetParam().model.dump());
-  const std::size_t logged = test::logText().size();
-  ::testing::internal::CaptureStderr();  // the post-stack head's warning
-  EXPECT_EQ(convertNamToNamb((folder / "amp.nam").string().c_str()), nullptr);
-  ::testing::internal::GetCapturedStderr();
-  const std::string& reason = GetParam().conversionMessage.empty() ? GetParam().message : GetParam().conversionMessage;
-  const std::string log = test::logText().substr(logged);
-  EXPECT_NE(log.find("[NAMB] convertNamToNamb failed: "), std::string::npos) << log;
-  EXPECT_NE(log.find(reason), std::string::npos) << log;
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "a file was written";
+  test::expectConversionRefusal(GetParam().model, GetParam().conversionMessage.empty() ? GetParam().message
+                                                                                       : GetParam().conversionMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -368,51 +251,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"DepthwiseLayersUnderTheHeldLimit", wideArrays(256), "expected 793089 weights, found 0"},
         Refusal{"ModelAndConditionModelHeldOverTheLimitTogether", wideModelWithWideCondition(),
                 "config.layers[0]: 34412290 weights held in the file up to here, over the limit of 33554432"},
-        Refusal{"HistoryOverTheRenderLimit", longHistory(),
-                "buffers of 562852608 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
-                "(the largest part, config.layers[0], 562754304 bytes)"},
-        Refusal{"HistoryAndFilmOverTheRenderLimit", longHistory(true),
-                "buffers of 1100112640 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
-                "(the largest part, config.layers[0], 1100014336 bytes)"},
-        Refusal{"HistoryOfAConditionModelOverTheRenderLimit", longHistory(false, 1),
-                "buffers of 1125639680 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
-                "(the largest part, config.condition_dsp.config.layers[0], 562754304 bytes)"},
-        Refusal{"HistoriesOfFiveModelsOverTheRenderLimit", longHistory(true, 4),
-                "buffers of 5500301056 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
-                "(the largest part, config.condition_dsp.config.condition_dsp.config.condition_dsp.config."
-                "condition_dsp.config.layers[0], 1100014336 bytes)"},
-        // Every submodel of a container is one the renderer or the converter
-        // may take.
-        Refusal{"FirstSubmodelOverTheRenderLimit", container(longHistory(), base()),
-                "config.submodels[0].model.buffers of 562852608 bytes for the renderer's blocks of 8192 frames, over "
-                "the limit of 268435456 (the largest part, config.submodels[0].model.config.layers[0], 562754304 bytes)"},
-        Refusal{"LastSubmodelOverTheRenderLimit", container(base(), longHistory()),
-                "config.submodels[1].model.buffers of 562852608 bytes"},
-        Refusal{"LstmPrewarmOverTheLimit",
-                with(with(lstm("num_layers", 12), "/config/hidden_size", 512), "/sample_rate", kMaxSampleRate),
-                "pre-warm of 23162880192000 units of work (192000 frames, each of 24156673 weights held and 96483328 "
-                "for its layers' other work), over the limit of 34359738368"},
-        Refusal{"PrewarmsOfFiveModelsOverTheLimit", prewarmsThatAddUp(),
-                "pre-warm of 89897560785 units of work (81931 frames, each of 992005 weights held and 105230 for its "
-                "layers' other work), over the limit of 34359738368"},
-        Refusal{"PrewarmStepsOfThinLayersOverTheLimit", thinLayers(),
-                "pre-warm of 59985837945 units of work (1305601 frames, each of 6217 weights held and 39728 for its "
-                "layers' other work), over the limit of 34359738368"},
-        // Counted before at half, a third and all of the cap, as the
-        // weights held and a step a layer, their pre-warms took 2 to 3, 2
-        // to 3 and 8 s, where a model at the cap takes about 1.5 s now.
-        Refusal{"PrewarmOfDepthwiseLayersOverTheLimit", depthwiseLayers(22, 1, 1, 65000),
-                "pre-warm of 83368800648 units of work (260001 frames, each of 28714 weights held and 291934 for its "
-                "layers' other work), over the limit of 34359738368"},
-        Refusal{"PrewarmOfDepthwiseLayersOfLongDilationsOverTheLimit", depthwiseLayers(7, 2, 8000, 86000),
-                "pre-warm of 89536223840 units of work (400001 frames, each of 11306 weights held and 212534 for its "
-                "layers' other work), over the limit of 34359738368"},
-        Refusal{"PrewarmOfAHeadOfLongDilationOverTheLimit", longHead(2400, 262075),
-                "pre-warm of 408590521360 units of work (1156301 frames, each of 13354 weights held and 340006 for its "
-                "layers' other work), over the limit of 34359738368"},
-        Refusal{"PrewarmOfConvNetBlocksOverTheLimit", convNetBlocks(15270),
-                "pre-warm of 49386313977 units of work (244321 frames, each of 127185 weights held and 74952 for its "
-                "layers' other work), over the limit of 34359738368"},
         Refusal{"ZeroChannels", with(base(), "/config/layers/0/channels", 0), "config.layers[0].channels = 0 is outside 1..256"},
         Refusal{"KernelOverTheLimit", with(base(), "/config/layers/1/kernel_size", 65),
                 "config.layers[1].kernel_size = 65 is outside 1..64"},

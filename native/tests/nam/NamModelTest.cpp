@@ -441,6 +441,19 @@ TEST(NamModel, PrewarmOfManyWeightsGoesSeveralFramesAPiece) {
   EXPECT_LE(polls, (nam->prewarmFrames() + NamModel::kMinPrewarmPiece - 1) / NamModel::kMinPrewarmPiece);
 }
 
+// A piece of the pre-warm is a whole number of the kernels' lanes: 32
+// dense layers of 24 channels (76,082 weights, a poll's work every 55
+// frames) pre-warm 48 frames a piece, as their last 7 frames of 55 went a
+// value at a time and took two thirds of the pre-warm.
+TEST(NamModel, PrewarmGoesInPiecesOfWholeLanes) {
+  const Json model = test::denseLayersOf24(32, 4, 0);
+  ASSERT_EQ(NamModel::kPrewarmPollWork / readModelLayout(model).weightsHeld, 55);
+  auto nam = NamModel::fromDocument(model);
+  std::int64_t polls = 0;
+  EXPECT_TRUE(nam->reset(48000, NamModel::kMaxBlock, [&polls] { return ++polls < 0; }));
+  EXPECT_EQ(polls, (nam->prewarmFrames() + 47) / 48);
+}
+
 // An LSTM's half second of pre-warm at blocks of 64 frames goes in pieces
 // as long as at blocks of 1024, and renders the same after.
 TEST(NamModel, PrewarmAtShortBlocksGoesInPiecesOfItsOwn) {

@@ -1,6 +1,7 @@
 // The renderer's cost as the layout counts it before anything is allocated:
 // the shapes the format's trainers and reference library make load under the
-// caps, and the renderer allocates no more than the layout counted.
+// caps, models over them are refused by the renderer and the converter
+// alike, and the renderer allocates no more than the layout counted.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "audio/nam/NamDsp.h"
 #include "audio/nam/NamModel.h"
 #include "audio/nam/NamModelLayout.h"
+#include "audio/nam/NamRenderCost.h"
 
 namespace nam {
 namespace {
@@ -117,6 +119,198 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceShape{"LstmOfFiveLayersOf96UnitsAt96kHz", [] { return lstm(5, 96, 96000); }},
         ReferenceShape{"ConvNet", convNet}, ReferenceShape{"EveryOption", test::everyOptionModel}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Five models, each conditioning the next, each of 200,000 weights and a
+// receptive field of 16,386 frames, within the caps on its own; their
+// pre-warm is the receptive fields of all of them, through all of them.
+Json prewarmsThatAddUp(int conditions = 4) {
+  Json array = {{"input_size", 1},
+                {"condition_size", 1},
+                {"head_size", 1},
+                {"channels", 128},
+                {"kernel_size", 2},
+                {"dilations", {16383, 1, 1, 1}},
+                {"activation", "Tanh"},
+                {"head_bias", false}};
+  Json model = test::waveNetOf(Json::array({array}));
+  if (conditions > 0) model["config"]["condition_dsp"] = prewarmsThatAddUp(conditions - 1);
+  return model;
+}
+
+// Sixteen arrays of 64 layers of one channel and a receptive field of
+// 261,120 frames, after four thin condition models of as many: 6,217
+// weights, all there, whose layers' steps cost far more than their products.
+Json thinLayers() {
+  Json array = {{"input_size", 1},
+                {"condition_size", 1},
+                {"head_size", 1},
+                {"channels", 1},
+                {"kernel_size", 2},
+                {"dilations", std::vector<int>(64, 255)},
+                {"activation", "Tanh"},
+                {"head_bias", false}};
+  Json model = test::waveNetOf(std::vector<Json>(16, array));
+  model["config"]["condition_dsp"] = *test::thinConditions(4, 261120);
+  model["sample_rate"] = 48000;
+  return withZeroWeights(model);
+}
+
+// Layers of 256 channels in 256 groups after four thin condition models of
+// a receptive field of `conditionFrames` each: a group of one row costs the
+// renderer many times its multiply-adds.
+Json depthwiseLayers(int layers, int kernel, int dilation, int conditionFrames) {
+  const test::LayerArrayShape array{.channels = 256,
+                                    .kernel = kernel,
+                                    .dilations = std::vector<int>(static_cast<std::size_t>(layers), dilation),
+                                    .groupsInput = 256,
+                                    .layer1x1Groups = 256};
+  return test::waveNetModel({.arrays = {array}, .condition = test::thinConditions(4, conditionFrames)});
+}
+
+// One depthwise layer and a layer-array head of kernel 46 over its 256
+// channels, each tap `dilation` frames before the next: every tap of every
+// input read from memory.
+Json longHead(int dilation, int conditionFrames) {
+  const test::LayerArrayShape array{.channels = 256,
+                                    .kernel = 1,
+                                    .dilations = {1},
+                                    .groupsInput = 256,
+                                    .layer1x1Groups = 256,
+                                    .headKernel = 46,
+                                    .headDilation = dilation};
+  return test::waveNetModel({.arrays = {array}, .condition = test::thinConditions(4, conditionFrames)});
+}
+
+// Sixteen ConvNet blocks of 64 channels, each `dilation` frames back: the
+// largest counted under the cap as a WaveNet's layers of the same size took
+// about 1.6 times as long to pre-warm as a model at the cap.
+Json convNetBlocks(int dilation) {
+  Json model = {{"version", "0.7.0"},
+                {"architecture", "ConvNet"},
+                {"config",
+                 {{"channels", 64},
+                  {"dilations", std::vector<int>(16, dilation)},
+                  {"batchnorm", true},
+                  {"activation", "Tanh"}}},
+                {"sample_rate", 48000}};
+  return withZeroWeights(model);
+}
+
+struct CostRefusal {
+  const char* name;
+  Json model;
+  std::string message;
+};
+void PrintTo(const CostRefusal& c, std::ostream* os) { *os << c.name; }
+
+// Models over a cap on the renderer's cost, refused before anything is
+// allocated, by the renderer and the converter alike, the reason naming the
+// total, the cap and where it goes.
+class NamCostRefusal : public ::testing::TestWithParam<CostRefusal> {};
+
+TEST_P(NamCostRefusal, TheRendererAndTheConverterNameTheCost) {
+  test::expectRenderRefusal(GetParam().model, GetParam().message);
+  test::expectConversionRefusal(GetParam().model, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, NamCostRefusal,
+    ::testing::Values(
+        CostRefusal{"HistoryOverTheRenderLimit", test::longHistoryWaveNet(false, 0),
+                "buffers of 562906048 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.layers[0], 562807744 bytes)"},
+        CostRefusal{"HistoryAndFilmOverTheRenderLimit", test::longHistoryWaveNet(true, 0),
+                "buffers of 1100186560 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.layers[0], 1100088256 bytes)"},
+        CostRefusal{"HistoryOfAConditionModelOverTheRenderLimit", test::longHistoryWaveNet(false, 1),
+                "buffers of 1125746560 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.condition_dsp.config.layers[0], 562807744 bytes)"},
+        CostRefusal{"HistoriesOfFiveModelsOverTheRenderLimit", test::longHistoryWaveNet(true, 4),
+                "buffers of 5500670656 bytes for the renderer's blocks of 8192 frames, over the limit of 268435456 "
+                "(the largest part, config.condition_dsp.config.condition_dsp.config.condition_dsp.config."
+                "condition_dsp.config.layers[0], 1100088256 bytes)"},
+        // Every submodel of a container is one the renderer or the converter
+        // may take.
+        CostRefusal{"FirstSubmodelOverTheRenderLimit",
+                test::slimmableContainer(test::longHistoryWaveNet(false, 0), test::fixtureJson("wavenet.nam")),
+                "config.submodels[0].model.buffers of 562906048 bytes for the renderer's blocks of 8192 frames, over "
+                "the limit of 268435456 (the largest part, config.submodels[0].model.config.layers[0], 562807744 bytes)"},
+        CostRefusal{"LastSubmodelOverTheRenderLimit",
+                test::slimmableContainer(test::fixtureJson("wavenet.nam"), test::longHistoryWaveNet(false, 0)),
+                "config.submodels[1].model.buffers of 562906048 bytes"},
+        CostRefusal{"LstmPrewarmOverTheLimit",
+                test::with(test::with(test::with(test::fixtureJson("lstm.nam"), "/config/num_layers", 12),
+                                      "/config/hidden_size", 512),
+                           "/sample_rate", kMaxSampleRate),
+                "pre-warm of 23162880192000 units of work (192000 frames, each of 24156673 weights held and 96483328 "
+                "for its layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmsOfFiveModelsOverTheLimit", prewarmsThatAddUp(),
+                "pre-warm of 91314147775 units of work (81931 frames, each of 992005 weights held and 122520 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmStepsOfThinLayersOverTheLimit", thinLayers(),
+                "pre-warm of 52768475617 units of work (1305601 frames, each of 6217 weights held and 34200 for its "
+                "layers' other work), over the limit of 34359738368"},
+        // Counted before at half, a third and all of the cap, as the
+        // weights held and a step a layer, their pre-warms took 2 to 3, 2
+        // to 3 and 8 s, where a model at the cap takes about 1.5 s now.
+        CostRefusal{"PrewarmOfDepthwiseLayersOverTheLimit", depthwiseLayers(22, 1, 1, 65000),
+                "pre-warm of 80463029472 units of work (260001 frames, each of 28714 weights held and 280758 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfDepthwiseLayersOfLongDilationsOverTheLimit", depthwiseLayers(7, 2, 8000, 86000),
+                "pre-warm of 89385823464 units of work (400001 frames, each of 11306 weights held and 212158 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfAHeadOfLongDilationOverTheLimit", longHead(2400, 262075),
+                "pre-warm of 261222271512 units of work (1156301 frames, each of 13354 weights held and 212558 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfConvNetBlocksOverTheLimit", convNetBlocks(15270),
+                "pre-warm of 57142528443 units of work (244321 frames, each of 127185 weights held and 106698 for its "
+                "layers' other work), over the limit of 34359738368"},
+        // Counted before at 98, 96, 21 and 71% of the cap: a tap's reach was
+        // one step of its dilation (here 2 MB of history, the further taps up
+        // to 131 MB back), a group of more than 32 rows (a head of 33
+        // outputs) waited on no far tap, a post-stack head's stages and a
+        // dense mixin in a depthwise layer's blocks of one row cost their
+        // weights. They pre-warmed in 11.4, 5.2, 8.8 and 2.8 s.
+        CostRefusal{"PrewarmOfALayerReachingFarBackOverTheLimit",
+                withZeroWeights(test::longReachLayer(64, 1000, true, 214000)),
+                "pre-warm of 279780664440 units of work (919001 frames, each of 17962 weights held and 286478 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfAHeadOf33OutputsReachingFarBackOverTheLimit",
+                withZeroWeights(test::longReachHead(32, 33, 5800, 80000)),
+                "pre-warm of 144926632443 units of work (581001 frames, each of 52209 weights held and 197234 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfAPostStackHeadOfLongStagesOverTheLimit",
+                withZeroWeights(test::longPostHead(64, 64, 262143)),
+                "pre-warm of 242997022065 units of work (1052605 frames, each of 4209 weights held and 226644 for its "
+                "layers' other work), over the limit of 34359738368"},
+        CostRefusal{"PrewarmOfADenseMixinInDepthwiseLayersOverTheLimit",
+                withZeroWeights(test::denseMixinIntoDepthwise(128, 2, 60000)),
+                "pre-warm of 56614299440 units of work (240005 frames, each of 69416 weights held and 166472 for its "
+                "layers' other work), over the limit of 34359738368"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Planes a multiple of 4 KiB apart all fall in one set of the core's
+// caches: the planar buffers pad each plane so that none are. The layers of
+// 24 channels, kernel 3 and dilation 3072 or 3328 (a history of 6,144 or
+// 6,656 frames before blocks of as many), and the planar copies of a
+// condition at the capture's blocks of 1024 frames; their model still
+// loads under the cap.
+TEST(NamRenderCost, PlanarPlanesAreNoMultipleOf4KiBApart) {
+  for (const int dilation : {3072, 3328}) {
+    for (const int block : {1024, kMaxRenderBlock}) {
+      PlanarHistory planes;
+      planes.prepare(24, 2 * dilation, block);
+      const std::int64_t bytes = planes.plane() * std::int64_t{sizeof(float)};
+      EXPECT_NE(bytes % 4096, 0) << dilation << ", " << block;
+      EXPECT_GE(planes.plane(), 2 * dilation + std::max(block, 2 * dilation));
+    }
+    EXPECT_LE(prewarmWork(readModelLayout(test::denseLayersOf24(32, dilation, 0))), kMaxPrewarmWork);
+  }
+  Matrix condition;
+  preparePlanar(condition, 1024, 256);
+  EXPECT_NE(condition.rows() * std::int64_t{sizeof(float)} % 4096, 0);
+  EXPECT_GE(condition.rows(), 1024);
+}
 
 // The fixtures and models of every option besides: FiLM before a
 // convolution of a long history, a post-stack head, LSTM and ConvNet

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <random>
 
+#include "ZrUSBTools.h"
+#include "audio/nam/NamModel.h"
 #include "link/ZrFileLog.h"
 #include "support/ProcessCacheFolder.h"
 
@@ -51,6 +53,50 @@ void writeText(const std::filesystem::path& file, const std::string& text) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
   if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+Json with(Json model, const std::string& pointer, const Json& value) {
+  model[Json::json_pointer(pointer)] = value;
+  return model;
+}
+
+Json waveNetOf(const Json& arrays) {
+  return {{"version", "0.7.0"}, {"architecture", "WaveNet"}, {"config", {{"layers", arrays}}}, {"weights", Json::array()}};
+}
+
+Json slimmableContainer(const Json& first, const Json& last) {
+  return {{"version", "0.7.0"},
+          {"architecture", "SlimmableContainer"},
+          {"config", {{"submodels", {{{"max_value", 0.5}, {"model", first}}, {{"max_value", 1.0}, {"model", last}}}}}}};
+}
+
+void expectRenderRefusal(const Json& model, const std::string& message) {
+  ScratchFolder folder;
+  writeText(folder / "amp.nam", model.dump());
+  for (const bool fromFile : {true, false}) {
+    try {
+      if (fromFile)
+        NamModel::load((folder / "amp.nam").string());
+      else
+        NamModel::fromDocument(model);
+      ADD_FAILURE() << "loaded " << (fromFile ? "from the file" : "from the document");
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
+void expectConversionRefusal(const Json& model, const std::string& message) {
+  ScratchFolder folder;
+  writeText(folder / "amp.nam", model.dump());
+  const std::size_t logged = logText().size();
+  ::testing::internal::CaptureStderr();  // the post-stack head's warning
+  EXPECT_EQ(convertNamToNamb((folder / "amp.nam").string().c_str()), nullptr);
+  ::testing::internal::GetCapturedStderr();
+  const std::string log = logText().substr(logged);
+  EXPECT_NE(log.find("[NAMB] convertNamToNamb failed: "), std::string::npos) << log;
+  EXPECT_NE(log.find(message), std::string::npos) << log;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "a file was written";
 }
 
 ScratchFolder::ScratchFolder() {

@@ -24,6 +24,23 @@ void writeText(const std::filesystem::path& file, const std::string& text);
 // The library's log, which each process of these programs keeps for itself.
 std::string logText();
 
+// `model` with the value at a JSON pointer set.
+Json with(Json model, const std::string& pointer, const Json& value);
+
+// A WaveNet of these layer arrays (the older keys), its weights empty.
+Json waveNetOf(const Json& arrays);
+
+// A SlimmableContainer of two submodels: the renderer's default is the
+// last, the converter's (slim 0) the first.
+Json slimmableContainer(const Json& first, const Json& last);
+
+// A model the renderer refuses, read from a file and handed the document
+// alike, with a reason that holds `message`.
+void expectRenderRefusal(const Json& model, const std::string& message);
+// A model the exported conversion refuses, logging a reason that holds
+// `message`, without writing a file.
+void expectConversionRefusal(const Json& model, const std::string& message);
+
 // A fresh folder, removed with its contents when the object goes.
 class ScratchFolder {
 public:

@@ -119,6 +119,21 @@ void arrayWeights(const LayerArrayShape& a, Weights& w) {
   if (a.headBias) w.vector(a.headSize, 0.05f);
 }
 
+Json postHead(const PostHeadShape& head, int inChannels, Weights& w) {
+  int in = inChannels;
+  for (std::size_t i = 0; i < head.kernels.size(); ++i) {
+    const int out = i + 1 == head.kernels.size() ? 1 : head.channels;
+    w.conv(out, in, head.kernels[i], 1);
+    w.vector(out, 0.05f);
+    in = out;
+  }
+  return {{"in_channels", inChannels},
+          {"channels", head.channels},
+          {"out_channels", 1},
+          {"kernel_sizes", head.kernels},
+          {"activation", head.activation}};
+}
+
 std::vector<int> powersOfTwo(int count) {
   std::vector<int> dilations;
   for (int i = 0; i < count; ++i) dilations.push_back(1 << i);
@@ -134,9 +149,11 @@ Json waveNetModel(const WaveNetShape& shape) {
     layers.push_back(arrayConfig(array, weights));
     arrayWeights(array, weights);
   }
+  Json config = {{"layers", layers}};
+  if (shape.head) config["head"] = postHead(*shape.head, shape.arrays.back().headSize, weights);
   const float headScale = 0.5f;
   weights.values.push_back(headScale);
-  Json config = {{"layers", layers}, {"head_scale", headScale}};
+  config["head_scale"] = headScale;
   if (shape.condition) config["condition_dsp"] = *shape.condition;
   return {{"version", "0.7.0"},
           {"architecture", "WaveNet"},
@@ -186,6 +203,53 @@ Json everyOptionModel() {
   for (FilmSpec& film : second.films) film = {.active = true, .shift = false, .groups = 4};
   second.headSize = 1;
   return waveNetModel({.arrays = {first, second}, .condition = condition, .seed = 13});
+}
+
+Json longReachLayer(int kernel, int dilation, bool depthwise, int conditionFrames) {
+  LayerArrayShape array{.channels = 256, .kernel = kernel, .dilations = {dilation}};
+  if (depthwise)
+    array.groupsInput = array.layer1x1Groups = 256;
+  else
+    array.bottleneck = 1;
+  return waveNetModel({.arrays = {array}, .condition = thinConditions(conditionFrames > 0 ? 4 : 0, conditionFrames)});
+}
+
+Json longReachHead(int channels, int outputs, int dilation, int conditionFrames) {
+  const LayerArrayShape array{.channels = channels,
+                              .kernel = 1,
+                              .dilations = {1},
+                              .groupsInput = channels,
+                              .layer1x1Groups = channels,
+                              .headSize = outputs,
+                              .headKernel = 46,
+                              .headDilation = dilation};
+  std::vector<LayerArrayShape> arrays = {array};
+  if (outputs > 1) arrays.push_back({.inputSize = channels, .channels = outputs, .kernel = 1, .dilations = {1}});
+  return waveNetModel({.arrays = arrays, .condition = thinConditions(conditionFrames > 0 ? 4 : 0, conditionFrames)});
+}
+
+Json longPostHead(int stages, int kernel, int conditionFrames) {
+  return waveNetModel({.arrays = {{.kernel = 1, .dilations = {1}}},
+                       .condition = thinConditions(conditionFrames > 0 ? 4 : 0, conditionFrames),
+                       .head = PostHeadShape{.kernels = std::vector<int>(static_cast<std::size_t>(stages), kernel)}});
+}
+
+Json denseLayersOf24(int layers, int dilation, int conditionFrames) {
+  const LayerArrayShape array{.channels = 24,
+                              .dilations = std::vector<int>(static_cast<std::size_t>(layers), dilation)};
+  return waveNetModel({.arrays = {array}, .condition = thinConditions(conditionFrames > 0 ? 1 : 0, conditionFrames)});
+}
+
+Json denseMixinIntoDepthwise(int channels, int layers, int conditionFrames) {
+  const LayerArrayShape conditionArray{.kernel = 2, .dilations = {conditionFrames}, .headSize = channels};
+  const Json condition =
+      waveNetModel({.arrays = {conditionArray}, .condition = thinConditions(3, conditionFrames), .seed = 5});
+  const LayerArrayShape array{.conditionSize = channels,
+                              .channels = 256,
+                              .dilations = std::vector<int>(static_cast<std::size_t>(layers), 1),
+                              .groupsInput = 256,
+                              .layer1x1Groups = 256};
+  return waveNetModel({.arrays = {array}, .condition = condition});
 }
 
 }  // namespace nam::test

@@ -42,6 +42,14 @@ struct LayerArrayShape {
   bool headBias = true;
 };
 
+// The post-stack head: per stage an activation and a causal convolution,
+// from the last array's head to `channels`, the last stage to one output.
+struct PostHeadShape {
+  int channels = 1;
+  std::vector<int> kernels = {1};
+  std::string activation = "Tanh";
+};
+
 struct WaveNetShape {
   std::vector<LayerArrayShape> arrays = {};
   std::optional<Json> condition = {};  // a "condition_dsp" model
@@ -49,6 +57,7 @@ struct WaveNetShape {
   // Every grouped convolution written as one group, its zero blocks filled
   // in: the same model in its dense form.
   bool denseGroups = false;
+  std::optional<PostHeadShape> head = {};
 };
 
 Json waveNetModel(const WaveNetShape& shape);
@@ -62,5 +71,26 @@ std::optional<Json> thinConditions(int depth, int dilation);
 // and one with every layer option at once.
 Json depthwiseModel();
 Json everyOptionModel();
+
+// Shapes whose pre-warm a count of their sizes once missed (the pre-warm
+// table's families and the tests of the count), each after thin condition
+// models of `conditionFrames` each (none at 0):
+// - one layer of 256 channels and kernel `kernel`, taps `dilation` frames
+//   apart, depthwise or into a bottleneck of one; four condition models;
+Json longReachLayer(int kernel, int dilation, bool depthwise, int conditionFrames);
+// - a layer-array head of kernel 46 over `channels` depthwise channels,
+//   taps `dilation` frames apart, of `outputs` outputs (a second array of
+//   that many channels takes them down to one); four condition models;
+Json longReachHead(int channels, int outputs, int dilation, int conditionFrames);
+// - a post-stack head of `stages` stages of kernel `kernel` over one
+//   channel; four condition models;
+Json longPostHead(int stages, int kernel, int conditionFrames);
+// - `layers` dense layers of 24 channels and kernel 3, `dilation` frames
+//   apart; one condition model;
+Json denseLayersOf24(int layers, int dilation, int conditionFrames);
+// - `layers` depthwise layers of 256 channels and kernel 3 and a dense
+//   mixin of a condition of `channels`, from a thin WaveNet after three
+//   condition models.
+Json denseMixinIntoDepthwise(int channels, int layers, int conditionFrames);
 
 }  // namespace nam::test

@@ -26,6 +26,7 @@
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 #include "widgets/common/ui/ScrollBarLook.h"
 #include "widgets/common/ui/StyledLabel.h"
+#include "widgets/common/ui/TextLines.h"
 #include "widgets/common/zr_AlertWidget/ui/ZrAlertWidget.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
@@ -225,8 +226,10 @@ void ModelList::paintEvent(QPaintEvent*) {
       painter.drawRoundedRect(row, 2, 2);
     }
     painter.setPen(QColor::fromRgba(kText));
-    painter.drawText(row.adjusted(kPadding, 0, -kPadding, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWrapAnywhere,
-                     models_[static_cast<size_t>(r)]->name);
+    const QRect text = row.adjusted(kPadding, 0, -kPadding, 0);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     text_lines::lines(models_[static_cast<size_t>(r)]->name, font, text.width(), kNameLines, this)
+                         .join(QLatin1Char('\n')));
   }
 }
 
@@ -441,7 +444,7 @@ void ZrAlgorithmModelEdit::rebuildParameters() {
   if (algorithm) {
     const QString text = algorithm->description(instance_.locale().value());
     if (editor->listIndex > -1 && !text.isEmpty()) {
-      description_ = new QLabel(text, parameterColumn_);
+      description_ = new BalancedLabel(text, parameterColumn_);
       description_->setObjectName(QStringLiteral("description"));
       description_->setWordWrap(true);
       applyTextStyle(*description_, ZrTextStyle{QColor::fromRgba(kText), 12.0}, instance_);

@@ -61,6 +61,8 @@ class ModelList final : public QWidget {
  public:
   static constexpr int kRowHeight = 32;
   static constexpr int kPadding = 8;
+  // A model's name takes at most two lines of its row.
+  static constexpr int kNameLines = 2;
   static constexpr QRgb kSelectedFill = 0xFF2B2C2E;
 
   ModelList(zr::Instance& instance, QWidget* parent);

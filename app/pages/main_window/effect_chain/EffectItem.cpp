@@ -4,7 +4,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
-#include <QTextLayout>
 
 #include "common/EventBus/ZrEvents.h"
 #include "common/style/ui/TextStyle.h"
@@ -15,6 +14,7 @@
 #include "pages/main_window/preset_list/PresetListLook.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
+#include "widgets/common/ui/TextLines.h"
 #include "widgets/contextmenu/ui/context_menu.h"
 
 namespace {
@@ -98,6 +98,10 @@ QRect EffectItem::nameRect() const {
                kNameLines * metrics.lineSpacing());
 }
 
+QStringList EffectItem::nameLines() const {
+  return text_lines::lines(effect_->name, nameFont(instance_), kNameMaxWidth, kNameLines);
+}
+
 double EffectItem::moduleLeft() const { return mapToGlobal(QPointF(columnLeft(), 0)).x(); }
 
 double EffectItem::hintShift() const { return hint_.value() * kHintShare * kPictureSize.height(); }
@@ -153,26 +157,17 @@ void EffectItem::paintEvent(QPaintEvent*) {
   }
   painter.restore();
 
-  // The name: at most two lines, broken anywhere.
+  // The name: at most two lines, broken between words.
   const QFont font = nameFont(instance_);
   const QFontMetrics metrics(font);
   const QRect name = nameRect();
-  QTextLayout layout(effect_->name, font);
-  QTextOption option(Qt::AlignHCenter);
-  option.setWrapMode(QTextOption::WrapAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  double y = 0;
-  for (int line = 0; line < kNameLines; ++line) {
-    QTextLine textLine = layout.createLine();
-    if (!textLine.isValid()) break;
-    textLine.setLineWidth(name.width());
-    textLine.setPosition(QPointF(0, y));
+  painter.setFont(font);
+  painter.setPen(QColor::fromRgba(kNameColour));
+  int y = name.top();
+  for (const QString& line : nameLines()) {
+    painter.drawText(QRect(name.left(), y, name.width(), metrics.lineSpacing()), Qt::AlignHCenter | Qt::AlignTop, line);
     y += metrics.lineSpacing();
   }
-  layout.endLayout();
-  painter.setPen(QColor::fromRgba(kNameColour));
-  layout.draw(&painter, name.topLeft());
 }
 
 // ---- pointer ----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // Threads: GUI thread only.
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -64,8 +65,10 @@ class EffectItem final : public QWidget, public ChainDropTarget {
   // In the view's coordinates: the on/off button and the resting picture.
   QRect switchRect() const;
   QRect pictureRect() const;
-  // Where the model name's lines are drawn, in the window's current font.
+  // Where the model name's lines are drawn, in the window's current font,
+  // and the lines drawn there.
   QRect nameRect() const;
+  QStringList nameLines() const;
   // The module's left edge, global (without a ghost).
   double moduleLeft() const;
   // How far the picture stands raised now, in pixels.

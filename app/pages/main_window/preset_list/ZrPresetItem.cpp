@@ -32,6 +32,9 @@ constexpr int kMenuIcon = 20;
 constexpr int kStyleBoxMargin = 2;
 // Between the style's text and the drag handle.
 constexpr int kHandleGap = 2;
+// The style's arrow: its picture's chevron is 11 px of its 20, and a pixel
+// on either side.
+constexpr int kStyleArrowWidth = 14;
 
 // One entry of the row's menu: an icon tinted with the text's colour and
 // the text, on the menu's fill. A greyed entry does nothing.
@@ -103,7 +106,8 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
   options.dfTextStyle = ZrTextStyle{QColor::fromRgba(kStyleText), 12.0};
   options.popupMenuWidth = kMenuWidth;
   // The arrow shows under the pointer only: the style takes the box, up to
-  // the list's drag handle where the platform draws one over the row's end.
+  // the list's drag handle where the platform draws one over the row's end,
+  // and the arrow never lies under the handle's lines.
   options.hideDropDownButton = true;
   const int handleRoom = ZrReorderableListView::platformDragStart() == ZrReorderableListView::DragStart::handle
                              ? ZrReorderableListView::kHandleSize + ZrReorderableListView::kHandleEndGap -
@@ -111,6 +115,9 @@ ZrPresetItem::ZrPresetItem(zr::Instance& instance, Props props, QWidget* parent)
                              : 0;
   const int underHandle = handleRoom - kMarginRight - kPadRight - DropdownDecoration{}.contentPadding.right();
   options.padding = QMargins(0, 0, std::max(0, underHandle + kHandleGap), 0);
+  // Under the pointer the arrow stands between the style and the handle,
+  // as narrow as the ink of its picture, so a short style stays whole.
+  options.buttonWidth = kStyleArrowWidth;
   std::vector<QString> styles(styleNameList().begin(), styleNameList().end());
   styleDropdown_ = new DropdownSearch<QString>(
       instance, DropdownSearchIcon(instance.assets()), std::move(styles),
@@ -224,16 +231,20 @@ void ZrPresetItem::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) tap_.press(*event);
 }
 
-std::vector<ZrPresetItem::MenuEntry> ZrPresetItem::menuEntries() const {
+std::vector<ZrPresetItem::MenuEntry> ZrPresetItem::menuEntries() const { return menuEntries(menuPresets()); }
+
+std::vector<ZrPresetItem::MenuEntry> ZrPresetItem::menuEntries(const std::vector<ZrPresetPick>& presets) const {
   ZrModelPresetControl* model = presetDataModel(instance_);
   const bool nothingCopied = !model || model->copyPresetIndex == -1;
-  const bool ticked = props_.hasTickedRows;
+  // Rename, Copy and Paste act on one preset: the row's own, or the one
+  // ticked row it is; not on several ticked rows at once.
+  const bool several = presets.size() > 1;
   return {
       {QStringLiteral("Import"), QString::fromLatin1(kImportIcon), false, false},
       {QStringLiteral("Export"), QString::fromLatin1(kExportIcon), false, false},
-      {QStringLiteral("Rename"), QString::fromLatin1(kRenameIcon), ticked, false},
-      {QStringLiteral("Copy"), QString::fromLatin1(kCopyIcon), ticked, false},
-      {QStringLiteral("Paste"), QString::fromLatin1(kPasteIcon), ticked || nothingCopied, false},
+      {QStringLiteral("Rename"), QString::fromLatin1(kRenameIcon), several, false},
+      {QStringLiteral("Copy"), QString::fromLatin1(kCopyIcon), several, false},
+      {QStringLiteral("Paste"), QString::fromLatin1(kPasteIcon), several || nothingCopied, false},
       {QStringLiteral("Delete"), QString::fromLatin1(kDeleteIcon), false, true},
   };
 }
@@ -243,13 +254,14 @@ std::vector<ZrPresetPick> ZrPresetItem::menuPresets() const {
 }
 
 void ZrPresetItem::choose(const QString& key) {
-  for (const MenuEntry& entry : menuEntries()) {
+  const std::vector<ZrPresetPick> presets = menuPresets();
+  for (const MenuEntry& entry : menuEntries(presets)) {
     if (entry.key != key || entry.greyed) continue;
     if (key == QLatin1String("Rename")) {
       rename();
       return;
     }
-    choose(instance_, props_, menuPresets(), key);
+    choose(instance_, props_, presets, key);
   }
 }
 
@@ -282,7 +294,7 @@ QList<QWidget*> ZrPresetItem::buildMenu() {
   // The menu acts on what it was opened on: the row may be drawn again,
   // and the ticks change, while it is open.
   const std::vector<ZrPresetPick> presets = menuPresets();
-  for (const MenuEntry& entry : menuEntries()) {
+  for (const MenuEntry& entry : menuEntries(presets)) {
     auto* widget = new PresetMenuEntry(instance_, entry, [self, instance, drawn = props_, presets, key = entry.key] {
       if (self && key == QLatin1String("Rename")) {
         self->rename();

@@ -61,7 +61,6 @@ class ZrPresetItem final : public QWidget {
     QString name;
     QString style;
     bool selected = false;  // accent text
-    bool hasTickedRows = false;
     bool checked = false;
     bool manageMode = false;
     // The click's modifiers: Control and Shift decide what it does.
@@ -86,7 +85,9 @@ class ZrPresetItem final : public QWidget {
   QRect checkBoxRect() const;
   QWidget* styleBox() const { return styleBox_; }
 
-  // The menu's entries as built now: text and whether greyed.
+  // The menu's entries as built now: text and whether greyed. Rename, Copy
+  // and Paste are greyed when the menu acts on several presets (opened on
+  // one of several ticked rows); on a row that is not ticked they act on it.
   struct MenuEntry {
     QString key;
     QString icon;
@@ -118,6 +119,7 @@ class ZrPresetItem final : public QWidget {
   QRect contentRect() const;
   QFont textFont() const;
   QList<QWidget*> buildMenu();
+  std::vector<MenuEntry> menuEntries(const std::vector<ZrPresetPick>& presets) const;
 
   zr::Instance& instance_;
   Props props_;

@@ -460,7 +460,6 @@ QWidget* ZrPresetListWidget::buildRow(int filteredPosition) {
   props.name = row.name;
   props.style = row.style;
   props.selected = isSelected;
-  props.hasTickedRows = !selectedRows_.empty();
   props.manageMode = c->manageMode.value();
   props.checked = (selectedRows_.empty() && !props.manageMode) ? isSelected : inRows;
   // While a question is open, the rows it acts on are the rows marked.

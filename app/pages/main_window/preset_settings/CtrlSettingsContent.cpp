@@ -12,6 +12,7 @@
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
 #include "widgets/common/ui/CheckBoxPainter.h"
+#include "widgets/common/ui/TextLines.h"
 
 using namespace preset_settings;
 
@@ -113,7 +114,10 @@ void CtrlTileWidget::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(QColor::fromRgba(tile_.on ? kAccentColour : kUnticked), 1));
     painter.drawRoundedRect(QRectF(picture).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter.setPen(Qt::white);
-    painter.drawText(picture, Qt::AlignCenter | Qt::TextWordWrap, tile_.entry.name);
+    painter.drawText(picture, Qt::AlignCenter,
+                     text_lines::lines(tile_.entry.name, painter.font(), picture.width(),
+                                       picture.height() / painter.fontMetrics().lineSpacing(), this)
+                         .join(QLatin1Char('\n')));
   }
   const QColor accent = QColor::fromRgba(kAccentColour);
   paintCheckBox(painter, QRectF(boxRect()).adjusted(0.5, 0.5, -0.5, -0.5), tile_.assigned,

@@ -1,6 +1,5 @@
 #include "pages/main_window/preset_settings/FootswitchContent.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,19 +35,10 @@ class FunctionDot final : public QWidget {
   std::optional<QRgb> colour_;
 };
 
-// "FS" or a row's title, a flexible space, then the cells.
-QWidget* gridRow(QWidget* title, const std::vector<QWidget*>& cells) {
-  auto* holder = new QWidget;
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  row->addWidget(title);
-  row->addStretch(1);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) row->addSpacing(FootswitchContent::kGap);
-    row->addWidget(cells[i]);
-  }
-  return holder;
+// "FS" or a row's title, then the cells; the grid's rows share the titles'
+// column.
+LabelledRow* gridRow(QWidget* title, const std::vector<QWidget*>& cells, int cellWidth) {
+  return new LabelledRow(title, cells, cellWidth, FootswitchContent::kGap, FootswitchContent::kTitleGap);
 }
 
 QWidget* centredCell(const QString& text, int width) {
@@ -90,21 +80,29 @@ QWidget* FootswitchContent::build(const ZrModelPreset& preset) {
     for (int i = 0; i < count; ++i) cells.push_back(functionBox(type, i, element(values, i).value_or(-1)));
     return cells;
   };
-  column->addWidget(gridRow(rowLabel(QStringLiteral("FS")),
-                            {centredCell(QStringLiteral("A"), kBoxWidth), centredCell(QStringLiteral("B"), kBoxWidth),
-                             centredCell(QStringLiteral("C"), kBoxWidth), centredCell(QStringLiteral("D"), kBoxWidth)}));
+  std::vector<LabelledRow*> grid;
+  const auto add = [&](LabelledRow* row) {
+    grid.push_back(row);
+    column->addWidget(row);
+  };
+  add(gridRow(rowLabel(QStringLiteral("FS")),
+              {centredCell(QStringLiteral("A"), kBoxWidth), centredCell(QStringLiteral("B"), kBoxWidth),
+               centredCell(QStringLiteral("C"), kBoxWidth), centredCell(QStringLiteral("D"), kBoxWidth)},
+              kBoxWidth));
   column->addSpacing(20);
-  column->addWidget(gridRow(rowLabel(text(u"Tap")), boxes(fs.stompFSClick, ZrModelPresetControl::kFSTap, 4)));
+  add(gridRow(rowLabel(text(u"Tap")), boxes(fs.stompFSClick, ZrModelPresetControl::kFSTap, 4), kBoxWidth));
   column->addSpacing(kGap);
-  column->addWidget(gridRow(rowLabel(text(u"Hold")), boxes(fs.stompFSHold, ZrModelPresetControl::kFSHold, 4)));
+  add(gridRow(rowLabel(text(u"Hold")), boxes(fs.stompFSHold, ZrModelPresetControl::kFSHold, 4), kBoxWidth));
   column->addSpacing(18);
   column->addWidget(line(kColumnLine, 0, 1));
   column->addSpacing(18);
-  column->addWidget(gridRow(rowLabel(text(u"Combo")), {centredCell(QStringLiteral("A+B"), kComboWidth),
-                                                         centredCell(QStringLiteral("B+C"), kComboWidth),
-                                                         centredCell(QStringLiteral("C+D"), kComboWidth)}));
+  add(gridRow(rowLabel(text(u"Combo")),
+              {centredCell(QStringLiteral("A+B"), kComboWidth), centredCell(QStringLiteral("B+C"), kComboWidth),
+               centredCell(QStringLiteral("C+D"), kComboWidth)},
+              kComboWidth));
   column->addSpacing(20);
-  column->addWidget(gridRow(new QWidget, boxes(fs.stompFSABClick, ZrModelPresetControl::kFSABTap, 3)));
+  add(gridRow(new QWidget, boxes(fs.stompFSABClick, ZrModelPresetControl::kFSABTap, 3), kComboWidth));
+  LabelledRow::shareLabelColumn(grid);
   column->addSpacing(18);
   column->addWidget(line(kColumnLine, 0, 1));
   column->addSpacing(18);

@@ -20,6 +20,8 @@ class FootswitchContent final : public PresetSettingsPage {
   static constexpr int kBoxWidth = 150;
   static constexpr int kComboWidth = 202;
   static constexpr int kGap = 8;
+  // Between the titles' column and the boxes.
+  static constexpr int kTitleGap = 10;
   static constexpr int kDotArea = 18;
   static constexpr int kDotSide = 8;
 

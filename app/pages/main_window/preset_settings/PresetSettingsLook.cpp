@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "runtime/Instance.h"
+#include "widgets/common/ui/BalancedLabel.h"
 
 static void initResources() { Q_INIT_RESOURCE(preset_settings); }
 
@@ -13,6 +16,12 @@ void initPresetSettingsResources() { initResources(); }
 namespace {
 
 constexpr int kColumnMargin = 18;
+// The least share of its width a cell keeps when the label needs room.
+constexpr double kLeastCellShare = 0.7;
+
+int cellHeightOf(const QWidget& cell) {
+  return cell.sizeHint().expandedTo(cell.minimumSize()).boundedTo(cell.maximumSize()).height();
+}
 
 }  // namespace
 
@@ -25,6 +34,74 @@ void BorderedBox::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(QColor::fromRgba(kFrameBorder), 1));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+}
+
+LabelledRow::LabelledRow(QWidget* label, std::vector<QWidget*> cells, int cellWidth, int gap, int labelGap)
+    : label_(label), cells_(std::move(cells)), cellWidth_(cellWidth), gap_(gap), labelGap_(labelGap) {
+  label_->setParent(this);
+  for (QWidget* cell : cells_) cell->setParent(this);
+  labelColumn_ = labelNeeds();
+}
+
+void LabelledRow::shareLabelColumn(const std::vector<LabelledRow*>& rows) {
+  int widest = 0;
+  for (const LabelledRow* row : rows) widest = std::max(widest, row->labelNeeds());
+  for (LabelledRow* row : rows) {
+    row->labelColumn_ = widest;
+    row->updateGeometry();
+  }
+}
+
+int LabelledRow::labelNeeds() const { return std::max(0, label_->minimumSizeHint().width()) + labelGap_; }
+
+int LabelledRow::cellsWidth(int cell) const {
+  const int count = static_cast<int>(cells_.size());
+  return count * cell + std::max(0, count - 1) * gap_;
+}
+
+int LabelledRow::cellWidthFor(int width) const {
+  const int count = std::max(1, static_cast<int>(cells_.size()));
+  const int shared = (width - labelColumn_ - std::max(0, count - 1) * gap_) / count;
+  return std::clamp(shared, static_cast<int>(cellWidth_ * kLeastCellShare), cellWidth_);
+}
+
+int LabelledRow::cellHeight() const {
+  int height = 0;
+  for (const QWidget* cell : cells_) height = std::max(height, cellHeightOf(*cell));
+  return height;
+}
+
+int LabelledRow::heightForWidth(int width) const {
+  const int labelWidth = width - cellsWidth(cellWidthFor(width)) - labelGap_;
+  const int label = label_->hasHeightForWidth() ? label_->heightForWidth(std::max(1, labelWidth))
+                                                : label_->sizeHint().height();
+  return std::max(label, cellHeight());
+}
+
+QSize LabelledRow::sizeHint() const {
+  const int width = labelColumn_ + cellsWidth(cellWidth_);
+  return {width, heightForWidth(width)};
+}
+
+QSize LabelledRow::minimumSizeHint() const {
+  const int width = labelColumn_ + cellsWidth(static_cast<int>(cellWidth_ * kLeastCellShare));
+  return {width, heightForWidth(width)};
+}
+
+void LabelledRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int cell = cellWidthFor(width());
+  int x = width() - cellsWidth(cell);
+  for (QWidget* widget : cells_) {
+    widget->setFixedWidth(cell);
+    const int h = cellHeightOf(*widget);
+    widget->setGeometry(x, (height() - h) / 2, cell, h);
+    x += cell + gap_;
+  }
+  const int labelWidth = std::max(0, width() - cellsWidth(cell) - labelGap_);
+  const int labelHeight = label_->hasHeightForWidth() ? label_->heightForWidth(std::max(1, labelWidth))
+                                                      : label_->sizeHint().height();
+  label_->setGeometry(0, (height() - labelHeight) / 2, labelWidth, labelHeight);
 }
 
 ChoiceBox* choiceBox(zr::Instance& instance, QStringList names, int shown, const QString& fallback,
@@ -48,13 +125,15 @@ ChoiceBox* choiceBox(zr::Instance& instance, QStringList names, int shown, const
 }
 
 QLabel* readOnlyBox(const QString& text) {
-  auto* label = new QLabel;
+  // One line, cut with an ellipsis only where the box is too narrow; its
+  // text starts where the choice boxes' do.
+  auto* label = new BalancedLabel(text);
   label->setFixedSize(kValueBoxWidth, kValueBoxHeight);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setIndent(kValueIndent);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor::fromRgba(kReadOnlyText));
   label->setPalette(palette);
-  label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, kValueBoxWidth));
   label->setToolTip(text);
   return label;
 }
@@ -71,7 +150,7 @@ QWidget* line(QRgb colour, int width, int height) {
 }
 
 QLabel* whiteLabel(const QString& text, int pixels) {
-  auto* label = new QLabel(text);
+  auto* label = new BalancedLabel(text);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, Qt::white);
   label->setPalette(palette);
@@ -99,6 +178,11 @@ QWidget* threeColumnFrame(const std::function<void(int column, QVBoxLayout& rows
     rows->setSpacing(kRowGap);
     fill(column, *rows);
     rows->addStretch(1);
+    LabelledRow::shareLabelColumn(
+        [&holder] {
+          const QList<LabelledRow*> found = holder->findChildren<LabelledRow*>(Qt::FindDirectChildrenOnly);
+          return std::vector<LabelledRow*>(found.begin(), found.end());
+        }());
     row->addWidget(holder, 1);
   }
   return frame;
@@ -115,16 +199,7 @@ QWidget* columnTitle(const QString& title) {
 }
 
 QWidget* columnRow(const QString& label, QWidget* value) {
-  auto* holder = new QWidget;
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
-  QLabel* text = rowLabel(label);
-  text->setContentsMargins(0, 0, kLabelGap, 0);
-  row->addWidget(text);
-  row->addStretch(1);
-  row->addWidget(value);
-  return holder;
+  return new LabelledRow(rowLabel(label), {value}, kValueBoxWidth, 0, kLabelGap);
 }
 
 QLabel* rowLabel(const QString& text) {

@@ -15,7 +15,9 @@
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
+#include "widgets/common/ui/BalancedLabel.h"
 #include "widgets/settings_page_widgets/ui/border_text_container.h"
+#include "widgets/common/ui/TextLines.h"
 
 // The chosen path on the field's background, cut with an ellipsis.
 class ZrFWUpdateBody::PathField final : public QWidget {
@@ -36,7 +38,7 @@ class ZrFWUpdateBody::PathField final : public QWidget {
     const QRect text = rect().adjusted(kPadding, 0, 0, 0);
     painter.setPen(QColor::fromRgba(MyApp::kTextColour));
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(path_, Qt::ElideRight, text.width()));
+                     text_lines::oneLine(path_, fontMetrics(), text.width()));
   }
 
  private:
@@ -75,7 +77,7 @@ ZrFWUpdateBody::ZrFWUpdateBody(zr::Instance& instance, QWidget* parent) : QWidge
   picture->setPixmap(zr::assetPixmap(instance_.assets(), QString::fromLatin1(kFirmwareImage), kFirmwareImageSize));
   helpLayout->addWidget(picture, 0, Qt::AlignHCenter);
   helpLayout->addSpacing(10);
-  help_ = new QLabel;
+  help_ = new BalancedLabel(QString());
   help_->setWordWrap(true);
   help_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   helpLayout->addWidget(help_);

@@ -1,22 +1,25 @@
 #pragma once
-// A label whose wrapped lines break where a reader expects them. Its plain
-// text takes as many lines as a QLabel of its width needs (its size hints
-// are a QLabel's), but the breaks are chosen over the whole text instead of
-// line by line: after a sentence or clause mark first, then at a space or
-// where a Japanese phrase begins (a kana followed by a kanji, katakana or
-// Latin word), inside a run of kana or kanji only when nothing else keeps
-// the lines, and with the lines about as long as each other. A QLabel fills each line
-// and leaves the rest below: a lone last syllable and mark under a Japanese
-// question ("か？"), a lone last word under an English one. A text on one
-// line, a label that does not wrap and rich text are drawn as by a QLabel.
+// A label that lays its plain text out by the program's one rule
+// (TextLines): made to wrap, its lines break between words only, as evenly
+// as those breaks allow, a word wider than the label cut with "…"; on one
+// line, it is cut with "…" only where its box is narrower than the text.
+//
+// Its sizes follow: a wrapping label is as tall as its lines for a width
+// (height for width) and asks at least the width of its widest word, so a
+// layout that has the room never cuts a word of it; its preferred width is
+// a QLabel's. A QLabel instead fills each line up to the last character
+// that fits: "パラメー / ター", a lone last syllable and mark under a
+// Japanese question ("か？"), a lone last word under an English one.
+// Rich text, and a text the user may select, are drawn as by a QLabel.
 //
 // Threads: GUI thread only.
 
 #include <QFont>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
-class QPaintDevice;
+#include <limits>
 
 class BalancedLabel : public QLabel {
   Q_OBJECT
@@ -24,28 +27,36 @@ class BalancedLabel : public QLabel {
  public:
   explicit BalancedLabel(const QString& text, QWidget* parent = nullptr);
 
-  // The text as drawn: its lines joined by '\n'; the text itself when it
-  // takes one line or is drawn as by a QLabel.
+  // At most `lines` lines (made to wrap): the last one kept ends in "…"
+  // when the text needs more.
+  void setMaxLines(int lines);
+
+  // The text as drawn: its lines joined by '\n'.
   QString shownText() const;
+  // The same as lines.
+  QStringList shownLines() const;
+  // Whether the text as drawn lost part of the text to an ellipsis.
+  bool isElided() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool balances() const;
-  // The room QLabel gives its text: the contents less margin and indent.
-  QRect textRoom() const;
+  bool laysOut() const;
+  // Margin and indent around the room QLabel gives its text.
+  QMargins textMargins() const;
+  QStringList linesFor(int width) const;
 
+  int maxLines_ = std::numeric_limits<int>::max();
   // The last lines worked out, for the text, font and width they were for.
   mutable QString brokenFor_;
   mutable QFont brokenFont_;
   mutable int brokenWidth_ = -1;
-  mutable QString broken_;
+  mutable int brokenMaxLines_ = 0;
+  mutable bool brokenWraps_ = false;
+  mutable QStringList broken_;
 };
-
-// `text` broken into the lines that a QLabel's wrapping at `width` pixels
-// in `font` gives (Qt::TextWordWrap), with the breaks chosen as above:
-// lines joined by '\n', the space at a break dropped. Empty when the text
-// takes fewer than two lines, holds a line break of its own, or cannot be
-// laid out so.
-QString balancedLines(const QString& text, const QFont& font, const QPaintDevice* device, int width);

@@ -9,6 +9,7 @@
 #include "common/style/ui/TextStyle.h"
 #include "widgets/common/ui/CheckBoxPainter.h"
 #include "widgets/common/ui/InkColours.h"
+#include "widgets/common/ui/TextLines.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void List_checkBox::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   const QRect area = textRect();
   painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text_, Qt::ElideRight, area.width()));
+                   text_lines::oneLine(text_, fontMetrics(), area.width()));
 }
 
 void List_checkBox::mousePressEvent(QMouseEvent* event) {

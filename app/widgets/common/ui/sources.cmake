@@ -32,6 +32,8 @@ zr_app_sources(ui
   RoundedBox.h
   TapBox.cpp
   TapBox.h
+  TextLines.cpp
+  TextLines.h
   ValueFieldFocus.cpp
   ValueFieldFocus.h
   WheelScrollArea.cpp

@@ -14,6 +14,7 @@
 #include "widgets/common/ui/InkColours.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
 #include "widgets/dropdown_search/ui/selection_widget.h"
+#include "widgets/common/ui/TextLines.h"
 
 // The arrow's picture is compiled into the library; a static build must ask
 // for it explicitly (outside any namespace).
@@ -82,14 +83,14 @@ void DropdownSearchField::setShownText(const QString& text) {
 bool DropdownSearchField::isDropDownButtonShown() const { return !options_.hideDropDownButton || hovered_; }
 
 QRect DropdownSearchField::dropDownButtonRect() const {
-  const QMargins padding = decoration().contentPadding;
-  return {width() - padding.right() - kButtonWidth, 0, kButtonWidth, height()};
+  const int right = decoration().contentPadding.right() + options_.padding.right();
+  return {width() - right - options_.buttonWidth, 0, options_.buttonWidth, height()};
 }
 
 QSize DropdownSearchField::sizeHint() const {
   const QMargins padding = decoration().contentPadding + options_.padding;
   const int text = fontMetrics().horizontalAdvance(shownText_);
-  return {padding.left() + text + padding.right() + kButtonWidth,
+  return {padding.left() + text + padding.right() + options_.buttonWidth,
           std::max(kDefaultHeight, fontMetrics().height() + padding.top() + padding.bottom())};
 }
 
@@ -129,20 +130,15 @@ void DropdownSearchField::paintEvent(QPaintEvent*) {
 
 QRect DropdownSearchField::textRect() const {
   QRect text = rect().marginsRemoved(decoration().contentPadding).marginsRemoved(options_.padding);
-  // A field without an arrow picture keeps no room for one. The arrow may
-  // lie in the padding beside the text (a list row's style lies under the
-  // row's drag handle there): it takes from the text only what the padding
-  // does not already give it, so pointing at the field keeps a short text
-  // whole.
-  if (isDropDownButtonShown() && !dropDownButton_.isNull())
-    text.setRight(std::min(text.right(), dropDownButtonRect().left() - 1));
+  // A field without an arrow picture keeps no room for one.
+  if (isDropDownButtonShown() && !dropDownButton_.isNull()) text.setRight(dropDownButtonRect().left() - 1);
   return text;
 }
 
 // One line; a text longer than its room ends in an ellipsis rather than
 // in half a character.
 QString DropdownSearchField::drawnText() const {
-  return fontMetrics().elidedText(shownText_, Qt::ElideRight, textRect().width());
+  return text_lines::oneLine(shownText_, fontMetrics(), textRect().width());
 }
 
 void DropdownSearchField::mousePressEvent(QMouseEvent* event) {

@@ -61,8 +61,12 @@ struct DropdownSearchOptions {
   bool hideDropDownButton = false;
   // Null: 200.
   std::optional<double> maxHeight;
-  // Around the shown text.
+  // Around the shown text; the arrow stays inside it too (a list row's
+  // style ends before the drag handle that lies over its box's end).
   QMargins padding;
+  // The arrow's width, the place of its picture and its light
+  // (DropdownSearchField::kButtonWidth unless told).
+  int buttonWidth = 30;
   // Null: the field's width.
   std::optional<double> popupMenuWidth;
 };

@@ -13,6 +13,7 @@
 #include "runtime/ui/WheelDelta.h"
 #include "widgets/common/ui/CurrentRowMark.h"
 #include "widgets/common/ui/ScrollBarLook.h"
+#include "widgets/common/ui/TextLines.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void SelectionWidget::paintEvent(QPaintEvent*) {
                              : area.adjusted(kRowPadding, 0, -kCurrentMarkWidth, 0);
     }
     painter.setPen(current ? QColor::fromRgba(kCurrentRowText) : itemStyle_.colour);
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(texts_[row], Qt::ElideRight, text.width()));
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, text_lines::oneLine(texts_[row], metrics, text.width()));
   }
 }
 

@@ -18,6 +18,7 @@
 #include "widgets/common/ui/RoundedBox.h"
 #include "widgets/common/ui/StyledLabel.h"
 #include "widgets/common/ui/TapBox.h"
+#include "widgets/common/ui/TextLines.h"
 #include "widgets/drum_control_panel/DrumPanelRules.h"
 #include "widgets/drum_control_panel/DrumPatterns.h"
 #include "widgets/dropdown_search/ui/dropdown_search.h"
@@ -104,11 +105,11 @@ void ZrDrumWidget::buildFootswitchBox(QHBoxLayout* row) {
   inner->setContentsMargins(kFootswitchMargin, 0, kFootswitchMargin, 0);
   inner->setSpacing(0);
   footswitchLabel_ = new QLabel(footswitchBox_);
-  footswitchLabel_->setFixedWidth(kFootswitchLabelWidth);
   footswitchLabel_->setAlignment(Qt::AlignCenter);
   footswitchLabel_->setContentsMargins(kFootswitchLabelInset, 0, 0, 0);
   setTextColour(*footswitchLabel_, colour(kTextColour));
   inner->addWidget(footswitchLabel_);
+  inner->addSpacing(kFootswitchModeGap);
   row->addWidget(footswitchBox_, 0, Qt::AlignVCenter);
 }
 
@@ -125,9 +126,7 @@ void ZrDrumWidget::buildFootswitchDropdown() {
   options.dfTextStyle = ZrTextStyle{colour(kAccent), TextSizeScale::Step::s14};
   options.maxHeight = kFootswitchPopupHeight;
   options.popupMenuWidth = footswitchPopupWidth(locale);
-  // The field has what the label leaves of the box: without inner margins
-  // a short mode name ("单块模式") shows whole, a longer one ends in an
-  // ellipsis.
+  // The field has what the label leaves of the box, without inner margins.
   DropdownDecoration decoration;
   decoration.contentPadding = QMargins();
   options.dropdownSearchDecoration = decoration;
@@ -138,6 +137,16 @@ void ZrDrumWidget::buildFootswitchDropdown() {
   footswitchMode_->setObjectName(QStringLiteral("footswitchMode"));
   footswitchMode_->setContentsMargins(0, kDropdownTop, 0, 0);
   inner->addWidget(footswitchMode_, 1);
+  // The label as wide as its text, and the box wide enough for every mode
+  // beside it: no mode is cut while the app bar has room.
+  const int label = kFootswitchLabelInset + footswitchLabel_->fontMetrics()
+                                               .boundingRect(QRect(), Qt::AlignCenter, footswitchLabel_->text())
+                                               .width();
+  footswitchLabel_->setFixedWidth(label);
+  int widestMode = 0;
+  for (const QString& mode : shown) widestMode = std::max(widestMode, footswitchMode_->fontMetrics().horizontalAdvance(mode));
+  footswitchBox_->setFixedWidth(std::max(kFootswitchWidth, 2 * kFootswitchMargin + label + kFootswitchModeGap +
+                                                               widestMode + DropdownSearchField::kButtonWidth));
 }
 
 void ZrDrumWidget::buildDrumBox(QHBoxLayout* row) {
@@ -264,7 +273,7 @@ void ZrDrumWidget::rebuild() {
   playIcon_ = QString::fromLatin1(drum.drumState == 1 ? kStopIcon : kPlayIcon);
   playImage_->setPixmap(zr::assetPixmap(instance_.assets(), playIcon_, kPlaySize));
   const QString name = drumPatternText(drum);
-  patternLabel_->setText(patternLabel_->fontMetrics().elidedText(name, Qt::ElideRight, patternLabel_->width()));
+  patternLabel_->setText(text_lines::oneLine(name, patternLabel_->fontMetrics(), patternLabel_->width()));
   patternLabel_->setToolTip(name);
   patternLabel_->setAccessibleName(name);
   volume_->setValue(drum.drumVol);

@@ -42,8 +42,11 @@ class ZrDrumWidget final : public QWidget {
   static constexpr QRgb kAccent = 0xFFF4B755;
   static constexpr QRgb kListedOptionColour = 0xFFCECECE;
   static constexpr int kHeight = 40;
+  // The footswitch box's least width; it widens where its label and its
+  // longest mode need more (Japanese).
   static constexpr int kFootswitchWidth = 248;
-  static constexpr int kFootswitchLabelWidth = 140;
+  // Between the footswitch label's text and the mode's.
+  static constexpr int kFootswitchModeGap = 10;
   static constexpr int kBoxGap = 10;
   static constexpr int kFootswitchPopupHeight = 100;
   static constexpr int kCategoryWidth = 74;

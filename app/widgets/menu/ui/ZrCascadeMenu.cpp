@@ -18,6 +18,7 @@
 #include "widgets/common/ui/TapGesture.h"
 #include "widgets/common/ui/WheelScrollArea.h"
 #include "widgets/dropdown_search/ui/popupMenu.h"
+#include "widgets/common/ui/TextLines.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class CascadeEntry final : public QWidget {
         rect().adjusted(ZrCascadeMenu::kHorizontalPadding, 0, -ZrCascadeMenu::kHorizontalPadding - arrow, 0);
     painter.setPen(colour_);
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(label_, Qt::ElideRight, text.width()));
+                     text_lines::oneLine(label_, fontMetrics(), text.width()));
     if (hasSubmenu_) {
       const qreal x = width() - ZrCascadeMenu::kHorizontalPadding - arrow / 2.0;
       const qreal y = height() / 2.0;

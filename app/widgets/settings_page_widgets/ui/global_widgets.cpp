@@ -34,11 +34,12 @@ QFont labelFont(zr::Instance& instance) {
 }
 
 QLabel* rowLabel(const QString& text, int width, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new BalancedLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFixedWidth(width);
   label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-  // A label longer than its box goes on to a second line.
+  // A label longer than its box goes on to a second line, broken between
+  // words.
   label->setWordWrap(true);
   setTextColour(*label, kLabelColour);
   return label;

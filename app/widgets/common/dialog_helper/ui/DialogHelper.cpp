@@ -1,5 +1,9 @@
 #include "widgets/common/dialog_helper/ui/DialogHelper.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+
 #include <memory>
 
 #include "runtime/Instance.h"
@@ -9,6 +13,7 @@
 #include "widgets/common/dialog_helper/ui/LoadingDialog.h"
 #include "widgets/common/dialog_helper/ui/PromptDialog.h"
 #include "widgets/common/dialog_helper/ui/WarningDialog.h"
+#include "widgets/common/toasat/ui/Toast.h"
 
 // The dialogs' pictures are compiled into the library; a static build must
 // ask for them explicitly (outside any namespace).
@@ -67,6 +72,9 @@ zr::Route* DialogHelper::showWarningDialog(zr::Instance& instance, const QString
   }
   auto* dialog = new WarningDialog(instance, title, content, std::move(onConfirm), std::move(options.onCancel),
                                    std::move(options.confirmTitle), std::move(options.subject));
+  if (auto* subject = dialog->findChild<QLabel*>(QStringLiteral("subject")); subject && options.subjectSelectable) {
+    subject->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  }
   zr::Route* route = navigator.push(dialog, modal(kDimmedBarrier, false, false));
   if (options.onClose) {
     route->setOnRemoved([window = &instance, answered, onClose = std::move(options.onClose)] {
@@ -76,6 +84,17 @@ zr::Route* DialogHelper::showWarningDialog(zr::Instance& instance, const QString
     });
   }
   return route;
+}
+
+zr::Route* DialogHelper::showCopyable(zr::Instance& instance, const zr::DialogSeam::Copyable& notice) {
+  zr::Instance* window = &instance;
+  return showWarningDialog(
+      instance, notice.text,
+      [window, copyable = notice.copyable, copied = notice.copied] {
+        QGuiApplication::clipboard()->setText(copyable);
+        ExToast{copied}.showToast(*window);
+      },
+      notice.title, {.confirmTitle = notice.copyButton, .subject = notice.copyable, .subjectSelectable = true});
 }
 
 zr::Route* DialogHelper::linearProgressDialog(zr::Instance& instance, zr::Observable<double>& progress,

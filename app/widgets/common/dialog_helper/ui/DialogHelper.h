@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include "runtime/DialogSeam.h"
 #include "runtime/Observable.h"
 
 namespace zr {
@@ -34,6 +35,8 @@ struct WarningDialogOptions {
   // What the question acts on, shown as given on a line of its own under
   // the question's text.
   std::optional<QString> subject = std::nullopt;
+  // The subject can be selected with the mouse or keyboard (to copy it).
+  bool subjectSelectable = false;
   // Runs, in a later task, when the dialog closed without an answer (its
   // close cross, or its owner's removal): the route's removal hook is then
   // the dialog's own.
@@ -63,6 +66,11 @@ class DialogHelper {
   // nothing in one with it.
   static zr::Route* showWarningDialog(zr::Instance& instance, const QString& content, std::function<void()> onConfirm,
                                      const QString& title, WarningDialogOptions options = {});
+
+  // The warning of a notice naming something to keep (an address that
+  // could not be opened): its copyable text as the selectable subject, and
+  // one button that puts it on the clipboard, closes and says it did.
+  static zr::Route* showCopyable(zr::Instance& instance, const zr::DialogSeam::Copyable& notice);
 
   // Neither a tap nor Escape closes it; onFinish runs (in a later task) when
   // the share is 1 or more after the dialog opened or the share changed.

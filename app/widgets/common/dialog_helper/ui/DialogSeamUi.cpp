@@ -51,6 +51,7 @@ void installDialogSeam(Instance& instance) {
     if (Route* route = ids->take(id); route && route->isActive()) route->remove();
   };
   seam.onWarn = [window](const QString& text) { ExToast{text}.showWarningToast(*window); };
+  seam.onTellCopyable = [window](const DialogSeam::Copyable& notice) { DialogHelper::showCopyable(*window, notice); };
   seam.onRefuse = [window, ids] {
     for (const auto& [id, route] : ids->routes) {
       auto* cover = route && route->isActive() ? qobject_cast<BusyCover*>(route->content()) : nullptr;

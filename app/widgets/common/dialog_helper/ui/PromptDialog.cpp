@@ -10,6 +10,7 @@
 #include "common/style/ui/SourceFont.h"
 #include "runtime/Instance.h"
 #include "runtime/ui/AssetPixmap.h"
+#include "widgets/common/ui/BalancedLabel.h"
 #include "widgets/common/ui/ImageButton.h"
 #include "widgets/common/ui/StyledLabel.h"
 
@@ -37,8 +38,8 @@ PromptDialog::PromptDialog(zr::Instance& instance, const QString& title, const Q
   const TextSizeScale& sizes = instance.textSizeScale();
 
   const QFont titleFont = sourceFont(locale, sizes.size(TextSizeScale::Step::s16));
-  const int titleWidth = kPromptWidth - 2 * kPadding - kCrossSize;
-  auto* titleLabel = styledLabel(elideToLines(title, titleFont, titleWidth, kTitleMaxLines), titleFont, kTitleColour, this);
+  auto* titleLabel = styledLabel(title, titleFont, kTitleColour, this);
+  titleLabel->setMaxLines(kTitleMaxLines);
   titleLabel->setObjectName(QStringLiteral("title"));
   auto* close = new ImageButton(crossIcon(kCrossSize, kTitleColour), QSize(kCrossSize, kCrossSize), this);
   close->setObjectName(QStringLiteral("close"));

@@ -10,6 +10,7 @@
 #include "common/style/TextSizeScale.h"
 #include "common/style/ui/SourceFont.h"
 #include "runtime/Instance.h"
+#include "widgets/common/ui/TextLines.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ ToastWidget::ToastWidget(zr::Instance& instance, const QString& message, QPixmap
   // The bar is as wide as the whole message would need, up to its limit; a
   // message that does not fit is cut at its end.
   naturalWidth_ = 2 * kPadding + kIconSize + kGap + metrics.horizontalAdvance(line);
-  shownText_ = metrics.elidedText(line, Qt::ElideRight, std::max(maxWidth_ - 2 * kPadding - kIconSize - kGap, 0));
+  shownText_ = text_lines::oneLine(line, metrics, std::max(maxWidth_ - 2 * kPadding - kIconSize - kGap, 0));
   frames_ = show_.onFrame([this](double) { update(); });
   statuses_ = show_.onStatus([this](zr::Animation::Status status) {
     if (status == zr::Animation::Status::completed) show_.reverse();

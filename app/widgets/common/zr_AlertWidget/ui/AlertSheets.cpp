@@ -30,10 +30,13 @@ constexpr int kFieldWidth = 250;
 // The room a widened label column leaves after its widest text: about what
 // the rows' own widths leave after the IR labels.
 constexpr int kLabelGap = 10;
+// Save As's labels' own width.
+constexpr int kSaveLabelWidth = 100;
 
-// The width of a rename sheet's label column: none (0) while each label's
-// text, measured as a label measures it, fits its row's width; else the
-// widest text and the room after it.
+// The width of a sheet's label column: none (0) while each label's text,
+// measured as a label measures it, leaves the room after it in its row's
+// width; else the widest text and the room after it. A label never runs
+// into the value beside it ("プリセット番号" in 100 px of Save As).
 int labelColumn(const QFont& font, const std::vector<RenameSheet::RowLabel>& rows) {
   const QFontMetrics metrics(font);
   int widest = 0;
@@ -41,7 +44,7 @@ int labelColumn(const QFont& font, const std::vector<RenameSheet::RowLabel>& row
   for (const RenameSheet::RowLabel& row : rows) {
     const int width = metrics.boundingRect(QRect(), Qt::AlignLeft | Qt::AlignVCenter, row.text).width();
     widest = std::max(widest, width);
-    fits = fits && width <= row.width;
+    fits = fits && width + kLabelGap <= row.width;
   }
   return fits ? 0 : widest + kLabelGap;
 }
@@ -99,8 +102,12 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
   layout->addSpacing(kRowGap);
 
   const ZrTextStyle rowLabel{kLight, 14.0};
+  const QString numberLabel = zrTr(locale(), u"Preset Num");
+  const QString nameLabel = zrTr(locale(), u"Preset Name");
+  const int column = std::max(kSaveLabelWidth, labelColumn(font(rowLabel), {{numberLabel, kSaveLabelWidth},
+                                                                             {nameLabel, kSaveLabelWidth}}));
   QHBoxLayout* slotRow = row(layout);
-  slotRow->addWidget(label(zrTr(locale(), u"Preset Num"), rowLabel, 100));
+  slotRow->addWidget(label(numberLabel, rowLabel, column));
   std::vector<int> slotIndices(kSlotCount);
   for (int i = 0; i < kSlotCount; ++i) slotIndices[static_cast<std::size_t>(i)] = i;
   DropdownSearchOptions options;
@@ -121,7 +128,7 @@ PresetSaveSheet::PresetSaveSheet(zr::Instance& instance, const QString& title, c
   layout->addSpacing(kRowGap);
 
   QHBoxLayout* nameRow = row(layout);
-  nameRow->addWidget(label(zrTr(locale(), u"Preset Name"), rowLabel, 100));
+  nameRow->addWidget(label(nameLabel, rowLabel, column));
   auto* nameField = named(new ZrTextField(this), "name");
   nameField->setInputRule({isPrintableAscii, kNameLength});
   nameField->setFont(font({kLight, 16.0}));
