@@ -65,7 +65,11 @@ std::vector<Reply> VirtualDeviceServer::respond(const DeviceMessage& message) {
   }
   for (std::size_t w = writesBefore; w < state_.writesTaken().size(); ++w) {
     const VirtualDeviceState::Write& write = state_.writesTaken()[w];
-    if (write.edited && write.workingCopy != heardEditedCopy_) writesBeforeEditedHeard_.push_back(w);
+    // Told only when the push went out before the host could have decided
+    // to send this message (it came whole now).
+    const std::int64_t now = scheduler_ != nullptr ? scheduler_->nowMs() : 0;
+    const bool told = write.workingCopy == heardEditedCopy_ && heardEditedAtMs_ + kHostLagMs <= now;
+    if (write.edited && !told) writesBeforeEditedHeard_.push_back(w);
   }
   const std::int64_t copy = state_.workingCopy();
   if (!wasUpdating && state_.inUpdateMode()) enterUpdateModeLocked(true);
@@ -283,7 +287,10 @@ std::vector<std::size_t> VirtualDeviceServer::writesBeforeOwnSwitchHeard() const
 }
 
 void VirtualDeviceServer::heardLocked(const Reply& reply, std::int64_t copy) {
-  if (const std::optional<bool> edited = toldEdited(reply)) heardEditedCopy_ = *edited ? copy : -1;
+  const std::optional<bool> edited = toldEdited(reply);
+  if (!edited) return;
+  heardEditedCopy_ = *edited ? copy : -1;
+  heardEditedAtMs_ = scheduler_ != nullptr ? scheduler_->nowMs() : 0;
 }
 
 std::vector<VirtualDeviceServer::UnheardWrite> VirtualDeviceServer::unheardWrites() const {

@@ -159,10 +159,12 @@ public:
   // that the device played another preset.
   std::vector<std::size_t> writesBeforeOwnSwitchHeard() const;
   // Those taken while the working copy held edits the host had not been
-  // told of: the push saying so (0x11000001 {0x800, 1}, after a knob turned
-  // on the device or the host's own edit, or answering a read of the flag)
-  // still waited behind a late answer, or a fault kept it from the host.
-  // The host could not know that a switch would drop edits.
+  // told of when it sent them: the push saying so (0x11000001 {0x800, 1},
+  // after a knob turned on the device or the host's own edit, or answering
+  // a read of the flag) still waited behind a late answer, a fault kept it
+  // from the host, or it went out too shortly before the message came (the
+  // host's own edit still on its way when it sent a switch). The host could
+  // not know that a switch would drop edits.
   std::vector<std::size_t> writesBeforeEditedHeard() const;
 
   // The responder the device calls for each whole message.
@@ -202,6 +204,12 @@ private:
   std::vector<std::size_t> writesBeforeOwnSwitchHeard_;
   std::vector<std::size_t> writesBeforeEditedHeard_;
   std::int64_t heardEditedCopy_ = -1;  // the working copy the host was last told is edited
+  std::int64_t heardEditedAtMs_ = 0;   // when
+  // How long before a short message came whole the host may have decided
+  // to send it (a tick of the library's pump before its first frame, one
+  // for its chunk, and the host's own delivery of what came in): a push
+  // sent later than that came too late for it. In the scheduler's time.
+  static constexpr std::int64_t kHostLagMs = 100;
   std::vector<UnheardWrite> unheardWrites_;
   std::vector<Reply> sent_;
   std::vector<Reply> lost_;

@@ -28,8 +28,11 @@ struct Sequence {
   zr::virt::VirtualDeviceServer& device = midi.serveDevice(&scheduler);
   GestureLedger ledger{device};
 
+  // Each message a while after what came before, as a user's gestures are:
+  // the host has heard the device's word by then.
   void send(std::uint32_t address, std::uint8_t type, const std::vector<std::int32_t>& ints,
             const std::string& text = {}) {
+    scheduler.advance(200);
     zr::virt::DeviceMessage message;
     message.address = address;
     message.type = type;

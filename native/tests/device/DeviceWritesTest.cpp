@@ -26,8 +26,8 @@ class UnheardWord : public DeviceState, public ::testing::WithParamInterface<Unh
 TEST_P(UnheardWord, WritesTakenBeforeTheHostCouldHearOfItAreToldApart) {
   const UnheardWordCase& c = GetParam();
   const auto save = [this] { return write(0x05000001, ints({3}) + text("Saved", 17)); };
-  c.act(*this);  // nothing held: its word goes at once
-  takeReplies();
+  c.act(*this);  // nothing held: its word goes at once, and is heard
+  settle(200);
   save();
   EXPECT_TRUE((device.*c.heldBefore)().empty());
 
@@ -73,6 +73,23 @@ TEST_F(DeviceState, WritesAfterAnEditTheHostWasNeverToldOfAreToldApartUntilItRea
   EXPECT_EQ(only(request(kGlobalSingle, ints({0x800})), kGlobalSingle), ints({0x800, 1}));
   rename();
   EXPECT_EQ(device.writesBeforeEditedHeard(), std::vector<std::size_t>{untold}) << "told by the read";
+}
+
+// A switch the host sent right behind its own edit, before the device's word
+// of that edit could reach it, is told apart; one sent after is not.
+TEST_F(DeviceState, ASwitchSentRightBehindTheHostsOwnEditIsToldApart) {
+  const auto send = [this](const Bytes& body) {
+    EXPECT_GE(sendMidiMessage(handle, kSingle, body.data(), static_cast<int>(body.size()), kWrite), 0);
+  };
+  send(ints({0x01050003, 7}));
+  send(ints({0x010A0001, 2}));
+  settle();
+  const std::size_t behind = device.snapshot().writesTaken().size() - 1;
+  EXPECT_EQ(device.writesBeforeEditedHeard(), std::vector<std::size_t>{behind});
+  write(kSingle, ints({0x01050003, 8}));
+  write(kSingle, ints({0x010A0001, 3}));
+  EXPECT_TRUE(device.snapshot().writesTaken().back().edited);
+  EXPECT_EQ(device.writesBeforeEditedHeard(), std::vector<std::size_t>{behind}) << "told before it was sent";
 }
 
 // A write lost on its way in changes nothing, and is told with what it
