@@ -94,9 +94,11 @@ class GestureLedger {
   // into `number` of that sheet's working copy, and a switch to it.
   void slotChosen(std::size_t opening, int number);
 
-  // A save question on show for the first time, with the preset drawn as
-  // current, opened by the gesture at entry `opener` (none: by a switch
-  // that waited); `kind` names it for the counts. Returns its entry.
+  // A save question on show for the first time about `drawnCurrent` (the
+  // preset drawn as current when the gesture that opened it was made),
+  // opened by the gesture at entry `opener` (none: by a switch that
+  // waited), whose switch waits for the answer; `kind` names it for the
+  // counts. Returns its entry.
   std::size_t saveQuestionOpened(int drawnCurrent, std::optional<std::size_t> opener, std::string kind);
   // Continue saves (its opener's switch follows), Cancel switches without
   // saving, Closed stays (no save, no switch).
@@ -115,8 +117,10 @@ class GestureLedger {
   // How often the unit switched presets and had a knob turned by itself.
   std::size_t unitSwitches() const { return unitSteps_.size(); }
   std::size_t unitTurns() const { return unitTurns_.size(); }
-  // The kind of gesture of entry `index`.
+  // The kind of gesture of entry `index`, and the preset drawn as current
+  // when it was made.
   const std::string& kindOf(std::size_t index) const { return entries_.at(index).seen.kind; }
+  int currentOf(std::size_t index) const { return entries_.at(index).seen.current; }
 
   // Failures, one line each; empty when the device did only what was chosen.
   std::vector<std::string> writesNotChosen() const;

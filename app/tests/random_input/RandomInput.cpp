@@ -277,7 +277,10 @@ RouteAnswers::OnAnswer RandomInput::noteOpened(zr::Route& route) {
   }
   if (asksToSave(route)) {
     // Opened by the gesture just made (a click or key on a row, an arrow, an
-    // export), or by a switch that waited.
+    // export), about the preset drawn as current when it was made (the list
+    // may draw the clicked preset by now, its switch waiting for the
+    // answer); or by a switch that waited, about the preset drawn as
+    // current now.
     std::optional<std::size_t> opener;
     std::string kind = "waiting switch's question";
     if (lastSeenEvent == eventIndex) {
@@ -287,7 +290,8 @@ RouteAnswers::OnAnswer RandomInput::noteOpened(zr::Route& route) {
       if (by == "menu" || by == "toolbar") kind = "export's question";
       if (kind != "waiting switch's question") opener = lastSeen;
     }
-    const std::size_t question = ledger->saveQuestionOpened(drawnCurrent(), opener, kind);
+    const int about = opener ? ledger->currentOf(*opener) : drawnCurrent();
+    const std::size_t question = ledger->saveQuestionOpened(about, opener, kind);
     return [this, question](GestureLedger::Answer answer) { ledger->saveQuestionAnswered(question, answer); };
   }
   // (The IR and clone import sheets never open: their files' pick is
