@@ -228,6 +228,11 @@ class ZrModelPresetControl {
   // question about that copy answered without saving). A switch that would
   // drop any other edits asks first.
   bool switchTo(ZrPresetPick preset, Done done = {}, std::optional<std::uint64_t> leaves = std::nullopt);
+  // How many switches were asked for so far. A switch planned to follow an
+  // answer a moment later (a save question's Continue, Save As) goes only
+  // when no other was asked for meanwhile: that one is the user's newer
+  // choice.
+  std::uint64_t switchesAsked() const { return switchesAsked_; }
   // After sending: the rename's notice, then the list is read again.
   bool renameUserIr(int id, const QString& name);
   bool renameUserClone(int id, const QString& name);
@@ -391,6 +396,7 @@ class ZrModelPresetControl {
   // The preset reads asked for so far (readPreset).
   std::uint64_t presetReads_ = 0;
   ZrWorkingCopy workingCopy_;
+  std::uint64_t switchesAsked_ = 0;
   zr::ListenerList<std::function<void(const std::vector<int>&)>> listChangedListeners_;
   std::unique_ptr<ZrPresetListSync> sync_;
 };

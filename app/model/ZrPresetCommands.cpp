@@ -330,6 +330,7 @@ bool ZrModelPresetControl::changeCurretIndex(int index) {
 }
 
 bool ZrModelPresetControl::switchTo(ZrPresetPick preset, Done done, std::optional<std::uint64_t> leaves) {
+  ++switchesAsked_;
   ZrPlaceCommand command{ZrPlaceCommand::Kind::Switch, preset.number, std::nullopt, -1, "switch",
                          [this](int row) { return sendSwitch(row); }, std::move(done)};
   // The device answers a switch with the preset it plays now.

@@ -108,5 +108,66 @@ INSTANTIATE_TEST_SUITE_P(Answers, TheClicksQuestion, ::testing::Values("confirm"
                            return std::string(info.param) == "confirm" ? "Continue" : "Cancel";
                          });
 
+// A switch planned to follow an answer a moment later gives way to a
+// switch asked for meanwhile (the user's newer choice): the save question's
+// Continue (the click's, the arrows'), Save As's select of its slot.
+enum class FollowUp { TheClicksQuestion, TheArrowsQuestion, SaveAs, SaveAsBeforeItsAnswer };
+
+class AFollowingSwitch : public Keeps, public ::testing::WithParamInterface<FollowUp> {};
+
+TEST_P(AFollowingSwitch, GivesWayToOneAskedForMeanwhile) {
+  ASSERT_NO_FATAL_FAILURE(modifyOnDevice());
+  switch (GetParam()) {
+    case FollowUp::TheClicksQuestion:
+      clickRow(5);
+      ASSERT_NE(saveQuestion(), nullptr);
+      ASSERT_NO_FATAL_FAILURE(press("confirm"));
+      break;
+    case FollowUp::TheArrowsQuestion:
+      pressKey(Qt::Key_Down);
+      ASSERT_NE(saveQuestion(), nullptr);
+      ASSERT_NO_FATAL_FAILURE(press("confirm"));
+      break;
+    case FollowUp::SaveAs:
+      ASSERT_NO_FATAL_FAILURE(saveAsOnTheOfferedSlot());
+      break;
+    case FollowUp::SaveAsBeforeItsAnswer:
+      // The newer switch waits behind the save, which the device has not
+      // answered yet.
+      ASSERT_NO_FATAL_FAILURE(saveAsOnTheOfferedSlot());
+      ASSERT_TRUE(saves().empty());
+      model().switchTo({drawnNumber(8)});
+      break;
+  }
+  // The save has been taken; its follow-up has not gone yet.
+  for (int t = 0; t < 400 && saves().empty(); t += 10) advance(10);
+  ASSERT_EQ(saves().size(), 1u);
+  const int32_t newer = drawnNumber(8);
+  if (GetParam() != FollowUp::SaveAsBeforeItsAnswer) model().switchTo({newer});
+  advance(2000);
+  EXPECT_EQ(devicePlays(), newer);
+  const VirtualDeviceState state = device().snapshot();
+  ASSERT_FALSE(state.writesTaken().empty());
+  EXPECT_EQ(state.writesTaken().back().kind, zr::virt::Change::Select);
+  EXPECT_EQ(state.writesTaken().back().number, newer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AFollowingSwitch,
+                         ::testing::Values(FollowUp::TheClicksQuestion, FollowUp::TheArrowsQuestion, FollowUp::SaveAs,
+                                           FollowUp::SaveAsBeforeItsAnswer),
+                         [](const ::testing::TestParamInfo<FollowUp>& info) {
+                           switch (info.param) {
+                             case FollowUp::TheClicksQuestion:
+                               return "TheClicksQuestion";
+                             case FollowUp::TheArrowsQuestion:
+                               return "TheArrowsQuestion";
+                             case FollowUp::SaveAs:
+                               return "SaveAs";
+                             case FollowUp::SaveAsBeforeItsAnswer:
+                               return "SaveAsBeforeItsAnswer";
+                           }
+                           return "";
+                         });
+
 }  // namespace
 }  // namespace zr::test

@@ -212,8 +212,13 @@ void PresetListSourceController::changePresetAlert(int index) {
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
       [this, played, select, answered] {
         *answered = true;
-        if (ZrModelPresetControl* m = dataModel()) m->saveEditedPreset(played);
-        switchAfterSave_ = instance_.timers().oneShot(kSaveThenSwitchMs, select);
+        ZrModelPresetControl* m = dataModel();
+        if (!m) return;
+        m->saveEditedPreset(played);
+        switchAfterSave_ = instance_.timers().oneShot(kSaveThenSwitchMs, [this, select, asked = m->switchesAsked()] {
+          const ZrModelPresetControl* now = dataModel();
+          if (now && now->switchesAsked() == asked) select();
+        });
       },
       zrTr(locale, u"Save"),
       {.onCancel =

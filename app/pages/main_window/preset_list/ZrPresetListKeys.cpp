@@ -118,9 +118,19 @@ void ZrPresetListWidget::stepWithPrompt(bool down) {
       instance_, zrTr(locale, u"Previous preset has been changed, do you want to save the preset?"),
       [self, played, next] {
         if (!self) return;
-        if (ZrModelPresetControl* model = self->model()) model->saveEditedPreset(played);
-        self->saveThenStep_ =
-            self->instance_.timers().oneShot(kSaveThenStepMs, [self, next] { self->commitStep(next); });
+        ZrModelPresetControl* model = self->model();
+        if (model) model->saveEditedPreset(played);
+        const std::uint64_t asked = model ? model->switchesAsked() : 0;
+        self->saveThenStep_ = self->instance_.timers().oneShot(kSaveThenStepMs, [self, next, asked] {
+          if (!self) return;
+          const ZrModelPresetControl* now = self->model();
+          if (!now || now->switchesAsked() == asked) {
+            self->commitStep(next);
+          } else {
+            // The user chose another preset meanwhile: only the key is freed.
+            self->navHeld_ = false;
+          }
+        });
       },
       zrTr(locale, u"Save"), std::move(options));
   rebuild();

@@ -215,7 +215,9 @@ void ZrPresetSettingWidget::saveAs() {
         // built again for it.
         ZrModelPresetControl* presets = self ? presetDataModel(self->instance_) : nullptr;
         if (!presets) return;
-        const auto saved = [self, name](std::optional<int> row) {
+        // A switch asked for from here on (one that waits behind the save
+        // too) is the user's newer choice: the slot is then not selected.
+        const auto saved = [self, name, asked = presets->switchesAsked()](std::optional<int> row) {
           ZrModelPresetControl* model = self ? presetDataModel(self->instance_) : nullptr;
           if (!model || !row) return;
           zr::Instance& instance = self->instance_;
@@ -223,9 +225,11 @@ void ZrPresetSettingWidget::saveAs() {
             model->presetList[static_cast<std::size_t>(*row)].name = name;
           }
           instance.eventBus().fire(QString::fromLatin1(kRefreshText));
-          self->selectTimer_ = instance.timers().oneShot(kSelectDelayMs, [&instance, slot = model->pickAt(*row)] {
-            if (ZrModelPresetControl* now = presetDataModel(instance)) now->switchTo(slot);
-          });
+          self->selectTimer_ = instance.timers().oneShot(
+              kSelectDelayMs, [&instance, slot = model->pickAt(*row), asked] {
+                ZrModelPresetControl* now = presetDataModel(instance);
+                if (now && now->switchesAsked() == asked) now->switchTo(slot);
+              });
         };
         presets->savePreset(*target, played, name, saved);
       },
