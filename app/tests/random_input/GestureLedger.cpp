@@ -216,6 +216,8 @@ GestureLedger::Judgement GestureLedger::judge() const {
   Judgement out;
   // Each write as described in a failure, with the gesture that chose it.
   std::vector<std::string> told;
+  // The switches taken so far, each with the entry that chose it.
+  std::vector<std::pair<std::size_t, std::size_t>> switches;
   const auto before = [&told](std::size_t w) {
     std::string out;
     for (std::size_t b = w > 2 ? w - 2 : 0; b < w; ++b) out += "; before it, " + told[b];
@@ -238,6 +240,16 @@ GestureLedger::Judgement GestureLedger::judge() const {
     if (!by)
       out.failures.push_back(what + " was chosen by no gesture the test made" + describeNear(write.number) +
                              startOf(write.workingCopy, writes) + before(w));
+    if (by && write.kind == Change::Select) {
+      // Only where the device ends up counts: a switch still waiting when a
+      // later gesture settled its own is replaced by it, never sent first.
+      for (const auto& [earlier, earlierBy] : switches) {
+        if (entries_[earlierBy].settled < entries_[*by].settled && entries_[*by].settledAt <= earlier)
+          out.failures.push_back(told[earlier] + ", went after " + entries_[*by].seen.gesture +
+                                 " had settled a later switch, taken after it");
+      }
+      switches.emplace_back(w, *by);
+    }
 
     // A host switch that dropped edits: only after a question about that
     // very copy answered with Cancel.

@@ -21,7 +21,9 @@
 //   next to the current one, per Save As to the slot it saved into. Switches
 //   go in the order they were settled (the gesture made, or its question
 //   answered): once a switch a gesture settled later was taken, an earlier
-//   gesture's switch can no longer come (the window replaced it or sent it).
+//   gesture's switch can no longer come (the window replaced it or sent it),
+//   and an earlier gesture's switch the device took only after a later
+//   gesture had settled its own (taken after it) should have been replaced.
 // - One save per save question or Save As sheet, into the preset drawn as
 //   current when it opened (or the slot chosen in the sheet), storing the
 //   working copy the device held then (or, when a switch was still on its

@@ -141,6 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
                      s.hostSwitch(5);
                    },
                    {"switch of preset 5"}},
+        LedgerCase{"AnEarlierClicksSwitchSentAfterALaterClickFails",
+                   [](Sequence& s) {
+                     s.click(5);
+                     s.click(6);
+                     s.hostSwitch(5);
+                     s.hostSwitch(6);
+                   },
+                   {"went after click on 6"}},
+        LedgerCase{"ASwitchTakenBeforeALaterClickStands",
+                   [](Sequence& s) {
+                     s.click(5);
+                     s.hostSwitch(5);
+                     s.click(6);
+                     s.hostSwitch(6);
+                   },
+                   {}},
         LedgerCase{"ASwitchWhileItsSaveQuestionIsOpenFails",
                    [](Sequence& s) {
                      s.knob();

@@ -80,10 +80,36 @@ RandomInput::~RandomInput() {
 // event loop would run them.
 void RandomInput::advance(int ms) {
   watchOpenedDialogs();
+  // Nobody ticks a row or copies a preset while only time passes: the
+  // ticks after it are these, or fewer (a delete carried out takes its
+  // presets' ticks away), and the copied preset is this one, if any.
+  ZrPresetListWidget* panel = content != nullptr ? listPanel() : nullptr;
+  const std::vector<int> ticked = panel != nullptr ? drawnTicks(*panel) : std::vector<int>{};
+  const int copied = copiedPreset();
+  listChanged = false;
   h.advance(ms);
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  panel = content != nullptr ? listPanel() : nullptr;
+  if (listChanged && panel != nullptr) {
+    for (const int number : drawnTicks(*panel))
+      if (std::find(ticked.begin(), ticked.end(), number) == ticked.end())
+        ADD_FAILURE() << "the list, changed under the ticks, moved one onto preset " << number << ", which nobody ticked";
+  }
+  if (listChanged && copied >= 0 && copiedPreset() >= 0 && copiedPreset() != copied)
+    ADD_FAILURE() << "the list, changed under the copied preset " << copied << ", now copies preset " << copiedPreset();
   watchOpenedDialogs();
+}
+
+int RandomInput::copiedPreset() {
+  const int at = control().copyPresetIndex;
+  return at >= 0 && at < static_cast<int>(control().presetList.size())
+             ? control().presetList[static_cast<std::size_t>(at)].number
+             : -1;
+}
+
+void RandomInput::watchTheList() {
+  listWatch = control().onListChanged([this](const std::vector<int>&) { listChanged = true; });
 }
 
 bool RandomInput::connectAndLoad() {

@@ -158,9 +158,13 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
 
   // Time passes for both sides and the window's posted events run, as the
   // event loop would run them.
+  // A list the device's answers reorder while time passes keeps the ticks
+  // and the copy on the presets the user chose: none lands on another.
   void advance(int ms);
 
   bool connectAndLoad();
+  // From here on, every change of the window's list is heard.
+  void watchTheList();
 
   // The four settings windows, each opened as its menu entry opens it, unless open.
   void openSettingsWindows();
@@ -179,6 +183,8 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   int drawnAt(int position);
 
   std::vector<int> drawnTicks(ZrPresetListWidget& panel);
+  // The preset a paste would copy now; -1 when none is copied.
+  int copiedPreset();
 
   std::size_t noteSeen(GestureLedger::Seen seen);
   // A gesture whose menu, question or sheet may follow: it chooses nothing
@@ -427,6 +433,8 @@ class RandomInput : public ::testing::TestWithParam<Seed> {
   std::size_t lastSeen = 0;
   int lastSeenEvent = -1;
   int eventIndex = -1;
+  zr::Subscription listWatch;
+  bool listChanged = false;
 };
 
 }  // namespace zr::test

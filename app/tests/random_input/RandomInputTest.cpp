@@ -142,6 +142,7 @@ TEST_P(RandomInput, LeavesNoDialogBehindAndTheModelsEqualToTheDevice) {
   };
 
   ASSERT_TRUE(connectAndLoad());
+  watchTheList();
   // What the test chose at its gestures, held against what the device does.
   ledger = std::make_unique<GestureLedger>(*server);
   dialogs.onWarn = [this, warn = dialogs.onWarn](const QString& text) {
