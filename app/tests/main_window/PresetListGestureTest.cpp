@@ -158,7 +158,9 @@ TEST_F(Gesture, AConfirmedDeleteLeavesNothingTickedAndTheNextExportWritesItsOwnR
   EXPECT_TRUE(panel().selectedRows().empty());
   EXPECT_TRUE(drawnRow(0)->props().checked) << "the playing preset lost its mark";
   for (const auto& entry : drawnRow(6)->menuEntries())
-    if (entry.key != QLatin1String("Paste")) EXPECT_FALSE(entry.greyed) << entry.key.toStdString();
+    if (entry.key != QLatin1String("Paste")) {
+      EXPECT_FALSE(entry.greyed) << entry.key.toStdString();
+    }
 
   picker->folder = folder.path();
   ASSERT_NO_FATAL_FAILURE(menuOnRow(6, "Export"));
@@ -305,7 +307,9 @@ TEST_P(AQuestionNames, WhatItActsOnAndMarksItsRows) {
   instance().locale().set(QString::fromLatin1(c.locale));
   advance(100);
   for (const int row : c.ticks) clickRow(row, Qt::ControlModifier);
-  if (QLatin1String(c.entry) == QLatin1String("Paste")) ASSERT_NO_FATAL_FAILURE(menuOnRow(1, "Copy"));
+  if (QLatin1String(c.entry) == QLatin1String("Paste")) {
+    ASSERT_NO_FATAL_FAILURE(menuOnRow(1, "Copy"));
+  }
   const std::vector<int> ticked = panel().selectedRows();
   ASSERT_NO_FATAL_FAILURE(menuOnRow(c.row, c.entry));
   zr::Route* question = topDialog(*shown.navigator);

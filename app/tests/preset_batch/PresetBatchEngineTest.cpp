@@ -75,7 +75,7 @@ struct BatchEngine : ::testing::Test {
 // ---- import and delete ----------------------------------------------------------------------
 
 TEST_F(BatchEngine, ABatchOfOneIsDoneAtItsFirstAcknowledgementAndPublishedOnce) {
-  auto job = center().addOperateTask({5}, kDelete);
+  auto job = center().addOperateTask(std::vector<int>{5}, kDelete);
   job->startOperate();
   ack(kDelete);
   EXPECT_EQ(job->state, ZrModelOperate::kDone);
@@ -141,7 +141,7 @@ TEST_F(BatchEngine, OnlyOperationAcknowledgementsOfAKnownCodeAdvanceAStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto job = center().addOperateTask({3}, kDelete);
+    auto job = center().addOperateTask(std::vector<int>{3}, kDelete);
     job->startOperate();
     fire(c.address, c.payload);
     EXPECT_EQ(job->position, 0);
@@ -162,7 +162,7 @@ TEST_F(BatchEngine, AnImportFileThatCannotBeSentEndsTheBatchPublishedOnceWithout
 
 TEST_F(BatchEngine, AJobStartsOnceAndItsSubscriptionEndsWithIt) {
   const std::size_t before = instance.eventBus().listenerCount();
-  auto job = center().addOperateTask({1}, kDelete);
+  auto job = center().addOperateTask(std::vector<int>{1}, kDelete);
   EXPECT_EQ(instance.eventBus().listenerCount(), before + 1);
   job->startOperate();
   ack(kDelete);
