@@ -162,6 +162,9 @@ class ZrModelPresetControl {
   ZrPresetPick playingPick() const { return {workingCopy_.number}; }
   // Where the picked preset is in the list now.
   std::optional<int> rowOf(ZrPresetPick pick) const;
+  // A listed row's name or style (`subCommand`: kPresetRename or
+  // kPresetStyle).
+  QString& rowText(int row, int subCommand);
   // The same for several: the presets shown at `rows` now, and where picked
   // presets are now (-1 for one that is not listed).
   std::vector<ZrPresetPick> picksAt(const std::vector<int>& rows) const;
@@ -374,8 +377,6 @@ class ZrModelPresetControl {
   bool sendSave(int row, const QString& presetName);
   // What a save awaits from the device and does once it was taken.
   void answerSave(ZrPlaceCommand& command, const QString& presetName);
-  // A row's name or style (`subCommand`: kPresetRename or kPresetStyle).
-  QString& rowText(int row, int subCommand);
   bool sendMove(int from, int to);
   bool sendPresetRead(int index);
   // A rename or style of a preset (`what`: its name for the gate).

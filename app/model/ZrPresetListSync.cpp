@@ -65,7 +65,7 @@ zr::Subscription ZrPresetListSync::onAsked(std::function<void(const Asked&)> lis
 
 std::vector<QString> ZrPresetListSync::waiting() const {
   std::vector<QString> out;
-  for (const Held& held : held_) out.push_back(QString::fromLatin1(held.command.what));
+  for (const ZrPlaceCommand& held : held_) out.push_back(QString::fromLatin1(held.what));
   return out;
 }
 
@@ -182,30 +182,29 @@ void ZrPresetListSync::hold(ZrPlaceCommand command) {
   qInfo().noquote() << QStringLiteral("[preset list] the %1 of preset %2 waits until the list is in step")
                            .arg(QLatin1String(command.what))
                            .arg(command.number);
-  Held held{std::move(command)};
-  const auto firstSwitch = std::find_if(held_.begin(), held_.end(), [](const Held& h) {
-    return h.command.kind == ZrPlaceCommand::Kind::Switch;
+  const auto firstSwitch = std::find_if(held_.begin(), held_.end(), [](const ZrPlaceCommand& held) {
+    return held.kind == ZrPlaceCommand::Kind::Switch;
   });
-  switch (held.command.kind) {
+  switch (command.kind) {
     case ZrPlaceCommand::Kind::Switch:
       // Only where the device ends up counts: a later switch replaces one
       // that waits last, and goes in its stead.
-      if (!held_.empty() && held_.back().command.kind == ZrPlaceCommand::Kind::Switch) {
-        held_.back() = std::move(held);
+      if (!held_.empty() && held_.back().kind == ZrPlaceCommand::Kind::Switch) {
+        held_.back() = std::move(command);
       } else {
-        held_.push_back(std::move(held));
+        held_.push_back(std::move(command));
       }
       break;
     case ZrPlaceCommand::Kind::Save:
     case ZrPlaceCommand::Kind::SaveEdited:
       // The working copy saved is the preset the device plays now, which a
       // waiting switch would drop.
-      held_.insert(firstSwitch, std::move(held));
+      held_.insert(firstSwitch, std::move(command));
       break;
     case ZrPlaceCommand::Kind::Move:
     case ZrPlaceCommand::Kind::Overwrite:
     case ZrPlaceCommand::Kind::Read:
-      held_.push_back(std::move(held));
+      held_.push_back(std::move(command));
       break;
   }
   // After giving up, a new command is what brings the reading back.
@@ -253,17 +252,17 @@ void ZrPresetListSync::flush() {
   if (flushing_) return;
   flushing_ = true;
   while (sure() && !held_.empty()) {
-    if (leavesEditsUnasked(held_.front().command)) {
+    if (leavesEditsUnasked(held_.front())) {
       // The switch would drop edits nobody was asked about.
       askBeforeLeavingEdits();
       continue;
     }
-    Held held = std::move(held_.front());
+    ZrPlaceCommand held = std::move(held_.front());
     held_.pop_front();
-    if (const std::optional<int> row = go(held.command)) {
-      wentOut(std::move(held.command), *row);
-    } else if (held.command.done) {
-      held.command.done(std::nullopt);
+    if (const std::optional<int> row = go(held)) {
+      wentOut(std::move(held), *row);
+    } else if (held.done) {
+      held.done(std::nullopt);
     }
   }
   flushing_ = false;
@@ -302,22 +301,21 @@ void ZrPresetListSync::askBeforeLeavingEdits() {
       case Answer::Save: {
         ZrPlaceCommand command = control_.saveEditedCommand(played);
         tellAsked(command);
-        held_.push_front(Held{std::move(command)});
+        held_.push_front(std::move(command));
         break;
       }
       case Answer::Leave:
-        if (!held_.empty() && held_.front().command.kind == ZrPlaceCommand::Kind::Switch)
-          held_.front().command.leaves = serial;
+        if (!held_.empty() && held_.front().kind == ZrPlaceCommand::Kind::Switch) held_.front().leaves = serial;
         // The user let the switch drop the edits, as the device will.
         if (control_.currentPreset) control_.currentPreset->edited = 0;
         break;
       case Answer::Stay:
         // Closed without an answer: the preset stays, with its edit, as
         // after a click whose question is closed.
-        if (!held_.empty() && held_.front().command.kind == ZrPlaceCommand::Kind::Switch) {
-          Held stay = std::move(held_.front());
+        if (!held_.empty() && held_.front().kind == ZrPlaceCommand::Kind::Switch) {
+          ZrPlaceCommand stay = std::move(held_.front());
           held_.pop_front();
-          if (stay.command.done) stay.command.done(std::nullopt);
+          if (stay.done) stay.done(std::nullopt);
         }
         break;
     }
@@ -589,11 +587,11 @@ void ZrPresetListSync::giveUp(bool tellTheUser) {
   resync_ = Resync::GaveUp;
   lossStartedAtMs_.reset();
   lossesSinceInStep_ = 0;
-  std::deque<Held> held = std::move(held_);
+  std::deque<ZrPlaceCommand> held = std::move(held_);
   held_.clear();
   if (awaited_) endAwaited(std::nullopt);
-  for (Held& h : held)
-    if (h.command.done) h.command.done(std::nullopt);
+  for (ZrPlaceCommand& h : held)
+    if (h.done) h.done(std::nullopt);
   // Told below, or not at all: the device has gone.
   dropped_ = false;
   if (tellTheUser) instance_.singletons().get<zr::DialogSeam>().warn(zrTr(instance_.locale().value(), kTimeout));

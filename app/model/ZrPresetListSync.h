@@ -210,9 +210,6 @@ class ZrPresetListSync {
     int to;
     qint64 sentAtMs;
   };
-  struct Held {
-    ZrPlaceCommand command;
-  };
   // A command sent whose answer is awaited: the row it went to, when it
   // went, and whether its answer is overdue (then the read again under way
   // decides whether the device took it).
@@ -300,7 +297,7 @@ class ZrPresetListSync {
   Resync resync_ = Resync::None;
   int attempts_ = 0;
   zr::Future<zr::Done> currentRead_;
-  std::deque<Held> held_;
+  std::deque<ZrPlaceCommand> held_;
   bool flushing_ = false;
   bool dropped_ = false;
   // A save not sent because the device left its working copy: told once.

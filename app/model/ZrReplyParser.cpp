@@ -397,8 +397,7 @@ bool ZrReplyParser::applyPresetPush(int subCommand, ZrBytes r) {
       if (int32At(r, 0) < 0 || int32At(r, 0) >= static_cast<int>(control.presetList.size())) return false;
       control.listSync().place(int32At(r, 0), subCommand, [&control, subCommand, text](int index) {
         if (index < 0 || index >= static_cast<int>(control.presetList.size())) return;
-        ZrPresetListModel& row = control.presetList[static_cast<std::size_t>(index)];
-        (subCommand == Control::kPresetRename ? row.name : row.style) = text;
+        control.rowText(index, subCommand) = text;
         control.listSync().answered(subCommand, index);
       });
       return true;
